@@ -1,0 +1,11 @@
+# Libraries from the system (scripts/install-deps installs them).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_package(Threads REQUIRED)
+if(CORVANEX_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(CORVANEX_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

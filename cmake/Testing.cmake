@@ -1,0 +1,48 @@
+include(GoogleTest)
+
+# Environment of every test: no display, no sound card, no GPU.
+set(CORVANEX_TEST_ENV
+  SDL_VIDEODRIVER=offscreen
+  SDL_AUDIODRIVER=dummy
+  ALSOFT_DRIVERS=null
+  MESA_SHADER_CACHE_DISABLE=true
+  LP_NUM_THREADS=2)
+
+if(CORVANEX_SANITIZE)
+  # Mesa's drivers are dlclose'd by EGL before LeakSanitizer looks, which turns their
+  # allocations into leaks of an unknown module; preloading keeps them mapped.
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE _asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(_preload ${_asan})
+  foreach(_lib /usr/lib/x86_64-linux-gnu/libEGL_mesa.so.0 /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so)
+    if(EXISTS ${_lib})
+      string(APPEND _preload " ${_lib}")
+    endif()
+  endforeach()
+  list(APPEND CORVANEX_TEST_ENV
+    "LD_PRELOAD=${_preload}"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
+
+# Adds a GoogleTest executable built from the test sources of one folder:
+#   corvanex_test_suite(name dir LIBS lib... [LOCK resource])
+# LOCK keeps the suite's tests from running at the same time as others holding the lock.
+function(corvanex_test_suite name dir)
+  cmake_parse_arguments(ARG "" "LOCK" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
+  add_executable(${name} ${_src})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main corvanex_options)
+  target_compile_definitions(${name} PRIVATE
+    CORVANEX_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    CORVANEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The environment rides on the command line: a list in the ENVIRONMENT property of
+  # discovered tests would be cut at its first element.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${CORVANEX_TEST_ENV}")
+  set(_props TIMEOUT 300)
+  if(ARG_LOCK)
+    list(APPEND _props RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+endfunction()

@@ -1,0 +1,27 @@
+# Compiler settings shared by every target of the project.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # A base directory at the source tree makes paths relative in the cache key,
+  # so a fresh clone in another folder still hits the cache.
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
+endif()
+
+add_library(corvanex_options INTERFACE)
+target_compile_options(corvanex_options INTERFACE -Wall -Wextra)
+target_include_directories(corvanex_options INTERFACE ${CMAKE_SOURCE_DIR})
+
+if(CORVANEX_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(corvanex_options INTERFACE ${_san})
+  target_link_options(corvanex_options INTERFACE ${_san})
+endif()
+
+# Defines a static library for one subsystem folder from the sources it holds.
+function(corvanex_library name dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER _src EXCLUDE REGEX "/Main\\.cpp$")
+  add_library(${name} STATIC ${_src})
+  target_link_libraries(${name} PUBLIC corvanex_options)
+endfunction()

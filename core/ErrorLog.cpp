@@ -1,0 +1,21 @@
+#include "core/ErrorLog.h"
+
+#include <cstdio>
+#include <ctime>
+
+std::string GetErrorLogName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[128];
+  std::snprintf(name, sizeof name, "__Corvanex__ERRORS__%u_%u_%u.log", static_cast<unsigned>(local.tm_mday),
+                static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_year + 1900));
+  return name;
+}
+
+void WriteErrorLog(const std::string& text) {
+  std::FILE* file = std::fopen(GetErrorLogName().c_str(), "ab");
+  if (file == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}

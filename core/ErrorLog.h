@@ -1,0 +1,8 @@
+#pragma once
+// The error log: "__Corvanex__ERRORS__<day>_<month>_<year>.log" in the current working
+// directory. Every write opens the file for appending, writes the text as it is (no line
+// end added) and closes it; a file that cannot be opened loses the text silently.
+#include <string>
+
+std::string GetErrorLogName();
+void WriteErrorLog(const std::string& text);

@@ -1,0 +1,141 @@
+#include "core/GameExceptionFilter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/ErrorLog.h"
+#include "core/GameErrors.h"
+#include "core/ProcessGlobals.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+
+namespace {
+
+bool g_bFilterActive = false;
+bool g_bLogHeaderWritten = false;
+bool g_bDumpInProgress = false;
+EmergencySaveFunction g_pfnEmergencySave = nullptr;
+
+// Takes back the name string that a raise handed over in parameter 0.
+std::string TakeNameString(EXCEPTION_RECORD* record) {
+  if (record->NumberParameters < 1 || record->ExceptionInformation[0] == 0) return std::string();
+  char* name = reinterpret_cast<char*>(record->ExceptionInformation[0]);
+  std::string text(name);
+  delete[] name;
+  record->ExceptionInformation[0] = 0;
+  return text;
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+void WriteLogHeaderOnce() {
+  if (g_bLogHeaderWritten) return;
+  g_bLogHeaderWritten = true;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char header[96];
+  std::snprintf(header, sizeof header, "---Игра началась %u.%u.%u--- \n", static_cast<unsigned>(local.tm_hour),
+                static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec));
+  WriteErrorLog(header);
+}
+
+LONG ContinueAfter() {
+  g_bFilterActive = false;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
+  if (g_bFilterActive) ExitProcess(0);
+  g_bFilterActive = true;
+
+  EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+  const DWORD code = record->ExceptionCode;
+
+  if (code == EXCEPTION_GAME_FILE_NOT_FOUND && record->NumberParameters >= 1 &&
+      record->ExceptionInformation[0] != 0 &&
+      Contains(reinterpret_cast<const char*>(record->ExceptionInformation[0]), ".trk")) {
+    TakeNameString(record);
+    return ContinueAfter();
+  }
+
+  WriteLogHeaderOnce();
+
+  switch (code) {
+    case EXCEPTION_GAME_FILE_NOT_FOUND: {
+      const std::string name = TakeNameString(record);
+      const std::string text = "Невозможно открыть файл: " + name + " \n";
+      WriteErrorLog(text);
+      const bool silent = Contains(name, ".wav") || Contains(name, ".avi") || Contains(name, ".trk") ||
+                          Contains(name, ".fx");
+      if (!silent) MessageBox(g_hWnd, text.c_str(), "Внимание", MB_ICONINFORMATION);
+      return ContinueAfter();
+    }
+    case EXCEPTION_GAME_OUT_OF_VIDEO_MEMORY: {
+      const std::string name = TakeNameString(record);
+      const std::string text =
+          "Недостаточно видео памяти:\n " + name + " \n Пожалуйста уменьшите качество текстур\n";
+      WriteErrorLog(text);
+      MessageBox(g_hWnd, text.c_str(), "Внимание", MB_ICONINFORMATION);
+      return ContinueAfter();
+    }
+    case EXCEPTION_GAME_IGNORABLE:
+      return ContinueAfter();
+    default: {
+      ShowNtStatusError(code, record->ExceptionAddress);
+      const CONTEXT& c = *pointers->ContextRecord;
+      // The labels are the classic ones; the values are the full x86-64 registers.
+      char registers[512];
+      std::snprintf(registers, sizeof registers,
+                    "\nAdditional processor-specific register data:\n Instruction pointer at: %llX;\n"
+                    "EAX: %lld; EBX: %lld; ECX: %lld; EDX: %lld;\n ESP: %lld; EBP: %lld; EDI: %lld; ESI: %lld;\n"
+                    " FLAGS: %llX\n",
+                    static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress)),
+                    static_cast<long long>(c.Rax), static_cast<long long>(c.Rbx), static_cast<long long>(c.Rcx),
+                    static_cast<long long>(c.Rdx), static_cast<long long>(c.Rsp), static_cast<long long>(c.Rbp),
+                    static_cast<long long>(c.Rdi), static_cast<long long>(c.Rsi),
+                    static_cast<unsigned long long>(c.EFlags));
+      WriteErrorLog(registers);
+      EmergencySave();
+      // The re-entry flag stays set: a fault from here on ends the process at once.
+      return EXCEPTION_CONTINUE_SEARCH;
+    }
+  }
+}
+
+void ShowNtStatusError(DWORD status, void* address) {
+  char text[512];
+  std::snprintf(text, sizeof text, "Failed with error at address %llX. Status message: %d: %s",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)), static_cast<int>(status),
+                FormatStatusMessage(status));
+  WriteErrorLog(text);
+  MessageBox(nullptr, text, "Error", MB_OK);
+}
+
+void ShowWin32Error(const char* functionName) {
+  const int error = errno;
+  char text[512];
+  std::snprintf(text, sizeof text, "%s failed with error %d: %s", functionName, error, std::strerror(error));
+  WriteErrorLog(text);
+  MessageBox(nullptr, text, "Error", MB_OK);
+}
+
+void SetEmergencySaveFunction(EmergencySaveFunction function) { g_pfnEmergencySave = function; }
+
+void EmergencySave() {
+  if (g_pfnEmergencySave != nullptr) g_pfnEmergencySave();
+}
+
+bool IsDumpInProgress() { return g_bDumpInProgress; }
+void SetDumpInProgress(bool inProgress) { g_bDumpInProgress = inProgress; }
+
+bool IsFilterActive() { return g_bFilterActive; }
+
+void ResetExceptionFilterState() {
+  g_bFilterActive = false;
+  g_bLogHeaderWritten = false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The exception filter of the guarded main function: missing files and exhausted video
+// memory are logged, possibly shown in a "Внимание" notice, and the game goes on; any other
+// fault is logged with the processor registers and shown, the game is saved in an
+// emergency, and the fault goes on to the system.
+#include <string>
+
+#include "platform/StructuredException.h"
+#include "platform/WinTypes.h"
+
+LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers);
+
+// "Failed with error at address %X. Status message: %d: %s" to the error log and an "Error" box.
+void ShowNtStatusError(DWORD status, void* address);
+// "%s failed with error %d: %s" for the last system error (errno), to the log and an "Error" box.
+void ShowWin32Error(const char* functionName);
+
+// The emergency save runs for foreign faults. The engine installs the function that saves
+// the game under "g_log" when a world level exists; until then nothing is saved.
+using EmergencySaveFunction = void (*)();
+void SetEmergencySaveFunction(EmergencySaveFunction function);
+void EmergencySave();
+
+// While a crash dump is being written the window procedure passes every message straight on.
+bool IsDumpInProgress();
+void SetDumpInProgress(bool inProgress);
+
+// Process-wide flags of the filter, for tests: the re-entry flag and the log header flag.
+bool IsFilterActive();
+void ResetExceptionFilterState();

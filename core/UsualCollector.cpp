@@ -1,0 +1,110 @@
+#include "core/UsualCollector.h"
+
+#include "core/GameException.h"
+
+namespace {
+
+// Registers a walk's cursor with the collector for the walk's duration.
+class CursorScope {
+ public:
+  CursorScope(std::vector<UpdateObjectList::iterator*>& cursors, UpdateObjectList::iterator* cursor)
+      : m_Cursors(cursors) {
+    m_Cursors.push_back(cursor);
+  }
+  ~CursorScope() { m_Cursors.pop_back(); }
+
+ private:
+  std::vector<UpdateObjectList::iterator*>& m_Cursors;
+};
+
+}  // namespace
+
+CUsualCollector::~CUsualCollector() noexcept(false) {
+  DeleteOwnedObjects();
+  for (CUpdateObject* object : m_List) object->m_pCollector = nullptr;
+}
+
+void CUsualCollector::Append(CUpdateObject* object) {
+  m_List.push_back(object);
+  object->m_itNode = std::prev(m_List.end());
+}
+
+void CUsualCollector::LeavePreviousCollector(CUpdateObject* object) {
+  if (object->m_pCollector != nullptr) object->m_pCollector->DetachObject(object);
+}
+
+void CUsualCollector::AttachObject(CUpdateObject* object) {
+  if (object == nullptr) throw CGameException("Нельзя добавить в коллектор NULL-ой объект", "Collector", 18);
+  if (object->m_pCollector != nullptr && object->m_pCollector != this) LeavePreviousCollector(object);
+  Append(object);
+  object->m_bOwned = true;
+}
+
+void CUsualCollector::AddObject(CUpdateObject* object) {
+  if (object != nullptr) LeavePreviousCollector(object);
+  AttachObject(object);
+  object->m_pCollector = this;
+}
+
+void CUsualCollector::AddObjectNotOwned(CUpdateObject* object) {
+  if (object == nullptr) throw CGameException("Нельзя добавить в коллектор NULL-ой объект", "Collector", 33);
+  LeavePreviousCollector(object);
+  Append(object);
+  object->m_pCollector = this;
+  object->m_bOwned = false;
+}
+
+void CUsualCollector::Unlink(CUpdateObject* object) {
+  const UpdateObjectList::iterator node = object->m_itNode;
+  for (UpdateObjectList::iterator* cursor : m_Cursors) {
+    if (*cursor == node) ++*cursor;
+  }
+  m_List.erase(node);
+  object->m_itNode = UpdateObjectList::iterator{};
+  object->m_pCollector = nullptr;
+}
+
+void CUsualCollector::RemoveObject(CUpdateObject* object) {
+  if (object == nullptr) throw CGameException("Нельзя удалить из коллектора NULL-ой объект", "Collector", 51);
+  if (object->m_pCollector != this)
+    throw CGameException("Удаляем не из того коллектора, в котором добавляли", "Collector", 52);
+  Unlink(object);
+}
+
+void CUsualCollector::DetachObject(CUpdateObject* object) {
+  if (object == nullptr) throw CGameException("Нельзя удалить из коллектора NULL-ой объект", "Collector", 60);
+  if (object->m_pCollector != this) return;  // not in this list: nothing to take out
+  Unlink(object);
+}
+
+void CUsualCollector::DeleteOwnedObjects() {
+  UpdateObjectList::iterator cursor = m_List.begin();
+  CursorScope scope(m_Cursors, &cursor);
+  while (cursor != m_List.end()) {
+    CUpdateObject* object = *cursor;
+    ++cursor;
+    if (object->m_bOwned) delete object;
+  }
+}
+
+void CUsualCollector::UpdateAll(const float* elapsedMs) {
+  UpdateObjectList::iterator cursor = m_List.begin();
+  CursorScope scope(m_Cursors, &cursor);
+  while (cursor != m_List.end()) {
+    CUpdateObject* object = *cursor;
+    ++cursor;
+    object->Update(*elapsedMs);
+  }
+}
+
+void CUsualCollector::RenderAll() {
+  for (CUpdateObject* object : m_List) object->Render();
+}
+
+void CUsualCollector::LostDeviceAll() {
+  for (CUpdateObject* object : m_List) object->OnLostDevice();
+}
+
+void CUsualCollector::ResetDeviceAll() {
+  for (CUpdateObject* object : m_List) object->OnResetDevice();
+}

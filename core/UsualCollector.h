@@ -1,0 +1,44 @@
+#pragma once
+// The list collector: update objects in insertion order, owned or borrowed. Objects may
+// remove themselves, or be deleted, while UpdateAll or DeleteOwnedObjects walks the list:
+// every running walk keeps a cursor on the object it visits next, and a removal of that
+// object moves the cursor on to the following one.
+#include <vector>
+
+#include "core/Collector.h"
+#include "core/UpdateObject.h"
+
+class CUsualCollector : public CCollector {
+ public:
+  CUsualCollector() = default;
+  // Deletes the owned objects; borrowed ones stay alive and lose their link to this list.
+  ~CUsualCollector() noexcept(false) override;
+
+  void AddObject(CUpdateObject* object) override;
+  void AttachObject(CUpdateObject* object) override;
+  void AddObjectNotOwned(CUpdateObject* object) override;
+  void RemoveObject(CUpdateObject* object) override;
+  void DetachObject(CUpdateObject* object) override;
+  void DeleteOwnedObjects() override;
+
+  // Update of every object with the elapsed time read through the pointer (it may change
+  // during the walk). Safe against removal and deletion of any object during the walk.
+  void UpdateAll(const float* elapsedMs);
+  // These walks do not allow objects to leave the list while they run.
+  void RenderAll();
+  void LostDeviceAll();
+  void ResetDeviceAll();
+
+  const UpdateObjectList& GetObjects() const { return m_List; }
+  std::size_t GetCount() const { return m_List.size(); }
+
+ private:
+  void Append(CUpdateObject* object);
+  void Unlink(CUpdateObject* object);
+  // Takes the object out of the collector it is in now, so that it is never in two lists.
+  static void LeavePreviousCollector(CUpdateObject* object);
+
+  UpdateObjectList m_List;
+  // The cursors of the walks in progress (nested walks each have their own).
+  std::vector<UpdateObjectList::iterator*> m_Cursors;
+};

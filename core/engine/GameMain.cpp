@@ -1,0 +1,198 @@
+#include "core/engine/GameMain.h"
+
+#include <ctime>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/Console.h"
+#include "core/GameException.h"
+#include "core/GameExceptionFilter.h"
+#include "core/GamePath.h"
+#include "core/ProcessGlobals.h"
+#include "platform/CRuntime.h"
+#include "platform/Counter.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
+#include "platform/Platform.h"
+#include "platform/Process.h"
+#include "platform/StructuredException.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
+
+namespace {
+
+CConfig* g_pMainConfig = nullptr;
+CConsole* g_pMainConsole = nullptr;
+
+constexpr std::size_t WORKING_SET_MIN = 0x6400000;   // 100 MB
+constexpr std::size_t WORKING_SET_MAX = 0x20000000;  // 512 MB
+
+// The frame of the loop until the engine object runs frames: it only yields the processor
+// for a moment so that an idle window does not spin a core.
+bool IdleFrame() {
+  Sleep(10);
+  return true;
+}
+
+void ClipCursorToWindow() {
+  RECT rect{};
+  if (GetWindowRect(g_hWnd, &rect)) ClipCursor(&rect);
+}
+
+void KillConfig() {
+  KillSingleton<CConfig>();
+  g_pMainConfig = nullptr;
+}
+
+void KillConsole() {
+  KillSingleton<CConsole>();
+  g_pMainConsole = nullptr;
+}
+
+void GameMainBody(void* context) { GameMain(*static_cast<const std::string*>(context)); }
+
+void DispatchWithAccelerators(HACCEL accelerators, const MSG& msg) {
+  if (TranslateAccelerator(msg.hwnd, accelerators, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessage(&msg);
+}
+
+}  // namespace
+
+void RaiseWorkingSetLimits() {
+  std::size_t minimum = 0;
+  std::size_t maximum = 0;
+  if (GetProcessWorkingSetSize(&minimum, &maximum) && maximum < WORKING_SET_MAX)
+    SetProcessWorkingSetSize(WORKING_SET_MIN, WORKING_SET_MAX);
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine, int /*showCommand*/) {
+  g_hInstance = instance;
+  PlatformInit();
+
+  WNDCLASSEX wc{};
+  wc.style = CS_CLASSDC | CS_DBLCLKS;
+  wc.lpfnWndProc = WndProc;
+  wc.background = 0x000000;  // black
+  wc.iconResource = 5;
+  wc.lpszClassName = PRODUCT_NAME;
+  SetProcessAffinityMask(1);
+  RaiseWorkingSetLimits();
+  RegisterClassEx(&wc);
+
+  CrtSrand(static_cast<unsigned>(std::time(nullptr)));
+
+  try {
+    SafeGameMain(commandLine != nullptr ? commandLine : "");
+  } catch (const CGameException& e) {
+    MessageBox(g_hWnd, e.c_str(), "ERROR", MB_ICONERROR);
+  }
+
+  KillConsole();
+  if (g_hWnd != nullptr) DestroyWindow(g_hWnd);
+  g_hWnd = nullptr;
+  UnregisterClass(PRODUCT_NAME);
+  PlatformShutdown();
+  return 0;
+}
+
+void SafeGameMain(const std::string& commandLine) {
+  // When the filter asks for the guard's handler, the main function simply ends.
+  RunGuarded(GameMainBody, const_cast<std::string*>(&commandLine), GameExceptionFilter);
+}
+
+void GameMain(const std::string& /*commandLine*/) {
+  if (!IsSingleInstance()) return;
+
+  CreateGamePath();
+  CreateDirectory((nCfg::GamePath::Instance()->GetExeDir() + "Saves/").c_str());
+
+  g_pMainConsole = CSingleton<CConsole>::Instance();
+  g_pMainConsole->SetLogName("game.log");
+
+  g_pMainConfig = CSingleton<CConfig>::Instance();
+  g_pMainConfig->Load("game.cfg");
+
+  g_hWnd = CreateWindowEx(0, PRODUCT_NAME, PRODUCT_NAME, WS_POPUP | WS_VISIBLE | 0x8, g_pMainConfig->m_nWindowX,
+                          g_pMainConfig->m_nWindowY, static_cast<int>(g_pMainConfig->m_nWidth),
+                          static_cast<int>(g_pMainConfig->m_nHeight));
+  if (g_hWnd == nullptr) THROW_GAME_EXCEPTION("Не удалось создать окно игры");
+
+  HACCEL accelerators = LoadGameAccelerators();
+  ShowWindow(g_hWnd, SW_SHOWDEFAULT);
+  UpdateWindow(g_hWnd);
+  ClipCursorToWindow();
+
+  RunMessageLoop(accelerators, IdleFrame);
+
+  DestroyAcceleratorTable(accelerators);
+  ShutdownGame();
+}
+
+void RunMessageLoop(HACCEL accelerators, FrameFunction frame) {
+  MSG msg{};
+  for (;;) {
+    if (!g_bActive) {
+      if (!GetMessage(&msg)) return;
+      DispatchWithAccelerators(accelerators, msg);
+      continue;
+    }
+    if (PeekMessage(&msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      DispatchWithAccelerators(accelerators, msg);
+      continue;
+    }
+    if (!frame()) return;
+  }
+}
+
+HACCEL LoadGameAccelerators() {
+  static const ACCEL table[] = {
+      {FVIRTKEY | FNOINVERT | FCONTROL, 'Q', ID_ACCEL_QUIT},
+      {FVIRTKEY | FNOINVERT | FALT, VK_RETURN, ID_ACCEL_FULLSCREEN},
+  };
+  return CreateAcceleratorTable(table, 2);
+}
+
+bool IsSingleInstance() {
+  std::vector<PROCESSENTRY> processes;
+  if (!ListProcesses(&processes) || processes.empty()) return false;
+  int count = 0;
+  for (const PROCESSENTRY& process : processes) {
+    if (process.th32ParentProcessID == 0) continue;
+    std::string module;
+    if (!GetFirstModuleName(process.th32ProcessID, &module)) {
+      // A process vanished between the listing and the read: it cannot be a copy of the
+      // game that still runs, so the scan goes on.
+      continue;
+    }
+    if (module.find(PRODUCT_NAME) != std::string::npos) ++count;
+  }
+  return count <= 1;
+}
+
+LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsDumpInProgress()) return DefWindowProc(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_ACTIVATEAPP:
+      g_bActive = wParam != 0;
+      if (g_bActive) {
+        ShowCursor(FALSE);
+        ClipCursorToWindow();
+      } else {
+        ClipCursor(nullptr);
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void ShutdownGame() {
+  KillConfig();
+  KillGamePath();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The outermost shell of the program: the entry, the guarded main function, the
+// single-instance check, the window procedure and the two-mode message loop.
+#include <string>
+
+#include "platform/WinTypes.h"
+
+// The product name: window class and title, and the module name the single-instance check
+// looks for among the running processes.
+inline constexpr const char* PRODUCT_NAME = "Corvanex";
+
+// Accelerator commands: nothing in the game acts on them.
+constexpr WORD ID_ACCEL_QUIT = 40002;        // Ctrl+Q
+constexpr WORD ID_ACCEL_FULLSCREEN = 40004;  // Alt+Enter
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+void SafeGameMain(const std::string& commandLine);
+void GameMain(const std::string& commandLine);
+bool IsSingleInstance();
+LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void ShutdownGame();
+
+// Loads the program's accelerator table (Ctrl+Q, Alt+Enter).
+HACCEL LoadGameAccelerators();
+
+// The message loop: while the application is inactive it blocks for messages; while it is
+// active it drains the queue and runs one frame each time the queue is empty. Ends on the
+// quit message or when a frame returns false.
+using FrameFunction = bool (*)();
+void RunMessageLoop(HACCEL accelerators, FrameFunction frame);
+
+// Raises the process's working-set limits to 100 MB / 512 MB when its maximum is lower.
+void RaiseWorkingSetLimits();

@@ -1,0 +1,13 @@
+#pragma once
+// C runtime behaviour the engine relies on, the same on every platform.
+
+// The engine's random numbers: one generator with a 15-bit range, the classic linear
+// congruential form (state = state * 214013 + 2531011; result = (state >> 16) & 0x7FFF).
+// Every call site in the engine uses these, never the C library's rand().
+constexpr int CRT_RAND_MAX = 32767;
+int CrtRand();
+void CrtSrand(unsigned int seed);
+
+// Numbers are formatted and parsed with '.' as the decimal point whatever the user's
+// locale: the process runs in the "C" numeric locale.
+void UseClassicNumericLocale();

@@ -1,0 +1,15 @@
+#pragma once
+// Message boxes: a real box when a display exists, standard error otherwise.
+#include "platform/WinTypes.h"
+
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_ICONERROR = 0x0010;
+constexpr UINT MB_ICONINFORMATION = 0x0040;
+constexpr int IDOK = 1;
+
+// Text and caption are UTF-8. Blocks until the player closes the box; returns IDOK.
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// Tests install a hook that receives every box instead of the display or standard error.
+using MessageBoxHook = void (*)(const char* text, const char* caption, UINT type);
+void SetMessageBoxHook(MessageBoxHook hook);

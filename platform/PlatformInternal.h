@@ -1,0 +1,49 @@
+#pragma once
+// State shared between the layer's own translation units (window registry, message queue,
+// start-up). Not for engine code: it includes nothing of SDL so that it stays cheap.
+#include <cstdint>
+#include <string>
+
+#include "platform/WinTypes.h"
+
+struct SDL_Window;
+
+// One window made by CreateWindowEx. Handles (HWND) point at these.
+struct PlatformWindow {
+  SDL_Window* sdlWindow = nullptr;
+  std::uint32_t sdlWindowId = 0;
+  WNDPROC procedure = nullptr;
+  UINT classStyle = 0;
+  DWORD background = 0;
+  bool destroying = false;
+};
+
+namespace platform_detail {
+
+// Starts SDL's video and event subsystems when they are not running yet; registers the
+// exit-time SDL_Quit the first time SDL is started. False when no video driver works.
+bool EnsureSdlVideo();
+// Registers SDL_Quit with atexit once, so the process never ends with SDL half open.
+void RegisterSdlQuitAtExit();
+
+// Window registry (Window.cpp).
+bool IsLiveWindow(HWND hwnd);
+// The window that system events without a window of their own belong to (the first live one).
+HWND MainWindow();
+// The window an SDL window id belongs to; null for ids of windows the layer does not own.
+HWND WindowFromSdlId(std::uint32_t id);
+// Destroys every window without calling window procedures (shutdown).
+void DestroyAllWindowsSilently();
+
+// Message queue (MessageQueue.cpp).
+// Removes posted and translated messages addressed to a window that is going away.
+void DropMessagesFor(HWND hwnd);
+// Empties the queue and forgets key state, the quit request and the mouse position.
+void ResetMessageQueue();
+// Milliseconds since the layer started (MSG::time).
+DWORD LayerMilliseconds();
+
+// Maps a Unicode code point to its code page 1251 byte; -1 when the page has no such character.
+int Cp1251FromCodePoint(char32_t codePoint);
+
+}  // namespace platform_detail

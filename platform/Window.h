@@ -1,0 +1,53 @@
+#pragma once
+// The program's top-level window: class registration, creation, showing, cursor clipping.
+#include "platform/WinTypes.h"
+
+constexpr UINT CS_DBLCLKS = 0x0008;   // double clicks arrive as WM_xBUTTONDBLCLK
+constexpr UINT CS_CLASSDC = 0x0040;
+
+constexpr DWORD WS_POPUP = 0x80000000u;   // borderless
+constexpr DWORD WS_VISIBLE = 0x10000000u;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+constexpr int SW_SHOWDEFAULT = 10;
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+
+struct WNDCLASSEX {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  DWORD background;           // 0x00BBGGRR colour the window is cleared to before the first frame
+  int iconResource;           // 0: none
+  const char* lpszClassName;  // UTF-8
+};
+
+// The instance handle of the running program (the value WinMain receives).
+HINSTANCE GetModuleHandle();
+
+BOOL RegisterClassEx(const WNDCLASSEX* wc);
+BOOL UnregisterClass(const char* className);
+
+// Creates the window of a registered class. The window procedure receives messages from
+// this call on. Fails (returns null) when the class is unknown or no video driver works.
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style,
+                    int x, int y, int width, int height);
+BOOL DestroyWindow(HWND hwnd);  // sends WM_DESTROY to the window procedure first
+BOOL ShowWindow(HWND hwnd, int cmdShow);
+BOOL UpdateWindow(HWND hwnd);
+BOOL SetActiveWindow(HWND hwnd);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+
+// Confines the mouse to the rectangle (screen pixels); null releases it.
+BOOL ClipCursor(const RECT* rect);
+// Shows or hides the system cursor over the window; returns the new display count.
+int ShowCursor(BOOL show);
+
+// Size of the primary screen (SM_CXSCREEN / SM_CYSCREEN).
+int GetSystemMetrics(int index);
+
+// The platform window of a handle, for the device layer (null when the handle is unknown).
+struct SDL_Window;
+SDL_Window* GetSdlWindow(HWND hwnd);

@@ -1,0 +1,158 @@
+#include "core/UsualCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/GameException.h"
+#include "core/GlobalCollector.h"
+
+namespace {
+
+// An object that records its updates in a shared journal and can run an action during one.
+class Probe : public CUpdateObject {
+ public:
+  Probe(std::string name, std::vector<std::string>& journal, CCollector* collector = nullptr)
+      : CUpdateObject(name, collector), m_Journal(journal) {}
+  ~Probe() noexcept(false) override { m_Journal.push_back("~" + m_sName); }
+
+  void Update(float) override {
+    m_Journal.push_back(m_sName);
+    if (onUpdate) {
+      auto action = std::move(onUpdate);
+      action();  // may delete this object
+    }
+  }
+
+  std::function<void()> onUpdate;
+
+ private:
+  std::vector<std::string>& m_Journal;
+};
+
+std::vector<std::string> Names(const CUsualCollector& c) {
+  std::vector<std::string> names;
+  for (const CUpdateObject* o : c.GetObjects()) names.push_back(o->m_sName);
+  return names;
+}
+
+const float kElapsed = 10.0f;
+
+}  // namespace
+
+TEST(Collector, ObjectDeletingItselfDuringTheWalk) {
+  std::vector<std::string> journal;
+  CUsualCollector c;
+  new Probe("a", journal, &c);
+  auto* b = new Probe("b", journal, &c);
+  new Probe("c", journal, &c);
+  b->onUpdate = [b] { delete b; };
+  c.UpdateAll(&kElapsed);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "~b", "c"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(Collector, ObjectDeletingTheNextOneMakesTheWalkSkipIt) {
+  std::vector<std::string> journal;
+  CUsualCollector c;
+  auto* a = new Probe("a", journal, &c);
+  auto* b = new Probe("b", journal, &c);
+  new Probe("c", journal, &c);
+  a->onUpdate = [b] { delete b; };
+  c.UpdateAll(&kElapsed);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "~b", "c"}));
+}
+
+TEST(Collector, RemovingAnAlreadyVisitedObjectDoesNotRepeatUpdates) {
+  std::vector<std::string> journal;
+  CUsualCollector c;
+  auto* a = new Probe("a", journal, &c);
+  new Probe("b", journal, &c);
+  auto* d = new Probe("c", journal, &c);
+  d->onUpdate = [&c, a] { c.RemoveObject(a); };
+  c.UpdateAll(&kElapsed);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "c"}));  // nobody updated twice
+  delete a;
+}
+
+TEST(Collector, RemoveFromTheWrongCollectorThrowsAndChangesNothing) {
+  std::vector<std::string> journal;
+  CUsualCollector first;
+  CUsualCollector second;
+  auto* a = new Probe("a", journal, &first);
+  new Probe("b", journal, &second);
+  try {
+    second.RemoveObject(a);
+    FAIL();
+  } catch (const CGameException& e) {
+    EXPECT_EQ(e.rfind("Удаляем не из того коллектора, в котором добавляли", 0), 0u);
+  }
+  EXPECT_EQ(Names(first), std::vector<std::string>{"a"});
+  EXPECT_EQ(Names(second), std::vector<std::string>{"b"});
+}
+
+TEST(Collector, NullObjectsAreRefused) {
+  CUsualCollector c;
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"Нельзя добавить в коллектор NULL-ой объект", [&] { c.AddObject(nullptr); }},
+      {"Нельзя добавить в коллектор NULL-ой объект", [&] { c.AddObjectNotOwned(nullptr); }},
+      {"Нельзя удалить из коллектора NULL-ой объект", [&] { c.RemoveObject(nullptr); }},
+      {"Нельзя удалить из коллектора NULL-ой объект", [&] { c.DetachObject(nullptr); }},
+  };
+  for (const auto& [message, call] : calls) {
+    try {
+      call();
+      ADD_FAILURE() << message;
+    } catch (const CGameException& e) {
+      EXPECT_EQ(e.rfind(message, 0), 0u);
+    }
+  }
+}
+
+TEST(Collector, DeleteOwnedObjectsKeepsBorrowedOnesInOrder) {
+  std::vector<std::string> journal;
+  CUsualCollector c;
+  Probe borrowed1("x", journal);
+  Probe borrowed2("y", journal);
+  new Probe("a", journal, &c);
+  c.AddObjectNotOwned(&borrowed1);
+  c.AddObject(new Probe("b", journal));
+  c.AddObjectNotOwned(&borrowed2);
+  c.DeleteOwnedObjects();
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"x", "y"}));
+  c.RemoveObject(&borrowed1);
+  EXPECT_EQ(borrowed1.m_pCollector, nullptr);
+  EXPECT_EQ(Names(c), std::vector<std::string>{"y"});
+}
+
+TEST(Collector, BorrowedObjectOutlivesItsCollector) {
+  std::vector<std::string> journal;
+  Probe borrowed("x", journal);
+  {
+    CUsualCollector c;
+    c.AddObjectNotOwned(&borrowed);
+  }
+  EXPECT_EQ(borrowed.m_pCollector, nullptr);  // its destructor must not touch the dead list
+}
+
+TEST(Collector, AddingMovesAnObjectOutOfItsPreviousCollector) {
+  std::vector<std::string> journal;
+  CUsualCollector menu;
+  CUsualCollector level;
+  Probe music("music", journal);
+  menu.AddObjectNotOwned(&music);
+  level.AddObjectNotOwned(&music);
+  EXPECT_TRUE(menu.GetObjects().empty());
+  EXPECT_EQ(Names(level), std::vector<std::string>{"music"});
+  level.RemoveObject(&music);
+  EXPECT_TRUE(level.GetObjects().empty());
+}
+
+TEST(Collector, GlobalCollectorDeletesWhatItOwns) {
+  std::vector<std::string> journal;
+  new Probe("script-object", journal, CSingleton<CGlobalCollector>::Instance());
+  KillSingleton<CGlobalCollector>();
+  EXPECT_EQ(journal, std::vector<std::string>{"~script-object"});
+}

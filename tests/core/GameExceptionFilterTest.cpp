@@ -1,0 +1,144 @@
+#include "core/GameExceptionFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ErrorLog.h"
+#include "core/GameErrors.h"
+#include "core/GameException.h"
+#include "platform/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Box {
+  std::string text;
+  std::string caption;
+};
+std::vector<Box> g_Boxes;
+int g_nEmergencySaves = 0;
+
+void RecordBox(const char* text, const char* caption, UINT) { g_Boxes.push_back({text, caption}); }
+
+// Runs a function under the game's filter, as the guarded main function does.
+template <class F>
+bool Guarded(F f) {
+  return RunGuarded([](void* p) { (*static_cast<F*>(p))(); }, &f, GameExceptionFilter);
+}
+
+class FilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_Boxes.clear();
+    g_nEmergencySaves = 0;
+    ResetExceptionFilterState();
+    SetMessageBoxHook(RecordBox);
+    SetEmergencySaveFunction([] { ++g_nEmergencySaves; });
+  }
+  void TearDown() override {
+    SetMessageBoxHook(nullptr);
+    SetEmergencySaveFunction(nullptr);
+    ResetExceptionFilterState();
+  }
+  std::string Log() const { return ReadWholeFile(m_Dir.Path() / GetErrorLogName()); }
+
+  TempDir m_Dir;
+  ScopedCwd m_Cwd{m_Dir.Path()};
+};
+
+const char kHeaderStart[] = "---Игра началась ";
+
+}  // namespace
+
+TEST_F(FilterTest, MissingFilesByKind) {
+  struct Case {
+    const char* name;
+    bool logged;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"anims/walk.trk", false, false},
+      {"sounds/step.wav", true, false},
+      {"video/intro.avi", true, false},
+      {"effects/water.fx", true, false},
+      {"textures/grass.dds", true, true},
+      {"scripts/MainInit.lua", true, true},
+  };
+  std::size_t logSize = 0;
+  for (const Case& c : cases) {
+    g_Boxes.clear();
+    bool returned = false;
+    EXPECT_TRUE(Guarded([&] {
+      RaiseFileNotFound(c.name);
+      returned = true;  // the game goes on after the raise
+    }));
+    EXPECT_TRUE(returned) << c.name;
+    EXPECT_FALSE(IsFilterActive());
+    const std::string log = Log();
+    const std::string line = std::string("Невозможно открыть файл: ") + c.name + " \n";
+    EXPECT_EQ(log.find(line) != std::string::npos, c.logged) << c.name;
+    EXPECT_EQ(log.size() > logSize, c.logged) << c.name;
+    logSize = log.size();
+    ASSERT_EQ(g_Boxes.size(), c.shown ? 1u : 0u) << c.name;
+    if (c.shown) {
+      EXPECT_EQ(g_Boxes[0].caption, "Внимание");
+      EXPECT_EQ(g_Boxes[0].text, line);
+    }
+  }
+  // The header is written once, before the first logged line; the skipped ".trk" wrote nothing.
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind(kHeaderStart, 0), 0u);
+  EXPECT_EQ(log.find(kHeaderStart, 1), std::string::npos);
+}
+
+TEST_F(FilterTest, OutOfVideoMemoryShowsTheNoticeAndReturns) {
+  bool returned = false;
+  EXPECT_TRUE(Guarded([&] {
+    CheckD3DResult(D3DERR_OUTOFVIDEOMEMORY, __FILE__, __LINE__);
+    CheckD3DResult(static_cast<HRESULT>(0xE0000004u), __FILE__, __LINE__);  // ignorable
+    CheckD3DResult(D3DERR_INVALIDCALL, __FILE__, __LINE__);                  // passes silently
+    CheckD3DResult(D3D_OK, __FILE__, __LINE__);
+    returned = true;
+  }));
+  EXPECT_TRUE(returned);
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0].caption, "Внимание");
+  EXPECT_EQ(g_Boxes[0].text,
+            "Недостаточно видео памяти:\n D3DERR_OUTOFVIDEOMEMORY \n Пожалуйста уменьшите качество текстур\n");
+  EXPECT_NE(Log().find(g_Boxes[0].text), std::string::npos);
+}
+
+TEST_F(FilterTest, EscapingGameExceptionIsAForeignFault) {
+  try {
+    Guarded([] { THROW_GAME_EXCEPTION("broken"); });
+    FAIL() << "the exception must go on to the outer handler";
+  } catch (const CGameException& e) {
+    EXPECT_EQ(e.rfind("broken", 0), 0u);
+  }
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0].caption, "Error");
+  EXPECT_EQ(g_Boxes[0].text.rfind("Failed with error at address ", 0), 0u);
+  EXPECT_NE(g_Boxes[0].text.find("Status message: " + std::to_string(static_cast<int>(EXCEPTION_CPP_THROW))),
+            std::string::npos);
+  const std::string log = Log();
+  EXPECT_NE(log.find("\nAdditional processor-specific register data:\n Instruction pointer at: "), std::string::npos);
+  for (const char* label : {"EAX: ", "EBX: ", "ECX: ", "EDX: ", "ESP: ", "EBP: ", "EDI: ", "ESI: ", "FLAGS: "})
+    EXPECT_NE(log.find(label), std::string::npos) << label;
+  EXPECT_EQ(g_nEmergencySaves, 1);
+  EXPECT_TRUE(IsFilterActive());  // stays set after a foreign fault
+}
+
+TEST_F(FilterTest, FaultWhileTheFilterRunsEndsTheProcessWithZero) {
+  EXPECT_EXIT(
+      {
+        SetEmergencySaveFunction([] { RaiseFileNotFound("during-the-save.dat"); });
+        try {
+          Guarded([] { THROW_GAME_EXCEPTION("first"); });
+        } catch (...) {
+        }
+        std::_Exit(3);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,220 @@
+#include "core/engine/GameMain.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/ProcessGlobals.h"
+#include "platform/MessageQueue.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "platform/Window.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+// A child process that carries the given name in the process list until it is killed.
+class NamedChild {
+ public:
+  explicit NamedChild(const char* name) {
+    int ready[2];
+    if (pipe(ready) != 0) std::abort();
+    m_Pid = fork();
+    if (m_Pid == 0) {
+      prctl(PR_SET_NAME, name);
+      const char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    char byte = 0;
+    if (read(ready[0], &byte, 1) != 1) std::abort();
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~NamedChild() {
+    kill(m_Pid, SIGKILL);
+    waitpid(m_Pid, nullptr, 0);
+  }
+
+ private:
+  pid_t m_Pid;
+};
+
+// Whether IsSingleInstance, asked from a process of the given name, lets it run.
+bool SingleInstanceAs(const char* name) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_NAME, name);
+    _exit(IsSingleInstance() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(SingleInstance, CountsProcessesNamedAfterTheGame) {
+  EXPECT_TRUE(IsSingleInstance());  // the test process is not named after the game
+  EXPECT_TRUE(SingleInstanceAs("Corvanex"));  // a copy alone counts only itself
+  {
+    NamedChild other("CorvanexOther");
+    EXPECT_FALSE(SingleInstanceAs("Corvanex"));
+    // A copy whose module is named otherwise does not count itself: two such copies run.
+    EXPECT_TRUE(SingleInstanceAs("renamed-game"));
+  }
+  {
+    NamedChild lowercase("corvanex");  // the test is case-sensitive
+    EXPECT_TRUE(SingleInstanceAs("Corvanex"));
+  }
+}
+
+namespace {
+
+int g_nFrames = 0;
+int g_nFrameLimit = 0;
+bool g_bQueueEmptyAtFrame = true;
+std::vector<WPARAM> g_Commands;
+
+bool CountingFrame() {
+  MSG msg{};
+  g_bQueueEmptyAtFrame = g_bQueueEmptyAtFrame && !PeekMessage(&msg, PM_NOREMOVE);
+  return ++g_nFrames < g_nFrameLimit;
+}
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) g_Commands.push_back(wParam & 0xFFFF);
+  return WndProc(hwnd, message, wParam, lParam);
+}
+
+class MessageLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PlatformInit());
+    WNDCLASSEX wc{};
+    wc.style = CS_CLASSDC | CS_DBLCLKS;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "CorvanexLoopTest";
+    ASSERT_TRUE(RegisterClassEx(&wc));
+    g_hWnd = CreateWindowEx(0, wc.lpszClassName, "loop", WS_POPUP, 0, 0, 320, 240);
+    ASSERT_NE(g_hWnd, nullptr);
+    ClearMessageQueue();
+    g_bActive = true;
+    g_nFrames = 0;
+    g_nFrameLimit = 1000000;
+    g_bQueueEmptyAtFrame = true;
+    g_Commands.clear();
+    m_Accel = LoadGameAccelerators();
+  }
+  void TearDown() override {
+    DestroyAcceleratorTable(m_Accel);
+    if (g_hWnd != nullptr) DestroyWindow(g_hWnd);
+    g_hWnd = nullptr;
+    ClearMessageQueue();
+    UnregisterClass("CorvanexLoopTest");
+    g_bActive = true;
+  }
+  HACCEL m_Accel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MessageLoopTest, ActiveLoopDrainsTheQueueBeforeEachFrame) {
+  for (int i = 0; i < 5; ++i) PostMessage(g_hWnd, WM_USER + i, 0, 0);
+  g_nFrameLimit = 3;
+  RunMessageLoop(m_Accel, CountingFrame);  // ends when a frame returns false
+  EXPECT_EQ(g_nFrames, 3);
+  EXPECT_TRUE(g_bQueueEmptyAtFrame);
+}
+
+TEST_F(MessageLoopTest, InactiveLoopRunsNoFrames) {
+  SendMessage(g_hWnd, WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(g_bActive);
+  PostMessage(g_hWnd, WM_USER, 0, 0);
+  PostMessage(g_hWnd, WM_CLOSE, 0, 0);  // closing the window quits the loop in either mode
+  RunMessageLoop(m_Accel, CountingFrame);
+  EXPECT_EQ(g_nFrames, 0);
+  g_hWnd = nullptr;  // destroyed by the close
+}
+
+TEST_F(MessageLoopTest, ActivationSwitchesTheLoopMode) {
+  SendMessage(g_hWnd, WM_ACTIVATEAPP, 0, 0);
+  PostMessage(g_hWnd, WM_ACTIVATEAPP, 1, 0);  // back to active: frames run again
+  g_nFrameLimit = 2;
+  RunMessageLoop(m_Accel, CountingFrame);
+  EXPECT_TRUE(g_bActive);
+  EXPECT_EQ(g_nFrames, 2);
+}
+
+TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
+  const auto key = [](UINT message, int vk) { PostMessage(g_hWnd, message, static_cast<WPARAM>(vk), 0); };
+  key(WM_KEYDOWN, VK_CONTROL);
+  key(WM_KEYDOWN, 'Q');
+  key(WM_KEYUP, 'Q');
+  key(WM_KEYUP, VK_CONTROL);
+  key(WM_SYSKEYDOWN, VK_MENU);
+  key(WM_SYSKEYDOWN, VK_RETURN);
+  key(WM_SYSKEYUP, VK_RETURN);
+  key(WM_KEYUP, VK_MENU);
+  key(WM_KEYDOWN, 'Q');  // without Ctrl: an ordinary key
+  g_nFrameLimit = 1;
+  RunMessageLoop(m_Accel, CountingFrame);
+  EXPECT_EQ(g_Commands, (std::vector<WPARAM>{ID_ACCEL_QUIT, ID_ACCEL_FULLSCREEN}));
+  EXPECT_TRUE(g_bActive);
+  EXPECT_EQ(g_nFrames, 1);  // the loop went on
+}
+
+namespace {
+
+pid_t StartGame(const std::filesystem::path& cwd) {
+  const std::string exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex";
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Waits for the process to end; -1 when it is still running after the time.
+int WaitExit(pid_t pid, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
+  TempDir dir;
+  const pid_t first = StartGame(dir.Path());
+  ASSERT_GT(first, 0);
+  // The first copy is up when it runs its loop; give it time to open its window.
+  ASSERT_EQ(WaitExit(first, std::chrono::seconds(3)), -1) << "the first copy ended by itself";
+
+  const pid_t second = StartGame(dir.Path());
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitExit(second, std::chrono::seconds(30)), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "core")) << "no crash dump";
+
+  // Closing the window (the system's quit request) ends the first copy normally.
+  kill(first, SIGTERM);
+  EXPECT_EQ(WaitExit(first, std::chrono::seconds(30)), 0);
+  // Nothing went wrong: no error log was written in the working directory.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
