@@ -1,0 +1,12 @@
+#include "core/FileLayerUtils.h"
+
+#include <cstring>
+
+void* MemCopy(void* destination, const void* source, std::size_t count) {
+  // The library copy already moves aligned words; a hand-made word copy that reads whole
+  // aligned source words would read up to three bytes outside the source range.
+  if (count != 0) std::memcpy(destination, source, count);
+  return destination;
+}
+
+std::string IntToString(int value) { return std::to_string(value); }

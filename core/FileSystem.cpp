@@ -1,0 +1,120 @@
+#include "core/FileSystem.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "core/ArchFile.h"
+#include "core/FileSystemDisk.h"
+#include "core/FstreamFile.h"
+#include "core/GameException.h"
+#include "core/GamePath.h"
+
+namespace {
+
+bool EndsWithPak(const std::string& name) {
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".pak") == 0;
+}
+
+// Archive names are stored in lower case; only the letters A to Z are folded.
+std::string LowerAscii(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+NSFileSystem::CBaseFile* OpenDiskFile(const std::string& path) {
+  auto file = std::make_unique<NSFileSystem::CFstreamFile>(path);
+  return file->IsOpen() ? file.release() : nullptr;
+}
+
+}  // namespace
+
+CFileSystem::~CFileSystem() = default;
+
+std::string CFileSystem::ArchivePath(int archive) {
+  const nCfg::GamePath* gamePath = nCfg::GamePath::Instance();
+  if (gamePath == nullptr) THROW_GAME_EXCEPTION("Каталог игры не задан (nCfg::GamePath)");
+  return gamePath->GetExeDir() + "Resource" + std::to_string(archive) + ".pak";
+}
+
+void CFileSystem::ThrowArchiveError(NSFileSystem::E_ARCHIVE_ERROR error, const std::string& path, std::uint32_t entry,
+                                    const char* source, int signatureLine) {
+  using namespace NSFileSystem;
+  const std::string number = std::to_string(entry);
+  switch (error) {
+    case AE_BAD_SIGNATURE:
+      throw CGameException("Сигнатура архивного файла не совпадает с требуемой " + path, source, signatureLine);
+    case AE_SHORT_HEADER:
+      THROW_GAME_EXCEPTION("Архивный файл повреждён: заголовок обрезан - " + path);
+    case AE_DIRECTORY_PAST_END:
+      THROW_GAME_EXCEPTION("Архивный файл повреждён: каталог выходит за конец файла - " + path);
+    case AE_NAME_NOT_TERMINATED:
+      THROW_GAME_EXCEPTION("Архивный файл повреждён: имя записи " + number + " без завершающего нуля - " + path);
+    case AE_DATA_PAST_END:
+      THROW_GAME_EXCEPTION("Архивный файл повреждён: данные записи " + number + " выходят за конец файла - " + path);
+    case AE_READ_FAILED:
+    case AE_OK:
+      break;
+  }
+  THROW_GAME_EXCEPTION("Ошибка чтения архивного файла - " + path);
+}
+
+void CFileSystem::OpenArchives(const std::string& name) {
+  if (!EndsWithPak(name)) {
+    m_bArchiveMode = false;
+    return;
+  }
+  m_bArchiveMode = true;
+  // Mounted once: entries handed out borrow the streams, so they are never replaced.
+  if (!m_Archives.empty()) return;
+
+  for (std::int32_t n = 0;; ++n) {
+    const std::string path = ArchivePath(n);
+    std::error_code ignored;
+    auto stream = std::make_unique<std::ifstream>();
+    if (std::filesystem::is_regular_file(path, ignored)) stream->open(path, std::ios::binary);
+    if (!stream->is_open()) {
+      if (n == 0) throw CGameException("Не удается открыть файл - " + path, "FileSystem", 88);
+      return;
+    }
+    stream->seekg(0, std::ios::end);
+    const std::streamoff length = stream->tellg();
+
+    NSFileSystem::ST_ARCHIVE_DIRECTORY directory;
+    const NSFileSystem::E_ARCHIVE_ERROR error = NSFileSystem::ReadArchiveDirectory(
+        *stream, length > 0 ? static_cast<std::uint64_t>(length) : 0, NSFileSystem::GetArchiveKey(), directory);
+    if (error != NSFileSystem::AE_OK) {
+      stream.reset();  // the damaged archive's stream is closed before the error leaves
+      ThrowArchiveError(error, path, directory.m_nBadEntry, "FileSystem", 103);
+    }
+
+    m_nVersion = directory.m_nVersion;
+    MergeEntries(m_Directory, directory.m_Entries, n);
+    m_Archives[n] = ST_ARCHIVE{std::move(stream), directory.m_nVersion};
+  }
+}
+
+NSFileSystem::CBaseFile* CFileSystem::OpenFile(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return OpenDiskFile(name);
+
+  if (m_bArchiveMode) {
+    const auto found = m_Directory.find(LowerAscii(name));
+    if (found == m_Directory.end()) return nullptr;
+    const ST_FILE_RECORD& record = found->second;
+    const auto archive = m_Archives.find(record.m_nArchive);
+    if (archive == m_Archives.end()) return nullptr;
+    const bool scrambled = archive->second.m_nVersion == NSFileSystem::ARCHIVE_VERSION_SCRAMBLED;
+    return new NSFileSystem::CArchFile(archive->second.m_pStream.get(), record.m_nOffset, record.m_nSize, scrambled);
+  }
+
+  std::string path;
+  if (!FindLooseFile(name, path)) return nullptr;
+  return OpenDiskFile(path);
+}
+
+bool CFileSystem::FindLooseFile(const std::string& name, std::string& path) {
+  if (m_pLooseFiles == nullptr) return false;
+  return m_pLooseFiles->FindFile(name, path);
+}

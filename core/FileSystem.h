@@ -1,0 +1,97 @@
+#pragma once
+// The engine's file service. OpenArchives mounts the numbered resource archives beside the
+// executable (Resource0.pak, Resource1.pak, ...) into one directory, later archives
+// replacing earlier files of the same name, and keeps one open stream per archive.
+// OpenFile then hands out archive entries by name; files on disk are reached by absolute
+// path, or, when no archives are mounted, through the loose-file index of fs::FileSystemDisk.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/ArchiveFormat.h"
+#include "core/BaseFile.h"
+#include "core/Singleton.h"
+
+namespace fs {
+class FileSystemDisk;
+}
+
+// Where one file of the archives lies.
+struct ST_FILE_RECORD {
+  std::uint32_t m_nOffset = 0;
+  std::uint32_t m_nSize = 0;
+  std::int32_t m_nArchive = 0;
+};
+
+// Entry name (lower case, as stored) to its record.
+using FileDirectory = std::unordered_map<std::string, ST_FILE_RECORD>;
+
+class CFileSystem : public CSingleton<CFileSystem> {
+ public:
+  CFileSystem() = default;
+  // Closes every archive stream; files handed out must be deleted before.
+  ~CFileSystem() override;
+
+  // Mounts "Resource<N>.pak" for N = 0, 1, ... from the executable's directory when name
+  // ends in ".pak"; any other name switches archive mode off and mounts nothing. A missing
+  // Resource0.pak, a wrong signature or a damaged archive raise CGameException naming the
+  // archive; the first missing archive after Resource0.pak ends the mounting.
+  void OpenArchives(const std::string& name);
+
+  // A new file object owned by the caller, or null when the name is not found. A name
+  // starting with '/' is an absolute path on disk; other names are looked up lower-cased
+  // in the archives (archive mode) or in the loose-file index.
+  NSFileSystem::CBaseFile* OpenFile(const std::string& name);
+
+  // The full path of a bare file name in the loose-file index; false when not indexed.
+  bool FindLooseFile(const std::string& name, std::string& path);
+
+  FileDirectory CopyDirectory() const { return m_Directory; }
+
+  // Called by fs::FileSystemDisk when it has built (or drops) its index.
+  void SetLooseFileIndex(const fs::FileSystemDisk* index) { m_pLooseFiles = index; }
+
+  bool IsArchiveMode() const { return m_bArchiveMode; }
+  int GetArchiveCount() const { return static_cast<int>(m_Archives.size()); }
+  std::int32_t GetLastVersion() const { return m_nVersion; }
+
+  // Adds an archive's entries: archive 0 keeps the first of two equal names, later
+  // archives replace what is there (so their last equal name wins).
+  template <class Entries>
+  static void MergeEntries(FileDirectory& directory, const Entries& entries, std::int32_t archive);
+
+  // The path of archive N: the executable's directory + "Resource" + N + ".pak".
+  static std::string ArchivePath(int archive);
+
+  // Throws the CGameException for a damaged archive. A wrong signature keeps the engine's
+  // signature text (with source and line of the reader that found it) followed by the
+  // path; every other fault says what is wrong and names the archive.
+  [[noreturn]] static void ThrowArchiveError(NSFileSystem::E_ARCHIVE_ERROR error, const std::string& path,
+                                             std::uint32_t entry, const char* source, int signatureLine);
+
+ private:
+  struct ST_ARCHIVE {
+    std::unique_ptr<std::ifstream> m_pStream;
+    std::int32_t m_nVersion = 0;
+  };
+
+  FileDirectory m_Directory;
+  std::unordered_map<std::int32_t, ST_ARCHIVE> m_Archives;
+  std::int32_t m_nVersion = 0;
+  bool m_bArchiveMode = false;
+  const fs::FileSystemDisk* m_pLooseFiles = nullptr;
+};
+
+template <class Entries>
+void CFileSystem::MergeEntries(FileDirectory& directory, const Entries& entries, std::int32_t archive) {
+  for (const auto& entry : entries) {
+    const ST_FILE_RECORD record{entry.m_nOffset, entry.m_nSize, archive};
+    if (archive == 0) {
+      directory.try_emplace(entry.m_sName, record);
+    } else {
+      directory.insert_or_assign(entry.m_sName, record);
+    }
+  }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What the fuzz targets share: a private temporary folder that stands for the game's
+// directory (one per process, so runs side by side never share files), and writing one
+// input into a file there.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/GamePath.h"
+
+class CFuzzEnv {
+ public:
+  explicit CFuzzEnv(const char* target) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("corvanex-fuzz-" + std::string(target) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    m_sDir = pattern + "/";
+    nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
+  }
+  ~CFuzzEnv() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_sDir, ignored);
+  }
+
+  // Writes the input as the named file and returns its full path.
+  std::string Put(const std::string& name, const std::uint8_t* data, std::size_t size) const {
+    const std::string path = m_sDir + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) std::abort();
+    if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+    return path;
+  }
+
+  const std::string& Dir() const { return m_sDir; }
+
+ private:
+  std::string m_sDir;
+};

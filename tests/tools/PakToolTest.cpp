@@ -1,0 +1,239 @@
+// corvanex-pak as a program: packs, lists and extracts, against archives written byte by
+// byte here; and the Resource0.pak the build makes from content/.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ArchiveFormat.h"
+#include "tests/core/ArchiveFixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with the arguments (each quoted) and collects its output.
+Result RunPak(const TempDir& scratch, const std::vector<std::string>& args) {
+  std::string command = "'" CORVANEX_BINARY_DIR "/corvanex-pak'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  const stdfs::path out = scratch.Path() / "stdout.txt";
+  const stdfs::path err = scratch.Path() / "stderr.txt";
+  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+  Result result;
+  const int status = std::system(command.c_str());
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadWholeFile(out);
+  result.err = ReadWholeFile(err);
+  return result;
+}
+
+void WriteTree(const stdfs::path& root, const std::map<std::string, std::string>& files) {
+  for (const auto& [relative, data] : files) {
+    stdfs::create_directories((root / relative).parent_path());
+    CArchiveFixture::Write(root / relative, data);
+  }
+}
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+const std::string kLong = "a file longer than the sixteen scrambled bytes";
+
+}  // namespace
+
+TEST(PakTool, ListsAndExtractsArchivesItDidNotWrite) {
+  const std::string otherKey = "another-key-0123";
+  NSFileSystem::ArchiveKey key{};
+  ASSERT_TRUE(NSFileSystem::MakeArchiveKey(otherKey, key));
+  struct Case {
+    const char* what;
+    CArchiveFixture archive;
+    std::vector<std::string> keyArgs;
+  };
+  const Case cases[] = {
+      {"plain", CArchiveFixture(1), {}},
+      {"scrambled", CArchiveFixture(200), {}},
+      {"scrambled with another key", CArchiveFixture(200, key), {"--key", otherKey}},
+  };
+  for (Case c : cases) {
+    TempDir scratch;
+    c.archive.Add("scripts/config.lua", kLong).Add("a.txt", "x").Add("empty.dat", "").Add("deep/er/b.bin", std::string("\0\1\2", 3));
+    const stdfs::path pak = scratch.Path() / "fixture.pak";
+    CArchiveFixture::Write(pak, c.archive.Build());
+
+    std::vector<std::string> args = {"list", pak.string()};
+    args.insert(args.end(), c.keyArgs.begin(), c.keyArgs.end());
+    const Result list = RunPak(scratch, args);
+    EXPECT_EQ(list.exitCode, 0) << c.what << ": " << list.err;
+    EXPECT_EQ(list.out, "46\tscripts/config.lua\n1\ta.txt\n0\tempty.dat\n3\tdeep/er/b.bin\n") << c.what;
+
+    const stdfs::path target = scratch.Path() / "out";
+    args = {"extract", pak.string(), target.string()};
+    args.insert(args.end(), c.keyArgs.begin(), c.keyArgs.end());
+    const Result extract = RunPak(scratch, args);
+    EXPECT_EQ(extract.exitCode, 0) << c.what << ": " << extract.err;
+    EXPECT_EQ(ReadWholeFile(target / "scripts/config.lua"), kLong) << c.what;
+    EXPECT_EQ(ReadWholeFile(target / "a.txt"), "x") << c.what;
+    EXPECT_TRUE(stdfs::is_regular_file(target / "empty.dat")) << c.what;
+    EXPECT_EQ(ReadWholeFile(target / "deep/er/b.bin"), std::string("\0\1\2", 3)) << c.what;
+  }
+}
+
+TEST(PakTool, PackMatchesAnArchiveBuiltByHand) {
+  TempDir scratch;
+  const stdfs::path tree = scratch.Path() / "tree";
+  WriteTree(tree, {{"Scripts/Config.lua", kLong}, {"b.txt", "bee"}, {"a/Z.dat", "zed"}, {"a/b/c", ""}});
+  // Sorted by stored name, lower-cased, '/' separators.
+  for (const int version : {1, 200, 7}) {
+    CArchiveFixture expected(version);
+    expected.Add("a/b/c", "").Add("a/z.dat", "zed").Add("b.txt", "bee").Add("scripts/config.lua", kLong);
+    const stdfs::path pak = scratch.Path() / ("v" + std::to_string(version) + ".pak");
+    const Result pack = RunPak(scratch, {"pack", tree.string(), pak.string(), "--version", std::to_string(version)});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    EXPECT_EQ(ReadWholeFile(pak), expected.Build()) << "version " << version;
+  }
+  // Same tree, newer timestamps: the same bytes again.
+  const stdfs::path again = scratch.Path() / "again.pak";
+  stdfs::last_write_time(tree / "b.txt", stdfs::file_time_type::clock::now());
+  ASSERT_EQ(RunPak(scratch, {"pack", tree.string(), again.string()}).exitCode, 0);
+  EXPECT_EQ(ReadWholeFile(again), ReadWholeFile(scratch.Path() / "v1.pak"));
+}
+
+TEST(PakTool, PackRefusesWhatTheArchiveCannotHold) {
+  TempDir scratch;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"names that differ in case only", {{"Data/A.txt", "1"}, {"data/a.txt", "2"}}, "stored name 'data/a.txt' also used by"},
+      {"name of 128 bytes", {{std::string(128, 'n'), "1"}}, "name must be 1 to 127 bytes long"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    const stdfs::path tree = scratch.Path() / ("tree" + std::to_string(index++));
+    WriteTree(tree, c.files);
+    const stdfs::path pak = scratch.Path() / "out.pak";
+    const Result result = RunPak(scratch, {"pack", tree.string(), pak.string()});
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(LineCount(result.err), 1u) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.what << ": " << result.err;
+    EXPECT_FALSE(stdfs::exists(pak)) << c.what;
+    EXPECT_FALSE(stdfs::exists(pak.string() + ".tmp")) << c.what;
+  }
+  // 127 bytes is the longest name that fits.
+  const stdfs::path tree = scratch.Path() / "longest";
+  WriteTree(tree, {{std::string(127, 'n'), "1"}});
+  EXPECT_EQ(RunPak(scratch, {"pack", tree.string(), (scratch.Path() / "ok.pak").string()}).exitCode, 0);
+}
+
+TEST(PakTool, MalformedArchivesGiveOneLineAndAFailure) {
+  const std::string good = CArchiveFixture().Add("first", "12345678").Add("second", "abc").Build();
+  auto patched = [&](std::size_t at, std::uint32_t value) {
+    std::string bytes = good;
+    CArchiveFixture::PutU32(bytes, at, value);
+    return bytes;
+  };
+  std::string unterminated = good;
+  unterminated.replace(CArchiveFixture::EntryField(0, 0), 128, std::string(128, 'x'));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"empty", "", "not a GRES archive (bad signature)"},
+      {"wrong magic", "ZIP!" + good.substr(4), "not a GRES archive (bad signature)"},
+      {"header cut", good.substr(0, 11), "truncated header"},
+      {"huge count", patched(8, 0x10000000u), "entry count runs past the end of the file"},
+      {"name without zero", unterminated, "entry name without terminating zero (entry 0)"},
+      {"data past end", patched(CArchiveFixture::EntryField(1, 132), 4), "entry data runs past the end of the file (entry 1)"},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    const stdfs::path pak = scratch.Path() / "bad.pak";
+    CArchiveFixture::Write(pak, c.bytes);
+    for (const std::string command : {"list", "extract"}) {
+      std::vector<std::string> args = {command, pak.string()};
+      if (command == "extract") args.push_back((scratch.Path() / "out").string());
+      const Result result = RunPak(scratch, args);
+      EXPECT_EQ(result.exitCode, 1) << c.what;
+      EXPECT_EQ(result.out, "") << c.what;
+      EXPECT_EQ(result.err, "corvanex-pak: " + pak.string() + ": " + c.expected + "\n") << c.what;
+      EXPECT_FALSE(stdfs::exists(scratch.Path() / "out")) << c.what;
+    }
+  }
+  TempDir scratch;
+  const Result missing = RunPak(scratch, {"list", (scratch.Path() / "none.pak").string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(LineCount(missing.err), 1u);
+}
+
+TEST(PakTool, ExtractRefusesNamesThatLeaveTheFolder) {
+  for (const std::string name : {"../escape.txt", "/tmp/absolute.txt", "a/../../b", "a//b", "./a", ""}) {
+    TempDir scratch;
+    const stdfs::path pak = scratch.Path() / "evil.pak";
+    CArchiveFixture::Write(pak, CArchiveFixture().Add("fine.txt", "ok").Add(name, "bad").Build());
+    const stdfs::path target = scratch.Path() / "deep" / "out";
+    const Result result = RunPak(scratch, {"extract", pak.string(), target.string()});
+    EXPECT_EQ(result.exitCode, 1) << name;
+    EXPECT_NE(result.err.find("entry 1 has an unsafe name"), std::string::npos) << name << ": " << result.err;
+    EXPECT_FALSE(stdfs::exists(target)) << name;  // nothing is written
+    EXPECT_FALSE(stdfs::exists(scratch.Path() / "deep" / "escape.txt")) << name;
+  }
+}
+
+TEST(PakTool, CommandLineErrors) {
+  TempDir scratch;
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"unpack", "a.pak"},
+      {"list"},
+      {"list", "a.pak", "--key", "short"},
+      {"list", "a.pak", "--key"},
+      {"list", "a.pak", "--version", "200"},
+      {"pack", "dir", "out.pak", "--version", "2x"},
+      {"pack", "dir", "out.pak", "--level", "9"},
+  };
+  for (const auto& line : lines) {
+    const Result result = RunPak(scratch, line);
+    EXPECT_EQ(result.exitCode, 2) << (line.empty() ? "" : line[0]);
+    EXPECT_NE(result.err.find("usage: corvanex-pak"), std::string::npos);
+  }
+}
+
+// The build packs content/ into Resource0.pak beside the game.
+TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
+  const stdfs::path pak = stdfs::path(CORVANEX_BINARY_DIR) / "Resource0.pak";
+  ASSERT_TRUE(stdfs::is_regular_file(pak));
+  TempDir scratch;
+  const Result list = RunPak(scratch, {"list", pak.string()});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const stdfs::path out = scratch.Path() / "out";
+  ASSERT_EQ(RunPak(scratch, {"extract", pak.string(), out.string()}).exitCode, 0);
+
+  const stdfs::path content = stdfs::path(CORVANEX_SOURCE_DIR) / "content";
+  std::size_t files = 0;
+  for (const auto& entry : stdfs::recursive_directory_iterator(content)) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = entry.path().lexically_relative(content).generic_string();
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+    EXPECT_EQ(ReadWholeFile(out / name), ReadWholeFile(entry.path())) << name;
+    ++files;
+  }
+  EXPECT_EQ(LineCount(list.out), files);
+  for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
+    EXPECT_NE(list.out.find(script), std::string::npos) << script;
+  }
+}

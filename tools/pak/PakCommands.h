@@ -1,0 +1,28 @@
+#pragma once
+// The three commands of corvanex-pak. Each returns 0 on success; on failure it writes one
+// line "corvanex-pak: <what>: <why>" to the error stream and returns 1.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "core/ArchiveFormat.h"
+
+namespace nPak {
+
+// Packs every regular file under dir into the archive out. Stored names are the paths
+// relative to dir with '/' separators, letters A-Z lower-cased, sorted byte-wise, so the
+// same tree always gives the same archive. Two files whose stored names collide, a name
+// longer than 127 bytes or an archive past 4 GB are errors. out is replaced only when the
+// whole archive was written.
+int Pack(const std::string& dir, const std::string& out, std::int32_t version, const NSFileSystem::ArchiveKey& key,
+         std::ostream& err);
+
+// Prints "size<TAB>name" per entry, in directory order.
+int List(const std::string& archive, const NSFileSystem::ArchiveKey& key, std::ostream& out, std::ostream& err);
+
+// Writes every entry, unscrambled, under dir (folders made as needed); a later entry of
+// the same name overwrites an earlier one. Names that would leave dir (absolute, "..",
+// empty folder names) are refused before anything is written.
+int Extract(const std::string& archive, const std::string& dir, const NSFileSystem::ArchiveKey& key, std::ostream& err);
+
+}  // namespace nPak
