@@ -1,0 +1,40 @@
+#include "script/LOLuaFunction.h"
+
+#include "core/GameException.h"
+#include "script/LOTable.h"
+
+namespace lua {
+
+CLOLuaFunction::CLOLuaFunction(const std::string& name, CLOTable* parent)
+    : CLuaObject(LUA_TFUNCTION), m_sName(name), m_pParent(parent) {
+  TakeTop();
+}
+
+CLOLuaFunction::CLOLuaFunction(int stackIndex, const std::string& name, CLOTable* parent)
+    : CLuaObject(LUA_TFUNCTION), m_sName(name), m_pParent(parent) {
+  lua_State* L = g_pLuaState;
+  const int index = stackIndex < 0 && stackIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + stackIndex + 1 : stackIndex;
+  lua_pushvalue(L, index);
+  lua_remove(L, index);
+  TakeTop();
+}
+
+CLOLuaFunction::~CLOLuaFunction() noexcept(false) {
+  if (m_nRef >= 0 && g_pLuaState != nullptr) luaL_unref(g_pLuaState, LUA_REGISTRYINDEX, m_nRef);
+}
+
+void CLOLuaFunction::TakeTop() {
+  if (!lua_isfunction(g_pLuaState, -1)) {
+    throw CGameException("Ошибка при создании CLOLuaFunction - нет функции", "CLua", 149);
+  }
+  m_nRef = luaL_ref(g_pLuaState, LUA_REGISTRYINDEX);
+}
+
+void CLOLuaFunction::CallWithSelf() {
+  lua_State* L = g_pLuaState;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, m_nRef);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, m_pParent != nullptr ? m_pParent->m_nRef : LUA_REFNIL);
+  lua_call(L, 1, LUA_MULTRET);
+}
+
+}  // namespace lua

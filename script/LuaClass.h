@@ -1,0 +1,159 @@
+#pragma once
+// Exposes a program class T to Lua. A bound class derives from nScript::iScriptable and
+// declares, for itself:
+//   using LuaBase = <the nearest bound base class, or void>;
+//   static const ST_LUA_METHOD<T>* LuaMethods();   // its own methods, ended by a null name
+//   explicit T(nScript::TableGet& args);            // for Class:new (Register only)
+//   void Push() override { CLuaClass<T>::Push(this); }
+//
+// Register(name) makes the global class table {new = ...}; every object value is a full
+// userdata with T's metatable (__tostring, __eq, __gc, __index = the method table). The
+// method table holds delete and one closure per method of T and of its bound bases, the
+// most basic first, so a method declared again lower down wins. RegisterObject(name, object)
+// makes a global object instead: no new, no delete, no __gc.
+//
+// A method called on anything but a live object of its class throws
+// "В функцию [<class>::<method>] передали self == 0". Lua never deletes an object: __gc
+// only clears its value, and delete frees only objects that a script made with new.
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "script/LuaClassBase.h"
+#include "script/LuaMethod.h"
+#include "script/TableGet.h"
+#include "script/VM.h"
+
+template <class T>
+class CLuaClass {
+ public:
+  using Base = typename T::LuaBase;
+  static_assert(std::is_base_of_v<nScript::iScriptable, T>, "a bound class is an nScript::iScriptable");
+  static_assert(std::is_same_v<decltype(&T::LuaMethods), const ST_LUA_METHOD<T>* (*)()>,
+                "a bound class declares its own LuaMethods()");
+  static_assert(std::is_void_v<Base> || (std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>),
+                "LuaBase names a base class of T, or void");
+
+  static void Register(const char* name) {
+    lua_State* L = nScript::g_pLuaState;
+    m_szClassName = name;
+    lua_pushstring(L, name);
+    lua_newtable(L);
+    lua_pushcfunction(L, New);
+    lua_setfield(L, -2, "new");
+    lua_settable(L, LUA_GLOBALSINDEX);
+
+    lua_newtable(L);  // method table
+    lua_newtable(L);  // metatable
+    lua_pushcfunction(L, CLuaClassBase::Delete);
+    lua_setfield(L, -3, "delete");
+    SetMetaMethods(L, true);
+    CLuaClassBase::StoreMetatable(L, &m_MetatableKey);
+    BuildMethodTable();
+    lua_pop(L, 1);
+  }
+
+  static void RegisterObject(const char* name, T* object) {
+    lua_State* L = nScript::g_pLuaState;
+    m_szClassName = name;
+    lua_newtable(L);  // method table
+    lua_newtable(L);  // metatable
+    SetMetaMethods(L, false);
+    CLuaClassBase::StoreMetatable(L, &m_MetatableKey);
+    BuildMethodTable();
+    lua_pop(L, 1);
+    lua_pushstring(L, name);
+    Push(L, object);
+    lua_settable(L, LUA_GLOBALSINDEX);
+  }
+
+  // Expects the method table on top of the stack.
+  static void BuildMethodTable() {
+    if (!m_bFilled) {
+      m_pMethods = T::LuaMethods();
+      m_bFilled = true;
+    }
+    if constexpr (!std::is_void_v<Base>) CLuaClass<Base>::BuildMethodTable();
+    PushMethodTable(m_pMethods);
+  }
+
+  static void PushMethodTable(const ST_LUA_METHOD<T>* first) {
+    lua_State* L = nScript::g_pLuaState;
+    for (const ST_LUA_METHOD<T>* entry = first; entry != nullptr && entry->name != nullptr; ++entry) {
+      lua_pushstring(L, entry->name);
+      lua_pushlightuserdata(L, const_cast<ST_LUA_METHOD<T>*>(entry));
+      lua_pushcclosure(L, Thunk, 1);
+      lua_rawset(L, -3);
+    }
+  }
+
+  static void Push(T* object) { Push(nScript::g_pLuaState, object); }
+
+  static void Push(lua_State* L, T* object) {
+    CLuaClassBase::PushObject(L, object, &m_MetatableKey, m_szClassName);
+  }
+
+  // Class:new(...): the arguments after the class table form the constructor's window.
+  static int New(lua_State* L) {
+    CLuaClassBase::StateScope scope(L);
+    std::unique_ptr<T> object;
+    {
+      nScript::TableGet args(m_szClassName, lua_gettop(L) - 1, true);
+      object.reset(new (std::nothrow) T(args));
+    }
+    if (object) object->m_bScriptOwned = true;
+    Push(L, object.get());
+    object.release();
+    return 1;
+  }
+
+  // obj:Method(...): upvalue 1 is the method's entry.
+  static int Thunk(lua_State* L) {
+    const auto* entry = static_cast<const ST_LUA_METHOD<T>*>(lua_touserdata(L, lua_upvalueindex(1)));
+    nScript::iScriptable* object = CLuaClassBase::LiveObject(CLuaClassBase::ToObject(L, 1));
+    T* self = object != nullptr ? dynamic_cast<T*>(object) : nullptr;
+    if (self == nullptr) CLuaClassBase::ThrowBadSelf(m_szClassName, entry->name);
+
+    CLuaClassBase::StateScope scope(L);
+    const int n = lua_gettop(L) - 1;
+    int results = 0;
+    {
+      nScript::TableGet args(entry->name, n, false);
+      results = (self->*(entry->method))(args);
+    }
+    for (int i = 0; i < n; ++i) lua_remove(L, 2);
+    return results;
+  }
+
+  // tostring(obj): "<class> (<pointer>)".
+  static int ToString(lua_State* L) {
+    const ST_LUA_OBJECT* block = CLuaClassBase::ToObject(L, 1);
+    std::snprintf(m_TextBuffer, sizeof m_TextBuffer, "%s (%p)", m_szClassName != nullptr ? m_szClassName : "",
+                  block != nullptr ? static_cast<void*>(block->object) : nullptr);
+    lua_pushstring(L, m_TextBuffer);
+    return 1;
+  }
+
+  static inline const char* m_szClassName = nullptr;
+
+ private:
+  // Expects the method table below the metatable on top of the stack.
+  static void SetMetaMethods(lua_State* L, bool withGc) {
+    lua_pushcfunction(L, ToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_pushcfunction(L, CLuaClassBase::Equal);
+    lua_setfield(L, -2, "__eq");
+    if (withGc) {
+      lua_pushcfunction(L, CLuaClassBase::Gc);
+      lua_setfield(L, -2, "__gc");
+    }
+    lua_pushvalue(L, -2);
+    lua_setfield(L, -2, "__index");
+  }
+
+  static inline char m_MetatableKey = 0;
+  static inline const ST_LUA_METHOD<T>* m_pMethods = nullptr;
+  static inline bool m_bFilled = false;
+  static inline char m_TextBuffer[256] = {};
+};

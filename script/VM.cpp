@@ -1,0 +1,200 @@
+#include "script/VM.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/GameException.h"
+#include "script/ConsoleOutput.h"
+#include "script/Function.h"
+#include "script/SaveFileList.h"
+#include "script/ScriptSource.h"
+#include "script/WinConsole.h"
+
+namespace nScript {
+
+lua_State* g_pLuaState = nullptr;
+
+namespace {
+
+constexpr int PANIC_BUFFER_SIZE = 32096;
+
+const char* ErrorText(lua_State* L, int index) {
+  const char* text = lua_tostring(L, index);
+  return text != nullptr ? text : "(error object is not a string)";
+}
+
+// Reached when a Lua error has no protected call to catch it; Lua ends the process with
+// exit code 1 when this returns.
+int Panic(lua_State* L) {
+  static char buffer[PANIC_BUFFER_SIZE];
+  std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s)\n", ErrorText(L, -1));
+  g_pfnConsoleOutput(buffer);
+  return 0;
+}
+
+// print: the arguments through tostring, separated by tabs, ended by a line feed.
+int Print(lua_State* L) {
+  const int n = lua_gettop(L);
+  std::string line;
+  lua_getglobal(L, "tostring");
+  for (int i = 1; i <= n; ++i) {
+    lua_pushvalue(L, -1);
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    if (text == nullptr) return luaL_error(L, "'tostring' must return a string to 'print'");
+    if (i > 1) line += '\t';
+    line.append(text, length);
+    lua_pop(L, 1);
+  }
+  line += '\n';
+  g_pfnConsoleOutput(line.c_str());
+  return 0;
+}
+
+// debug.debug: runs lines read from standard input until "cont" or the end of the input.
+int DebugPrompt(lua_State* L) {
+  for (;;) {
+    char buffer[250];
+    g_pfnConsoleOutput("lua_debug> ");
+    if (std::fgets(buffer, sizeof buffer, stdin) == nullptr || std::strcmp(buffer, "cont\n") == 0) return 0;
+    if (luaL_loadbuffer(L, buffer, std::strlen(buffer), "=(debug command)") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+      g_pfnConsoleOutput(ErrorText(L, -1));
+      g_pfnConsoleOutput("\n");
+    }
+    lua_settop(L, 0);
+  }
+}
+
+int ProfilerNothing(lua_State* /*L*/) { return 0; }
+
+// DoFile(name) and using(name): the last argument names the script.
+int LuaDoFile(lua_State* L) {
+  if (lua_gettop(L) == 0 || !lua_isstring(L, -1)) THROW_GAME_EXCEPTION("В DoFile не передали имя скрипта.");
+  const std::string name = lua_tostring(L, -1);
+  RunScriptFile(L, name + ".lua");
+  lua_pop(L, 1);
+  return 0;
+}
+
+// FindSaveFiles(flag): the saved games, newest first; with a true flag the automatic saves
+// are left out and the list starts with an empty string.
+int LuaFindSaveFiles(lua_State* L) {
+  const bool flag = lua_gettop(L) > 0 && lua_toboolean(L, -1) != 0;
+  const std::string folder = CSingleton<CConfig>::Instance()->m_sExeDir + "Saves/";
+  const std::vector<std::string> names = ListSaveFiles(folder, flag);
+  lua_newtable(L);
+  int index = 1;
+  if (flag) {
+    lua_pushstring(L, "");
+    lua_rawseti(L, -2, index++);
+  }
+  for (const std::string& name : names) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawseti(L, -2, index++);
+  }
+  return 1;
+}
+
+void Register(lua_State* L, const char* name, lua_CFunction function) {
+  lua_pushcfunction(L, function);
+  lua_setglobal(L, name);
+}
+
+}  // namespace
+
+void RunChunk(lua_State* L, const char* data, int length) {
+  if (luaL_loadbuffer(L, data, static_cast<std::size_t>(length > 0 ? length : 0), nullptr) != 0) lua_error(L);
+  lua_call(L, 0, LUA_MULTRET);
+}
+
+void RunScriptFile(lua_State* L, const std::string& path) {
+  const std::string text = ReadScriptSource(path);
+  RunChunk(L, text.data(), static_cast<int>(text.size()));
+}
+
+VM::VM() {
+  g_pfnConsoleOutput = ConsoleOutputNothing;
+  m_pState = luaL_newstate();
+  if (m_pState == nullptr) THROW_GAME_EXCEPTION("Не удалось создать состояние Lua");
+  lua_atpanic(m_pState, Panic);
+  g_pLuaState = m_pState;
+  m_instance = this;
+
+  luaL_openlibs(m_pState);
+  Register(m_pState, "print", Print);
+  lua_getglobal(m_pState, "debug");
+  lua_pushcfunction(m_pState, DebugPrompt);
+  lua_setfield(m_pState, -2, "debug");
+  lua_pop(m_pState, 1);
+
+  Register(m_pState, "ProfilerStart", ProfilerNothing);
+  Register(m_pState, "ProfilerEnd", ProfilerNothing);
+  Register(m_pState, "DoFile", LuaDoFile);
+  Register(m_pState, "using", LuaDoFile);
+  Register(m_pState, "FindSaveFiles", LuaFindSaveFiles);
+  lua_settop(m_pState, 0);
+}
+
+VM::~VM() noexcept(false) {
+  m_pErrorHandler.Release();
+  lua_settop(m_pState, 0);
+  lua_close(m_pState);
+  if (g_pLuaState == m_pState) g_pLuaState = nullptr;
+  m_pState = nullptr;
+  if (m_instance == this) m_instance = nullptr;
+}
+
+void VM::DoBuffer(const char* data, int length, const char* /*name*/) { RunChunk(m_pState, data, length); }
+
+void VM::DoString(const char* text) { DoBuffer(text, static_cast<int>(std::strlen(text)), text); }
+
+void VM::DoFile(const char* name) { RunScriptFile(m_pState, std::string(name) + ".lua"); }
+
+void VM::DoFileNoExtension(const char* path) { RunScriptFile(m_pState, path); }
+
+void VM::RunConsole(const char* message, bool viaHook) {
+  WinConsole* console = WinConsole::Instance();
+  if (console == nullptr) return;
+  WinConsoleAttach();
+  if (message != nullptr) {
+    if (viaHook) {
+      g_pfnConsoleOutput(message);
+      g_pfnConsoleOutput("\n");
+    } else {
+      console->Write(message);
+      console->Write("\n");
+    }
+  }
+  ConsoleLoop();
+  WinConsoleDetach();
+}
+
+void VM::ConsoleLoop() {
+  // One "lua> " per console level: a console opened from inside a console line shows two.
+  static std::string prompt;
+  prompt += "lua> ";
+  WinConsole* console = WinConsole::Instance();
+  for (;;) {
+    g_pfnConsoleOutput = WinConsolePrint;
+    WinConsolePrint(prompt.c_str());
+    const char* line = console != nullptr ? console->ReadLine() : nullptr;
+    // The end of the input closes the console like "cont".
+    if (line == nullptr || std::strcmp(line, "cont\n") == 0) break;
+    try {
+      RunChunk(m_pState, line, static_cast<int>(std::strlen(line)));
+    } catch (const CGameException& e) {
+      WinConsolePrint(e.c_str());
+      WinConsolePrint("\n");
+    }
+    lua_settop(m_pState, 0);
+  }
+  WinConsolePrint("\n");
+  prompt.erase(prompt.size() - 5);
+}
+
+}  // namespace nScript

@@ -1,0 +1,202 @@
+// The Lua state: chunks, scripts from the archives, the five globals of its own, the output
+// hook, the panic path and the debug console.
+#include "script/VM.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/Config.h"
+#include "script/WinConsole.h"
+#include "tests/script/ScriptTestEnv.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+int ThrowGameException(lua_State* /*L*/) { THROW_GAME_EXCEPTION("thrown by the program"); }
+
+}  // namespace
+
+TEST(VM, ChunkResultsStayOnTheStackAndPrintGoesThroughTheHook) {
+  CScriptEnv env;
+  EXPECT_EQ(env.Top(), 0);
+  env.VM().DoString("return 1, 'two'");
+  ASSERT_EQ(env.Top(), 2);
+  EXPECT_EQ(lua_tonumber(env.L(), 1), 1.0);
+  EXPECT_STREQ(lua_tostring(env.L(), 2), "two");
+  lua_settop(env.L(), 0);
+
+  env.Run("print(1, 'a', nil, true) print() print(setmetatable({}, {__tostring = function() return 'T' end}))");
+  EXPECT_EQ(CScriptEnv::Output(), "1\ta\tnil\ttrue\n\nT\n");
+
+  EXPECT_EQ(env.Eval("select('#', ProfilerStart(1, 2))"), "0");
+  EXPECT_EQ(env.Eval("select('#', ProfilerEnd())"), "0");
+  EXPECT_EQ(env.Top(), 0);
+
+  // The base library's pcall turns a program exception into a failure without its text, and
+  // leaves the state usable.
+  lua_register(env.L(), "thrower", ThrowGameException);
+  env.Run("ok, err = pcall(thrower)");
+  EXPECT_EQ(env.Eval("tostring(ok)"), "false");
+  EXPECT_EQ(env.Eval("tostring(type(err) ~= 'string' or not err:find('thrown by the program'))"), "true");
+  EXPECT_EQ(env.Eval("6 * 7"), "42");
+}
+
+TEST(VM, ScriptsRunFromTheArchive) {
+  CScriptArchive archive({{"main.lua", CScriptArchive::Content("main.lua")},
+                          {"lib/helper.lua", CScriptArchive::Content("lib/helper.lua")},
+                          {"lib/counter.lua", CScriptArchive::Content("lib/counter.lua")},
+                          {"noext", "NoExtension = 'yes'"}});
+  CScriptEnv env;
+  env.VM().DoFile("main");
+  EXPECT_EQ(env.Top(), 0);
+  EXPECT_EQ(env.Eval("Main.helper"), "42");
+  // using("ignored", "lib/counter") runs the last argument, then using("lib/counter") again.
+  EXPECT_EQ(env.Eval("Main.counter"), "2");
+  env.VM().DoFile("LIB/Counter");  // names are looked up lower-cased
+  EXPECT_EQ(env.Eval("Counter"), "3");
+  env.VM().DoFileNoExtension("noext");
+  EXPECT_EQ(env.Eval("NoExtension"), "yes");
+
+  EXPECT_EQ(GameExceptionText([&] { env.VM().DoFile("absent"); }), "Не найден файл - absent.lua");
+}
+
+TEST(VM, DoFileFromLuaNeedsAName) {
+  CScriptArchive archive({});
+  {
+    CScriptEnv env;
+    EXPECT_EQ(GameExceptionText([&] { env.Run("DoFile('nothing')"); }), "Не найден файл - nothing.lua");
+  }
+  {
+    CScriptEnv env;
+    EXPECT_NE(GameExceptionText([&] { env.Run("using({})"); }).find("В DoFile не передали имя скрипта."),
+              std::string::npos);
+  }
+}
+
+TEST(VM, FindSaveFilesListsSavesWithThumbnailsNewestFirst) {
+  TempDir dir;
+  CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir();
+  const std::filesystem::path saves = dir.Path() / "Saves";
+  std::filesystem::create_directories(saves);
+  const auto now = std::filesystem::file_time_type::clock::now();
+  int age = 0;
+  // Listed from the newest: game7, then game0, then game00.
+  for (const char* name : {"game7", "game0", "game00"}) {
+    for (const char* ext : {".sav", ".bmp"}) std::ofstream(saves / (std::string(name) + ext)) << "x";
+    std::filesystem::last_write_time(saves / (std::string(name) + ".sav"), now - std::chrono::hours(++age));
+  }
+  std::ofstream(saves / "game3.sav") << "no thumbnail";
+  std::ofstream(saves / "other.sav") << "x";
+  std::ofstream(saves / "other.bmp") << "x";
+
+  struct Case {
+    const char* call;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"FindSaveFiles(true)", "|game7"},
+      {"FindSaveFiles(false)", "game7|game0|game00"},
+      {"FindSaveFiles()", "game7|game0|game00"},
+      {"FindSaveFiles(true, false)", "game7|game0|game00"},  // the last argument decides
+      {"FindSaveFiles(false, 1)", "|game7"},
+  };
+  CScriptEnv env;
+  for (const Case& c : cases) EXPECT_EQ(env.Eval(std::string("table.concat(") + c.call + ", '|')"), c.listed) << c.call;
+
+  std::filesystem::remove_all(saves);
+  EXPECT_EQ(env.Eval("#FindSaveFiles(true) .. ':' .. FindSaveFiles(true)[1]"), "1:");
+  EXPECT_EQ(env.Eval("#FindSaveFiles(false)"), "0");
+  KillSingleton<CConfig>();
+}
+
+TEST(VMDeathTest, AnUnprotectedScriptErrorEndsTheProcessThroughThePanicMessage) {
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"error('boom')", "boom"},
+      {"x = = 1", "unexpected symbol"},
+      {"local t = nil; t.field = 1", "attempt to index"},
+      {"error({})", "error object is not a string"},
+      {"f = function() error('in a function') end; local g = f; g()", "in a function"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          CScriptEnv env;
+          g_pfnConsoleOutput = WriteToStderr;
+          env.Run(c.code);
+        },
+        testing::ExitedWithCode(1), std::string("PANIC: unprotected error in call to Lua API \\(.*") + c.message)
+        << c.code;
+  }
+}
+
+TEST(VMDeathTest, ThePanicMessageIsDiscardedUnlessAHookIsSet) {
+  EXPECT_EXIT(
+      {
+        nScript::VM vm;
+        vm.DoString("error('quiet')");
+      },
+      testing::ExitedWithCode(1), "^$");
+}
+
+TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0) std::abort();
+        const char input[] = "print('in the prompt')\nerror('bad line')\ncont\nprint('never')\n";
+        if (write(fds[1], input, sizeof input - 1) < 0) std::abort();
+        close(fds[1]);
+        dup2(fds[0], 0);
+        CScriptEnv env;
+        g_pfnConsoleOutput = WriteToStderr;
+        env.Run("debug.debug() print('after')");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "lua_debug> in the prompt\nlua_debug> .*bad line\nlua_debug> after\n");
+}
+
+TEST(VM, TheDebugConsoleRunsLinesUntilCont) {
+  const char input[] = "x = 40 + 2\nprint(x)\r\nthrower()\ncont\nprint('never')\n";
+  std::FILE* in = fmemopen(const_cast<char*>(input), sizeof input - 1, "r");
+  char* written = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&written, &size);
+  {
+    CScriptEnv env;
+    WinConsole console(in, out);
+    lua_register(env.L(), "thrower", ThrowGameException);
+    env.VM().RunConsole("hello", true);
+    EXPECT_EQ(g_pfnConsoleOutput, ConsoleOutputNothing);
+    EXPECT_FALSE(console.IsOpen());
+  }
+  std::fclose(out);
+  std::fclose(in);
+  const std::string text(written, size);
+  std::free(written);
+  EXPECT_EQ(text.rfind("hello\nlua> lua> 42\nlua> thrown by the program", 0), 0u) << text;
+  EXPECT_NE(text.find("\nlua> \n"), std::string::npos) << text;  // the prompt before cont, then "\n"
+  EXPECT_EQ(text.find("never"), std::string::npos);
+}
+
+TEST(VM, TheDebugConsoleClosesAtTheEndOfItsInput) {
+  const char input[] = "y = 1\n";
+  std::FILE* in = fmemopen(const_cast<char*>(input), sizeof input - 1, "r");
+  std::FILE* out = std::tmpfile();
+  CScriptEnv env;
+  {
+    WinConsole console(in, out);
+    env.VM().RunConsole(nullptr, false);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  EXPECT_EQ(env.Eval("y"), "1");
+}

@@ -1,0 +1,1 @@
+Counter = (Counter or 0) + 1

@@ -1,0 +1,2 @@
+Helper = {}
+function Helper.Twice(x) return 2 * x end
