@@ -8,7 +8,13 @@ constexpr UINT D3D_SDK_VERSION = 32;
 constexpr UINT D3DADAPTER_DEFAULT = 0;
 
 enum D3DDEVTYPE { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3 };
-enum D3DRESOURCETYPE { D3DRTYPE_SURFACE = 1, D3DRTYPE_TEXTURE = 3 };
+enum D3DRESOURCETYPE {
+  D3DRTYPE_SURFACE = 1,
+  D3DRTYPE_TEXTURE = 3,
+  // Used by the device (platform/D3D9Device.h).
+  D3DRTYPE_VERTEXBUFFER = 6,
+  D3DRTYPE_INDEXBUFFER = 7,
+};
 
 constexpr DWORD MAKEFOURCC(char a, char b, char c, char d) {
   return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
@@ -32,6 +38,23 @@ enum D3DFORMAT : DWORD {
   D3DFMT_DXT3 = MAKEFOURCC('D', 'X', 'T', '3'),
   D3DFMT_DXT4 = MAKEFOURCC('D', 'X', 'T', '4'),
   D3DFMT_DXT5 = MAKEFOURCC('D', 'X', 'T', '5'),
+  // Texture, surface and index formats of the device (platform/D3D9Device.h).
+  D3DFMT_R5G6B5 = 23,
+  D3DFMT_X1R5G5B5 = 24,
+  D3DFMT_A1R5G5B5 = 25,
+  D3DFMT_A4R4G4B4 = 26,
+  D3DFMT_R3G3B2 = 27,
+  D3DFMT_A8 = 28,
+  D3DFMT_A8R3G3B2 = 29,
+  D3DFMT_X4R4G4B4 = 30,
+  D3DFMT_A2B10G10R10 = 31,
+  D3DFMT_A8B8G8R8 = 32,
+  D3DFMT_X8B8G8R8 = 33,
+  D3DFMT_L8 = 50,
+  D3DFMT_A8L8 = 51,
+  D3DFMT_V8U8 = 60,
+  D3DFMT_INDEX16 = 101,
+  D3DFMT_INDEX32 = 102,
 };
 
 constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 0x00000002;
@@ -46,10 +69,24 @@ struct D3DCAPS9 {
   DWORD MaxTextureHeight;
 };
 
+// The device and its creation parameters: platform/D3D9Device.h.
+class IDirect3DDevice9;
+struct D3DPRESENT_PARAMETERS;
+struct D3DDISPLAYMODE;
+
 // The adapter object. The answers come from an OpenGL 3.3 core context that the layer
 // opens once, hidden, and closes again.
 class IDirect3D9 {
  public:
+  // Creates the device on the window (hDeviceWindow of the parameters, else focusWindow):
+  // an OpenGL 3.3 core context drawing into a back buffer of the parameters' size. Fills
+  // *device and returns D3D_OK, or returns an error and sets *device to null. Defined with
+  // the device (platform/D3D9Device.cpp). Windowed sizes of 0 take the window's size; the
+  // parameters are updated with the sizes chosen.
+  virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                               D3DPRESENT_PARAMETERS* presentParameters, IDirect3DDevice9** device);
+  // The desktop's mode (size and X8R8G8B8).
+  virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode);
   virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                   D3DFORMAT backBufferFormat, BOOL windowed) = 0;
   virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,

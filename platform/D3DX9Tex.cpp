@@ -1,0 +1,517 @@
+// D3DX image files over stb_image and stb_image_write.
+#include "platform/D3DX9Tex.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/GLDevice.h"
+#include "platform/GLFormats.h"
+#include "platform/GLSurface.h"
+#include "platform/GLTexture.h"
+#include "platform/PixelConvert.h"
+
+namespace {
+
+// Largest image side accepted from a file.
+constexpr int kMaxImageSide = 16384;
+
+// A decoded picture: ARGB pixels, rows top first.
+struct Image {
+  UINT width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+D3DXIMAGE_FILEFORMAT DetectFormat(const std::uint8_t* p, UINT size) {
+  if (size >= 2 && p[0] == 'B' && p[1] == 'M') return D3DXIFF_BMP;
+  if (size >= 8 && p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G') return D3DXIFF_PNG;
+  if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return D3DXIFF_JPG;
+  if (size >= 4 && std::memcmp(p, "DDS ", 4) == 0) return D3DXIFF_DDS;
+  return D3DXIFF_TGA;  // TGA has no signature
+}
+
+bool UsableInput(const void* data, UINT size) { return data != nullptr && size > 0 && size <= INT_MAX; }
+
+std::uint32_t Le16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+// stb_image reads past the end of a short file as zeros; these checks make a file whose
+// header promises more pixels than it holds an error instead.
+bool BmpFits(const std::uint8_t* p, UINT size) {
+  if (size < 54) return false;
+  const std::uint64_t offset = Le32(p + 10);
+  const std::int64_t width = static_cast<std::int32_t>(Le32(p + 18));
+  std::int64_t height = static_cast<std::int32_t>(Le32(p + 22));
+  const std::uint32_t bits = Le16(p + 28), compression = Le32(p + 30);
+  if (height < 0) height = -height;
+  if (width <= 0 || height <= 0 || bits == 0) return false;
+  if (compression != 0 && compression != 3) return true;  // run-length data: stb_image refuses it
+  const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
+  return offset + rowBytes * static_cast<std::uint64_t>(height) <= size;
+}
+
+bool TgaFits(const std::uint8_t* p, UINT size) {
+  if (size < 18) return false;
+  const std::uint32_t idLength = p[0], mapType = p[1], type = p[2];
+  const std::uint64_t mapBytes = mapType != 0 ? static_cast<std::uint64_t>(Le16(p + 5)) * ((p[7] + 7) / 8) : 0;
+  const std::uint64_t width = Le16(p + 12), height = Le16(p + 14), pixelBytes = (p[16] + 7) / 8;
+  if (width == 0 || height == 0 || pixelBytes == 0) return false;
+  std::uint64_t at = 18 + idLength + mapBytes;
+  const std::uint64_t pixels = width * height;
+  if (type == 1 || type == 2 || type == 3) return at + pixels * pixelBytes <= size;
+  if (type == 9 || type == 10 || type == 11) {
+    // Walk the run-length packets: each holds a count and one or count pixels.
+    for (std::uint64_t done = 0; done < pixels;) {
+      if (at >= size) return false;
+      const std::uint32_t header = p[at++];
+      const std::uint64_t count = (header & 0x7F) + 1;
+      at += (header & 0x80) != 0 ? pixelBytes : count * pixelBytes;
+      done += count;
+    }
+    return at <= size;
+  }
+  return false;
+}
+
+bool JpegFits(const std::uint8_t* p, UINT size) {
+  // The last scan must end with the end-of-image marker.
+  std::int64_t scan = -1, end = -1;
+  for (UINT i = 0; i + 1 < size; ++i) {
+    if (p[i] != 0xFF) continue;
+    if (p[i + 1] == 0xDA) scan = i;
+    if (p[i + 1] == 0xD9) end = i;
+  }
+  return scan >= 0 && end > scan;
+}
+
+HRESULT ReadInfo(const void* data, UINT size, D3DXIMAGE_INFO* info) {
+  if (!UsableInput(data, size)) return D3DERR_INVALIDCALL;
+  const auto* bytes = static_cast<const stbi_uc*>(data);
+  const D3DXIMAGE_FILEFORMAT fileFormat = DetectFormat(bytes, size);
+  // DDS files go through the engine's own reader.
+  if (fileFormat == D3DXIFF_DDS) return D3DXERR_INVALIDDATA;
+  if ((fileFormat == D3DXIFF_BMP && !BmpFits(bytes, size)) || (fileFormat == D3DXIFF_TGA && !TgaFits(bytes, size)) ||
+      (fileFormat == D3DXIFF_JPG && !JpegFits(bytes, size)))
+    return D3DXERR_INVALIDDATA;
+  int w = 0, h = 0, components = 0;
+  if (stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &components) == 0) return D3DXERR_INVALIDDATA;
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return D3DXERR_INVALIDDATA;
+  D3DFORMAT format = D3DFMT_A8R8G8B8;
+  switch (components) {
+    case 1: format = D3DFMT_L8; break;
+    case 2: format = D3DFMT_A8L8; break;
+    case 3: format = D3DFMT_R8G8B8; break;
+    default: format = D3DFMT_A8R8G8B8; break;
+  }
+  *info = D3DXIMAGE_INFO{static_cast<UINT>(w), static_cast<UINT>(h), 1, 1, format, D3DRTYPE_TEXTURE, fileFormat};
+  return D3D_OK;
+}
+
+HRESULT Decode(const void* data, UINT size, Image* image, D3DXIMAGE_INFO* info) {
+  const HRESULT hr = ReadInfo(data, size, info);
+  if (FAILED(hr)) return hr;
+  int w = 0, h = 0, components = 0;
+  stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
+                                        &components, 4);
+  if (rgba == nullptr) return D3DXERR_INVALIDDATA;
+  if (static_cast<UINT>(w) != info->Width || static_cast<UINT>(h) != info->Height) {
+    stbi_image_free(rgba);
+    return D3DXERR_INVALIDDATA;
+  }
+  image->width = static_cast<UINT>(w);
+  image->height = static_cast<UINT>(h);
+  image->pixels.resize(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < image->pixels.size(); ++i) {
+    const stbi_uc* p = rgba + 4 * i;
+    image->pixels[i] = (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
+                       (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
+  }
+  stbi_image_free(rgba);
+  return D3D_OK;
+}
+
+bool Crop(const Image& source, const RECT& r, Image* out) {
+  if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || static_cast<UINT>(r.right) > source.width ||
+      static_cast<UINT>(r.bottom) > source.height)
+    return false;
+  out->width = static_cast<UINT>(r.right - r.left);
+  out->height = static_cast<UINT>(r.bottom - r.top);
+  out->pixels.resize(static_cast<std::size_t>(out->width) * out->height);
+  for (UINT y = 0; y < out->height; ++y)
+    std::memcpy(&out->pixels[static_cast<std::size_t>(y) * out->width],
+                &source.pixels[static_cast<std::size_t>(r.top + y) * source.width + r.left], out->width * 4);
+  return true;
+}
+
+std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, float t) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>(ca + (cb - ca) * t + 0.5f) << shift;
+  }
+  return out;
+}
+
+// Scales to w x h: point sampling for D3DX_FILTER_NONE and POINT, else a box average when
+// shrinking by whole factors and bilinear otherwise.
+Image Scale(const Image& source, UINT w, UINT h, DWORD filter) {
+  if (source.width == w && source.height == h) return source;
+  Image out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(static_cast<std::size_t>(w) * h);
+  const DWORD kind = filter & 0xFF;
+  const bool point = kind == D3DX_FILTER_NONE || kind == D3DX_FILTER_POINT;
+  const bool box = !point && source.width % w == 0 && source.height % h == 0;
+  for (UINT y = 0; y < h; ++y) {
+    for (UINT x = 0; x < w; ++x) {
+      std::uint32_t c;
+      if (point) {
+        c = source.pixels[static_cast<std::size_t>(y * source.height / h) * source.width + x * source.width / w];
+      } else if (box) {
+        const UINT fx = source.width / w, fy = source.height / h;
+        std::uint64_t sum[4] = {};
+        for (UINT j = 0; j < fy; ++j)
+          for (UINT i = 0; i < fx; ++i) {
+            const std::uint32_t p = source.pixels[static_cast<std::size_t>(y * fy + j) * source.width + x * fx + i];
+            for (int k = 0; k < 4; ++k) sum[k] += (p >> (8 * k)) & 0xFF;
+          }
+        const std::uint64_t n = static_cast<std::uint64_t>(fx) * fy;
+        c = 0;
+        for (int k = 0; k < 4; ++k) c |= static_cast<std::uint32_t>((sum[k] + n / 2) / n) << (8 * k);
+      } else {
+        const float sx = std::max(0.0f, (static_cast<float>(x) + 0.5f) * source.width / w - 0.5f);
+        const float sy = std::max(0.0f, (static_cast<float>(y) + 0.5f) * source.height / h - 0.5f);
+        const UINT x0 = std::min(static_cast<UINT>(sx), source.width - 1), y0 = std::min(static_cast<UINT>(sy), source.height - 1);
+        const UINT x1 = std::min(x0 + 1, source.width - 1), y1 = std::min(y0 + 1, source.height - 1);
+        const float tx = sx - static_cast<float>(x0), ty = sy - static_cast<float>(y0);
+        auto at = [&](UINT px, UINT py) { return source.pixels[static_cast<std::size_t>(py) * source.width + px]; };
+        c = Lerp(Lerp(at(x0, y0), at(x1, y0), tx), Lerp(at(x0, y1), at(x1, y1), tx), ty);
+      }
+      out.pixels[static_cast<std::size_t>(y) * w + x] = c;
+    }
+  }
+  return out;
+}
+
+void ApplyColourKey(Image* image, D3DCOLOR key) {
+  if (key == 0) return;
+  for (std::uint32_t& p : image->pixels)
+    if (p == key) p = 0;
+}
+
+// Encodes the image into memory of the format (rows `pitch` apart; DXT: rows of blocks).
+bool Encode(const Image& image, D3DFORMAT format, std::uint8_t* dst, UINT pitch) {
+  const GLFormatInfo* info = FindGLFormat(format);
+  if (info != nullptr && info->compressed) {
+    std::vector<std::uint8_t> blocks(FormatLevelBytes(*info, image.width, image.height));
+    if (!EncodeDxtFromArgb(format, image.pixels.data(), image.width, image.height, blocks.data())) return false;
+    const UINT rowBytes = FormatPitch(*info, image.width);
+    for (UINT row = 0; row < FormatRows(*info, image.height); ++row)
+      std::memcpy(dst + static_cast<std::size_t>(row) * pitch, blocks.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
+    return true;
+  }
+  for (UINT y = 0; y < image.height; ++y)
+    if (!EncodeRowFromArgb(format, &image.pixels[static_cast<std::size_t>(y) * image.width],
+                           dst + static_cast<std::size_t>(y) * pitch, image.width))
+      return false;
+  return true;
+}
+
+// Writes the image into the surface's rectangle (the image already has the rectangle's size).
+HRESULT WriteSurface(IDirect3DSurface9* destination, const RECT& rect, const Image& image) {
+  auto* surface = dynamic_cast<GLSurface*>(destination);
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  if (surface->IsDrawable()) {
+    // A render target takes 8-bit BGRA rows.
+    const D3DFORMAT format = surface->Info().format;
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return D3DERR_INVALIDCALL;
+    return surface->Device()->WriteSurface(surface, rect, image.pixels.data(), image.width * 4) ? D3D_OK
+                                                                                                : D3DERR_INVALIDCALL;
+  }
+  D3DLOCKED_RECT locked{};
+  HRESULT hr = destination->LockRect(&locked, &rect, 0);
+  if (FAILED(hr)) return hr;
+  const bool ok = Encode(image, surface->Info().format, static_cast<std::uint8_t*>(locked.pBits),
+                         static_cast<UINT>(locked.Pitch));
+  hr = destination->UnlockRect();
+  return ok ? hr : D3DERR_INVALIDCALL;
+}
+
+// Reads the surface's rectangle as ARGB.
+HRESULT ReadSurface(IDirect3DSurface9* source, const RECT& rect, Image* image) {
+  auto* surface = dynamic_cast<GLSurface*>(source);
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  image->width = static_cast<UINT>(rect.right - rect.left);
+  image->height = static_cast<UINT>(rect.bottom - rect.top);
+  image->pixels.assign(static_cast<std::size_t>(image->width) * image->height, 0);
+  if (std::uint8_t* memory = surface->MemoryData()) {
+    const D3DFORMAT format = surface->Info().format;
+    if (!CanConvertPixels(format)) return D3DERR_INVALIDCALL;
+    const UINT bpp = surface->Info().bytesPerPixel;
+    for (UINT y = 0; y < image->height; ++y)
+      DecodeRowToArgb(format, memory + static_cast<std::size_t>(rect.top + y) * surface->Pitch() + static_cast<std::size_t>(rect.left) * bpp,
+                      &image->pixels[static_cast<std::size_t>(y) * image->width], image->width);
+    return D3D_OK;
+  }
+  if (!surface->IsReadable()) return D3DERR_INVALIDCALL;
+  return surface->Device()->ReadSurface(surface, rect, D3DFMT_A8R8G8B8, image->pixels.data(), image->width * 4)
+             ? D3D_OK
+             : D3DERR_INVALIDCALL;
+}
+
+bool ValidRect(const RECT& r, UINT width, UINT height) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
+         static_cast<UINT>(r.bottom) <= height;
+}
+
+RECT WholeOf(IDirect3DSurface9* surface) {
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc);
+  return RECT{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+}
+
+// Halves an image (box filter; odd edges repeat).
+Image HalfSize(const Image& source) {
+  Image out;
+  out.width = std::max(source.width / 2, 1u);
+  out.height = std::max(source.height / 2, 1u);
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  for (UINT y = 0; y < out.height; ++y)
+    for (UINT x = 0; x < out.width; ++x) {
+      std::uint32_t sum[4] = {};
+      for (UINT j = 0; j < 2; ++j)
+        for (UINT i = 0; i < 2; ++i) {
+          const UINT sx = std::min(2 * x + i, source.width - 1), sy = std::min(2 * y + j, source.height - 1);
+          const std::uint32_t p = source.pixels[static_cast<std::size_t>(sy) * source.width + sx];
+          for (int k = 0; k < 4; ++k) sum[k] += (p >> (8 * k)) & 0xFF;
+        }
+      std::uint32_t c = 0;
+      for (int k = 0; k < 4; ++k) c |= ((sum[k] + 2) / 4) << (8 * k);
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] = c;
+    }
+  return out;
+}
+
+void WriteToVector(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+HRESULT EncodeFile(D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, const RECT* sourceRect,
+                   std::vector<std::uint8_t>* file) {
+  if (surface == nullptr) return D3DERR_INVALIDCALL;
+  const RECT whole = WholeOf(surface);
+  const RECT rect = sourceRect != nullptr ? *sourceRect : whole;
+  if (!ValidRect(rect, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
+  Image image;
+  HRESULT hr = ReadSurface(surface, rect, &image);
+  if (FAILED(hr)) return hr;
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  const bool withAlpha = format == D3DXIFF_PNG || format == D3DXIFF_TGA;
+  const int components = withAlpha ? 4 : 3;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * components);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const std::uint32_t c = image.pixels[i];
+    std::uint8_t* p = &bytes[i * components];
+    p[0] = static_cast<std::uint8_t>(c >> 16);
+    p[1] = static_cast<std::uint8_t>(c >> 8);
+    p[2] = static_cast<std::uint8_t>(c);
+    if (withAlpha) p[3] = static_cast<std::uint8_t>(c >> 24);
+  }
+  int ok = 0;
+  switch (format) {
+    case D3DXIFF_JPG: ok = stbi_write_jpg_to_func(WriteToVector, file, w, h, components, bytes.data(), 90); break;
+    case D3DXIFF_PNG: ok = stbi_write_png_to_func(WriteToVector, file, w, h, components, bytes.data(), w * components); break;
+    case D3DXIFF_BMP: ok = stbi_write_bmp_to_func(WriteToVector, file, w, h, components, bytes.data()); break;
+    case D3DXIFF_TGA: ok = stbi_write_tga_to_func(WriteToVector, file, w, h, components, bytes.data()); break;
+    default: return E_NOTIMPL;
+  }
+  return ok != 0 ? D3D_OK : E_FAIL;
+}
+
+}  // namespace
+
+HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
+  if (info == nullptr) return D3DERR_INVALIDCALL;
+  return ReadInfo(data, size, info);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
+                                            D3DXIMAGE_INFO* sourceInfo, PALETTEENTRY* /*palette*/,
+                                            IDirect3DTexture9** texture) {
+  if (texture == nullptr) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (device == nullptr) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_RENDERTARGET) != 0) return D3DERR_INVALIDCALL;  // render targets start empty
+  Image image;
+  D3DXIMAGE_INFO info{};
+  HRESULT hr = Decode(data, size, &image, &info);
+  if (FAILED(hr)) return hr;
+  auto fromImage = [](UINT requested, UINT imageSize) {
+    return requested == 0 || requested == D3DX_DEFAULT || requested == D3DX_DEFAULT_NONPOW2 ||
+                   requested == D3DX_FROM_FILE
+               ? imageSize
+               : requested;
+  };
+  const UINT w = fromImage(width, info.Width), h = fromImage(height, info.Height);
+  if (w > static_cast<UINT>(kMaxImageSide) || h > static_cast<UINT>(kMaxImageSide)) return D3DERR_INVALIDCALL;
+  if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = info.Format;
+  if (format == D3DFMT_R8G8B8) format = D3DFMT_X8R8G8B8;  // no 24-bit textures in GL's layouts
+  const UINT levels = mipLevels == D3DX_FROM_FILE ? 1 : (mipLevels == D3DX_DEFAULT ? 0 : mipLevels);
+
+  ApplyColourKey(&image, colorKey);
+  Image top = Scale(image, w, h, filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);
+
+  IDirect3DTexture9* created = nullptr;
+  hr = device->CreateTexture(w, h, levels, usage, format, pool, &created, nullptr);
+  if (hr == D3DERR_NOTAVAILABLE && format != D3DFMT_A8R8G8B8) {
+    // A format the device lacks: the nearest one it has.
+    hr = device->CreateTexture(w, h, levels, usage, D3DFMT_A8R8G8B8, pool, &created, nullptr);
+  }
+  if (FAILED(hr)) return hr;
+  Image level = std::move(top);
+  for (UINT l = 0; l < created->GetLevelCount(); ++l) {
+    if (l > 0) level = HalfSize(level);
+    IDirect3DSurface9* surface = nullptr;
+    hr = created->GetSurfaceLevel(l, &surface);
+    if (SUCCEEDED(hr)) {
+      hr = WriteSurface(surface, WholeOf(surface), level);
+      surface->Release();
+    }
+    if (FAILED(hr)) {
+      created->Release();
+      return hr;
+    }
+    (void)mipFilter;
+  }
+  if (sourceInfo != nullptr) *sourceInfo = info;
+  *texture = created;
+  return D3D_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** texture) {
+  return D3DXCreateTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                             nullptr, texture);
+}
+
+HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destination, const PALETTEENTRY* /*destPalette*/,
+                                        const RECT* destRect, const void* data, UINT size, const RECT* sourceRect,
+                                        DWORD filter, D3DCOLOR colorKey, D3DXIMAGE_INFO* sourceInfo) {
+  if (destination == nullptr) return D3DERR_INVALIDCALL;
+  Image image;
+  D3DXIMAGE_INFO info{};
+  HRESULT hr = Decode(data, size, &image, &info);
+  if (FAILED(hr)) return hr;
+  if (sourceRect != nullptr) {
+    Image cropped;
+    if (!Crop(image, *sourceRect, &cropped)) return D3DERR_INVALIDCALL;
+    image = std::move(cropped);
+  }
+  const RECT whole = WholeOf(destination);
+  const RECT rect = destRect != nullptr ? *destRect : whole;
+  if (!ValidRect(rect, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
+  ApplyColourKey(&image, colorKey);
+  const Image scaled = Scale(image, static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top),
+                             filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);
+  hr = WriteSurface(destination, rect, scaled);
+  if (SUCCEEDED(hr) && sourceInfo != nullptr) *sourceInfo = info;
+  return hr;
+}
+
+HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const PALETTEENTRY* /*destPalette*/,
+                                   const RECT* destRect, IDirect3DSurface9* source,
+                                   const PALETTEENTRY* /*sourcePalette*/, const RECT* sourceRect, DWORD filter,
+                                   D3DCOLOR colorKey) {
+  if (destination == nullptr || source == nullptr) return D3DERR_INVALIDCALL;
+  const RECT srcWhole = WholeOf(source), dstWhole = WholeOf(destination);
+  const RECT s = sourceRect != nullptr ? *sourceRect : srcWhole;
+  const RECT d = destRect != nullptr ? *destRect : dstWhole;
+  if (!ValidRect(s, static_cast<UINT>(srcWhole.right), static_cast<UINT>(srcWhole.bottom)) ||
+      !ValidRect(d, static_cast<UINT>(dstWhole.right), static_cast<UINT>(dstWhole.bottom)))
+    return D3DERR_INVALIDCALL;
+  auto* src = dynamic_cast<GLSurface*>(source);
+  auto* dst = dynamic_cast<GLSurface*>(destination);
+  if (src == nullptr || dst == nullptr) return D3DERR_INVALIDCALL;
+  if (colorKey == 0 && src->IsReadable() && dst->IsDrawable() && src->MemoryData() == nullptr) {
+    // Both images live in GL: copy (and scale) there.
+    const DWORD kind = filter & 0xFF;
+    IDirect3DDevice9* device = nullptr;
+    src->GetDevice(&device);
+    const HRESULT hr = device->StretchRect(source, &s, destination, &d,
+                                           kind == D3DX_FILTER_NONE || kind == D3DX_FILTER_POINT ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+    device->Release();
+    return hr;
+  }
+  Image image;
+  HRESULT hr = ReadSurface(source, s, &image);
+  if (FAILED(hr)) return hr;
+  ApplyColourKey(&image, colorKey);
+  const Image scaled = Scale(image, static_cast<UINT>(d.right - d.left), static_cast<UINT>(d.bottom - d.top),
+                             filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);
+  return WriteSurface(destination, d, scaled);
+}
+
+HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const PALETTEENTRY* /*destPalette*/,
+                                  const RECT* destRect, const void* sourceMemory, D3DFORMAT sourceFormat,
+                                  UINT sourcePitch, const PALETTEENTRY* /*sourcePalette*/, const RECT* sourceRect,
+                                  DWORD filter, D3DCOLOR colorKey) {
+  if (destination == nullptr || sourceMemory == nullptr || sourceRect == nullptr) return D3DERR_INVALIDCALL;
+  if (!CanConvertPixels(sourceFormat)) return D3DERR_INVALIDCALL;
+  const RECT& s = *sourceRect;
+  if (s.left < 0 || s.top < 0 || s.left >= s.right || s.top >= s.bottom) return D3DERR_INVALIDCALL;
+  const GLFormatInfo* info = FindGLFormat(sourceFormat);
+  const UINT bpp = info != nullptr ? info->bytesPerPixel : 3;  // R8G8B8 has no GL layout
+  Image image;
+  image.width = static_cast<UINT>(s.right - s.left);
+  image.height = static_cast<UINT>(s.bottom - s.top);
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  const auto* base = static_cast<const std::uint8_t*>(sourceMemory);
+  for (UINT y = 0; y < image.height; ++y)
+    DecodeRowToArgb(sourceFormat, base + static_cast<std::size_t>(s.top + y) * sourcePitch + static_cast<std::size_t>(s.left) * bpp,
+                    &image.pixels[static_cast<std::size_t>(y) * image.width], image.width);
+  const RECT whole = WholeOf(destination);
+  const RECT d = destRect != nullptr ? *destRect : whole;
+  if (!ValidRect(d, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
+  ApplyColourKey(&image, colorKey);
+  const Image scaled = Scale(image, static_cast<UINT>(d.right - d.left), static_cast<UINT>(d.bottom - d.top),
+                             filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);
+  return WriteSurface(destination, d, scaled);
+}
+
+HRESULT D3DXSaveSurfaceToFileA(const char* fileName, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+                               const PALETTEENTRY* /*palette*/, const RECT* sourceRect) {
+  if (fileName == nullptr) return D3DERR_INVALIDCALL;
+  std::vector<std::uint8_t> file;
+  const HRESULT hr = EncodeFile(format, surface, sourceRect, &file);
+  if (FAILED(hr)) return hr;
+  std::FILE* out = std::fopen(fileName, "wb");
+  if (out == nullptr) return E_FAIL;
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  const bool closed = std::fclose(out) == 0;
+  return written && closed ? D3D_OK : E_FAIL;
+}
+
+HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** buffer, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+                                      const PALETTEENTRY* /*palette*/, const RECT* sourceRect) {
+  if (buffer == nullptr) return D3DERR_INVALIDCALL;
+  *buffer = nullptr;
+  std::vector<std::uint8_t> file;
+  HRESULT hr = EncodeFile(format, surface, sourceRect, &file);
+  if (FAILED(hr)) return hr;
+  hr = D3DXCreateBuffer(static_cast<DWORD>(file.size()), buffer);
+  if (FAILED(hr)) return hr;
+  if (!file.empty()) std::memcpy((*buffer)->GetBufferPointer(), file.data(), file.size());
+  return D3D_OK;
+}

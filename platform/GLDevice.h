@@ -1,0 +1,260 @@
+#pragma once
+// The device over OpenGL 3.3 core. Every image (the back buffer included) is a GL texture
+// drawn through one framebuffer object and stored top row first, as Direct3D's images are;
+// Present copies the back buffer into the window. Platform-internal: engine code sees
+// IDirect3DDevice9 (platform/D3D9Device.h).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/D3D9Device.h"
+#include "platform/GLLoader.h"
+#include "platform/GLShaders.h"
+
+struct SDL_Window;
+union SDL_Event;
+class GLTexture;
+class GLSurface;
+class GLVertexBuffer;
+class GLIndexBuffer;
+
+// Texture units (samplers) and fixed-function stages the device keeps state for.
+constexpr DWORD kMaxSamplers = 16;
+
+struct GLStreamSource {
+  GLVertexBuffer* buffer = nullptr;
+  UINT offset = 0;
+  UINT stride = 0;
+};
+
+struct GLLightSlot {
+  D3DLIGHT9 light{};
+  bool enabled = false;
+};
+
+// The state that Set* calls change and effects may save and restore. Pointers are bindings
+// (GLResource::AddBinding) while they sit in the device's current state.
+struct GLDeviceState {
+  DWORD renderStates[D3DRS_STATE_COUNT] = {};
+  DWORD stageStates[D3D_MAX_TEXTURE_STAGES][D3DTSS_STATE_COUNT] = {};
+  DWORD samplerStates[kMaxSamplers][D3DSAMP_STATE_COUNT] = {};
+  GLTexture* textures[kMaxSamplers] = {};
+  D3DMATRIX world{}, view{}, projection{};
+  D3DMATRIX textureTransforms[D3D_MAX_TEXTURE_STAGES] = {};
+  D3DVIEWPORT9 viewport{};
+  RECT scissor{};
+  D3DMATERIAL9 material{};
+  std::map<DWORD, GLLightSlot> lights;
+  DWORD fvf = 0;
+  GLStreamSource streams[D3D_MAX_STREAMS];
+  GLIndexBuffer* indices = nullptr;
+  // Shaders an effect pass set (null: fixed function).
+  std::shared_ptr<GLShaderStage> vertexShader, pixelShader;
+};
+
+// A copy of the device's state, holding bindings on what it names. Made by GLDevice.
+class GLSavedState {
+ public:
+  GLSavedState(const GLSavedState&) = delete;
+  GLSavedState& operator=(const GLSavedState&) = delete;
+  ~GLSavedState();
+
+ private:
+  friend class GLDevice;
+  GLSavedState() = default;
+  GLDeviceState state;
+};
+
+class GLDevice final : public IDirect3DDevice9 {
+ public:
+  // Creates the context on the window and the back buffer. Null with *result set on failure.
+  static GLDevice* Create(HWND window, D3DPRESENT_PARAMETERS* parameters, HRESULT* result);
+
+  // IDirect3DDevice9
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT TestCooperativeLevel() override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* presentParameters) override;
+  HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                  const void* dirtyRegion) override;
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** backBuffer) override;
+  HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
+  HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+  void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+  void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                             HANDLE* sharedHandle) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer9** buffer, HANDLE* sharedHandle) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                             DWORD multisampleQuality, BOOL lockable, IDirect3DSurface9** surface,
+                             HANDLE* sharedHandle) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    DWORD multisampleQuality, BOOL discard, IDirect3DSurface9** surface,
+                                    HANDLE* sharedHandle) override;
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9** surface, HANDLE* sharedHandle) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture9* source, IDirect3DBaseTexture9* destination) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+  HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                      const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT GetMaterial(D3DMATERIAL9* material) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+  HRESULT SetScissorRect(const RECT* rect) override;
+  HRESULT GetScissorRect(RECT* rect) override;
+  HRESULT SetFVF(DWORD fvf) override;
+  HRESULT GetFVF(DWORD* fvf) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer9** indices) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                          UINT vertexStride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices, UINT primitiveCount,
+                                 const void* indexData, D3DFORMAT indexFormat, const void* vertexData,
+                                 UINT vertexStride) override;
+
+  // --- For the layer's own objects -----------------------------------------------------------
+  // Resources count themselves here while they have public references (Reset's check).
+  void CountResource(D3DPOOL pool, int delta);
+  void MarkLost();
+  // Effects: the shaders of a pass (null: fixed function for that stage).
+  void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
+  GLProgramCache& Programs() { return *programs_; }
+  std::unique_ptr<GLSavedState> SaveState();
+  void RestoreState(const GLSavedState& saved);
+  // A resource is going away: forget GL bindings the device's caches still name.
+  void ForgetTexture(GLuint texture);
+  void ForgetBuffer(GLuint buffer);
+  void ForgetRenderbuffer(GLuint renderbuffer);
+  // Reads the pixels of a colour surface that lives in GL (rows top first) as `format`
+  // (D3DFMT_A8R8G8B8 or the surface's own format) into memory with the given pitch.
+  bool ReadSurface(GLSurface* surface, const RECT& rect, D3DFORMAT format, void* data, UINT pitch);
+  // Writes pixels back into a GL colour surface (a locked render target or back buffer).
+  bool WriteSurface(GLSurface* surface, const RECT& rect, const void* data, UINT pitch);
+  // Selects the scratch texture unit for uploads (making the context current first).
+  void TouchTextureUnit();
+  // Makes the device's context current again when something else (the adapter query's
+  // short-lived context, another window) left a different one current.
+  void EnsureCurrent();
+  SDL_Window* Window() const { return window_; }
+
+ private:
+  GLDevice() = default;
+  ~GLDevice();
+
+  enum class Loss { None, Lost, NotReset };
+
+  bool Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT* result);
+  HRESULT CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
+  void DestroyBackBuffer();
+  void ResetStateToDefaults();
+  static void ReleaseStateBindings(GLDeviceState& state);
+  static void AddStateBindings(GLDeviceState& state);
+  friend class GLSavedState;
+  void CheckWindowSize();
+  static int EventWatch(void* userData, SDL_Event* event);
+
+  // Drawing (GLDeviceDraw.cpp).
+  bool PrepareDraw(D3DPRIMITIVETYPE type);
+  void ApplyTargets();
+  void ApplyViewport();
+  void ApplyRaster();
+  void ApplySamplers();
+  void ApplyTextures();
+  bool ApplyProgram();
+  void UploadUniforms();
+  bool ApplyVertexInput(GLuint buffer, UINT offset, UINT stride);
+  void MarkAllGLStateDirty();
+  HRESULT DrawFromStreams(D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount, bool indexed, GLenum indexType,
+                          std::uintptr_t indexOffset, INT baseVertex);
+  GLuint FramebufferFor(GLSurface* colour, GLSurface* depth);
+  void DrawPresentPass(int width, int height);
+
+  ULONG refs_ = 1;
+  HWND hwnd_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  D3DPRESENT_PARAMETERS parameters_{};
+  int windowWidth_ = 0, windowHeight_ = 0;
+  Loss loss_ = Loss::None;
+  bool inScene_ = false;
+  bool eventWatch_ = false;
+  int resourceCounts_[4] = {};
+
+  GLSurface* backBuffer_ = nullptr;
+  GLSurface* autoDepth_ = nullptr;
+  GLSurface* renderTarget_ = nullptr;  // binding
+  GLSurface* depthStencil_ = nullptr;  // binding
+
+  GLDeviceState state_;
+  D3DGAMMARAMP gamma_{};
+  bool gammaIdentity_ = true;
+
+  std::unique_ptr<GLProgramCache> programs_;
+
+  // GL objects of the device.
+  GLuint vao_ = 0;
+  GLuint drawFbo_ = 0;
+  GLuint readFbo_ = 0;
+  GLuint samplers_[kMaxSamplers] = {};
+  GLuint streamVbo_ = 0, streamIbo_ = 0;  // DrawPrimitiveUP data
+  GLuint gammaLut_ = 0;
+  GLuint presentProgram_ = 0;
+  GLuint presentVao_ = 0;
+  GLuint blitFbo_ = 0;
+  GLint presentLutLocation_ = -1;
+
+  // What GL holds now (to skip repeated calls) and what must be sent again.
+  bool dirtyTargets_ = true, dirtyViewport_ = true, dirtyRaster_ = true, dirtyProgram_ = true;
+  bool dirtyVertexInput_ = true;
+  std::uint32_t dirtySamplers_ = 0xFFFFFFFFu, dirtyTextures_ = 0xFFFFFFFFu;
+  std::uint64_t stamps_[kGroupCount] = {};
+  GLProgram* program_ = nullptr;
+  GLuint boundProgram_ = 0;
+  GLuint boundTextures_[kMaxSamplers] = {};
+  GLuint attribBuffer_ = 0;
+  UINT attribOffset_ = 0, attribStride_ = 0;
+  DWORD attribFvf_ = 0xFFFFFFFFu;
+  GLuint boundIndexBuffer_ = 0;
+  GLuint attachedColour_ = 0, attachedDepth_ = 0;
+  GLint attachedLevel_ = 0;
+  std::string lastLinkError_;
+  bool attachedDepthStencil_ = false;
+  int targetWidth_ = 0, targetHeight_ = 0;
+  // Derived transforms (world * view, ...), kept with the transforms group.
+  D3DMATRIX worldView_{}, viewProj_{}, worldViewProj_{};
+  float normalMatrix_[9] = {};
+  bool derivedDirty_ = true;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// GLSL sources the device layer generates: the declarations every shader of the layer
+// shares (vertex inputs, the varyings between stages, the device-state uniforms), the
+// fixed-function vertex and pixel shaders built from the device's state, and the wrappers
+// around an effect's own GLSL. Platform-internal; docs/effect-format.md describes the names
+// effect shaders may use.
+#include <string>
+
+#include "platform/D3D9Defs.h"
+
+// Vertex attribute locations (one per FVF element).
+enum GLAttribute : unsigned {
+  kAttribPosition = 0,
+  kAttribNormal = 1,
+  kAttribDiffuse = 2,
+  kAttribSpecular = 3,
+  kAttribPointSize = 4,
+  kAttribTexCoord0 = 5,  // ... kAttribTexCoord0 + 7
+  kAttribCount = 13,
+};
+const char* AttributeName(unsigned location);
+
+// What the fixed-function vertex shader depends on.
+struct FFVertexKey {
+  bool pretransformed = false;  // XYZRHW
+  bool normal = false;
+  bool diffuse = false;
+  bool specular = false;
+  unsigned texCoordSets = 0;
+  bool lighting = false;
+  BYTE texCoordIndex[D3D_MAX_TEXTURE_STAGES] = {};  // vertex set feeding stage s
+  std::string Serialize() const;
+};
+
+// One texture stage of the fixed-function pixel shader.
+struct FFStage {
+  BYTE colorOp = D3DTOP_DISABLE, colorArg0 = 0, colorArg1 = 0, colorArg2 = 0;
+  BYTE alphaOp = D3DTOP_DISABLE, alphaArg0 = 0, alphaArg1 = 0, alphaArg2 = 0;
+  BYTE resultArg = D3DTA_CURRENT;
+  bool textured = false;  // a texture is bound (else D3DTA_TEXTURE reads opaque white)
+};
+
+struct FFPixelKey {
+  unsigned stageCount = 0;  // stages before the first COLOROP DISABLE
+  FFStage stages[D3D_MAX_TEXTURE_STAGES];
+  std::string Serialize() const;
+};
+
+std::string FFVertexShaderSource(const FFVertexKey& key);
+std::string FFPixelShaderSource(const FFPixelKey& key);
+
+// An effect's shader: `common` (the effect's shared GLSL and declarations of its parameters
+// and samplers) and `body` (the shader block, which defines main()). firstLine is the effect
+// file's line of the body's first line (GLSL messages then name effect file lines).
+std::string EffectVertexShaderSource(const std::string& common, const std::string& body, int firstLine);
+std::string EffectPixelShaderSource(const std::string& common, const std::string& body, int firstLine);
+
+// The built-in uniforms the device sets, by group (a group is uploaded when its state changed).
+enum GLUniformGroup : unsigned {
+  kGroupTransforms,
+  kGroupFixup,
+  kGroupLighting,
+  kGroupPixel,
+  kGroupFog,
+  kGroupCount,
+};
+
+enum GLBuiltinUniform : unsigned {
+  kUWorld,
+  kUView,
+  kUProjection,
+  kUWorldView,
+  kUViewProj,
+  kUWorldViewProj,
+  kUNormalMatrix,
+  kUPosFixup,
+  kUViewport,
+  kUAmbient,
+  kUMatDiffuse,
+  kUMatAmbient,
+  kUMatSpecular,
+  kUMatEmissive,
+  kUMatPower,
+  kUMaterialSource,
+  kULightFlags,
+  kULightCount,
+  kULightType,
+  kULightDiffuse,
+  kULightSpecular,
+  kULightAmbient,
+  kULightPosition,
+  kULightDirection,
+  kULightAttenuation,
+  kULightSpot,
+  kUTextureFactor,
+  kUStageConstant,
+  kUAlphaTest,
+  kUSpecularEnable,
+  kUFogColor,
+  kUFog,
+  kUBuiltinCount,
+};
+const char* BuiltinUniformName(unsigned uniform);

@@ -1,0 +1,218 @@
+#include "render/Camera.h"
+
+#include <cmath>
+
+#include "core/Config.h"
+#include "core/GlobalTimer.h"
+#include "platform/VirtualKeys.h"
+#include "render/Frustum.h"
+#include "render/RenderDevice.h"
+#include "script/Table.h"
+
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 0.0174533f;
+// What the height map answers outside its sampled area (and when there is no map).
+constexpr float NO_TERRAIN = -10000.0f;
+
+nScript::Table NewVector(const D3DXVECTOR3& v) {
+  nScript::Table t(nScript::Table::ECreate::New);
+  t.SetNumber("x", v.x);
+  t.SetNumber("y", v.y);
+  t.SetNumber("z", v.z);
+  return t;
+}
+
+D3DXVECTOR3 ReadVector(const nScript::Table& t) {
+  return D3DXVECTOR3(t.GetNumber("x"), t.GetNumber("y"), t.GetNumber("z"));
+}
+
+}  // namespace
+
+CCamera::CCamera() {
+  D3DXMatrixIdentity(&m_mView);
+  D3DXMatrixIdentity(&m_mProjection);
+  D3DXMatrixIdentity(&m_m2DView);
+  D3DXMatrixOrthoOffCenterLH(&m_m2DProjection, 0.0f, 800.0f, 600.0f, 0.0f, -1.0f, 1.0f);
+  D3DXMatrixIdentity(&m_mResView);
+  D3DXMatrixIdentity(&m_mResProjection);
+  m_pFrustum = CSingleton<CFrustum>::Instance();
+  m_pFrustum->Build(m_mView * m_mProjection);
+  m_Viewport = D3DVIEWPORT9{0, 0, static_cast<DWORD>(g_nScreenWidth > 0 ? g_nScreenWidth : 0),
+                            static_cast<DWORD>(g_nScreenHeight > 0 ? g_nScreenHeight : 0), 0.0f, 1.0f};
+}
+
+CCamera::~CCamera() noexcept(false) {
+  KillSingleton<CFrustum>();
+  m_pFrustum = nullptr;
+}
+
+float CCamera::TerrainHeight(float x, float z) const {
+  return s_pfnGetTerrainHeight != nullptr ? s_pfnGetTerrainHeight(x, z) : NO_TERRAIN;
+}
+
+D3DXVECTOR3 CCamera::Direction(float pitchDegrees, float yawDegrees) {
+  const float pitch = pitchDegrees * DEGREES_TO_RADIANS;
+  const float yaw = yawDegrees * DEGREES_TO_RADIANS;
+  return D3DXVECTOR3(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+}
+
+void CCamera::RebuildOrbit() {
+  // A pitch of almost exactly 0 is computed as 0.01 degrees; the stored value stays.
+  float pitch = m_vRotation.x;
+  if (pitch > -0.01f && pitch < 0.01f) pitch = 0.01f;
+  const D3DXVECTOR3 d = Direction(pitch, m_vRotation.y);
+
+  D3DXVECTOR3 target = m_vTgPosition;
+  if (m_bNeedTgHeight) target.y += TerrainHeight(target.x, target.z);
+  m_vPosition = target - d * m_fDistance;
+
+  if (m_bOnGround) {
+    const float ground = TerrainHeight(m_vPosition.x, m_vPosition.z);
+    if (ground + m_fHeight > m_vPosition.y) m_vPosition.y = ground + m_fHeight;
+    if (m_fHeight > m_vPosition.y) m_vPosition.y = m_fHeight;
+  }
+  if (m_bFaceTracking && s_pfnLocateFace != nullptr) s_pfnLocateFace(m_vPosition);
+
+  m_vLookAt = m_vPosition + d;
+  const D3DXVECTOR3 up(0, 1, 0);
+  D3DXMatrixLookAtLH(&m_mView, &m_vPosition, &m_vLookAt, &up);
+  m_bOrbitChanged = false;
+  m_bMatricesChanged = true;
+  m_eMode = CM_NONE;
+}
+
+void CCamera::Recalculate(bool updateFrustum) {
+  if (m_bOrbitChanged) RebuildOrbit();
+  if (m_bLookAtChanged) {
+    D3DXVECTOR3 target = m_vTgPosition;
+    if (m_bNeedTgHeight) target.y += TerrainHeight(target.x, target.z);
+    const D3DXVECTOR3 up(0, 1, 0);
+    D3DXMatrixLookAtLH(&m_mView, &m_vPosition, &target, &up);
+    m_bLookAtChanged = false;
+    m_bMatricesChanged = true;
+    m_eMode = CM_NONE;
+  }
+  if (m_bProjectionChanged) {
+    D3DXMatrixPerspectiveFovLH(&m_mProjection, m_fFov * DEGREES_TO_RADIANS, m_fAspect, m_fZNear, m_fZFar);
+    m_bProjectionChanged = false;
+    m_bMatricesChanged = true;
+    m_eMode = CM_NONE;
+  }
+  if (m_bMatricesChanged) {
+    // While the game is paused the frustum keeps the planes it was last built with.
+    if (updateFrustum && CSingleton<CGlobalTimer>::Instance()->m_bRunning) m_pFrustum->Build(m_mView * m_mProjection);
+    m_bMatricesChanged = false;
+  }
+}
+
+void CCamera::Update(float elapsedMs) {
+  CUpdateObject::Update(elapsedMs);
+  Recalculate(true);
+  if (s_pfnResolveCamera != nullptr) s_pfnResolveCamera();
+}
+
+void CCamera::SetDeviceTransforms(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
+  if (g_pD3DDevice == nullptr) return;
+  g_pD3DDevice->SetTransform(D3DTS_VIEW, &view);
+  g_pD3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+void CCamera::Apply3D() {
+  if (m_eMode == CM_3D) return;
+  if (GetKeyState(VK_NUMPAD0) < 0) {
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 550, 0), at(0, 0, 0), up(0, 0, 1);
+    D3DXMatrixOrthoLH(&projection, 15000.0f, 15000.0f, 1.0f, 10000.0f);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    SetDeviceTransforms(view, projection);
+  } else {
+    SetDeviceTransforms(m_mView, m_mProjection);
+  }
+  m_eMode = CM_3D;
+}
+
+void CCamera::Apply2D() {
+  if (m_eMode == CM_2D) return;
+  SetDeviceTransforms(m_m2DView, m_m2DProjection);
+  m_eMode = CM_2D;
+}
+
+void CCamera::Apply2DRes() {
+  if (m_eMode == CM_2D_RES) return;
+  SetDeviceTransforms(m_mResView, m_mResProjection);
+  m_eMode = CM_2D_RES;
+}
+
+void CCamera::SetScreenOrtho(float width, float height) {
+  D3DXMatrixOrthoOffCenterLH(&m_mResProjection, 0.0f, width, height, 0.0f, -1.0f, 1.0f);
+}
+
+void CCamera::SetViewMatrix(const D3DXMATRIX& view) {
+  m_mView = view;
+  m_bMatricesChanged = true;
+  m_eMode = CM_NONE;
+}
+
+void CCamera::SetProjectionMatrix(const D3DXMATRIX& projection) {
+  m_mProjection = projection;
+  m_bMatricesChanged = true;
+  m_eMode = CM_NONE;
+}
+
+void CCamera::GetState(ST_CAMERA_STATE& out) const {
+  out = ST_CAMERA_STATE(m_vPosition, m_vTgPosition, m_vRotation, m_fDistance, m_fFov, m_fZNear, m_fZFar, m_fAspect,
+                        m_bOnGround, m_fHeight, m_bNeedTgHeight);
+}
+
+void CCamera::SetState(const ST_CAMERA_STATE& s) {
+  m_vPosition = s.m_vPosition;
+  m_vTgPosition = s.m_vTgPosition;
+  m_vRotation = s.m_vRotation;
+  m_fDistance = s.m_fDistance;
+  m_fFov = s.m_fFov;
+  m_fZNear = s.m_fZNear;
+  m_fZFar = s.m_fZFar;
+  m_fAspect = s.m_fAspect;
+  m_bOnGround = s.m_bOnGround;
+  m_fHeight = s.m_fHeight;
+  m_bNeedTgHeight = s.m_bNeedTgHeight;
+  m_bOrbitChanged = true;
+  m_bProjectionChanged = true;
+}
+
+void CCamera::Save(nScript::Table& parent) {
+  ST_CAMERA_STATE s;
+  GetState(s);
+  nScript::Table camera(nScript::Table::ECreate::New);
+  camera.SetTable("position", NewVector(s.m_vPosition));
+  camera.SetTable("tgPosition", NewVector(s.m_vTgPosition));
+  camera.SetTable("rotation", NewVector(s.m_vRotation));
+  camera.SetNumber("distance", s.m_fDistance);
+  camera.SetNumber("fov", s.m_fFov);
+  camera.SetNumber("zNear", s.m_fZNear);
+  camera.SetNumber("zFar", s.m_fZFar);
+  camera.SetNumber("aspect", s.m_fAspect);
+  camera.SetBool("onGround", s.m_bOnGround);
+  camera.SetNumber("height", s.m_fHeight);
+  camera.SetBool("needTgHeight", s.m_bNeedTgHeight);
+  parent.SetTable("Camera", camera);
+}
+
+void CCamera::Load(nScript::Table& parent) {
+  const nScript::Table camera = parent.GetTable("Camera");
+  const ST_CAMERA_STATE s(ReadVector(camera.GetTable("position")), ReadVector(camera.GetTable("tgPosition")),
+                          ReadVector(camera.GetTable("rotation")), camera.GetNumber("distance"),
+                          camera.GetNumber("fov"), camera.GetNumber("zNear"), camera.GetNumber("zFar"),
+                          camera.GetNumber("aspect"), camera.GetBool("onGround"), camera.GetNumber("height"),
+                          camera.GetBool("needTgHeight"));
+  SetState(s);
+}
+
+void CCamera::MakeOrbitView(D3DXMATRIX& out, const D3DXVECTOR3& target, const D3DXVECTOR3& rotation,
+                            float distance) {
+  const D3DXVECTOR3 d = Direction(rotation.x, rotation.y);
+  const D3DXVECTOR3 eye = target - d * distance;
+  const D3DXVECTOR3 at = eye + d, up(0, 1, 0);
+  D3DXMatrixLookAtLH(&out, &eye, &at, &up);
+}

@@ -1,0 +1,121 @@
+#include "render/DdsHeader.h"
+
+#include <algorithm>
+
+#include "core/GameException.h"
+
+namespace {
+
+std::uint32_t U32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+[[noreturn]] void ThrowBad(const std::string& name, const std::string& why) {
+  THROW_GAME_EXCEPTION("Bad DDS file '" + name + "': " + why);
+}
+
+unsigned FullChain(unsigned w, unsigned h) {
+  unsigned levels = 1;
+  for (unsigned s = std::max(w, h); s > 1; s >>= 1) ++levels;
+  return levels;
+}
+
+}  // namespace
+
+void CDdsHeader::Parse(const unsigned char* bytes, std::size_t available, std::uint64_t fileSize,
+                       const std::string& name) {
+  if (available < FILE_HEADER_BYTES || fileSize < FILE_HEADER_BYTES) ThrowBad(name, "shorter than its header");
+  if (U32(bytes) != MAKEFOURCC('D', 'D', 'S', ' ')) ThrowBad(name, "no DDS signature");
+  if (U32(bytes + 4) != HEADER_SIZE) ThrowBad(name, "header size is not 124");
+  m_nFileSize = fileSize;
+  m_nHeight = U32(bytes + 12);
+  m_nWidth = U32(bytes + 16);
+  if (m_nWidth == 0 || m_nHeight == 0 || m_nWidth > MAX_DIMENSION || m_nHeight > MAX_DIMENSION)
+    ThrowBad(name, "size " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight) + " out of range");
+  m_nMipCount = std::clamp<unsigned>(U32(bytes + 28), 1, FullChain(m_nWidth, m_nHeight));
+
+  const std::uint32_t flags = U32(bytes + 80);
+  const std::uint32_t fourCC = U32(bytes + 84);
+  const std::uint32_t bits = U32(bytes + 88);
+  const std::uint32_t greenMask = U32(bytes + 96);
+  const std::uint32_t alphaMask = U32(bytes + 104);
+
+  m_Format = D3DFMT_UNKNOWN;
+  m_bCompressed = false;
+  m_bForceOpaque4444 = false;
+  if (flags & 0x4) {
+    const D3DFORMAT dxt[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
+    for (D3DFORMAT f : dxt) {
+      if (fourCC == static_cast<std::uint32_t>(f)) m_Format = f;
+    }
+    m_bCompressed = m_Format != D3DFMT_UNKNOWN;
+    m_fBytesPerPixel = m_Format == D3DFMT_DXT1 ? 0.5f : 1.0f;
+    m_nFileBytesPerPixel = 0;
+  } else if (bits == 8) {
+    m_Format = D3DFMT_R3G3B2;
+    m_nFileBytesPerPixel = 1;
+  } else if (bits == 16) {
+    m_nFileBytesPerPixel = 2;
+    if (alphaMask == 0xFF00) {
+      m_Format = D3DFMT_A8R3G3B2;
+    } else if (greenMask == 0x07E0) {
+      m_Format = D3DFMT_R5G6B5;
+    } else if (greenMask == 0x03E0) {
+      m_Format = alphaMask != 0 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+    } else {
+      // 4-4-4-4; without alpha the data is opaque colour, not a bump map.
+      m_Format = D3DFMT_A4R4G4B4;
+      m_bForceOpaque4444 = alphaMask == 0;
+    }
+  } else if (bits == 24) {
+    m_Format = D3DFMT_X8R8G8B8;
+    m_nFileBytesPerPixel = 3;
+  } else if (bits == 32) {
+    m_nFileBytesPerPixel = 4;
+    m_Format = alphaMask == 0xFF000000u ? D3DFMT_A8R8G8B8
+               : alphaMask == 0xC0000000u ? D3DFMT_A2B10G10R10
+                                          : D3DFMT_X8R8G8B8;
+  }
+  if (m_Format == D3DFMT_UNKNOWN) throw CGameException("Неизвестный формат файла - '" + name + "'", "TextureNode", 155);
+  if (!m_bCompressed) m_fBytesPerPixel = static_cast<float>(m_nFileBytesPerPixel == 3 ? 4 : m_nFileBytesPerPixel);
+}
+
+std::uint64_t CDdsHeader::FileRowBytes(unsigned w) const {
+  if (m_bCompressed) return std::uint64_t{std::max(1u, (w + 3) / 4)} * (m_Format == D3DFMT_DXT1 ? 8 : 16);
+  return std::uint64_t{w} * m_nFileBytesPerPixel;
+}
+
+unsigned CDdsHeader::RowCount(unsigned h) const { return m_bCompressed ? std::max(1u, (h + 3) / 4) : h; }
+
+std::uint64_t CDdsHeader::FileLevelBytes(unsigned w, unsigned h) const { return FileRowBytes(w) * RowCount(h); }
+
+CDdsHeader::ST_PLAN CDdsHeader::Plan(unsigned quality, bool keepFullSize) const {
+  ST_PLAN plan;
+  plan.m_nWidth = m_nWidth;
+  plan.m_nHeight = m_nHeight;
+  plan.m_nLevels = m_nMipCount;
+  if (!keepFullSize && quality != 0 && m_nMipCount > quality) {
+    plan.m_nSkippedLevels = quality;
+    plan.m_nLevels = m_nMipCount - quality;
+    for (unsigned i = 0; i < quality; ++i) {
+      plan.m_nSkipBytes += FileLevelBytes(plan.m_nWidth, plan.m_nHeight);
+      plan.m_nWidth = Half(plan.m_nWidth);
+      plan.m_nHeight = Half(plan.m_nHeight);
+    }
+  }
+  unsigned w = plan.m_nWidth, h = plan.m_nHeight;
+  for (unsigned i = 0; i < plan.m_nLevels; ++i) {
+    plan.m_nKeptBytes += FileLevelBytes(w, h);
+    w = Half(w);
+    h = Half(h);
+  }
+  return plan;
+}
+
+void CDdsHeader::CheckFits(const ST_PLAN& plan, const std::string& name) const {
+  const std::uint64_t needed = FILE_HEADER_BYTES + plan.m_nSkipBytes + plan.m_nKeptBytes;
+  if (needed > m_nFileSize) {
+    ThrowBad(name, std::to_string(m_nFileSize) + " bytes, its levels need " + std::to_string(needed));
+  }
+}

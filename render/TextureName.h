@@ -1,0 +1,27 @@
+#pragma once
+// How a texture name turns into files. The name is lower-cased (code page 1251) and then:
+//   "a_<count>_<speed>_<base>"  a frame set: count files "<stem>%03d<ext>", each shown for
+//                               33.333332 / speed ms; ext is the last four characters of
+//                               base when its fourth character from the end is '.', else
+//                               ".dds" (and the stem is the whole base);
+//   "<...>.bik"                 a video texture;
+//   anything else               one image file; ".dds" is appended when the fourth
+//                               character from the end is not '.'.
+#include <string>
+#include <vector>
+
+enum E_TEXTURE_KIND { TK_IMAGE, TK_FRAMES, TK_VIDEO };
+
+struct ST_TEXTURE_NAME {
+  E_TEXTURE_KIND m_eKind = TK_IMAGE;
+  std::string m_sName;               // the lower-cased name: the handle's own name
+  std::vector<std::string> m_Files;  // frame files in order; the image file; the video's name
+  float m_fFrameMs = 0.0f;           // frame sets only
+};
+
+// The largest frame count a frame set may name.
+constexpr int MAX_TEXTURE_FRAMES = 10000;
+
+// Throws CGameException naming the texture when a frame set does not follow the pattern,
+// or its count is not 1..MAX_TEXTURE_FRAMES, or its speed is not a positive number.
+ST_TEXTURE_NAME ParseTextureName(const std::string& name);

@@ -1,0 +1,468 @@
+// Effects in the project's text format: parsing, parameters, passes that draw, errors.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/D3DX9Effect.h"
+#include "tests/platform/DeviceFixture.h"
+
+namespace {
+
+// A shader effect and a fixed-function one, as effect files are written.
+constexpr const char* kEffect = R"(// A textured sprite effect.
+/* Block comments: texture tCommented; string sCommented = "no.dds"; are not declarations
+   for the parser (the engine's own scan does not know comments and is tested below). */
+int dwClearColor = 0xFF102030;             // ARGB
+float fAlpha : OPACITY = 0.5f;
+float4 vTint = {1.0, 0.5, 0.25, 1.0};
+float4x4 mWorldViewProj : WORLDVIEWPROJECTION;
+bool bEnabled = true;
+float fWeights[3] = {1, 2, 3};
+string sName = "sprite";
+texture tDiffuse < string ResourceName = "diffuse"; >;
+string sDiffuse = "grass.dds";
+sampler2D sDiffuseSampler = sampler_state {
+  Texture = <tDiffuse>;
+  MinFilter = Point;
+  MagFilter = Point;
+  AddressU = Clamp;
+  AddressV = Clamp;
+};
+
+technique Sprite {
+  pass P0 {
+    VertexShader = SpriteVS;
+    PixelShader = compile ps_2_0 SpritePS();
+    AlphaBlendEnable = false;
+    CullMode = None;
+    ZEnable = false;
+  }
+}
+
+technique FixedFunction {
+  pass Only {
+    VertexShader = NULL;
+    PixelShader = NULL;
+    Lighting = false;
+    CullMode = None;
+    ZEnable = false;
+    TextureFactor = <dwClearColor>;
+    ProjectionTransform = <mWorldViewProj>;
+    Texture[0] = <tDiffuse>;
+    MinFilter[0] = Point;
+    MagFilter[0] = Point;
+    ColorOp[0] = Modulate;
+    ColorArg1[0] = Texture;
+    ColorArg2[0] = TFactor;
+    AlphaOp[0] = SelectArg1;
+    AlphaArg1[0] = TFactor;
+  }
+}
+
+vertex_shader SpriteVS {
+  void main() {
+    gl_Position = iPosition * mWorldViewProj;
+    vTexCoord0 = iTexCoord0;
+  }
+}
+
+pixel_shader SpritePS {
+  void main() {
+    // Braces in comments do not end the block: }
+    vec4 c = texture(sDiffuseSampler, vTexCoord0.xy) * vTint;
+    oColor = bEnabled ? vec4(c.rgb, fAlpha) : vec4(0.0);
+  }
+}
+)";
+
+// The engine's scan of an effect file for textures it loads itself: tokens cut at blank,
+// comma, tab, newline and semicolon, compared lower-cased, up to the first "technique";
+// each "texture" names a parameter tX whose partner is sX.
+std::vector<std::string> ScanTexturePairs(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string token;
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == ';') {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::string lower = tokens[i];
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "technique") break;
+    if (lower == "texture" && i + 1 < tokens.size()) names.push_back(tokens[i + 1]);
+  }
+  return names;
+}
+
+class EffectTest : public DeviceTest {
+ protected:
+  ID3DXEffect* Create(const char* text, std::string* messages = nullptr, HRESULT* result = nullptr) {
+    ID3DXEffect* effect = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    const HRESULT hr = D3DXCreateEffect(device_, text, static_cast<UINT>(std::strlen(text) + 1), nullptr, nullptr, 0,
+                                        nullptr, &effect, &errors);
+    if (errors != nullptr) {
+      if (messages != nullptr) *messages = static_cast<const char*>(errors->GetBufferPointer());
+      errors->Release();
+    }
+    if (result != nullptr) *result = hr;
+    return effect;
+  }
+};
+
+TEST_F(EffectTest, ParametersKeepTheirTypesInitialValuesAndSemantics) {
+  std::string messages;
+  ID3DXEffect* effect = Create(kEffect, &messages);
+  ASSERT_NE(effect, nullptr) << messages;
+
+  INT colour = 0;
+  ASSERT_EQ(effect->GetInt("dwClearColor", &colour), D3D_OK);
+  EXPECT_EQ(static_cast<std::uint32_t>(colour), 0xFF102030u);
+  float alpha = 0;
+  ASSERT_EQ(effect->GetFloat(effect->GetParameterBySemantic(nullptr, "opacity"), &alpha), D3D_OK);
+  EXPECT_EQ(alpha, 0.5f);
+  float tint[4] = {};
+  ASSERT_EQ(effect->GetVector("vTint", reinterpret_cast<D3DXVECTOR4*>(tint)), D3D_OK);
+  EXPECT_EQ(tint[2], 0.25f);
+  BOOL enabled = FALSE;
+  ASSERT_EQ(effect->GetBool("bEnabled", &enabled), D3D_OK);
+  EXPECT_TRUE(enabled);
+  const char* name = nullptr;
+  ASSERT_EQ(effect->GetString("sName", &name), D3D_OK);
+  EXPECT_STREQ(name, "sprite");
+  float weight = 0;
+  ASSERT_EQ(effect->GetFloat(effect->GetParameterElement("fWeights", 2), &weight), D3D_OK);
+  EXPECT_EQ(weight, 3.0f);
+  EXPECT_EQ(effect->GetParameterElement("fWeights", 3), nullptr);
+
+  struct Shape {
+    const char* name;
+    D3DXPARAMETER_CLASS cls;
+    D3DXPARAMETER_TYPE type;
+    UINT rows, columns, elements;
+    const char* semantic;
+  };
+  const Shape shapes[] = {
+      {"dwClearColor", D3DXPC_SCALAR, D3DXPT_INT, 1, 1, 0, nullptr},
+      {"vTint", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4, 0, nullptr},
+      {"mWorldViewProj", D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4, 0, "WORLDVIEWPROJECTION"},
+      {"fWeights", D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1, 3, nullptr},
+      {"tDiffuse", D3DXPC_OBJECT, D3DXPT_TEXTURE, 1, 1, 0, nullptr},
+      {"sDiffuseSampler", D3DXPC_OBJECT, D3DXPT_SAMPLER2D, 1, 1, 0, nullptr},
+  };
+  for (const Shape& s : shapes) {
+    D3DXPARAMETER_DESC desc{};
+    ASSERT_EQ(effect->GetParameterDesc(s.name, &desc), D3D_OK) << s.name;
+    EXPECT_EQ(desc.Class, s.cls) << s.name;
+    EXPECT_EQ(desc.Type, s.type) << s.name;
+    EXPECT_EQ(desc.Rows, s.rows) << s.name;
+    EXPECT_EQ(desc.Columns, s.columns) << s.name;
+    EXPECT_EQ(desc.Elements, s.elements) << s.name;
+    if (s.semantic != nullptr) {
+      EXPECT_STREQ(desc.Semantic, s.semantic) << s.name;
+    }
+  }
+  EXPECT_EQ(effect->GetParameterByName(nullptr, "tCommented"), nullptr) << "comments are comments";
+  EXPECT_EQ(effect->GetParameterByName(nullptr, "missing"), nullptr);
+  // Handles returned by the effect and the names as text reach the same parameter.
+  D3DXHANDLE handle = effect->GetParameterByName(nullptr, "fAlpha");
+  ASSERT_EQ(effect->SetFloat(handle, 0.75f), D3D_OK);
+  ASSERT_EQ(effect->GetFloat("fAlpha", &alpha), D3D_OK);
+  EXPECT_EQ(alpha, 0.75f);
+
+  // Conversions between the setter's type and the parameter's, as D3DX makes them.
+  ASSERT_EQ(effect->SetFloat("dwClearColor", 7.9f), D3D_OK);
+  effect->GetInt("dwClearColor", &colour);
+  EXPECT_EQ(colour, 7);
+  ASSERT_EQ(effect->SetInt("bEnabled", 5), D3D_OK);
+  effect->GetBool("bEnabled", &enabled);
+  EXPECT_EQ(enabled, TRUE);
+  D3DMATRIX m{};
+  for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = static_cast<float>(i);
+  ASSERT_EQ(effect->SetMatrix("mWorldViewProj", &m), D3D_OK);
+  D3DMATRIX back{};
+  ASSERT_EQ(effect->GetMatrix("mWorldViewProj", &back), D3D_OK);
+  EXPECT_EQ(back._42, 13.0f);
+  EXPECT_EQ(effect->SetMatrix("vTint", &m), D3DERR_INVALIDCALL);
+  EXPECT_EQ(effect->SetVector("mWorldViewProj", reinterpret_cast<const D3DXVECTOR4*>(tint)), D3DERR_INVALIDCALL);
+  EXPECT_EQ(effect->SetString("fAlpha", "x"), D3DERR_INVALIDCALL);
+  ASSERT_EQ(effect->SetString("sName", "other"), D3D_OK);
+  effect->GetString("sName", &name);
+  EXPECT_STREQ(name, "other");
+
+  D3DXHANDLE technique = nullptr;
+  ASSERT_EQ(effect->FindNextValidTechnique(nullptr, &technique), D3D_OK);
+  EXPECT_STREQ(technique, "Sprite");
+  ASSERT_EQ(effect->FindNextValidTechnique(technique, &technique), D3D_OK);
+  EXPECT_STREQ(technique, "FixedFunction");
+  EXPECT_EQ(effect->FindNextValidTechnique(technique, &technique), S_FALSE);
+  EXPECT_EQ(technique, nullptr);
+  D3DXTECHNIQUE_DESC tdesc{};
+  ASSERT_EQ(effect->GetTechniqueDesc(effect->GetTechniqueByName("FixedFunction"), &tdesc), D3D_OK);
+  EXPECT_EQ(tdesc.Passes, 1u);
+  EXPECT_STREQ(effect->GetPass("Sprite", 0), "P0");
+  effect->Release();
+}
+
+TEST_F(EffectTest, TheEngineTextureScanFindsThePairsOfAFileAsWritten) {
+  // The scan stops at the first technique; the shader blocks come after it, so GLSL calls of
+  // texture() never look like declarations. It also meets the commented declaration and the
+  // sampler's "Texture =" (whose partner "s" does not exist); only tDiffuse has a string partner.
+  ID3DXEffect* effect = Create(kEffect);
+  ASSERT_NE(effect, nullptr);
+  std::vector<std::string> loaded;
+  for (std::string name : ScanTexturePairs(kEffect)) {
+    name[0] = 's';
+    const char* file = nullptr;
+    D3DXHANDLE partner = effect->GetParameterByName(nullptr, name.c_str());
+    if (partner != nullptr && SUCCEEDED(effect->GetString(partner, &file))) loaded.push_back(file);
+  }
+  EXPECT_EQ(loaded, std::vector<std::string>{"grass.dds"});
+  effect->Release();
+}
+
+TEST_F(EffectTest, ShaderAndFixedFunctionPassesDrawWithTheTextureParameter) {
+  ID3DXEffect* effect = Create(kEffect);
+  ASSERT_NE(effect, nullptr);
+  IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
+  ASSERT_EQ(effect->SetTexture("tDiffuse", texture), D3D_OK);
+  texture->Release();  // the effect holds its own reference
+  // The 2D camera's projection for the shader: pixels, y down, depth 0..1.
+  D3DMATRIX projection{};
+  projection._11 = 2.0f / kWidth;
+  projection._22 = -2.0f / kHeight;
+  projection._33 = 1.0f;
+  projection._41 = -1.0f;
+  projection._42 = 1.0f;
+  projection._44 = 1.0f;
+  ASSERT_EQ(effect->SetMatrix("mWorldViewProj", &projection), D3D_OK);
+
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  device_->SetFVF(kTexturedFvf);
+  auto quad = [&](float x0, float y0, float x1, float y1) {
+    const TexturedVertex v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, 0, 0}, {x1 - 0.5f, y0 - 0.5f, 0.5f, 1, 0},
+                                 {x0 - 0.5f, y1 - 0.5f, 0.5f, 0, 1}, {x1 - 0.5f, y1 - 0.5f, 0.5f, 1, 1}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex)), D3D_OK);
+  };
+  ASSERT_EQ(effect->SetTechnique("Sprite"), D3D_OK);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  EXPECT_EQ(passes, 1u);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  quad(0, 0, 8, 4);
+  // A parameter changed inside the pass reaches the shader at CommitChanges.
+  const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  effect->SetVector("vTint", reinterpret_cast<const D3DXVECTOR4*>(blue));
+  ASSERT_EQ(effect->CommitChanges(), D3D_OK);
+  quad(0, 8, 8, 12);
+  effect->EndPass();
+  effect->End();
+
+  // The fixed-function technique: texture times the texture factor taken from dwClearColor.
+  effect->SetInt("dwClearColor", static_cast<INT>(0xFF808080u));
+  ASSERT_EQ(effect->SetTechnique("FixedFunction"), D3D_OK);
+  ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  quad(16, 0, 24, 4);
+  effect->SetInt("dwClearColor", static_cast<INT>(0xFFFFFFFFu));
+  effect->CommitChanges();
+  quad(16, 8, 24, 12);
+  effect->EndPass();
+  effect->End();
+  device_->EndScene();
+
+  const std::vector<std::uint32_t> p = ReadBack();
+  EXPECT_THAT(Pixel(p, 0, 0), NearColour(0xFFFF0000)) << "red texel times (1, .5, .25)";
+  EXPECT_THAT(Pixel(p, 3, 3), NearColour(0xFFFF0000));
+  EXPECT_THAT(Pixel(p, 4, 0), NearColour(0xFF008000)) << "green texel times (1, .5, .25)";
+  EXPECT_THAT(Pixel(p, 8, 0), NearColour(0xFF000000)) << "outside the quad";
+  EXPECT_THAT(Pixel(p, 0, 4), NearColour(0xFF000000));
+  EXPECT_THAT(Pixel(p, 0, 8), NearColour(0xFF000000)) << "red texel times blue";
+  EXPECT_THAT(Pixel(p, 4, 8), NearColour(0xFF000000)) << "green texel times blue";
+  EXPECT_THAT(Pixel(p, 16, 0), NearColour(0xFF800000));
+  EXPECT_THAT(Pixel(p, 20, 0), NearColour(0xFF008000));
+  EXPECT_THAT(Pixel(p, 16, 8), NearColour(0xFFFF0000));
+  effect->Release();
+}
+
+TEST_F(EffectTest, BeginSavesAndEndRestoresTheDeviceStateUnlessToldNotTo) {
+  ID3DXEffect* effect = Create(kEffect);
+  ASSERT_NE(effect, nullptr);
+  effect->SetTechnique("FixedFunction");
+  device_->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x11223344);
+  UINT passes = 0;
+  for (DWORD flags : {DWORD{0}, D3DXFX_DONOTSAVESTATE}) {
+    ASSERT_EQ(effect->Begin(&passes, flags), D3D_OK);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+    DWORD lighting = TRUE, factor = 0;
+    device_->GetRenderState(D3DRS_LIGHTING, &lighting);
+    device_->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+    EXPECT_EQ(lighting, static_cast<DWORD>(FALSE));
+    EXPECT_EQ(factor, 0xFF102030u);
+    effect->EndPass();
+    effect->End();
+    device_->GetRenderState(D3DRS_LIGHTING, &lighting);
+    device_->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
+    EXPECT_EQ(lighting, static_cast<DWORD>(flags == 0 ? TRUE : FALSE)) << "flags " << flags;
+    EXPECT_EQ(factor, flags == 0 ? 0x11223344u : 0xFF102030u) << "flags " << flags;
+  }
+  EXPECT_EQ(effect->BeginPass(0), D3DERR_INVALIDCALL) << "outside Begin/End";
+  effect->Release();
+}
+
+TEST_F(EffectTest, TextThatDoesNotParseReportsTheLineAndGivesNoEffect) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;  // part of the message, with its line
+  };
+  const Case cases[] = {
+      {"unknown state", "float f;\ntechnique T {\n  pass P {\n    AlphaBlendEnabel = true;\n  }\n}\n",
+       "(line 4): unknown state 'AlphaBlendEnabel'"},
+      {"unknown value", "technique T {\n  pass P {\n    SrcBlend = SrcAlfa;\n  }\n}\n",
+       "(line 3): unknown value 'SrcAlfa' for 'SrcBlend'"},
+      {"missing semicolon", "float a = 1\nfloat b = 2;\ntechnique T { pass P { } }\n",
+       "(line 2): expected ';' after parameter 'a'"},
+      {"wrong initial value count", "\n\nfloat4 v = {1, 2, 3};\ntechnique T { pass P { } }\n",
+       "(line 3): 'v' needs 4 initial values, has 3"},
+      {"unknown shader", "technique T {\n pass P {\n  PixelShader = Missing;\n }\n}\n",
+       "(line 3): no pixel_shader named 'Missing'"},
+      {"parameter of the wrong type", "float f;\ntechnique T {\n pass P {\n  Texture[0] = <f>;\n }\n}\n",
+       "(line 4): parameter 'f' does not fit state 'Texture'"},
+      {"unclosed comment", "float f;\n/* never closed\ntechnique T { pass P { } }\n", "(line 2): comment not closed"},
+      {"no technique", "float f;\n", "the effect has no technique"},
+      {"duplicate parameter", "float f;\nint f;\ntechnique T { pass P { } }\n", "(line 2): parameter 'f' declared twice"},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    HRESULT hr = D3D_OK;
+    ID3DXEffect* effect = Create(c.text, &messages, &hr);
+    EXPECT_EQ(effect, nullptr) << c.name;
+    EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << c.name;
+    EXPECT_NE(messages.find(c.expected), std::string::npos) << c.name << ": " << messages;
+    if (effect != nullptr) effect->Release();
+  }
+}
+
+TEST_F(EffectTest, GlslErrorsNameTheEffectFileLine) {
+  const char* text =
+      "float4 vColour;\n"                       // 1
+      "technique T {\n"                         // 2
+      "  pass P { PixelShader = Broken; }\n"    // 3
+      "}\n"                                     // 4
+      "pixel_shader Broken {\n"                 // 5
+      "  void main() {\n"                       // 6
+      "    oColor = vColour * undefinedName;\n" // 7
+      "  }\n"                                   // 8
+      "}\n";
+  std::string messages;
+  HRESULT hr = D3D_OK;
+  ID3DXEffect* effect = Create(text, &messages, &hr);
+  EXPECT_EQ(effect, nullptr);
+  EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+  EXPECT_NE(messages.find("pixel_shader Broken"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("0:7("), std::string::npos) << "GL's message points at line 7: " << messages;
+  if (effect != nullptr) effect->Release();
+}
+
+TEST_F(EffectTest, ASamplerWithoutATextureReadsWhatTheProgramSetOnItsUnit) {
+  const char* text = R"(
+sampler2D sImage = sampler_state { MinFilter = Point; MagFilter = Point; };
+technique T { pass P { PixelShader = Copy; ZEnable = False; CullMode = None; } }
+pixel_shader Copy { void main() { oColor = texture(sImage, vTexCoord0.xy); } }
+)";
+  ID3DXEffect* effect = Create(text);
+  ASSERT_NE(effect, nullptr);
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF40C080});
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  device_->SetTexture(0, texture);
+  UINT passes = 0;
+  effect->SetTechnique("T");
+  effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+  effect->BeginPass(0);
+  DrawScreenQuad(0, 0, 4, 4);  // pre-transformed: the layer's vertex stage feeds the effect's pixel shader
+  effect->EndPass();
+  effect->End();
+  device_->EndScene();
+  EXPECT_THAT(ReadBack().at(kWidth + 1), NearColour(0xFF40C080));
+  device_->SetTexture(0, nullptr);
+  texture->Release();
+  effect->Release();
+}
+
+TEST_F(EffectTest, EffectsOutliveADeviceResetAndDrawAfterIt) {
+  ID3DXEffect* effect = Create(kEffect);
+  ASSERT_NE(effect, nullptr);
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF0000FF});
+  effect->SetTexture("tDiffuse", texture);
+  texture->Release();
+  effect->SetInt("dwClearColor", static_cast<INT>(0xFFFFFFFFu));
+  D3DMATRIX projection{};
+  projection._11 = 2.0f / kWidth;
+  projection._22 = -2.0f / kHeight;
+  projection._33 = projection._44 = 1.0f;
+  projection._41 = -1.0f;
+  projection._42 = 1.0f;
+  effect->SetMatrix("mWorldViewProj", &projection);
+  effect->SetTechnique("FixedFunction");
+
+  PlatformSimulateDeviceLoss(device_);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  ASSERT_EQ(effect->OnLostDevice(), D3D_OK);
+  D3DPRESENT_PARAMETERS p = DefaultParameters();
+  ASSERT_EQ(device_->Reset(&p), D3D_OK);
+  ASSERT_EQ(effect->OnResetDevice(), D3D_OK);
+
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  UINT passes = 0;
+  effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+  effect->BeginPass(0);
+  const TexturedVertex v[4] = {{-0.5f, -0.5f, 0.5f, 0, 0}, {7.5f, -0.5f, 0.5f, 1, 0}, {-0.5f, 7.5f, 0.5f, 0, 1},
+                               {7.5f, 7.5f, 0.5f, 1, 1}};
+  device_->SetFVF(kTexturedFvf);
+  ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex)), D3D_OK);
+  effect->EndPass();
+  effect->End();
+  device_->EndScene();
+  EXPECT_THAT(ReadBack().at(4 * kWidth + 4), NearColour(0xFF0000FF));
+  effect->Release();
+}
+
+TEST_F(EffectTest, EveryEffectOfTheDemoContentCompiles) {
+  // The effects the game loads by name are written in this format: each must parse, compile
+  // and link here, with a valid first technique.
+  const std::filesystem::path content = std::filesystem::path(CORVANEX_SOURCE_DIR) / "content";
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(content)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".fx" && extension != ".ef") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string messages;
+    ID3DXEffect* effect = Create(text.str().c_str(), &messages);
+    EXPECT_NE(effect, nullptr) << entry.path() << ":\n" << messages;
+    if (effect == nullptr) continue;
+    D3DXHANDLE technique = nullptr;
+    EXPECT_EQ(effect->FindNextValidTechnique(nullptr, &technique), D3D_OK) << entry.path();
+    effect->Release();
+    ++checked;
+  }
+  SUCCEED() << checked << " effects";
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The camera's matrices against hand-computed values, its change rules, the terrain rules
+// of the orbit, the frustum while paused, and its saved-game form. No device is needed:
+// the transform-mode tests that read the device are in RenderDeviceTest.cpp.
+#include "render/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include "core/GlobalTimer.h"
+#include "render/Frustum.h"
+#include "script/Table.h"
+#include "script/VM.h"
+
+namespace {
+
+constexpr float kRoot2 = 0.70710678f;
+
+void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, float tol = 1e-4f) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], tol) << "element " << i + 1 << j + 1;
+}
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_pCamera = CSingleton<CCamera>::Instance();
+    CSingleton<CGlobalTimer>::Instance()->Start();
+    // Engine start-up values, and no terrain rules unless a test asks for them.
+    m_pCamera->m_fFov = 80.0f;
+    m_pCamera->m_fZNear = 1.0f;
+    m_pCamera->m_fZFar = 30000.0f;
+    m_pCamera->m_fAspect = 1.3333333f;
+    m_pCamera->m_bProjectionChanged = true;
+    m_pCamera->m_bOnGround = false;
+    m_pCamera->m_fHeight = 0.0f;
+    m_pCamera->m_bNeedTgHeight = false;
+  }
+  void TearDown() override {
+    KillSingleton<CCamera>();
+    KillSingleton<CGlobalTimer>();
+    CCamera::s_pfnGetTerrainHeight = nullptr;
+    CCamera::s_pfnLocateFace = nullptr;
+  }
+
+  CCamera* m_pCamera = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CameraTest, ConstructionState) {
+  D3DXMATRIX identity, ortho;
+  D3DXMatrixIdentity(&identity);
+  KillSingleton<CCamera>();
+  CCamera* c = CSingleton<CCamera>::Instance();
+  EXPECT_EQ(c->m_mView, identity);
+  EXPECT_EQ(c->m_mProjection, identity);
+  EXPECT_EQ(c->m_mResProjection, identity);
+  EXPECT_EQ(c->GetMode(), CM_NONE);
+  EXPECT_EQ(c->m_fZoomDistance, 24.0f);
+  EXPECT_TRUE(c->m_bOnGround);
+  EXPECT_EQ(c->m_fHeight, 3.0f);
+  EXPECT_TRUE(c->m_bNeedTgHeight);
+  EXPECT_TRUE(c->m_bFaceTracking);
+  EXPECT_EQ(c->m_pFrustum, CSingleton<CFrustum>::m_instance);
+  // The virtual screen: 800 x 600, y down.
+  D3DXMatrixOrthoOffCenterLH(&ortho, 0, 800, 600, 0, -1, 1);
+  EXPECT_EQ(c->m_m2DProjection, ortho);
+  c->SetScreenOrtho(1024, 768);
+  D3DXMatrixOrthoOffCenterLH(&ortho, 0, 1024, 768, 0, -1, 1);
+  EXPECT_EQ(c->m_mResProjection, ortho);
+  // The camera owns the frustum singleton.
+  KillSingleton<CCamera>();
+  EXPECT_EQ(CSingleton<CFrustum>::m_instance, nullptr);
+  m_pCamera = CSingleton<CCamera>::Instance();
+}
+
+TEST_F(CameraTest, OrbitViewAndProjection) {
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(-45, 0, 0), 10.0f);
+  m_pCamera->UpdateNow();
+  // Looking down at 45 degrees from behind: the eye at (0, 7.07, -7.07).
+  EXPECT_NEAR(m_pCamera->m_vPosition.y, 7.0710678f, 1e-4f);
+  EXPECT_NEAR(m_pCamera->m_vPosition.z, -7.0710678f, 1e-4f);
+  EXPECT_NEAR(m_pCamera->m_vLookAt.y, 7.0710678f - kRoot2, 1e-4f);
+  ExpectMatrixNear(m_pCamera->GetView(),
+                   D3DXMATRIX(1, 0, 0, 0, 0, kRoot2, -kRoot2, 0, 0, kRoot2, kRoot2, 0, 0, 0, 10, 1));
+  ExpectMatrixNear(m_pCamera->GetProjection(),
+                   D3DXMATRIX(0.8938152f, 0, 0, 0, 0, 1.1917536f, 0, 0, 0, 0, 1.0000333f, 1, 0, 0, -1.0000333f, 0));
+  EXPECT_FALSE(m_pCamera->m_bOrbitChanged);
+  EXPECT_FALSE(m_pCamera->m_bProjectionChanged);
+
+  // Yaw 90, level: the eye on +x looking towards -x.
+  m_pCamera->SetOrbit(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(0, 90, 0), 10.0f);
+  m_pCamera->UpdateNow();
+  EXPECT_NEAR(m_pCamera->m_vPosition.x, 11.0f, 1e-3f);
+  EXPECT_NEAR(m_pCamera->m_vPosition.z, 3.0f, 1e-3f);
+  D3DXVECTOR3 target(1, 2, 3), inView;
+  D3DXVec3TransformCoord(&inView, &target, &m_pCamera->GetView());
+  EXPECT_NEAR(inView.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(inView.z, 10.0f, 1e-3f);
+
+  // MakeOrbitView gives the same view without touching the camera.
+  D3DXMATRIX same;
+  CCamera::MakeOrbitView(same, D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(-30, 45, 0), 20.0f);
+  m_pCamera->SetOrbit(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(-30, 45, 0), 20.0f);
+  EXPECT_NE(m_pCamera->GetView(), same);
+  m_pCamera->UpdateNow();
+  ExpectMatrixNear(m_pCamera->GetView(), same, 1e-5f);
+}
+
+TEST_F(CameraTest, NearlyLevelPitchIsComputedAsOneHundredthOfADegree) {
+  D3DXMATRIX clamped;
+  CCamera::MakeOrbitView(clamped, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0.01f, 30, 0), 50.0f);
+  for (float pitch : {0.005f, -0.005f, 0.0f}) {
+    m_pCamera->SetOrbit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(pitch, 30, 0), 50.0f);
+    m_pCamera->UpdateNow();
+    ExpectMatrixNear(m_pCamera->GetView(), clamped, 1e-6f);
+    EXPECT_EQ(m_pCamera->m_vRotation.x, pitch);  // the caller's value is kept
+  }
+  for (float pitch : {0.01f, -0.01f}) {
+    D3DXMATRIX exact;
+    CCamera::MakeOrbitView(exact, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(pitch, 30, 0), 50.0f);
+    m_pCamera->SetOrbit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(pitch, 30, 0), 50.0f);
+    m_pCamera->UpdateNow();
+    ExpectMatrixNear(m_pCamera->GetView(), exact, 1e-7f);
+  }
+}
+
+TEST_F(CameraTest, TerrainRulesOfTheOrbit) {
+  static float s_fGround = 5.0f;
+  CCamera::s_pfnGetTerrainHeight = [](float, float) { return s_fGround; };
+  m_pCamera->m_bOnGround = true;
+  m_pCamera->m_fHeight = 3.0f;
+
+  // The eye comes out about 1 unit above the ground: lifted to ground + 3.
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, 6, 0), D3DXVECTOR3(0, 0, 0), 10.0f);
+  m_pCamera->UpdateNow();
+  EXPECT_FLOAT_EQ(m_pCamera->m_vPosition.y, 8.0f);
+
+  // Outside the height map (-10000) the eye stays at least at y = height.
+  s_fGround = -10000.0f;
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, -50, 0), D3DXVECTOR3(0, 0, 0), 10.0f);
+  m_pCamera->UpdateNow();
+  EXPECT_FLOAT_EQ(m_pCamera->m_vPosition.y, 3.0f);
+
+  // The target's y is a height above the terrain when asked for.
+  s_fGround = 100.0f;
+  m_pCamera->m_bOnGround = false;
+  m_pCamera->m_bNeedTgHeight = true;
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, 2, 0), D3DXVECTOR3(-90, 0, 0), 10.0f);
+  m_pCamera->UpdateNow();
+  EXPECT_NEAR(m_pCamera->m_vPosition.y, 112.0f, 1e-3f);
+
+  // The face finder follows the eye while tracking is on.
+  static D3DXVECTOR3 s_Located(0, 0, 0);
+  static int s_nCalls = 0;
+  CCamera::s_pfnLocateFace = [](const D3DXVECTOR3& eye) { s_Located = eye, ++s_nCalls; };
+  m_pCamera->m_bOrbitChanged = true;
+  m_pCamera->UpdateNow();
+  EXPECT_EQ(s_nCalls, 1);
+  EXPECT_EQ(s_Located, m_pCamera->m_vPosition);
+  m_pCamera->m_bFaceTracking = false;
+  m_pCamera->m_bOrbitChanged = true;
+  m_pCamera->UpdateNow();
+  EXPECT_EQ(s_nCalls, 1);
+}
+
+TEST_F(CameraTest, LookAtKeepsTheEye) {
+  m_pCamera->m_vPosition = D3DXVECTOR3(0, 10, -10);
+  m_pCamera->m_vTgPosition = D3DXVECTOR3(0, 0, 0);
+  m_pCamera->m_bLookAtChanged = true;
+  m_pCamera->UpdateNow();
+  D3DXMATRIX expected;
+  const D3DXVECTOR3 eye(0, 10, -10), at(0, 0, 0), up(0, 1, 0);
+  D3DXMatrixLookAtLH(&expected, &eye, &at, &up);
+  EXPECT_EQ(m_pCamera->GetView(), expected);
+  EXPECT_EQ(m_pCamera->m_vPosition, eye);
+}
+
+TEST_F(CameraTest, TheFrustumWaitsWhileTheGameIsPaused) {
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(-10, 0, 0), 10.0f);
+  m_pCamera->UpdateNow();
+  const CFrustum* frustum = m_pCamera->m_pFrustum;
+  const D3DXVECTOR3 ahead(0, 0, 20), behind(0, 0, -40);
+  EXPECT_TRUE(frustum->IsPointVisible(ahead));
+  EXPECT_FALSE(frustum->IsPointVisible(behind));
+
+  CSingleton<CGlobalTimer>::Instance()->Stop();
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(-10, 180, 0), 10.0f);  // turned round
+  m_pCamera->Update(0.0f);
+  EXPECT_TRUE(frustum->IsPointVisible(ahead));  // the old planes
+  EXPECT_FALSE(frustum->IsPointVisible(behind));
+  m_pCamera->Update(0.0f);  // nothing changed: no catching up either
+  EXPECT_TRUE(frustum->IsPointVisible(ahead));
+
+  CSingleton<CGlobalTimer>::Instance()->Start();
+  m_pCamera->m_bOrbitChanged = true;
+  m_pCamera->Update(0.0f);
+  EXPECT_FALSE(frustum->IsPointVisible(ahead));
+  EXPECT_TRUE(frustum->IsPointVisible(behind));
+}
+
+TEST_F(CameraTest, StateAndSavedGameRoundTrip) {
+  const ST_CAMERA_STATE zero;
+  EXPECT_EQ(zero.m_fDistance, 0.0f);
+  EXPECT_EQ(zero.m_vRotation, D3DXVECTOR3(0, 0, 0));
+  EXPECT_FALSE(zero.m_bOnGround);
+
+  const ST_CAMERA_STATE state(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(4, 5, 6), D3DXVECTOR3(-30, 45, 0), 25.0f, 60.0f,
+                              2.0f, 5000.0f, 1.5f, true, 4.0f, true);
+  m_pCamera->SetState(state);
+  EXPECT_TRUE(m_pCamera->m_bOrbitChanged);
+  EXPECT_TRUE(m_pCamera->m_bProjectionChanged);
+  ST_CAMERA_STATE out;
+  m_pCamera->GetState(out);
+  EXPECT_EQ(out.m_vTgPosition, state.m_vTgPosition);
+  EXPECT_EQ(out.m_fZFar, 5000.0f);
+
+  nScript::VM vm;
+  nScript::Table parent(nScript::Table::ECreate::New);
+  m_pCamera->Save(parent);
+  const nScript::Table saved = parent.GetTable("Camera");
+  EXPECT_EQ(saved.GetTable("rotation").GetNumber("y"), 45.0f);
+  EXPECT_EQ(saved.GetNumber("fov"), 60.0f);
+  EXPECT_TRUE(saved.GetBool("needTgHeight"));
+
+  m_pCamera->SetState(ST_CAMERA_STATE());
+  m_pCamera->m_bOrbitChanged = m_pCamera->m_bProjectionChanged = false;
+  m_pCamera->Load(parent);
+  m_pCamera->GetState(out);
+  EXPECT_EQ(out.m_vTgPosition, D3DXVECTOR3(4, 5, 6));
+  EXPECT_EQ(out.m_vRotation, D3DXVECTOR3(-30, 45, 0));
+  EXPECT_EQ(out.m_fDistance, 25.0f);
+  EXPECT_EQ(out.m_fAspect, 1.5f);
+  EXPECT_TRUE(out.m_bOnGround);
+  EXPECT_EQ(out.m_fHeight, 4.0f);
+  EXPECT_TRUE(m_pCamera->m_bOrbitChanged);
+}
