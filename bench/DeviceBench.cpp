@@ -14,6 +14,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "tests/support/PresentParameters.h"
 
 namespace {
 
@@ -67,16 +68,7 @@ class Scene {
     hwnd_ = CreateWindowEx(0, "CorvanexBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     if (hwnd_ == nullptr || d3d_ == nullptr) return false;
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = hwnd_;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS p = WindowedTestParameters(hwnd_);
     if (FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, hwnd_, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &device_))) return false;
     if (FAILED(D3DXCreateEffect(device_, kSpriteEffect, static_cast<UINT>(std::strlen(kSpriteEffect)), nullptr, nullptr,
                                 0, nullptr, &effect_, nullptr)))

@@ -13,6 +13,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "tests/support/PresentParameters.h"
 
 // XYZRHW | DIFFUSE | TEX1: a vertex already in target pixels.
 struct ScreenVertex {
@@ -82,19 +83,7 @@ class DeviceTest : public ::testing::Test {
     PlatformShutdown();
   }
 
-  D3DPRESENT_PARAMETERS DefaultParameters() const {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = hwnd_;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    return p;
-  }
+  D3DPRESENT_PARAMETERS DefaultParameters() const { return WindowedTestParameters(hwnd_); }
 
   // The back buffer as ARGB, rows top first.
   std::vector<std::uint32_t> ReadBack(int* width = nullptr, int* height = nullptr) {

@@ -22,6 +22,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "tests/support/PresentParameters.h"
 #include "render/Camera.h"
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
@@ -70,18 +71,7 @@ class CRenderTestEnv {
     if (m_hWnd == nullptr) return;
     m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
     if (m_pD3D == nullptr) return;
-    m_Params = D3DPRESENT_PARAMETERS{};
-    m_Params.BackBufferWidth = width;
-    m_Params.BackBufferHeight = height;
-    m_Params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    m_Params.BackBufferCount = 1;
-    m_Params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    m_Params.hDeviceWindow = m_hWnd;
-    m_Params.Windowed = TRUE;
-    m_Params.EnableAutoDepthStencil = TRUE;
-    m_Params.AutoDepthStencilFormat = D3DFMT_D24S8;
-    m_Params.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    m_Params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    m_Params = WindowedTestParameters(m_hWnd, width, height);
     if (FAILED(m_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING,
                                     &m_Params, &g_pD3DDevice)))
       g_pD3DDevice = nullptr;
