@@ -20,12 +20,8 @@ Function::Function(int stackIndex) : m_nRef(MakeRef(g_pLuaState, stackIndex)) {}
 
 Function::Function(int stackIndex, const Table& self) : m_self(self), m_nRef(MakeRef(g_pLuaState, stackIndex)) {}
 
-Function::Function(const Function& other) : VMObjImpl(other), m_self(other.m_self) {
-  if (other.m_nRef > 0) {
-    other.PushValue();
-    m_nRef = luaL_ref(g_pLuaState, LUA_REGISTRYINDEX);
-  }
-}
+Function::Function(const Function& other)
+    : VMObjImpl(other), m_self(other.m_self), m_nRef(CopyRef(g_pLuaState, other.m_nRef)) {}
 
 Function::Function(Function&& other) noexcept
     : VMObjImpl(other), m_self(std::move(other.m_self)), m_nRef(other.m_nRef) {
@@ -45,11 +41,7 @@ Function& Function::operator=(Function&& other) noexcept(false) {
 Function& Function::operator=(const Function& other) {
   if (this == &other) return *this;
   m_self = other.m_self;
-  int ref = LUA_REFNIL;
-  if (other.m_nRef > 0) {
-    other.PushValue();
-    ref = luaL_ref(g_pLuaState, LUA_REGISTRYINDEX);
-  }
+  const int ref = CopyRef(g_pLuaState, other.m_nRef);
   FreeRef(g_pLuaState, m_nRef);
   m_nRef = ref;
   return *this;

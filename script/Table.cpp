@@ -40,6 +40,12 @@ void FreeRef(lua_State* L, int ref) {
   if (ref > 0 && L != nullptr) luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+int CopyRef(lua_State* L, int ref) {
+  if (ref <= 0) return LUA_REFNIL;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 Table::Table(const char* name) {
   lua_State* L = g_pLuaState;
   lua_getglobal(L, name);
@@ -57,12 +63,7 @@ Table::Table(ECreate) {
 
 Table::Table(int stackIndex) : m_nRef(MakeRef(g_pLuaState, stackIndex)) {}
 
-Table::Table(const Table& other) : VMObjImpl(other) {
-  if (other.m_nRef > 0) {
-    other.PushValue();
-    m_nRef = luaL_ref(g_pLuaState, LUA_REGISTRYINDEX);
-  }
-}
+Table::Table(const Table& other) : VMObjImpl(other), m_nRef(CopyRef(g_pLuaState, other.m_nRef)) {}
 
 Table::Table(Table&& other) noexcept : VMObjImpl(other), m_nRef(other.m_nRef) { other.m_nRef = LUA_REFNIL; }
 
@@ -77,11 +78,7 @@ Table& Table::operator=(Table&& other) noexcept(false) {
 
 Table& Table::operator=(const Table& other) {
   if (this == &other) return *this;
-  int ref = LUA_REFNIL;
-  if (other.m_nRef > 0) {
-    other.PushValue();
-    ref = luaL_ref(g_pLuaState, LUA_REGISTRYINDEX);
-  }
+  const int ref = CopyRef(g_pLuaState, other.m_nRef);
   FreeRef(g_pLuaState, m_nRef);
   m_nRef = ref;
   return *this;

@@ -158,6 +158,8 @@ class Table : public VMObjImpl {
 int MakeRef(lua_State* L, int stackIndex);
 // Releases a reference taken by MakeRef.
 void FreeRef(lua_State* L, int ref);
+// A second reference to the value of a reference (LUA_REFNIL stays LUA_REFNIL).
+int CopyRef(lua_State* L, int ref);
 
 template <class T>
 T* Table::GetObject(const char* key) const {
