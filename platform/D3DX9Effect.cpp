@@ -366,6 +366,8 @@ class Effect final : public ID3DXEffect {
   };
 
   ~Effect() override {
+    // The stages delete their GL shaders and programs with the device's context current.
+    device_->EnsureCurrent();
     for (Param& p : params_)
       if (p.texture != nullptr) p.texture->Release();
     techniques_.clear();

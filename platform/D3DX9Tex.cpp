@@ -212,7 +212,7 @@ bool Encode(const Image& image, D3DFORMAT format, std::uint8_t* dst, UINT pitch)
   if (info != nullptr && info->compressed) {
     std::vector<std::uint8_t> blocks(FormatLevelBytes(*info, image.width, image.height));
     if (!EncodeDxtFromArgb(format, image.pixels.data(), image.width, image.height, blocks.data())) return false;
-    const UINT rowBytes = FormatPitch(*info, image.width);
+    const std::size_t rowBytes = FormatPitch(*info, image.width);
     for (UINT row = 0; row < FormatRows(*info, image.height); ++row)
       std::memcpy(dst + static_cast<std::size_t>(row) * pitch, blocks.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes);
     return true;

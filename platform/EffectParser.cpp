@@ -289,11 +289,17 @@ class Parser {
   }
 
   // Numbers of an initializer: a number, { list } (nested lists flatten) or type(list).
-  void Initializer(std::vector<double>* numbers) {
-    if (Accept('{')) {
+  // Lists nest at most kMaxInitializerDepth deep: each level is a recursive call, and a file
+  // of nothing but '{' must end in an error rather than in a stack overflow.
+  static constexpr int kMaxInitializerDepth = 32;
+  void Initializer(std::vector<double>* numbers, int depth = 0) {
+    if (lex_.Peek().Is('{')) {
+      const Token open = lex_.Next();
+      if (depth >= kMaxInitializerDepth)
+        Fail(open, "initializer lists nested deeper than " + std::to_string(kMaxInitializerDepth) + " levels");
       if (Accept('}')) return;
       do {
-        Initializer(numbers);
+        Initializer(numbers, depth + 1);
       } while (Accept(','));
       Expect('}');
       return;

@@ -7,55 +7,45 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "platform/D3DX9Math.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLBuffer.h"
 #include "platform/GLSurface.h"
 #include "platform/GLTexture.h"
+#include "platform/PlatformInternal.h"
 #include "platform/Window.h"
 
 namespace {
 
 D3DMATRIX Identity() {
-  D3DMATRIX m{};
-  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  D3DXMATRIX m;
+  D3DXMatrixIdentity(&m);
   return m;
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-  D3DMATRIX r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-  return r;
-}
-
-// The attributes the layer's windows are created with (Window.cpp asks for the same).
-void RequestWindowGlAttributes() {
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+// A hidden 1x1 window with the attributes of the layer's windows, or null.
+SDL_Window* CreateHiddenGlWindow() {
+  platform_detail::RequestLayerGlAttributes();
+  return SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }
 
 // A current GL 3.3 core context on the window, or null. Under EGL, SDL creates contexts with
 // the configuration chosen for the most recently created window; when another window came
-// later with other attributes (the adapter query's hidden window does), the context does not
-// match this window's surface. A short-lived window with this window's attributes then
-// restores the configuration.
+// later with other attributes (one made without GL, say), the context does not match this
+// window's surface. A short-lived window with the layer's attributes then restores the
+// configuration.
 SDL_GLContext CreateContextFor(SDL_Window* window) {
-  RequestWindowGlAttributes();
+  platform_detail::RequestLayerGlAttributes();
   for (int attempt = 0; attempt < 2; ++attempt) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context != nullptr && SDL_GL_MakeCurrent(window, context) == 0) return context;
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (attempt == 0) {
-      SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+      SDL_Window* probe = CreateHiddenGlWindow();
       if (probe == nullptr) return nullptr;
       SDL_DestroyWindow(probe);
     }
@@ -154,11 +144,17 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   *result = D3DERR_INVALIDCALL;
   if (parameters == nullptr) return false;
   hwnd_ = hwnd;
-  window_ = GetSdlWindow(hwnd);
-  if (window_ == nullptr) return false;
+  SDL_Window* window = GetSdlWindow(hwnd);
+  if (window == nullptr) return false;
+  windowId_ = SDL_GetWindowID(window);
   *result = D3DERR_NOTAVAILABLE;
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_OPENGL) == 0) return false;
-  context_ = CreateContextFor(window_);
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) return false;
+  // SDL unloads the GL driver when its last GL window is destroyed, which would end the
+  // context (and leave `gl` pointing into unloaded code) while the device lives on after its
+  // window. The device holds a reference of its own on the driver until it is gone.
+  if (SDL_GL_LoadLibrary(nullptr) != 0) return false;
+  glLibraryHeld_ = true;
+  context_ = CreateContextFor(window);
   if (context_ == nullptr) {
     const std::string text = std::string("device layer: no OpenGL 3.3 context: ") + SDL_GetError() + "\n";
     OutputDebugString(text.c_str());
@@ -170,6 +166,7 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
     OutputDebugString(text.c_str());
     return false;
   }
+  glLoaded_ = true;
   SDL_GL_SetSwapInterval(parameters->PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   if (gl.ClipControl != nullptr) gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
@@ -231,18 +228,24 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
 
 GLDevice::~GLDevice() {
   if (eventWatch_) SDL_DelEventWatch(&GLDevice::EventWatch, this);
-  if (context_ == nullptr) return;
-  SDL_Window* live = GetSdlWindow(hwnd_);
-  // Deleting objects needs the context current; with the window gone the context's deletion
-  // frees them anyway.
-  const bool current = live != nullptr && SDL_GL_MakeCurrent(live, context_) == 0;
+  // GL objects are deleted with the context current: on the window while it lives, else on
+  // the hidden fallback window. When the entry points never loaded or no context can be made
+  // current (the video system is already down), the deletions are skipped; the context's
+  // deletion (or the driver's shutdown) frees the objects.
+  const bool current = glLoaded_ && context_ != nullptr && MakeContextCurrent();
+  tearingDown_ = true;  // resources freed from here on must not switch contexts again
+  std::optional<GLDeletionsSkipped> skipDeletions;
+  if (!current) skipDeletions.emplace();
+  // What the state and the targets still bind, and the back buffer, go whether or not GL
+  // can be reached: they are the layer's objects too.
+  ReleaseStateBindings(state_);
+  if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
+  if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
+  renderTarget_ = depthStencil_ = nullptr;
+  DestroyBackBuffer();
+  // Last: the effect stages released with the state above drop their programs from the cache.
+  programs_.reset();
   if (current) {
-    ReleaseStateBindings(state_);
-    if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
-    if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
-    renderTarget_ = depthStencil_ = nullptr;
-    DestroyBackBuffer();
-    programs_.reset();
     gl.DeleteVertexArrays(1, &vao_);
     gl.DeleteVertexArrays(1, &presentVao_);
     gl.DeleteFramebuffers(1, &drawFbo_);
@@ -253,12 +256,15 @@ GLDevice::~GLDevice() {
     gl.DeleteBuffers(1, &streamIbo_);
     gl.DeleteTextures(1, &gammaLut_);
     gl.DeleteProgram(presentProgram_);
-    SDL_GL_MakeCurrent(live, nullptr);
-  } else {
-    // Resources still bound are dropped without GL calls.
-    programs_.reset();
   }
-  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  skipDeletions.reset();
+  // SDL makes no context current before deleting a current one; these calls do nothing once
+  // SDL's video system is down (SDL_GetWindowFromID then finds no window).
+  if (context_ != nullptr) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (fallbackWindowId_ != 0) {
+    if (SDL_Window* fallback = SDL_GetWindowFromID(fallbackWindowId_)) SDL_DestroyWindow(fallback);
+  }
+  if (glLibraryHeld_ && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_UnloadLibrary();
 }
 
 ULONG GLDevice::AddRef() { return ++refs_; }
@@ -279,7 +285,9 @@ void GLDevice::CountResource(D3DPOOL pool, int delta) {
 
 HRESULT GLDevice::CreateBackBuffer(const D3DPRESENT_PARAMETERS& requested) {
   D3DPRESENT_PARAMETERS p = requested;
-  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  SDL_Window* window = LiveWindow();
+  if (window == nullptr) return D3DERR_DEVICELOST;
+  SDL_GetWindowSize(window, &windowWidth_, &windowHeight_);
   if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(windowWidth_, 0));
   if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(windowHeight_, 0));
   if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) return D3DERR_INVALIDCALL;
@@ -321,17 +329,46 @@ void GLDevice::MarkLost() {
   if (loss_ == Loss::None) loss_ = Loss::Lost;
 }
 
+SDL_Window* GLDevice::LiveWindow() const {
+  SDL_Window* window = GetSdlWindow(hwnd_);
+  return window != nullptr && SDL_GetWindowID(window) == windowId_ ? window : nullptr;
+}
+
+bool GLDevice::Lost() {
+  if (loss_ == Loss::None && LiveWindow() == nullptr) MarkLost();
+  return loss_ != Loss::None;
+}
+
+bool GLDevice::MakeContextCurrent() {
+  auto* context = static_cast<SDL_GLContext>(context_);
+  // SDL_GL_MakeCurrent returns at once when the pair is current already.
+  if (SDL_Window* window = LiveWindow()) return SDL_GL_MakeCurrent(window, context) == 0;
+  // The window is gone (SDL made the context not current when it destroyed the window). The
+  // context is made current on a hidden window of the same attributes, not on no surface:
+  // some of SDL's drivers report success for that while making nothing current.
+  MarkLost();
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  SDL_Window* fallback = fallbackWindowId_ != 0 ? SDL_GetWindowFromID(fallbackWindowId_) : nullptr;
+  if (fallback == nullptr) {
+    fallback = CreateHiddenGlWindow();
+    if (fallback == nullptr) return false;
+    fallbackWindowId_ = SDL_GetWindowID(fallback);
+  }
+  return SDL_GL_MakeCurrent(fallback, context) == 0;
+}
+
 void GLDevice::CheckWindowSize() {
   if (loss_ != Loss::None) return;
+  SDL_Window* window = LiveWindow();
   int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  if (w != windowWidth_ || h != windowHeight_) MarkLost();
+  if (window != nullptr) SDL_GetWindowSize(window, &w, &h);
+  if (window == nullptr || w != windowWidth_ || h != windowHeight_) MarkLost();
 }
 
 int GLDevice::EventWatch(void* userData, SDL_Event* event) {
   auto* device = static_cast<GLDevice*>(userData);
   if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return 0;
-  if (event->window.windowID != 0 && event->window.windowID != SDL_GetWindowID(device->window_)) return 0;
+  if (event->window.windowID != 0 && event->window.windowID != device->windowId_) return 0;
   // A new size for the window: the back buffer no longer matches it.
   if (static_cast<UINT>(event->window.data1) != device->parameters_.BackBufferWidth ||
       static_cast<UINT>(event->window.data2) != device->parameters_.BackBufferHeight)
@@ -340,6 +377,11 @@ int GLDevice::EventWatch(void* userData, SDL_Event* event) {
 }
 
 HRESULT GLDevice::TestCooperativeLevel() {
+  // Without its window the device stays lost: no Reset can give it a back buffer to show.
+  if (LiveWindow() == nullptr) {
+    MarkLost();
+    return D3DERR_DEVICELOST;
+  }
   CheckWindowSize();
   switch (loss_) {
     case Loss::None: return D3D_OK;
@@ -352,8 +394,12 @@ HRESULT GLDevice::TestCooperativeLevel() {
 }
 
 HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* presentParameters) {
-  EnsureCurrent();
   if (presentParameters == nullptr) return D3DERR_INVALIDCALL;
+  if (LiveWindow() == nullptr) {
+    MarkLost();
+    return D3DERR_DEVICELOST;
+  }
+  EnsureCurrent();
   // As on Direct3D: every default-pool resource must be released first.
   if (resourceCounts_[D3DPOOL_DEFAULT] > 0) {
     OutputDebugString("device layer: Reset refused: default-pool resources are still alive\n");
@@ -380,11 +426,16 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* presentParameters) {
 
 HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, HWND /*destWindowOverride*/,
                           const void* /*dirtyRegion*/) {
+  SDL_Window* window = LiveWindow();
+  if (window == nullptr) {
+    MarkLost();
+    return D3DERR_DEVICELOST;
+  }
   EnsureCurrent();
   CheckWindowSize();
   if (loss_ != Loss::None) return D3DERR_DEVICELOST;
   int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(window_, &width, &height);
+  SDL_GL_GetDrawableSize(window, &width, &height);
   if (width > 0 && height > 0) {
     if (gammaIdentity_) {
       gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
@@ -401,7 +452,7 @@ HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, 
       DrawPresentPass(width, height);
     }
   }
-  SDL_GL_SwapWindow(window_);
+  SDL_GL_SwapWindow(window);
   return D3D_OK;
 }
 
@@ -446,7 +497,8 @@ HRESULT GLDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE /
 HRESULT GLDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
   if (mode == nullptr || swapChain != 0) return D3DERR_INVALIDCALL;
   SDL_DisplayMode desktop{};
-  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_Window* window = LiveWindow();
+  const int display = window != nullptr ? std::max(SDL_GetWindowDisplayIndex(window), 0) : 0;
   if (SDL_GetDesktopDisplayMode(display, &desktop) != 0 || desktop.w <= 0) {
     desktop.w = static_cast<int>(parameters_.BackBufferWidth);
     desktop.h = static_cast<int>(parameters_.BackBufferHeight);
@@ -598,7 +650,7 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
            static_cast<UINT>(r.right) <= surface->Width() && static_cast<UINT>(r.bottom) <= surface->Height();
   };
   if (!inside(s, src) || !inside(d, dst)) return D3DERR_INVALIDCALL;
-  if (loss_ != Loss::None) return D3D_OK;
+  if (Lost()) return D3D_OK;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
   gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->ColourTexture(),
                           static_cast<GLint>(src->LevelIndex()));
@@ -666,7 +718,7 @@ void GLDevice::TouchTextureUnit() {
 }
 
 void GLDevice::EnsureCurrent() {
-  if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  if (!tearingDown_ && context_ != nullptr) MakeContextCurrent();
 }
 
 void GLDevice::ForgetTexture(GLuint texture) {
@@ -875,7 +927,7 @@ HRESULT GLDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
 HRESULT GLDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   D3DMATRIX current{};
   if (matrix == nullptr || FAILED(GetTransform(state, &current))) return D3DERR_INVALIDCALL;
-  const D3DMATRIX product = Multiply(*matrix, current);
+  const D3DMATRIX product = D3DXMATRIX(*matrix) * D3DXMATRIX(current);
   return SetTransform(state, &product);
 }
 

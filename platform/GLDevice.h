@@ -166,9 +166,10 @@ class GLDevice final : public IDirect3DDevice9 {
   // Selects the scratch texture unit for uploads (making the context current first).
   void TouchTextureUnit();
   // Makes the device's context current again when something else (the adapter query's
-  // short-lived context, another window) left a different one current.
+  // short-lived context, another window) left a different one current. Once the device's
+  // window is gone the device is lost, and the context is made current on a hidden window
+  // instead so that resources can still be made and freed.
   void EnsureCurrent();
-  SDL_Window* Window() const { return window_; }
 
  private:
   GLDevice() = default;
@@ -185,6 +186,14 @@ class GLDevice final : public IDirect3DDevice9 {
   friend class GLSavedState;
   void CheckWindowSize();
   static int EventWatch(void* userData, SDL_Event* event);
+  // The device's window while it lives; null once it has been destroyed (the handle may by
+  // then name another window, which the window ID tells apart).
+  SDL_Window* LiveWindow() const;
+  // Makes the context current: on the window while it lives, else on a hidden window of the
+  // same attributes. False when neither works.
+  bool MakeContextCurrent();
+  // True when draws are to be skipped: the device is lost (a destroyed window loses it).
+  bool Lost();
 
   // Drawing (GLDeviceDraw.cpp).
   bool PrepareDraw(D3DPRIMITIVETYPE type);
@@ -199,13 +208,24 @@ class GLDevice final : public IDirect3DDevice9 {
   void MarkAllGLStateDirty();
   HRESULT DrawFromStreams(D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount, bool indexed, GLenum indexType,
                           std::uintptr_t indexOffset, INT baseVertex);
-  GLuint FramebufferFor(GLSurface* colour, GLSurface* depth);
   void DrawPresentPass(int width, int height);
 
   ULONG refs_ = 1;
   HWND hwnd_ = nullptr;
-  SDL_Window* window_ = nullptr;
+  // The window is looked up by handle on every use (it may be destroyed before the device);
+  // its SDL ID tells it from a later window at the same handle.
+  std::uint32_t windowId_ = 0;
   void* context_ = nullptr;
+  // `gl` was loaded for this device's context (false: no GL call may be made).
+  bool glLoaded_ = false;
+  // The device holds a reference on SDL's GL driver (SDL_GL_LoadLibrary).
+  bool glLibraryHeld_ = false;
+  // The hidden window the context is made current on once the device's window is gone
+  // (0: none made); by ID, since SDL's shutdown may already have destroyed it.
+  std::uint32_t fallbackWindowId_ = 0;
+  // Set in the destructor once the context is current (or cannot be): EnsureCurrent, which
+  // freed resources call, then does nothing.
+  bool tearingDown_ = false;
   D3DPRESENT_PARAMETERS parameters_{};
   int windowWidth_ = 0, windowHeight_ = 0;
   Loss loss_ = Loss::None;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/D3DX9Math.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLBuffer.h"
 #include "platform/GLDevice.h"
@@ -172,15 +173,6 @@ void NormalMatrix(const D3DMATRIX& m, float out[9]) {
                       -(b * i - c * h) * inv, (a * i - c * g) * inv,  -(a * h - b * g) * inv,
                       (b * f - c * e) * inv,  -(a * f - c * d) * inv, (a * e - b * d) * inv};
   std::memcpy(out, r, sizeof r);
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& x, const D3DMATRIX& y) {
-  D3DMATRIX r{};
-  for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 4; ++col)
-      r.m[row][col] = x.m[row][0] * y.m[0][col] + x.m[row][1] * y.m[1][col] + x.m[row][2] * y.m[2][col] +
-                      x.m[row][3] * y.m[3][col];
-  return r;
 }
 
 void UniformMatrix(GLint location, const D3DMATRIX& m) {
@@ -452,9 +444,9 @@ void GLDevice::UploadUniforms() {
 
   if (p.groupStamp[kGroupTransforms] != stamps_[kGroupTransforms]) {
     if (derivedDirty_) {
-      worldView_ = Multiply(state_.world, state_.view);
-      viewProj_ = Multiply(state_.view, state_.projection);
-      worldViewProj_ = Multiply(worldView_, state_.projection);
+      worldView_ = D3DXMATRIX(state_.world) * D3DXMATRIX(state_.view);
+      viewProj_ = D3DXMATRIX(state_.view) * D3DXMATRIX(state_.projection);
+      worldViewProj_ = D3DXMATRIX(worldView_) * D3DXMATRIX(state_.projection);
       NormalMatrix(worldView_, normalMatrix_);
       derivedDirty_ = false;
     }
@@ -669,7 +661,7 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) != 0 && !depthStencil_->Info().stencil) return D3DERR_INVALIDCALL;
   if (count != 0 && rects == nullptr) return D3DERR_INVALIDCALL;
-  if (loss_ != Loss::None) return D3D_OK;
+  if (Lost()) return D3D_OK;
   EnsureCurrent();
   ApplyTargets();
   ApplyViewport();
@@ -733,7 +725,7 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   if (s.buffer == nullptr || s.stride == 0) return D3DERR_INVALIDCALL;
   const std::uint64_t end = static_cast<std::uint64_t>(s.offset) + (static_cast<std::uint64_t>(startVertex) + count) * s.stride;
   if (end > s.buffer->Size()) return D3DERR_INVALIDCALL;
-  if (loss_ != Loss::None) return D3D_OK;
+  if (Lost()) return D3D_OK;
   if (!PrepareDraw(type) || !ApplyVertexInput(s.buffer->Name(), s.offset, s.stride)) return D3DERR_INVALIDCALL;
   return DrawFromStreams(type, startVertex, count, false, 0, 0, 0);
 }
@@ -749,7 +741,7 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
   if (s.buffer == nullptr || s.stride == 0 || indices == nullptr) return D3DERR_INVALIDCALL;
   const UINT bytes = indices->IndexBytes();
   if ((static_cast<std::uint64_t>(startIndex) + count) * bytes > indices->Size()) return D3DERR_INVALIDCALL;
-  if (loss_ != Loss::None) return D3D_OK;
+  if (Lost()) return D3D_OK;
   if (!PrepareDraw(type) || !ApplyVertexInput(s.buffer->Name(), s.offset, s.stride)) return D3DERR_INVALIDCALL;
   if (boundIndexBuffer_ != indices->Name()) {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Name());
@@ -766,7 +758,7 @@ HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
   if (primitiveCount == 0) return D3D_OK;
   if (count == 0) return D3DERR_INVALIDCALL;
   SetStreamSource(0, nullptr, 0, 0);
-  if (loss_ != Loss::None) return D3D_OK;
+  if (Lost()) return D3D_OK;
   if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
   gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);
   gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * vertexStride, vertexData, GL_STREAM_DRAW);
@@ -784,7 +776,7 @@ HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
   if (count == 0) return D3DERR_INVALIDCALL;
   SetStreamSource(0, nullptr, 0, 0);
   SetIndices(nullptr);
-  if (loss_ != Loss::None) return D3D_OK;
+  if (Lost()) return D3D_OK;
   if (!PrepareDraw(type)) return D3DERR_INVALIDCALL;
   const UINT indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
   gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);

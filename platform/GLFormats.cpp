@@ -1,6 +1,7 @@
 #include "platform/GLFormats.h"
 
 #include <array>
+#include <limits>
 
 #include "platform/GLLoader.h"
 
@@ -97,12 +98,33 @@ const GLFormatInfo* FindGLFormat(D3DFORMAT format) {
   return nullptr;
 }
 
-UINT FormatPitch(const GLFormatInfo& info, UINT width) {
-  if (info.compressed) return ((width + 3) / 4) * info.blockBytes;
-  return width * info.bytesPerPixel;
+std::size_t FormatPitch(const GLFormatInfo& info, UINT width) {
+  // A UINT times a per-pixel or per-block size fits std::size_t (64 bits) with room to spare.
+  if (info.compressed) return (static_cast<std::size_t>(width) + 3) / 4 * info.blockBytes;
+  return static_cast<std::size_t>(width) * info.bytesPerPixel;
 }
 
-UINT FormatRows(const GLFormatInfo& info, UINT height) { return info.compressed ? (height + 3) / 4 : height; }
+UINT FormatRows(const GLFormatInfo& info, UINT height) {
+  return info.compressed ? height / 4 + (height % 4 != 0 ? 1 : 0) : height;
+}
+
+std::size_t FormatLevelBytes(const GLFormatInfo& info, UINT width, UINT height) {
+  const std::size_t pitch = FormatPitch(info, width);
+  const std::size_t rows = FormatRows(info, height);
+  if (rows != 0 && pitch > std::numeric_limits<std::size_t>::max() / rows)
+    return std::numeric_limits<std::size_t>::max();
+  return pitch * rows;
+}
+
+std::size_t FormatTextureBytes(const GLFormatInfo& info, UINT width, UINT height, UINT levels) {
+  std::size_t total = 0;
+  for (UINT level = 0; level < levels; ++level) {
+    const std::size_t bytes = FormatLevelBytes(info, LevelSize(width, level), LevelSize(height, level));
+    if (bytes > std::numeric_limits<std::size_t>::max() - total) return std::numeric_limits<std::size_t>::max();
+    total += bytes;
+  }
+  return total;
+}
 
 UINT FullChainLevels(UINT width, UINT height) {
   UINT levels = 1;

@@ -3,6 +3,8 @@
 // Platform-internal.
 #include <GL/glcorearb.h>
 
+#include <cstddef>
+
 #include "platform/D3D9Defs.h"
 
 struct GLFormatInfo {
@@ -26,13 +28,19 @@ struct GLFormatInfo {
 // Null for formats the layer does not handle (and for DXT formats without S3TC support).
 const GLFormatInfo* FindGLFormat(D3DFORMAT format);
 
+// Largest image the layer keeps in bytes (a texture's levels together, or a surface), far
+// above anything the game loads.
+constexpr std::size_t kMaxImageBytes = std::size_t{1} << 30;
+
 // Bytes from one row (of pixels, or of 4x4 blocks) of a level to the next, the number of such
-// rows, and the bytes of the whole level, for a level of the given size.
-UINT FormatPitch(const GLFormatInfo& info, UINT width);
+// rows, and the bytes of the whole level, for a level of the given size. Sizes are computed in
+// std::size_t (a 32768 x 32768 A8R8G8B8 level is 4 GiB, which a UINT cannot hold); a size
+// std::size_t cannot hold comes out as its largest value.
+std::size_t FormatPitch(const GLFormatInfo& info, UINT width);
 UINT FormatRows(const GLFormatInfo& info, UINT height);
-inline UINT FormatLevelBytes(const GLFormatInfo& info, UINT width, UINT height) {
-  return FormatPitch(info, width) * FormatRows(info, height);
-}
+std::size_t FormatLevelBytes(const GLFormatInfo& info, UINT width, UINT height);
+// Bytes of the first `levels` levels of a texture whose level 0 is width x height.
+std::size_t FormatTextureBytes(const GLFormatInfo& info, UINT width, UINT height, UINT levels);
 // Size of level `level` of a texture whose level 0 is `size` (never below 1).
 inline UINT LevelSize(UINT size, UINT level) {
   const UINT s = level >= 32 ? 0 : size >> level;

@@ -6,6 +6,30 @@
 
 GLApi gl;
 
+namespace {
+
+void APIENTRY SkipDeleteNames(GLsizei /*count*/, const GLuint* /*names*/) {}
+void APIENTRY SkipDeleteName(GLuint /*name*/) {}
+
+}  // namespace
+
+GLDeletionsSkipped::GLDeletionsSkipped() : saved_(gl) {
+  gl.DeleteTextures = gl.DeleteBuffers = gl.DeleteRenderbuffers = gl.DeleteFramebuffers = &SkipDeleteNames;
+  gl.DeleteVertexArrays = gl.DeleteSamplers = &SkipDeleteNames;
+  gl.DeleteShader = gl.DeleteProgram = &SkipDeleteName;
+}
+
+GLDeletionsSkipped::~GLDeletionsSkipped() {
+  gl.DeleteTextures = saved_.DeleteTextures;
+  gl.DeleteBuffers = saved_.DeleteBuffers;
+  gl.DeleteRenderbuffers = saved_.DeleteRenderbuffers;
+  gl.DeleteFramebuffers = saved_.DeleteFramebuffers;
+  gl.DeleteVertexArrays = saved_.DeleteVertexArrays;
+  gl.DeleteSamplers = saved_.DeleteSamplers;
+  gl.DeleteShader = saved_.DeleteShader;
+  gl.DeleteProgram = saved_.DeleteProgram;
+}
+
 bool LoadGLApi(const char** missing) {
   GLApi api;
   bool ok = true;

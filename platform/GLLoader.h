@@ -130,5 +130,21 @@ struct GLApi {
 extern GLApi gl;
 
 // Loads every entry point with the context current. False (with the missing function's name
-// in *missing) when one of the required ones is absent.
+// in *missing) when one of the required ones is absent; `gl` is then left as it was.
 bool LoadGLApi(const char** missing);
+
+// While one lives, the deletion entry points of `gl` (glDelete* of textures, buffers,
+// renderbuffers, framebuffers, vertex arrays, samplers, shaders and programs) do nothing. For
+// freeing the layer's objects when no context can be made current (the entry points never
+// loaded, or the video system is already down): the context's destruction frees the GL
+// objects, and a call without a context might reach a driver that is no longer loaded.
+class GLDeletionsSkipped {
+ public:
+  GLDeletionsSkipped();
+  ~GLDeletionsSkipped();
+  GLDeletionsSkipped(const GLDeletionsSkipped&) = delete;
+  GLDeletionsSkipped& operator=(const GLDeletionsSkipped&) = delete;
+
+ private:
+  GLApi saved_;
+};

@@ -7,6 +7,12 @@ GLResource::GLResource(GLDevice* device, D3DPOOL pool, bool ownedByDevice)
 
 GLResource::~GLResource() = default;
 
+void GLResource::Destroy() {
+  // Another context may be current (or none, once the device's window is gone).
+  device_->EnsureCurrent();
+  delete this;
+}
+
 ULONG GLResource::AddRefPublic() {
   if (publicRefs_++ == 0) {
     if (!ownedByDevice_) device_->AddRef();

@@ -27,8 +27,9 @@ class GLResource {
 
  protected:
   virtual ~GLResource();
-  // Deletes the object (the concrete class's destructor frees its GL objects).
-  void Destroy() { delete this; }
+  // Deletes the object (the concrete class's destructor frees its GL objects, with the
+  // device's context made current first).
+  void Destroy();
 
  private:
   GLDevice* device_;

@@ -92,6 +92,7 @@ HRESULT GLSurface::CreateMemory(GLDevice* device, UINT width, UINT height, D3DFO
   const GLFormatInfo* info = FindGLFormat(format);
   if (info == nullptr || info->depth || width == 0 || height == 0 || width > 16384 || height > 16384)
     return D3DERR_INVALIDCALL;
+  if (FormatLevelBytes(*info, width, height) > kMaxImageBytes) return E_OUTOFMEMORY;
   auto* s = new GLSurface(device, pool, false);
   s->kind_ = Kind::Memory;
   s->info_ = info;
@@ -116,7 +117,6 @@ GLSurface::~GLSurface() {
 
 ULONG GLSurface::AddRef() { return kind_ == Kind::TextureLevel ? texture_->AddRefPublic() : AddRefPublic(); }
 ULONG GLSurface::Release() { return kind_ == Kind::TextureLevel ? texture_->ReleasePublic() : ReleasePublic(); }
-ULONG GLSurface::Refs() const { return kind_ == Kind::TextureLevel ? texture_->PublicRefs() : PublicRefs(); }
 
 void GLSurface::AddSurfaceBinding() {
   if (kind_ == Kind::TextureLevel)
@@ -169,7 +169,8 @@ std::uint8_t* GLSurface::MemoryData() {
   return nullptr;
 }
 
-UINT GLSurface::Pitch() const { return FormatPitch(*info_, width_); }
+// Surfaces are at most 16384 (or GL's texture size limit) wide: the pitch fits a UINT.
+UINT GLSurface::Pitch() const { return static_cast<UINT>(FormatPitch(*info_, width_)); }
 
 HRESULT GLSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (locked == nullptr) return D3DERR_INVALIDCALL;

@@ -53,7 +53,6 @@ class GLSurface final : public IDirect3DSurface9, public GLResource {
   void ReleaseSurfaceBinding();
   // Deletes a device-owned surface.
   void DestroyOwned();
-  ULONG Refs() const;
 
  private:
   GLSurface(GLDevice* device, D3DPOOL pool, bool ownedByDevice) : GLResource(device, pool, ownedByDevice) {}

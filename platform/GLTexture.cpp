@@ -9,9 +9,6 @@
 
 namespace {
 
-// Largest texture the layer accepts in bytes (all levels), far above anything the game loads.
-constexpr std::size_t kMaxTextureBytes = std::size_t{1} << 30;
-
 bool ValidRect(const RECT& r, UINT width, UINT height) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
          static_cast<UINT>(r.bottom) <= height;
@@ -36,10 +33,7 @@ HRESULT GLTexture::Create(GLDevice* device, UINT width, UINT height, UINT levels
   const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
   if (renderTarget && (pool != D3DPOOL_DEFAULT || !info->renderTarget)) return D3DERR_INVALIDCALL;
 
-  std::size_t total = 0;
-  for (UINT l = 0; l < levels; ++l)
-    total += static_cast<std::size_t>(FormatLevelBytes(*info, LevelSize(width, l), LevelSize(height, l)));
-  if (total > kMaxTextureBytes) return E_OUTOFMEMORY;
+  if (FormatTextureBytes(*info, width, height, levels) > kMaxImageBytes) return E_OUTOFMEMORY;
 
   auto* t = new GLTexture(device, pool);
   t->width_ = width;
@@ -134,7 +128,7 @@ HRESULT GLTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
   const UINT w = Width(level), h = Height(level);
   RECT r = rect != nullptr ? *rect : RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
   if (!ValidRect(r, w, h)) return D3DERR_INVALIDCALL;
-  const UINT pitch = FormatPitch(*info_, w);
+  const std::size_t pitch = FormatPitch(*info_, w);
   std::size_t offset = 0;
   if (info_->compressed) {
     // Whole blocks only: the edges sit on multiples of 4 or on the level's edge.
@@ -169,7 +163,7 @@ void GLTexture::WriteLevel(UINT level, const std::uint8_t* data, std::size_t byt
 void GLTexture::Upload(UINT level, const RECT& rect) {
   const std::vector<std::uint8_t>& data = levelData_[level];
   const UINT w = Width(level), h = Height(level);
-  const UINT pitch = FormatPitch(*info_, w);
+  const std::size_t pitch = FormatPitch(*info_, w);
   Device()->TouchTextureUnit();
   gl.BindTexture(GL_TEXTURE_2D, texture_);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);

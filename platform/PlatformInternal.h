@@ -26,6 +26,13 @@ bool EnsureSdlVideo();
 // Registers SDL_Quit with atexit once, so the process never ends with SDL half open.
 void RegisterSdlQuitAtExit();
 
+// Sets the GL attributes (3.3 core, double buffered, 24-bit depth, 8-bit stencil) for the next
+// window or context the layer creates. Every GL window of the layer (the program's windows,
+// the adapter query's and the device's helper windows) asks for exactly these: under EGL, SDL
+// creates contexts with the configuration of the most recently created window, so windows
+// with other attributes would make a context that does not fit the device's window.
+void RequestLayerGlAttributes();
+
 // Window registry (Window.cpp).
 bool IsLiveWindow(HWND hwnd);
 // The window that system events without a window of their own belong to (the first live one).

@@ -31,17 +31,6 @@ std::vector<std::unique_ptr<PlatformWindow>>& Windows() {
 
 int g_cursorCount = 0;
 
-void RequestGlAttributes(bool withGl) {
-  SDL_GL_ResetAttributes();
-  if (!withGl) return;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-}
-
 void EraseWindow(HWND hwnd) {
   auto& windows = Windows();
   windows.erase(std::remove_if(windows.begin(), windows.end(),
@@ -52,6 +41,16 @@ void EraseWindow(HWND hwnd) {
 }  // namespace
 
 namespace platform_detail {
+
+void RequestLayerGlAttributes() {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
 
 bool IsLiveWindow(HWND hwnd) {
   if (hwnd == nullptr) return false;
@@ -114,10 +113,10 @@ HWND CreateWindowEx(DWORD /*exStyle*/, const char* className, const char* title,
 
   // The device layer draws with OpenGL 3.3 core into this window; a driver without GL
   // still gets a window (the device creation reports the failure later).
-  RequestGlAttributes(true);
+  platform_detail::RequestLayerGlAttributes();
   SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
   if (sdlWindow == nullptr) {
-    RequestGlAttributes(false);
+    SDL_GL_ResetAttributes();
     sdlWindow = SDL_CreateWindow(utf8Title, x, y, width, height, flags);
   }
   if (sdlWindow == nullptr) return nullptr;

@@ -322,6 +322,55 @@ TEST_F(EffectTest, BeginSavesAndEndRestoresTheDeviceStateUnlessToldNotTo) {
   effect->Release();
 }
 
+// The game's close path: WM_CLOSE reaches DefWindowProc, which destroys the window; the device
+// is released later. Until then the device is lost, and its release frees what it holds (an
+// effect pass's shaders, bound resources, the back buffer) without touching the dead window.
+TEST_F(EffectTest, ADeviceWhoseWindowIsDestroyedFirstIsLostAndReleasesEverything) {
+  ID3DXEffect* effect = Create(kEffect);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->SetTechnique("Sprite"), D3D_OK);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, D3DXFX_DONOTSAVESTATE), D3D_OK);
+  ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+  effect->EndPass();
+  effect->End();
+  effect->Release();  // the device's state keeps the pass's shader stages
+  IDirect3DTexture9* bound = MakeTexture(1, 1, {0xFFFFFFFF});
+  ASSERT_NE(bound, nullptr);
+  device_->SetTexture(0, bound);
+  bound->Release();  // only the device holds it now
+  IDirect3DTexture9* held = MakeTexture(1, 1, {0xFFFFFFFF});
+  ASSERT_NE(held, nullptr);
+
+  ASSERT_TRUE(DestroyWindow(hwnd_));
+  hwnd_ = nullptr;
+
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST) << "no Reset can bring the window back";
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  D3DPRESENT_PARAMETERS p = parameters_;
+  EXPECT_EQ(device_->Reset(&p), D3DERR_DEVICELOST);
+  // Frames of a lost device draw nothing and fail nothing.
+  EXPECT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  DrawScreenQuad(0, 0, 8, 8);
+  EXPECT_EQ(device_->EndScene(), D3D_OK);
+  D3DDISPLAYMODE mode{};
+  EXPECT_EQ(device_->GetDisplayMode(0, &mode), D3D_OK);
+
+  // Size events of another window reach the device's event watch, which must not look at
+  // the destroyed one.
+  HWND other = CreateWindowEx(0, "CorvanexDeviceTest", "other", WS_POPUP | WS_VISIBLE, 0, 0, 32, 32);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(MoveWindow(other, 0, 0, 48, 40, TRUE));
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
+
+  held->Release();  // resources still go away on their own
+  EXPECT_EQ(device_->Release(), 0u);
+  device_ = nullptr;
+  DestroyWindow(other);
+}
+
 TEST_F(EffectTest, TextThatDoesNotParseReportsTheLineAndGivesNoEffect) {
   struct Case {
     const char* name;
@@ -352,6 +401,34 @@ TEST_F(EffectTest, TextThatDoesNotParseReportsTheLineAndGivesNoEffect) {
     EXPECT_EQ(effect, nullptr) << c.name;
     EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << c.name;
     EXPECT_NE(messages.find(c.expected), std::string::npos) << c.name << ": " << messages;
+    if (effect != nullptr) effect->Release();
+  }
+}
+
+TEST_F(EffectTest, InitializerListsNestOnlyToALimitAndDeeperOnesAreAnError) {
+  // 32 levels parse and flatten to the values inside.
+  const std::string nested = "float4 v = " + std::string(32, '{') + "1, 2, 3, 4" + std::string(32, '}') +
+                             ";\ntechnique T { pass P { } }\n";
+  ID3DXEffect* effect = Create(nested.c_str());
+  ASSERT_NE(effect, nullptr);
+  float v[4] = {};
+  EXPECT_EQ(effect->GetVector("v", reinterpret_cast<D3DXVECTOR4*>(v)), D3D_OK);
+  EXPECT_EQ(v[0], 1.0f);
+  EXPECT_EQ(v[3], 4.0f);
+  effect->Release();
+
+  // One more level is an error at its line, and so is a file of brace after brace, which
+  // recursion without a limit would follow until the stack overflows.
+  for (const int depth : {33, 200000}) {
+    const std::string text = "float f;\nfloat4 v = " + std::string(static_cast<std::size_t>(depth), '{') + "1" +
+                             std::string(static_cast<std::size_t>(depth), '}') + ";\ntechnique T { pass P { } }\n";
+    std::string messages;
+    HRESULT hr = D3D_OK;
+    effect = Create(text.c_str(), &messages, &hr);
+    EXPECT_EQ(effect, nullptr) << depth;
+    EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << depth;
+    EXPECT_NE(messages.find("(line 2): initializer lists nested deeper than 32 levels"), std::string::npos)
+        << depth << ": " << messages;
     if (effect != nullptr) effect->Release();
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/D3DX9Tex.h"
 #include "tests/platform/DeviceFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -220,7 +221,8 @@ TEST_F(D3DXTexTest, ScreenshotOfTheBackBufferAndItsHalfSizeCopy) {
   device_->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
   IDirect3DSurface9* target = nullptr;
   ASSERT_EQ(device_->GetRenderTarget(0, &target), D3D_OK);
-  const std::string path = ::testing::TempDir() + "corvanex_screenshot.jpg";
+  const TempDir dir;
+  const std::string path = (dir.Path() / "screenshot.jpg").string();
   ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_JPG, target, nullptr, nullptr), D3D_OK);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
