@@ -52,6 +52,7 @@ class CFileSystem : public CSingleton<CFileSystem> {
 
   // Called by fs::FileSystemDisk when it has built (or drops) its index.
   void SetLooseFileIndex(const fs::FileSystemDisk* index) { m_pLooseFiles = index; }
+  const fs::FileSystemDisk* GetLooseFileIndex() const { return m_pLooseFiles; }
 
   bool IsArchiveMode() const { return m_bArchiveMode; }
   int GetArchiveCount() const { return static_cast<int>(m_Archives.size()); }

@@ -56,7 +56,9 @@ FileSystemDisk::FileSystemDisk() {
 }
 
 FileSystemDisk::~FileSystemDisk() {
-  if (CSingleton<CFileSystem>::m_instance != nullptr) CSingleton<CFileSystem>::m_instance->SetLooseFileIndex(nullptr);
+  // Only this index's own link goes: a newer index may have taken its place.
+  CFileSystem* fileSystem = CSingleton<CFileSystem>::m_instance;
+  if (fileSystem != nullptr && fileSystem->GetLooseFileIndex() == this) fileSystem->SetLooseFileIndex(nullptr);
   if (m_instance == this) m_instance = nullptr;
 }
 

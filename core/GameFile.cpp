@@ -50,7 +50,11 @@ int CGameFile::Read(void* buffer, int count) {
   const unsigned size = m_pFile->m_nSize;
   if (wanted != 0 && wanted != size) {
     NewData(wanted);
-  } else if (m_pData == nullptr || m_nDataCapacity < wanted) {
+  } else if (m_pData == nullptr) {
+    // No data yet: the whole file, with a terminating zero.
+    NewData(static_cast<std::size_t>(size) + 1);
+    return static_cast<int>(m_pFile->Read(m_pData, size));
+  } else if (m_nDataCapacity < wanted) {
     // An array left by an earlier read of another count may be too small for the file.
     NewData(static_cast<std::size_t>(size) + 1);
   }

@@ -21,8 +21,9 @@ class CGameFile : public CGameObject {
   bool Open(const std::string& name, bool bOnlyOpen);
 
   // buffer given: reads count bytes into it. buffer null: count neither 0 nor the size
-  // replaces the data by a new array of count bytes; otherwise the data (size + 1 bytes
-  // with a 0 at the end, made when absent) receives count bytes. Returns the bytes read;
+  // replaces the data by a new array of count bytes; with no data yet, the data becomes
+  // the whole file (size + 1 bytes with a 0 at the end); otherwise the data receives count
+  // bytes. Returns the bytes read;
   // reads stop at the end of the file and bytes of a new array beyond it are 0.
   int Read(void* buffer, int count);
 

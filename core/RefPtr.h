@@ -10,7 +10,9 @@ class CRefPtr {
   CRefPtr(T* object) : m_p(object) { AddRef(); }  // NOLINT: implicit by design, like a raw pointer
   CRefPtr(const CRefPtr& other) : m_p(other.m_p) { AddRef(); }
   CRefPtr(CRefPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-  ~CRefPtr() { Release(); }
+  // The object's destructor may throw (a counted object deleted, a failing scene): let it
+  // reach the program's handler instead of ending the process.
+  ~CRefPtr() noexcept(false) { Release(); }
 
   CRefPtr& operator=(T* object) {
     if (object != m_p) {

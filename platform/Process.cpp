@@ -118,7 +118,20 @@ BOOL ListProcesses(std::vector<PROCESSENTRY>* processes) {
 
 BOOL GetFirstModuleName(DWORD processId, std::string* name) {
   if (name == nullptr) return FALSE;
+  // The executable's file name: a launcher script is known by its interpreter, not by the
+  // name of the script.
   char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/exe", static_cast<unsigned>(processId));
+  char target[4096];
+  const ssize_t length = readlink(path, target, sizeof target - 1);
+  if (length > 0) {
+    target[length] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    *name = slash != nullptr ? slash + 1 : target;
+    return TRUE;
+  }
+  // Processes of other users (and kernel threads) do not show their executable: their
+  // name as the kernel keeps it.
   std::snprintf(path, sizeof path, "/proc/%u/comm", static_cast<unsigned>(processId));
   std::ifstream file(path);
   std::string comm;

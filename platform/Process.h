@@ -26,8 +26,8 @@ struct PROCESSENTRY {
 
 // Every running process, in the order /proc lists them; false when /proc cannot be read.
 BOOL ListProcesses(std::vector<PROCESSENTRY>* processes);
-// The name of a process's first module (its executable name, as the kernel records it);
-// false when the process is gone or cannot be read.
+// The name of a process's first module: the file name of its executable, or the name the
+// kernel keeps for it when the executable cannot be read; false when the process is gone.
 BOOL GetFirstModuleName(DWORD processId, std::string* name);
 
 // Ends the process at once with the code, running no destructors or exit handlers.

@@ -97,6 +97,7 @@ namespace {
 // ---- fatal signals ----
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+unsigned g_filterWatchdogSeconds = 60;
 struct sigaction g_previous[NSIG];
 
 // The alternate stack of one thread, so that a stack overflow can still reach the filter.
@@ -189,8 +190,15 @@ void OnFatalSignal(int sig, siginfo_t* info, void* rawContext) {
     record.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info != nullptr ? info->si_addr : nullptr);
   }
   EXCEPTION_POINTERS pointers{&record, &context};
+  // The filter formats text, writes the log and may show a box: not safe inside a signal
+  // handler. When the fault came from inside the allocator (heap corruption found by
+  // malloc, which then aborts), the filter's first allocation waits forever on the lock
+  // the faulting thread holds. A watchdog ends the process if the filter does not return
+  // in time; a minute leaves the player room to read the box.
+  alarm(g_filterWatchdogSeconds);
   // A fault cannot be continued: the answer only matters for raised exceptions.
   AskFilter(guard, &pointers);
+  alarm(0);
   PassOn(sig, info, &fallback);
 }
 
@@ -231,6 +239,8 @@ __attribute__((noinline)) void RaiseException(DWORD code, DWORD flags, DWORD num
   }
   EndUnhandled(code);
 }
+
+void SetFaultFilterWatchdog(unsigned seconds) { g_filterWatchdogSeconds = seconds; }
 
 bool RunGuarded(void (*body)(void*), void* context, ExceptionFilter filter) {
   InstallSignalHandlersOnce();

@@ -59,6 +59,11 @@ void RaiseException(DWORD code, DWORD flags, DWORD numberOfArguments, const ULON
 // false when the filter asked for the guard's handler.
 bool RunGuarded(void (*body)(void*), void* context, ExceptionFilter filter);
 
+// A fault's filter runs inside the signal handler; when it has not returned after this many
+// seconds (60 by default) the process ends by SIGALRM, so a filter stuck on a lock the
+// faulting code held cannot hang the program. 0 switches the watchdog off.
+void SetFaultFilterWatchdog(unsigned seconds);
+
 // A short description of an exception code or of a signal's code (the platform's message
 // table), never null.
 const char* FormatStatusMessage(DWORD code);

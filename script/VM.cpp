@@ -174,6 +174,35 @@ void VM::RunConsole(const char* message, bool viaHook) {
   WinConsoleDetach();
 }
 
+namespace {
+
+// One console line and how it ended.
+struct ConsoleLine {
+  const char* text;
+  int length;
+  bool programError;
+  std::string message;
+};
+
+// Runs a console line inside a protected call. A program exception thrown by code the line
+// calls has unwound Lua's frames without Lua knowing; raising a Lua error once the handler
+// has ended lets the protected call restore the state, so the next line starts clean.
+int RunConsoleLine(lua_State* L) {
+  auto* line = static_cast<ConsoleLine*>(lua_touserdata(L, 1));
+  lua_pop(L, 1);
+  try {
+    RunChunk(L, line->text, line->length);
+    return 0;
+  } catch (const CGameException& e) {
+    line->programError = true;
+    line->message = e;
+  }
+  lua_pushstring(L, "program exception");
+  return lua_error(L);
+}
+
+}  // namespace
+
 void VM::ConsoleLoop() {
   // One "lua> " per console level: a console opened from inside a console line shows two.
   static std::string prompt;
@@ -185,10 +214,11 @@ void VM::ConsoleLoop() {
     const char* line = console != nullptr ? console->ReadLine() : nullptr;
     // The end of the input closes the console like "cont".
     if (line == nullptr || std::strcmp(line, "cont\n") == 0) break;
-    try {
-      RunChunk(m_pState, line, static_cast<int>(std::strlen(line)));
-    } catch (const CGameException& e) {
-      WinConsolePrint(e.c_str());
+    ConsoleLine run{line, static_cast<int>(std::strlen(line)), false, std::string()};
+    if (lua_cpcall(m_pState, RunConsoleLine, &run) != 0) {
+      // A script error ends the game as everywhere else: the panic, unprotected.
+      if (!run.programError) lua_error(m_pState);
+      WinConsolePrint(run.message.c_str());
       WinConsolePrint("\n");
     }
     lua_settop(m_pState, 0);

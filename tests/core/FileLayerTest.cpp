@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,16 @@ TEST(FileSystemDisk, IndexesBareNamesWithoutRegardToCase) {
   delete[] data;
   EXPECT_NE(GameExceptionText([] { fs::DiskEntry("absent").Read(); }).find("Попытка прочитать несуществующий файл"),
             std::string::npos);
+}
+
+TEST(FileSystemDisk, AnOlderIndexLeavesTheNewerOneInPlace) {
+  CFileSystemEnv env;
+  env.WriteFile("Resource/x.txt", "x");
+  env.Mount("none");
+  auto older = std::make_unique<fs::FileSystemDisk>();
+  fs::FileSystemDisk newer;
+  older.reset();
+  EXPECT_EQ(CSingleton<CFileSystem>::m_instance->GetLooseFileIndex(), &newer);
 }
 
 TEST(FileSystemDisk, HashAndMissingFolder) {

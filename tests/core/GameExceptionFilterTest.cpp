@@ -42,9 +42,10 @@ class FilterTest : public ::testing::Test {
     SetEmergencySaveFunction(nullptr);
     ResetExceptionFilterState();
   }
-  std::string Log() const { return ReadWholeFile(m_Dir.Path() / GetErrorLogName()); }
+  std::string Log() const { return ReadWholeFile(m_Dir.Path() / m_sLogName); }
 
   TempDir m_Dir;
+  const std::string m_sLogName = GetErrorLogName();
   ScopedCwd m_Cwd{m_Dir.Path()};
 };
 

@@ -79,6 +79,11 @@ TEST_F(GameFileTest, PiecewiseReads) {
   EXPECT_EQ(std::string(file.GetData(), 7), "n bytes");
   EXPECT_EQ(std::string(file.GetData() + 7, 33), std::string(33, '\0'));
   EXPECT_EQ(file.Read(piece, -1), 0);
+
+  // No data yet and a count of 0: the whole file, with its terminating zero.
+  CGameFile whole("data/text.txt", true);
+  EXPECT_EQ(whole.Read(nullptr, 0), 37);
+  EXPECT_STREQ(whole.GetData(), "hello, world: more than sixteen bytes");
 }
 
 TEST_F(GameFileTest, MissingFileRaisesOnceAndStaysClosed) {

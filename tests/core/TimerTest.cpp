@@ -27,11 +27,16 @@ TEST(Timer, StartDiscardsTheTimeBefore) {
   CTimer t;
   EXPECT_FALSE(t.m_bRunning);
   t.Start();
-  t.m_llLast -= static_cast<std::int64_t>(200.0 / t.m_fMsPerTick);  // pretend 200 ms passed
-  EXPECT_GE(t.Tick(), 199.0f);
-  t.m_llLast -= static_cast<std::int64_t>(200.0 / t.m_fMsPerTick);
-  t.Start();  // resume: the 200 ms are gone
-  EXPECT_LT(t.Tick(), 100.0f);
+  EXPECT_TRUE(t.m_bRunning);
+  EXPECT_EQ(t.m_llLast, t.m_llNow);
+  t.m_llLast -= 1000000000;  // time that passed while the game was inactive
+  t.Start();                 // resume: that time is gone
+  EXPECT_EQ(t.m_llLast, t.m_llNow);
+  // A tick measures from the last tick and moves the mark on.
+  const float delta = t.Tick();
+  EXPECT_EQ(delta, t.GetDelta());
+  EXPECT_EQ(t.m_llLast, t.m_llNow);
+  EXPECT_GE(delta, 0.0f);
 }
 
 TEST(Timer, PauseFlipsTheFlagButTimeGoesOn) {

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "core/ProcessGlobals.h"
 #include "platform/MessageQueue.h"
+#include "platform/Process.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -22,59 +23,68 @@ extern char** environ;
 
 namespace {
 
-// A child process that carries the given name in the process list until it is killed.
-class NamedChild {
+// A running program whose executable file carries the given name: a copy of sleep(1), or
+// a shell script (whose executable is the shell) waiting on its input. Killed at the end.
+class NamedProcess {
  public:
-  explicit NamedChild(const char* name) {
-    int ready[2];
-    if (pipe(ready) != 0) std::abort();
-    m_Pid = fork();
-    if (m_Pid == 0) {
-      prctl(PR_SET_NAME, name);
-      const char byte = 1;
-      if (write(ready[1], &byte, 1) != 1) _exit(1);
-      for (;;) pause();
+  NamedProcess(const TempDir& dir, const std::string& name, bool script = false) {
+    const std::filesystem::path file = dir.Path() / name;
+    if (script) {
+      std::ofstream(file) << "#!/bin/sh\nread line\n";
+    } else {
+      std::filesystem::copy_file("/bin/sleep", file);
     }
-    char byte = 0;
-    if (read(ready[0], &byte, 1) != 1) std::abort();
-    close(ready[0]);
-    close(ready[1]);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    if (pipe(m_Input) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, m_Input[0], 0);
+    posix_spawn_file_actions_addclose(&actions, m_Input[1]);
+    std::string path = file.string();
+    char seconds[] = "1000";
+    char* argv[] = {path.data(), script ? nullptr : seconds, nullptr};
+    if (posix_spawn(&m_Pid, path.c_str(), &actions, nullptr, argv, environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    close(m_Input[0]);
+    // Wait until the program runs its own executable (the spawn has gone through exec).
+    const std::string target = script ? "sh" : name;
+    for (int i = 0; i < 500; ++i) {
+      std::string module;
+      if (GetFirstModuleName(static_cast<DWORD>(m_Pid), &module) && module.find(target) != std::string::npos &&
+          module != "engine_tests")
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
-  ~NamedChild() {
+  ~NamedProcess() {
+    close(m_Input[1]);
     kill(m_Pid, SIGKILL);
     waitpid(m_Pid, nullptr, 0);
   }
 
  private:
-  pid_t m_Pid;
+  pid_t m_Pid = -1;
+  int m_Input[2] = {-1, -1};
 };
-
-// Whether IsSingleInstance, asked from a process of the given name, lets it run.
-bool SingleInstanceAs(const char* name) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_NAME, name);
-    _exit(IsSingleInstance() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 }  // namespace
 
-TEST(SingleInstance, CountsProcessesNamedAfterTheGame) {
-  EXPECT_TRUE(IsSingleInstance());  // the test process is not named after the game
-  EXPECT_TRUE(SingleInstanceAs("Corvanex"));  // a copy alone counts only itself
+TEST(SingleInstance, CountsProcessesWhoseExecutableIsTheGame) {
+  TempDir dir;
+  EXPECT_TRUE(IsSingleInstance());  // the test process is not the game
   {
-    NamedChild other("CorvanexOther");
-    EXPECT_FALSE(SingleInstanceAs("Corvanex"));
-    // A copy whose module is named otherwise does not count itself: two such copies run.
-    EXPECT_TRUE(SingleInstanceAs("renamed-game"));
+    NamedProcess one(dir, "Corvanex");
+    // One copy: the test process does not count itself, as a copy under another name.
+    EXPECT_TRUE(IsSingleInstance());
+    NamedProcess two(dir, "Corvanex2");
+    EXPECT_FALSE(IsSingleInstance());
   }
   {
-    NamedChild lowercase("corvanex");  // the test is case-sensitive
-    EXPECT_TRUE(SingleInstanceAs("Corvanex"));
+    // The test is case-sensitive, and a launcher script named after the game is its shell.
+    NamedProcess game(dir, "Corvanex3");
+    NamedProcess lowercase(dir, "corvanex");
+    NamedProcess launcher(dir, "Corvanex.sh", true);
+    EXPECT_TRUE(IsSingleInstance());
   }
 }
 
@@ -204,8 +214,9 @@ TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
   TempDir dir;
   const pid_t first = StartGame(dir.Path());
   ASSERT_GT(first, 0);
-  // The first copy is up when it runs its loop; give it time to open its window.
-  ASSERT_EQ(WaitExit(first, std::chrono::seconds(3)), -1) << "the first copy ended by itself";
+  // The first copy is up when it runs its loop; give it time to open its window (its
+  // single-instance check comes first and takes milliseconds).
+  ASSERT_EQ(WaitExit(first, std::chrono::seconds(5)), -1) << "the first copy ended by itself";
 
   const pid_t second = StartGame(dir.Path());
   ASSERT_GT(second, 0);

@@ -66,7 +66,7 @@ TEST(ProcessTest, ListFindsThisProcessAndANamedChildWithTheirParents) {
 
   std::string name;
   ASSERT_TRUE(GetFirstModuleName(static_cast<DWORD>(child), &name));
-  EXPECT_EQ(name, "corv x) kid");
+  EXPECT_EQ(name, "platform_tests");  // the executable's name, whatever the process calls itself
   ASSERT_TRUE(GetFirstModuleName(static_cast<DWORD>(getpid()), &name));
   EXPECT_EQ(name, "platform_tests");
 

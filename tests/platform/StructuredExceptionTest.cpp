@@ -257,6 +257,27 @@ TEST(FaultTest, FaultsReachTheFilterWithRegistersThenEndTheProcessBySignal) {
   }
 }
 
+// A filter that never returns, as one blocked on a lock the faulting code held.
+LONG StuckFilter(EXCEPTION_POINTERS*) {
+  for (;;) pause();
+}
+
+TEST(FaultTest, StuckFilterIsEndedByTheWatchdog) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    SetFaultFilterWatchdog(1);
+    RunGuarded(RaiseSegv, nullptr, StuckFilter);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGALRM);
+}
+
 TEST(StatusMessageTest, KnownCodesHaveTheirTextsAndOthersAFallback) {
   EXPECT_STREQ(FormatStatusMessage(0xE0000002u), "Game file not found");
   EXPECT_STREQ(FormatStatusMessage(0xE0000003u), "Out of video memory");

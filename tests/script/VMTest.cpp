@@ -187,6 +187,26 @@ TEST(VM, TheDebugConsoleRunsLinesUntilCont) {
   EXPECT_EQ(text.find("never"), std::string::npos);
 }
 
+TEST(VM, TheDebugConsoleSurvivesManyProgramErrors) {
+  // Each program exception used to leave Lua's call depth one level deeper; a few hundred
+  // ended the game with "C stack overflow".
+  std::string input;
+  for (int i = 0; i < 400; ++i) input += "thrower()\n";
+  input += "z = 7\ncont\n";
+  std::FILE* in = fmemopen(input.data(), input.size(), "r");
+  std::FILE* out = std::tmpfile();
+  CScriptEnv env;
+  lua_register(env.L(), "thrower", ThrowGameException);
+  {
+    WinConsole console(in, out);
+    env.VM().RunConsole(nullptr, false);
+  }
+  std::fclose(in);
+  std::fclose(out);
+  EXPECT_EQ(env.Eval("z"), "7");
+  EXPECT_EQ(lua_gettop(env.L()), 0);
+}
+
 TEST(VM, TheDebugConsoleClosesAtTheEndOfItsInput) {
   const char input[] = "y = 1\n";
   std::FILE* in = fmemopen(const_cast<char*>(input), sizeof input - 1, "r");
