@@ -60,6 +60,14 @@ void XorArchiveFileBytes(char* data, std::size_t size, std::uint32_t position, c
   }
 }
 
+std::string LowerArchiveName(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 E_ARCHIVE_ERROR ReadArchiveDirectory(std::istream& in, std::uint64_t length, const ArchiveKey& key,
                                      ST_ARCHIVE_DIRECTORY& directory) {
   directory = ST_ARCHIVE_DIRECTORY{};

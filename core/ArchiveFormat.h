@@ -49,6 +49,10 @@ void XorArchiveDirectory(unsigned char* data, std::size_t size, const ArchiveKey
 // position of data[0] within the file; bytes at 16 and beyond are left alone.
 void XorArchiveFileBytes(char* data, std::size_t size, std::uint32_t position, const ArchiveKey& key);
 
+// A name as archives store it: the letters A to Z become a to z, every other byte stays.
+// The builder stores names this way and the engine looks names up this way.
+std::string LowerArchiveName(const std::string& name);
+
 enum E_ARCHIVE_ERROR {
   AE_OK,
   AE_BAD_SIGNATURE,       // the first four bytes are not "GRES" (or the file is shorter)

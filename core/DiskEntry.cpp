@@ -1,9 +1,10 @@
 #include "core/DiskEntry.h"
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
+#include "core/FileLayerUtils.h"
 #include "core/FileSystemDisk.h"
 #include "core/GameException.h"
 
@@ -13,11 +14,9 @@ DiskEntry::DiskEntry(const std::string& name) {
   if (FileSystemDisk::Instance() != nullptr) {
     FileSystemDisk::Instance()->Resolve(name, m_sPath, m_nSize);
   } else if (!name.empty() && name[0] == '/') {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (!error) {
+    if (const std::optional<std::uint32_t> size = DiskFileSize(name)) {
       m_sPath = name;
-      m_nSize = static_cast<unsigned>(size);
+      m_nSize = *size;
     }
   }
 }

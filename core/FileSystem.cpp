@@ -15,15 +15,6 @@ bool EndsWithPak(const std::string& name) {
   return name.size() >= 4 && name.compare(name.size() - 4, 4, ".pak") == 0;
 }
 
-// Archive names are stored in lower case; only the letters A to Z are folded.
-std::string LowerAscii(const std::string& name) {
-  std::string lower = name;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 NSFileSystem::CBaseFile* OpenDiskFile(const std::string& path) {
   auto file = std::make_unique<NSFileSystem::CFstreamFile>(path);
   return file->IsOpen() ? file.release() : nullptr;
@@ -61,6 +52,26 @@ void CFileSystem::ThrowArchiveError(NSFileSystem::E_ARCHIVE_ERROR error, const s
   THROW_GAME_EXCEPTION("Ошибка чтения архивного файла - " + path);
 }
 
+std::unique_ptr<std::ifstream> CFileSystem::OpenArchive(std::int32_t archive,
+                                                        NSFileSystem::ST_ARCHIVE_DIRECTORY& directory,
+                                                        const char* source, int signatureLine) {
+  const std::string path = ArchivePath(archive);
+  std::error_code ignored;
+  auto stream = std::make_unique<std::ifstream>();
+  if (std::filesystem::is_regular_file(path, ignored)) stream->open(path, std::ios::binary);
+  if (!stream->is_open()) return nullptr;
+  stream->seekg(0, std::ios::end);
+  const std::streamoff length = stream->tellg();
+
+  const NSFileSystem::E_ARCHIVE_ERROR error = NSFileSystem::ReadArchiveDirectory(
+      *stream, length > 0 ? static_cast<std::uint64_t>(length) : 0, NSFileSystem::GetArchiveKey(), directory);
+  if (error != NSFileSystem::AE_OK) {
+    stream.reset();  // the damaged archive's stream is closed before the error leaves
+    ThrowArchiveError(error, path, directory.m_nBadEntry, source, signatureLine);
+  }
+  return stream;
+}
+
 void CFileSystem::OpenArchives(const std::string& name) {
   if (!EndsWithPak(name)) {
     m_bArchiveMode = false;
@@ -71,25 +82,12 @@ void CFileSystem::OpenArchives(const std::string& name) {
   if (!m_Archives.empty()) return;
 
   for (std::int32_t n = 0;; ++n) {
-    const std::string path = ArchivePath(n);
-    std::error_code ignored;
-    auto stream = std::make_unique<std::ifstream>();
-    if (std::filesystem::is_regular_file(path, ignored)) stream->open(path, std::ios::binary);
-    if (!stream->is_open()) {
-      if (n == 0) throw CGameException("Не удается открыть файл - " + path, "FileSystem", 88);
+    NSFileSystem::ST_ARCHIVE_DIRECTORY directory;
+    std::unique_ptr<std::ifstream> stream = OpenArchive(n, directory, "FileSystem", 103);
+    if (stream == nullptr) {
+      if (n == 0) throw CGameException("Не удается открыть файл - " + ArchivePath(0), "FileSystem", 88);
       return;
     }
-    stream->seekg(0, std::ios::end);
-    const std::streamoff length = stream->tellg();
-
-    NSFileSystem::ST_ARCHIVE_DIRECTORY directory;
-    const NSFileSystem::E_ARCHIVE_ERROR error = NSFileSystem::ReadArchiveDirectory(
-        *stream, length > 0 ? static_cast<std::uint64_t>(length) : 0, NSFileSystem::GetArchiveKey(), directory);
-    if (error != NSFileSystem::AE_OK) {
-      stream.reset();  // the damaged archive's stream is closed before the error leaves
-      ThrowArchiveError(error, path, directory.m_nBadEntry, "FileSystem", 103);
-    }
-
     m_nVersion = directory.m_nVersion;
     MergeEntries(m_Directory, directory.m_Entries, n);
     m_Archives[n] = ST_ARCHIVE{std::move(stream), directory.m_nVersion};
@@ -100,7 +98,7 @@ NSFileSystem::CBaseFile* CFileSystem::OpenFile(const std::string& name) {
   if (!name.empty() && name[0] == '/') return OpenDiskFile(name);
 
   if (m_bArchiveMode) {
-    const auto found = m_Directory.find(LowerAscii(name));
+    const auto found = m_Directory.find(NSFileSystem::LowerArchiveName(name));
     if (found == m_Directory.end()) return nullptr;
     const ST_FILE_RECORD& record = found->second;
     const auto archive = m_Archives.find(record.m_nArchive);

@@ -66,6 +66,13 @@ class CFileSystem : public CSingleton<CFileSystem> {
   // The path of archive N: the executable's directory + "Resource" + N + ".pak".
   static std::string ArchivePath(int archive);
 
+  // Opens archive N and reads its directory; both mounting layers go through here. Null
+  // when the archive is not a regular file or cannot be opened (the caller decides whether
+  // that is fatal). A damaged archive is closed, then ThrowArchiveError reports it with
+  // source and signatureLine.
+  static std::unique_ptr<std::ifstream> OpenArchive(std::int32_t archive, NSFileSystem::ST_ARCHIVE_DIRECTORY& directory,
+                                                    const char* source, int signatureLine);
+
   // Throws the CGameException for a damaged archive. A wrong signature keeps the engine's
   // signature text (with source and line of the reader that found it) followed by the
   // path; every other fault says what is wrong and names the archive.

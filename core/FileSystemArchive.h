@@ -32,8 +32,6 @@ class FileSystemArchive : public Singleton<FileSystemArchive> {
   void ScanArchives();
 
   FileDirectory m_Directory;
-  std::int32_t m_nVersion = 0;
-  std::uint32_t m_nCount = 0;
   int m_nScanned = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/AnsiLower.h"
+#include "core/FileLayerUtils.h"
 #include "core/FileSystem.h"
 #include "core/GameException.h"
 #include "core/GamePath.h"
@@ -14,12 +15,6 @@ namespace {
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::uint32_t MeasureFile(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0u : static_cast<std::uint32_t>(size);
 }
 
 }  // namespace
@@ -90,7 +85,7 @@ void FileSystemDisk::Scan(const std::string& path, DirNode* node) {
     if (item.m_bFolder) {
       folders.push_back(item.m_sName + "/");
     } else if (m_Index.find(item.m_sName) == m_Index.end()) {
-      m_Index.emplace(item.m_sName, ST_INDEX_RECORD{node, MeasureFile(path + item.m_sName), item.m_sName});
+      m_Index.emplace(item.m_sName, ST_INDEX_RECORD{node, DiskFileSize(path + item.m_sName).value_or(0), item.m_sName});
     }
   }
   for (const std::string& folder : folders) {
@@ -118,7 +113,7 @@ void FileSystemDisk::Resolve(const std::string& name, std::string& path, unsigne
     size = 0;
     return;
   }
-  size = MeasureFile(path);
+  size = DiskFileSize(path).value_or(0);
 }
 
 std::vector<std::string> FileSystemDisk::ListFiles(const std::string& suffix, const std::string& folderName) const {

@@ -137,9 +137,7 @@ HRESULT Decode(const void* data, UINT size, Image* image, D3DXIMAGE_INFO* info) 
 }
 
 bool Crop(const Image& source, const RECT& r, Image* out) {
-  if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || static_cast<UINT>(r.right) > source.width ||
-      static_cast<UINT>(r.bottom) > source.height)
-    return false;
+  if (!RectInside(r, source.width, source.height)) return false;
   out->width = static_cast<UINT>(r.right - r.left);
   out->height = static_cast<UINT>(r.bottom - r.top);
   out->pixels.resize(static_cast<std::size_t>(out->width) * out->height);
@@ -266,11 +264,6 @@ HRESULT ReadSurface(IDirect3DSurface9* source, const RECT& rect, Image* image) {
              : D3DERR_INVALIDCALL;
 }
 
-bool ValidRect(const RECT& r, UINT width, UINT height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
-         static_cast<UINT>(r.bottom) <= height;
-}
-
 RECT WholeOf(IDirect3DSurface9* surface) {
   D3DSURFACE_DESC desc{};
   surface->GetDesc(&desc);
@@ -310,7 +303,7 @@ HRESULT EncodeFile(D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, cons
   if (surface == nullptr) return D3DERR_INVALIDCALL;
   const RECT whole = WholeOf(surface);
   const RECT rect = sourceRect != nullptr ? *sourceRect : whole;
-  if (!ValidRect(rect, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
+  if (!RectInside(rect, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
   Image image;
   HRESULT hr = ReadSurface(surface, rect, &image);
   if (FAILED(hr)) return hr;
@@ -421,7 +414,7 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* destination, const PA
   }
   const RECT whole = WholeOf(destination);
   const RECT rect = destRect != nullptr ? *destRect : whole;
-  if (!ValidRect(rect, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
+  if (!RectInside(rect, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
   ApplyColourKey(&image, colorKey);
   const Image scaled = Scale(image, static_cast<UINT>(rect.right - rect.left), static_cast<UINT>(rect.bottom - rect.top),
                              filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);
@@ -438,8 +431,8 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const PALETTE
   const RECT srcWhole = WholeOf(source), dstWhole = WholeOf(destination);
   const RECT s = sourceRect != nullptr ? *sourceRect : srcWhole;
   const RECT d = destRect != nullptr ? *destRect : dstWhole;
-  if (!ValidRect(s, static_cast<UINT>(srcWhole.right), static_cast<UINT>(srcWhole.bottom)) ||
-      !ValidRect(d, static_cast<UINT>(dstWhole.right), static_cast<UINT>(dstWhole.bottom)))
+  if (!RectInside(s, static_cast<UINT>(srcWhole.right), static_cast<UINT>(srcWhole.bottom)) ||
+      !RectInside(d, static_cast<UINT>(dstWhole.right), static_cast<UINT>(dstWhole.bottom)))
     return D3DERR_INVALIDCALL;
   auto* src = dynamic_cast<GLSurface*>(source);
   auto* dst = dynamic_cast<GLSurface*>(destination);
@@ -483,7 +476,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const PALETTEE
                     &image.pixels[static_cast<std::size_t>(y) * image.width], image.width);
   const RECT whole = WholeOf(destination);
   const RECT d = destRect != nullptr ? *destRect : whole;
-  if (!ValidRect(d, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
+  if (!RectInside(d, static_cast<UINT>(whole.right), static_cast<UINT>(whole.bottom))) return D3DERR_INVALIDCALL;
   ApplyColourKey(&image, colorKey);
   const Image scaled = Scale(image, static_cast<UINT>(d.right - d.left), static_cast<UINT>(d.bottom - d.top),
                              filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);

@@ -214,12 +214,12 @@ const EffectStateInfo* FindSamplerState(std::string_view name) {
 }
 
 bool FindStateValue(EffectValueKind kind, std::string_view name, DWORD* value) {
-  // Bool and ZBuffer states also take the values of the other.
-  const EffectValueKind lookup = kind == K::ZBuffer ? K::ZBuffer : kind;
+  // Only the names of the kind itself: ZBuffer has its own False and True (D3DZB_FALSE and
+  // D3DZB_TRUE, the same numbers as Bool's), and a Bool state never takes UseW.
   if (const char* prefix = Prefix(kind); prefix != nullptr && StartsWith(name, prefix))
     name = name.substr(std::string_view(prefix).size());
   for (const ValueName& v : kValues) {
-    if (v.kind == lookup && SameName(v.name, name)) {
+    if (v.kind == kind && SameName(v.name, name)) {
       *value = v.value;
       return true;
     }

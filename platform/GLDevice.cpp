@@ -645,11 +645,8 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
   if (src == nullptr || dst == nullptr || !src->IsReadable() || !dst->IsDrawable()) return D3DERR_INVALIDCALL;
   const RECT s = sourceRect != nullptr ? *sourceRect : RECT{0, 0, static_cast<LONG>(src->Width()), static_cast<LONG>(src->Height())};
   const RECT d = destRect != nullptr ? *destRect : RECT{0, 0, static_cast<LONG>(dst->Width()), static_cast<LONG>(dst->Height())};
-  auto inside = [](const RECT& r, const GLSurface* surface) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           static_cast<UINT>(r.right) <= surface->Width() && static_cast<UINT>(r.bottom) <= surface->Height();
-  };
-  if (!inside(s, src) || !inside(d, dst)) return D3DERR_INVALIDCALL;
+  if (!RectInside(s, src->Width(), src->Height()) || !RectInside(d, dst->Width(), dst->Height()))
+    return D3DERR_INVALIDCALL;
   if (Lost()) return D3D_OK;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
   gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, src->ColourTexture(),

@@ -48,3 +48,9 @@ inline UINT LevelSize(UINT size, UINT level) {
 }
 // Levels of a full chain down to 1x1.
 UINT FullChainLevels(UINT width, UINT height);
+// Whether r is a non-empty rectangle lying wholly inside a width x height image or level;
+// the check every lock, copy and blit makes before it touches pixels.
+inline bool RectInside(const RECT& r, UINT width, UINT height) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
+         static_cast<UINT>(r.bottom) <= height;
+}

@@ -182,9 +182,7 @@ HRESULT GLSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flag
     case Kind::Memory: {
       if (locked_) return D3DERR_INVALIDCALL;
       const RECT r = rect != nullptr ? *rect : RECT{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-      if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
-          static_cast<UINT>(r.right) > width_ || static_cast<UINT>(r.bottom) > height_)
-        return D3DERR_INVALIDCALL;
+      if (!RectInside(r, width_, height_)) return D3DERR_INVALIDCALL;
       if (info_->compressed && (r.left % 4 != 0 || r.top % 4 != 0)) return D3DERR_INVALIDCALL;
       const UINT pitch = Pitch();
       const std::size_t offset =
@@ -199,9 +197,7 @@ HRESULT GLSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flag
     case Kind::ColourTarget: {
       if (!lockable_ || locked_) return D3DERR_INVALIDCALL;
       const RECT r = rect != nullptr ? *rect : RECT{0, 0, static_cast<LONG>(width_), static_cast<LONG>(height_)};
-      if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom ||
-          static_cast<UINT>(r.right) > width_ || static_cast<UINT>(r.bottom) > height_)
-        return D3DERR_INVALIDCALL;
+      if (!RectInside(r, width_, height_)) return D3DERR_INVALIDCALL;
       const UINT pitch = static_cast<UINT>(r.right - r.left) * info_->bytesPerPixel;
       memory_.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.bottom - r.top), 0);
       if (!Device()->ReadSurface(this, r, info_->format, memory_.data(), pitch)) return D3DERR_INVALIDCALL;

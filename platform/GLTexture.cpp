@@ -7,15 +7,6 @@
 #include "platform/GLSurface.h"
 #include "platform/PixelConvert.h"
 
-namespace {
-
-bool ValidRect(const RECT& r, UINT width, UINT height) {
-  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && static_cast<UINT>(r.right) <= width &&
-         static_cast<UINT>(r.bottom) <= height;
-}
-
-}  // namespace
-
 HRESULT GLTexture::Create(GLDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                           D3DPOOL pool, GLTexture** texture) {
   if (texture == nullptr) return D3DERR_INVALIDCALL;
@@ -127,7 +118,7 @@ HRESULT GLTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect
   if (locked == nullptr || level >= levels_ || IsRenderTarget() || locks_[level].locked) return D3DERR_INVALIDCALL;
   const UINT w = Width(level), h = Height(level);
   RECT r = rect != nullptr ? *rect : RECT{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
-  if (!ValidRect(r, w, h)) return D3DERR_INVALIDCALL;
+  if (!RectInside(r, w, h)) return D3DERR_INVALIDCALL;
   const std::size_t pitch = FormatPitch(*info_, w);
   std::size_t offset = 0;
   if (info_->compressed) {

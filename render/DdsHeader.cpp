@@ -11,10 +11,6 @@ std::uint32_t U32(const unsigned char* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-[[noreturn]] void ThrowBad(const std::string& name, const std::string& why) {
-  THROW_GAME_EXCEPTION("Bad DDS file '" + name + "': " + why);
-}
-
 unsigned FullChain(unsigned w, unsigned h) {
   unsigned levels = 1;
   for (unsigned s = std::max(w, h); s > 1; s >>= 1) ++levels;
@@ -23,16 +19,20 @@ unsigned FullChain(unsigned w, unsigned h) {
 
 }  // namespace
 
+void CDdsHeader::ThrowBadFile(const std::string& name, const std::string& why) {
+  THROW_GAME_EXCEPTION("Bad DDS file '" + name + "': " + why);
+}
+
 void CDdsHeader::Parse(const unsigned char* bytes, std::size_t available, std::uint64_t fileSize,
                        const std::string& name) {
-  if (available < FILE_HEADER_BYTES || fileSize < FILE_HEADER_BYTES) ThrowBad(name, "shorter than its header");
-  if (U32(bytes) != MAKEFOURCC('D', 'D', 'S', ' ')) ThrowBad(name, "no DDS signature");
-  if (U32(bytes + 4) != HEADER_SIZE) ThrowBad(name, "header size is not 124");
+  if (available < FILE_HEADER_BYTES || fileSize < FILE_HEADER_BYTES) ThrowBadFile(name, "shorter than its header");
+  if (U32(bytes) != MAKEFOURCC('D', 'D', 'S', ' ')) ThrowBadFile(name, "no DDS signature");
+  if (U32(bytes + 4) != HEADER_SIZE) ThrowBadFile(name, "header size is not 124");
   m_nFileSize = fileSize;
   m_nHeight = U32(bytes + 12);
   m_nWidth = U32(bytes + 16);
   if (m_nWidth == 0 || m_nHeight == 0 || m_nWidth > MAX_DIMENSION || m_nHeight > MAX_DIMENSION)
-    ThrowBad(name, "size " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight) + " out of range");
+    ThrowBadFile(name, "size " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight) + " out of range");
   m_nMipCount = std::clamp<unsigned>(U32(bytes + 28), 1, FullChain(m_nWidth, m_nHeight));
 
   const std::uint32_t flags = U32(bytes + 80);
@@ -116,6 +116,6 @@ CDdsHeader::ST_PLAN CDdsHeader::Plan(unsigned quality, bool keepFullSize) const 
 void CDdsHeader::CheckFits(const ST_PLAN& plan, const std::string& name) const {
   const std::uint64_t needed = FILE_HEADER_BYTES + plan.m_nSkipBytes + plan.m_nKeptBytes;
   if (needed > m_nFileSize) {
-    ThrowBad(name, std::to_string(m_nFileSize) + " bytes, its levels need " + std::to_string(needed));
+    ThrowBadFile(name, std::to_string(m_nFileSize) + " bytes, its levels need " + std::to_string(needed));
   }
 }

@@ -52,6 +52,10 @@ class CDdsHeader {
   bool m_bForceOpaque4444 = false;   // 4-4-4-4 data without alpha: alpha nibbles set to 0xF
   std::uint64_t m_nFileSize = 0;
 
+  // Throws the CGameException "Bad DDS file '<name>': <why>": the one wording of every fault
+  // found in a DDS file, by the header checks and by the level reader alike.
+  [[noreturn]] static void ThrowBadFile(const std::string& name, const std::string& why);
+
   // Halves a level size, at least 1.
   static unsigned Half(unsigned v) { return v > 1 ? v >> 1 : 1; }
 };

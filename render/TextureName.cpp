@@ -12,11 +12,6 @@
 
 namespace {
 
-bool EndsWith(const std::string& s, const char* tail) {
-  const std::string t(tail);
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
 bool HasExtension(const std::string& s) { return s.size() >= 4 && s[s.size() - 4] == '.'; }
 
 [[noreturn]] void ThrowBadFrameSet(const std::string& name, const char* why) {
@@ -57,6 +52,11 @@ void ParseFrameSet(const std::string& name, ST_TEXTURE_NAME& out) {
 
 }  // namespace
 
+bool TextureNameEndsWith(const std::string& name, const char* tail) {
+  const std::string t(tail);
+  return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+}
+
 ST_TEXTURE_NAME ParseTextureName(const std::string& name) {
   ST_TEXTURE_NAME out;
   out.m_sName = name;
@@ -64,7 +64,7 @@ ST_TEXTURE_NAME ParseTextureName(const std::string& name) {
   const std::string& lower = out.m_sName;
   if (lower.compare(0, 2, "a_") == 0) {
     ParseFrameSet(lower, out);
-  } else if (EndsWith(lower, ".bik")) {
+  } else if (TextureNameEndsWith(lower, ".bik")) {
     out.m_eKind = TK_VIDEO;
     out.m_Files.push_back(lower);
   } else {

@@ -25,3 +25,6 @@ constexpr int MAX_TEXTURE_FRAMES = 10000;
 // Throws CGameException naming the texture when a frame set does not follow the pattern,
 // or its count is not 1..MAX_TEXTURE_FRAMES, or its speed is not a positive number.
 ST_TEXTURE_NAME ParseTextureName(const std::string& name);
+
+// Whether name ends with tail, compared byte for byte (names are lower-cased before).
+bool TextureNameEndsWith(const std::string& name, const char* tail);

@@ -5,15 +5,11 @@
 #include "core/GameException.h"
 #include "core/GameFile.h"
 #include "platform/D3DX9Tex.h"
+#include "render/TextureName.h"
 
 namespace {
 
 bool IsPowerOfTwo(unsigned v) { return v != 0 && (v & (v - 1)) == 0; }
-
-bool EndsWith(const std::string& s, const char* tail) {
-  const std::string t(tail);
-  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
 
 // A creation that failed without a resource: the engine's check lets it pass, so the
 // caller names what is missing instead of going on with nothing.
@@ -64,7 +60,7 @@ void CTextureNode::OnResetDevice() {
 IDirect3DTexture9* CTextureNode::GetD3DTexture(int /*frame*/) { return m_pTexture; }
 
 void CTextureNode::LoadFile() {
-  if (EndsWith(m_sNodeName, "dds")) {
+  if (TextureNameEndsWith(m_sNodeName, "dds")) {
     LoadDds();
   } else {
     LoadImage();

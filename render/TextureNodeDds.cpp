@@ -14,10 +14,6 @@
 
 namespace {
 
-[[noreturn]] void ThrowDds(const std::string& name, const std::string& why) {
-  THROW_GAME_EXCEPTION("Bad DDS file '" + name + "': " + why);
-}
-
 // Widens one row of 24-bit pixels, read into the start of its 32-bit row, in place:
 // backwards, so that no pixel is overwritten before it is moved.
 void WidenRow(unsigned char* row, unsigned width) {
@@ -49,7 +45,7 @@ class CLevelReader {
     const bool widen = m_Header.m_nFileBytesPerPixel == 3;
     const std::uint64_t textureRow = widen ? std::uint64_t{w} * 4 : rowBytes;
     if (locked.Pitch < 0 || static_cast<std::uint64_t>(locked.Pitch) < textureRow)
-      ThrowDds(m_sName, "level pitch too small");
+      CDdsHeader::ThrowBadFile(m_sName, "level pitch too small");
     if (!widen && static_cast<std::uint64_t>(locked.Pitch) == rowBytes) {
       ReadBytes(bits, rowBytes * rows);
     } else {
@@ -65,7 +61,8 @@ class CLevelReader {
  private:
   void ReadBytes(unsigned char* to, std::uint64_t bytes) {
     const int got = m_File.Read(to, static_cast<int>(bytes));
-    if (got < 0 || static_cast<std::uint64_t>(got) != bytes) ThrowDds(m_sName, "file ends inside its levels");
+    if (got < 0 || static_cast<std::uint64_t>(got) != bytes)
+      CDdsHeader::ThrowBadFile(m_sName, "file ends inside its levels");
   }
 
   CGameFile& m_File;
@@ -99,7 +96,7 @@ void CTextureNode::LoadDds() {
   CheckD3DResult(hr, "TextureNode", 196);
   if (FAILED(hr) || m_pTexture == nullptr) {
     m_pTexture = nullptr;
-    ThrowDds(m_sNodeName, std::string("texture not created: ") + DXGetErrorString9(hr));
+    CDdsHeader::ThrowBadFile(m_sNodeName, std::string("texture not created: ") + DXGetErrorString9(hr));
   }
   IDirect3DTexture9* system = nullptr;
   hr = g_pD3DDevice->CreateTexture(plan.m_nWidth, plan.m_nHeight, plan.m_nLevels, 0, header.m_Format,
@@ -107,7 +104,7 @@ void CTextureNode::LoadDds() {
   CheckD3DResult(hr, "TextureNode", 201);
   if (FAILED(hr) || system == nullptr) {
     ReleaseTexture();
-    ThrowDds(m_sNodeName, std::string("texture not created: ") + DXGetErrorString9(hr));
+    CDdsHeader::ThrowBadFile(m_sNodeName, std::string("texture not created: ") + DXGetErrorString9(hr));
   }
 
   try {
@@ -116,7 +113,7 @@ void CTextureNode::LoadDds() {
     for (unsigned level = 0; level < plan.m_nLevels; ++level) {
       D3DLOCKED_RECT locked{};
       hr = system->LockRect(level, &locked, nullptr, D3DLOCK_NO_DIRTY_UPDATE);
-      if (FAILED(hr) || locked.pBits == nullptr) ThrowDds(m_sNodeName, "level not locked");
+      if (FAILED(hr) || locked.pBits == nullptr) CDdsHeader::ThrowBadFile(m_sNodeName, "level not locked");
       try {
         reader.Read(locked, w, h);
       } catch (...) {
@@ -129,7 +126,7 @@ void CTextureNode::LoadDds() {
     }
     hr = g_pD3DDevice->UpdateTexture(system, m_pTexture);
     CheckD3DResult(hr, "TextureNode", 229);
-    if (FAILED(hr)) ThrowDds(m_sNodeName, std::string("levels not copied: ") + DXGetErrorString9(hr));
+    if (FAILED(hr)) CDdsHeader::ThrowBadFile(m_sNodeName, std::string("levels not copied: ") + DXGetErrorString9(hr));
   } catch (...) {
     system->Release();
     ReleaseTexture();

@@ -2,6 +2,7 @@
 
 #include "core/GameException.h"
 #include "script/LOTable.h"
+#include "script/LuaStackGuard.h"
 
 namespace lua {
 
@@ -13,7 +14,7 @@ CLOLuaFunction::CLOLuaFunction(const std::string& name, CLOTable* parent)
 CLOLuaFunction::CLOLuaFunction(int stackIndex, const std::string& name, CLOTable* parent)
     : CLuaObject(LUA_TFUNCTION), m_sName(name), m_pParent(parent) {
   lua_State* L = g_pLuaState;
-  const int index = stackIndex < 0 && stackIndex > LUA_REGISTRYINDEX ? lua_gettop(L) + stackIndex + 1 : stackIndex;
+  const int index = AbsoluteStackIndex(L, stackIndex);
   lua_pushvalue(L, index);
   lua_remove(L, index);
   TakeTop();

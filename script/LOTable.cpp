@@ -16,8 +16,6 @@ namespace {
 
 [[noreturn]] void Throw(const std::string& text, int line) { throw CGameException(text, "CLua", line); }
 
-int Absolute(lua_State* L, int index) { return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index; }
-
 }  // namespace
 
 std::string FormatKey(float key) {
@@ -90,7 +88,7 @@ CLOTable::~CLOTable() noexcept(false) {
 
 void CLOTable::TakeFromStack(int stackIndex) {
   lua_State* L = g_pLuaState;
-  const int index = Absolute(L, stackIndex);
+  const int index = AbsoluteStackIndex(L, stackIndex);
   lua_pushvalue(L, index);
   lua_remove(L, index);
   TakeTop();

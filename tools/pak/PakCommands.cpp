@@ -20,14 +20,6 @@ int Fail(std::ostream& err, const std::string& what, const std::string& why) {
   return 1;
 }
 
-std::string StoredName(const stdfs::path& relative) {
-  std::string name = relative.generic_string();
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
 // A name is safe to write under the target folder when every part of it is a plain name.
 bool SafeName(const std::string& name) {
   if (name.empty() || name.front() == '/') return false;
@@ -92,7 +84,7 @@ int Pack(const std::string& dir, const std::string& out, std::int32_t version, c
     if (!it->is_regular_file(ignored)) continue;
     const stdfs::path canonical = stdfs::weakly_canonical(it->path(), ignored);
     if (canonical == output || canonical == temporary) continue;
-    const std::string name = StoredName(it->path().lexically_relative(dir));
+    const std::string name = NSFileSystem::LowerArchiveName(it->path().lexically_relative(dir).generic_string());
     const auto [existing, added] = files.emplace(name, it->path());
     if (!added) {
       return Fail(err, it->path().string(), "stored name '" + name + "' also used by " + existing->second.string());
