@@ -70,7 +70,7 @@ class NamedProcess {
 }  // namespace
 
 TEST(SingleInstance, CountsProcessesWhoseExecutableIsTheGame) {
-  TempDir dir;
+  TempDir dir(CORVANEX_BINARY_DIR);  // the temporary folder may not allow running programs
   EXPECT_TRUE(IsSingleInstance());  // the test process is not the game
   {
     NamedProcess one(dir, "Corvanex");

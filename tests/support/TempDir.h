@@ -11,8 +11,10 @@
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvanex-test-XXXXXX").string();
+  // In the system's temporary folder, or under another folder (one that allows running
+  // programs, for tests that start executables they write).
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "corvanex-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     m_Path = pattern;
   }
