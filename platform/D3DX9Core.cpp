@@ -1,5 +1,6 @@
 // D3DX buffers and render-to-surface.
 #include "platform/D3DX9Core.h"
+#include "platform/DeviceHandOut.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,10 +44,7 @@ class RenderToSurface final : public ID3DXRenderToSurface {
     return left;
   }
   HRESULT GetDevice(IDirect3DDevice9** device) override {
-    if (device == nullptr) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return D3D_OK;
+    return HandOutDevice(device_, device);
   }
   HRESULT GetDesc(D3DXRTS_DESC* desc) override {
     if (desc == nullptr) return D3DERR_INVALIDCALL;

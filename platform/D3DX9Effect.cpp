@@ -1,6 +1,7 @@
 // Effects: the parsed description (EffectParser) compiled into GLSL stages, parameter values
 // and the passes that set device states.
 #include "platform/D3DX9Effect.h"
+#include "platform/DeviceHandOut.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,10 +78,7 @@ class Effect final : public ID3DXEffect {
     return left;
   }
   HRESULT GetDevice(IDirect3DDevice9** device) override {
-    if (device == nullptr) return D3DERR_INVALIDCALL;
-    device_->AddRef();
-    *device = device_;
-    return D3D_OK;
+    return HandOutDevice(device_, device);
   }
 
   HRESULT GetDesc(D3DXEFFECT_DESC* desc) override {

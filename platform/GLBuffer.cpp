@@ -1,4 +1,5 @@
 #include "platform/GLBuffer.h"
+#include "platform/DeviceHandOut.h"
 
 #include <algorithm>
 
@@ -88,10 +89,7 @@ HRESULT GLVertexBuffer::Create(GLDevice* device, UINT length, DWORD usage, DWORD
 GLVertexBuffer::~GLVertexBuffer() { store_.Free(Device()); }
 
 HRESULT GLVertexBuffer::GetDevice(IDirect3DDevice9** device) {
-  if (device == nullptr) return D3DERR_INVALIDCALL;
-  Device()->AddRef();
-  *device = Device();
-  return D3D_OK;
+  return HandOutDevice(Device(), device);
 }
 
 HRESULT GLVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
@@ -121,10 +119,7 @@ HRESULT GLIndexBuffer::Create(GLDevice* device, UINT length, DWORD usage, D3DFOR
 GLIndexBuffer::~GLIndexBuffer() { store_.Free(Device()); }
 
 HRESULT GLIndexBuffer::GetDevice(IDirect3DDevice9** device) {
-  if (device == nullptr) return D3DERR_INVALIDCALL;
-  Device()->AddRef();
-  *device = Device();
-  return D3D_OK;
+  return HandOutDevice(Device(), device);
 }
 
 HRESULT GLIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {

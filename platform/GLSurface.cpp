@@ -1,4 +1,5 @@
 #include "platform/GLSurface.h"
+#include "platform/DeviceHandOut.h"
 
 #include "platform/GLDevice.h"
 #include "platform/GLTexture.h"
@@ -135,10 +136,7 @@ void GLSurface::ReleaseSurfaceBinding() {
 void GLSurface::DestroyOwned() { Destroy(); }
 
 HRESULT GLSurface::GetDevice(IDirect3DDevice9** device) {
-  if (device == nullptr) return D3DERR_INVALIDCALL;
-  Device()->AddRef();
-  *device = Device();
-  return D3D_OK;
+  return HandOutDevice(Device(), device);
 }
 
 HRESULT GLSurface::GetDesc(D3DSURFACE_DESC* desc) {

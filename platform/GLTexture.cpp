@@ -1,4 +1,5 @@
 #include "platform/GLTexture.h"
+#include "platform/DeviceHandOut.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,10 +86,7 @@ GLTexture::~GLTexture() {
 }
 
 HRESULT GLTexture::GetDevice(IDirect3DDevice9** device) {
-  if (device == nullptr) return D3DERR_INVALIDCALL;
-  Device()->AddRef();
-  *device = Device();
-  return D3D_OK;
+  return HandOutDevice(Device(), device);
 }
 
 HRESULT GLTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {

@@ -306,12 +306,7 @@ TEST_F(DeviceTest, DxtTexturesUploadCompressedAndDecodeToTheirColours) {
   const RECT partial{1, 0, 4, 4};
   EXPECT_EQ(texture->LockRect(0, &locked, &partial, 0), D3DERR_INVALIDCALL);
 
-  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  Use2DState();
-  device_->SetTexture(0, texture);
-  DrawScreenQuad(0, 0, 4, 4);
-  device_->EndScene();
+  ASSERT_TRUE(DrawTexturedCorner(texture));
   const std::vector<std::uint32_t> p = ReadBack();
   const std::uint32_t rows[4] = {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA};
   for (int y = 0; y < 4; ++y)
@@ -483,13 +478,7 @@ TEST_F(DeviceTest, SystemMemoryTextureUpdatesADefaultTextureSkippingExtraTopLeve
   IDirect3DTexture9* texture = nullptr;
   ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr), D3D_OK);
   ASSERT_EQ(device_->UpdateTexture(staging, texture), D3D_OK);
-  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  Use2DState();
-  device_->SetTexture(0, texture);
-  DrawScreenQuad(0, 0, 4, 4);
-  device_->SetTexture(0, nullptr);
-  device_->EndScene();
+  ASSERT_TRUE(DrawTexturedCorner(texture));
   EXPECT_THAT(ReadBack().at(kWidth + 1), NearColour(0xFF00FF00));
   texture->Release();
   staging->Release();
@@ -528,13 +517,7 @@ TEST_F(DeviceTest, LostDeviceReportsLostThenNotResetAndResetRestoresDefaults) {
   EXPECT_EQ(lighting, static_cast<DWORD>(TRUE)) << "states are back to their defaults";
 
   // Managed resources survive the reset with their contents.
-  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  Use2DState();
-  device_->SetTexture(0, managed);
-  DrawScreenQuad(0, 0, 4, 4);
-  device_->SetTexture(0, nullptr);
-  device_->EndScene();
+  ASSERT_TRUE(DrawTexturedCorner(managed));
   EXPECT_THAT(ReadBack().at(0), NearColour(0xFF00FF00));
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   managed->Release();
@@ -591,13 +574,7 @@ TEST_F(DeviceTest, AnAdapterQueryWhileTheDeviceLivesLeavesTheDeviceDrawing) {
   ASSERT_NE(second, nullptr);
   second->Release();
   IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFFFF8000});
-  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  ASSERT_EQ(device_->BeginScene(), D3D_OK);
-  Use2DState();
-  device_->SetTexture(0, texture);
-  DrawScreenQuad(0, 0, 4, 4);
-  device_->SetTexture(0, nullptr);
-  device_->EndScene();
+  ASSERT_TRUE(DrawTexturedCorner(texture));
   EXPECT_THAT(ReadBack().at(kWidth + 1), NearColour(0xFFFF8000));
   texture->Release();
 }

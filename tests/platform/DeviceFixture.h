@@ -144,6 +144,18 @@ class DeviceTest : public ::testing::Test {
   }
 
   // State for plain 2D drawing: no lighting, no depth, no culling, point sampling.
+  // Clears to black and draws the texture over the top-left 4 x 4 pixels in 2D state.
+  bool DrawTexturedCorner(IDirect3DBaseTexture9* texture) {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    if (device_->BeginScene() != D3D_OK) return false;
+    Use2DState();
+    device_->SetTexture(0, texture);
+    DrawScreenQuad(0, 0, 4, 4);
+    device_->SetTexture(0, nullptr);
+    device_->EndScene();
+    return true;
+  }
+
   void Use2DState() {
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
