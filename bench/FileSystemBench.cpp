@@ -1,8 +1,6 @@
 // Resource archives: mounting a large archive, and opening plus reading small files by name.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/GameFile.h"
 #include "core/GamePath.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -22,9 +21,6 @@ constexpr int ENTRY_COUNT = 50000;
 class CBenchArchive {
  public:
   explicit CBenchArchive(std::int32_t version) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvanex-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_sDir = pattern + "/";
     NSFileSystem::CArchiveWriter writer(version);
     for (int i = 0; i < ENTRY_COUNT; ++i) {
       char name[96];
@@ -41,14 +37,13 @@ class CBenchArchive {
     KillSingleton<CFileSystem>();
     delete nCfg::GamePath::m_instance;
     nCfg::GamePath::m_instance = m_pSavedPath;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_sDir, ignored);
   }
 
   const std::vector<std::string>& Names() const { return m_Names; }
 
  private:
-  std::string m_sDir;
+  TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-bench"};
+  std::string m_sDir = m_Folder.Dir();
   std::vector<std::string> m_Names;
   nCfg::GamePath* m_pSavedPath = nullptr;
 };

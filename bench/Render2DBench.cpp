@@ -4,8 +4,6 @@
 // frames per second.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "tests/support/PresentParameters.h"
+#include "tests/support/TempDir.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
@@ -107,9 +106,6 @@ class CBenchQuad : public CRenderObject2D {
 class CBenchScene {
  public:
   CBenchScene() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvanex-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_sDir = pattern + "/";
     NSFileSystem::CArchiveWriter writer(1);
     writer.AddData("quad2d.fx", kEffect);
     writer.AddData("bench.tga", Picture());
@@ -157,8 +153,6 @@ class CBenchScene {
     KillSingleton<CFileSystem>();
     delete nCfg::GamePath::m_instance;
     nCfg::GamePath::m_instance = m_pSavedPath;
-    std::error_code ignored;
-    std::filesystem::remove_all(m_sDir, ignored);
   }
 
   // count objects of 16 x 12 units in rows over the virtual screen, one shared effect and
@@ -190,7 +184,8 @@ class CBenchScene {
   }
 
  private:
-  std::string m_sDir;
+  TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-bench"};
+  std::string m_sDir = m_Folder.Dir();
   nCfg::GamePath* m_pSavedPath = nullptr;
   HWND m_hWnd = nullptr;
   IDirect3D9* m_pD3D = nullptr;

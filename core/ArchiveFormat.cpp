@@ -3,6 +3,8 @@
 #include <cstring>
 #include <istream>
 
+#include "platform/LittleEndian.h"
+
 #ifndef CORVANEX_ARCHIVE_KEY
 #error "CORVANEX_ARCHIVE_KEY must come from the build (CMake cache setting of the same name)"
 #endif
@@ -12,11 +14,6 @@ static_assert(sizeof(CORVANEX_ARCHIVE_KEY) == NSFileSystem::ARCHIVE_KEY_SIZE + 1
 namespace NSFileSystem {
 
 namespace {
-
-std::uint32_t LoadU32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 ArchiveKey BuildKey() {
   ArchiveKey key{};
@@ -78,10 +75,10 @@ E_ARCHIVE_ERROR ReadArchiveDirectory(std::istream& in, std::uint64_t length, con
   if (std::memcmp(header, ARCHIVE_SIGNATURE, sizeof ARCHIVE_SIGNATURE) != 0) return AE_BAD_SIGNATURE;
   if (headerBytes < ARCHIVE_HEADER_SIZE) return AE_SHORT_HEADER;
 
-  directory.m_nVersion = static_cast<std::int32_t>(LoadU32(header + 4));
+  directory.m_nVersion = static_cast<std::int32_t>(ReadLE32(header + 4));
   const bool scrambled = directory.m_nVersion == ARCHIVE_VERSION_SCRAMBLED;
   if (scrambled) XorArchiveCount(header + 8, key);
-  const std::uint32_t count = LoadU32(header + 8);
+  const std::uint32_t count = ReadLE32(header + 8);
   if (count > (length - ARCHIVE_HEADER_SIZE) / ARCHIVE_ENTRY_SIZE) return AE_DIRECTORY_PAST_END;
 
   std::vector<unsigned char> raw(static_cast<std::size_t>(count) * ARCHIVE_ENTRY_SIZE);
@@ -99,8 +96,8 @@ E_ARCHIVE_ERROR ReadArchiveDirectory(std::istream& in, std::uint64_t length, con
       return AE_NAME_NOT_TERMINATED;
     }
     ST_ARCHIVE_ENTRY& out = directory.m_Entries[i];
-    out.m_nOffset = LoadU32(entry + ARCHIVE_NAME_FIELD);
-    out.m_nSize = LoadU32(entry + ARCHIVE_NAME_FIELD + 4);
+    out.m_nOffset = ReadLE32(entry + ARCHIVE_NAME_FIELD);
+    out.m_nSize = ReadLE32(entry + ARCHIVE_NAME_FIELD + 4);
     if (static_cast<std::uint64_t>(out.m_nOffset) + out.m_nSize > length) {
       directory.m_nBadEntry = i;
       directory.m_Entries.clear();

@@ -5,16 +5,11 @@
 #include <fstream>
 #include <ostream>
 
+#include "platform/LittleEndian.h"
+
 namespace NSFileSystem {
 
 namespace {
-
-void StoreU32(unsigned char* p, std::uint32_t value) {
-  p[0] = static_cast<unsigned char>(value);
-  p[1] = static_cast<unsigned char>(value >> 8);
-  p[2] = static_cast<unsigned char>(value >> 16);
-  p[3] = static_cast<unsigned char>(value >> 24);
-}
 
 constexpr std::uint64_t MAX_ARCHIVE_SIZE = 0xFFFFFFFFull;
 
@@ -57,8 +52,8 @@ bool CArchiveWriter::Write(std::ostream& out) {
   const std::uint32_t count = static_cast<std::uint32_t>(m_Files.size());
   unsigned char header[ARCHIVE_HEADER_SIZE];
   std::memcpy(header, ARCHIVE_SIGNATURE, sizeof ARCHIVE_SIGNATURE);
-  StoreU32(header + 4, static_cast<std::uint32_t>(m_nVersion));
-  StoreU32(header + 8, count);
+  WriteLE32(header + 4, static_cast<std::uint32_t>(m_nVersion));
+  WriteLE32(header + 8, count);
   const bool scrambled = m_nVersion == ARCHIVE_VERSION_SCRAMBLED;
   if (scrambled) XorArchiveCount(header + 8, m_Key);
 
@@ -68,8 +63,8 @@ bool CArchiveWriter::Write(std::ostream& out) {
     unsigned char* entry = directory.data() + static_cast<std::size_t>(i) * ARCHIVE_ENTRY_SIZE;
     const ST_SOURCE& file = m_Files[i];
     std::memcpy(entry, file.m_sName.data(), file.m_sName.size());
-    StoreU32(entry + ARCHIVE_NAME_FIELD, offset);
-    StoreU32(entry + ARCHIVE_NAME_FIELD + 4, file.m_nSize);
+    WriteLE32(entry + ARCHIVE_NAME_FIELD, offset);
+    WriteLE32(entry + ARCHIVE_NAME_FIELD + 4, file.m_nSize);
     offset += file.m_nSize;
   }
   if (scrambled) XorArchiveDirectory(directory.data(), directory.size(), m_Key);

@@ -6,6 +6,7 @@
 
 #include "core/GameException.h"
 #include "core/GameFile.h"
+#include "platform/LittleEndian.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ constexpr std::uint32_t FILE_HEADER_SIZE = 14;
 constexpr std::uint32_t INFO_HEADER_SIZE = 40;
 constexpr std::uint32_t BI_RGB = 0;
 constexpr std::uint32_t BI_BITFIELDS = 3;
-
-std::uint16_t LoadU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t LoadU32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 [[noreturn]] void Damaged(const std::string& name, const std::string& what) {
   THROW_GAME_EXCEPTION(name + " - повреждён BMP файл: " + what);
@@ -34,7 +28,7 @@ bool ReadAt(CGameFile& file, std::uint64_t position, unsigned char* data, std::u
 
 // Bit fields are accepted only where they say what the plain layout says anyway.
 bool StandardMasks(std::uint16_t bits, const unsigned char* masks) {
-  const std::uint32_t red = LoadU32(masks), green = LoadU32(masks + 4), blue = LoadU32(masks + 8);
+  const std::uint32_t red = ReadLE32(masks), green = ReadLE32(masks + 4), blue = ReadLE32(masks + 8);
   if (bits == 16) return red == 0xF800 && green == 0x07E0 && blue == 0x001F;
   if (bits == 32) return red == 0x00FF0000 && green == 0x0000FF00 && blue == 0x000000FF;
   return false;
@@ -59,17 +53,17 @@ bool CGameBitmap::Load(const std::string& name) {
 
   unsigned char header[FILE_HEADER_SIZE] = {};
   const int got = file.Read(header, FILE_HEADER_SIZE);
-  if (got < 2 || LoadU16(header) != 0x4D42) throw CGameException(name + " - не BMP файл", "GameBitmap", 40);
+  if (got < 2 || ReadLE16(header) != 0x4D42) throw CGameException(name + " - не BMP файл", "GameBitmap", 40);
   unsigned char info[INFO_HEADER_SIZE] = {};
   if (got != FILE_HEADER_SIZE || !ReadAt(file, FILE_HEADER_SIZE, info, INFO_HEADER_SIZE)) Damaged(name, "заголовок обрезан");
 
-  const std::uint32_t infoSize = LoadU32(info);
-  const std::int32_t width = static_cast<std::int32_t>(LoadU32(info + 4));
-  const std::int32_t height = static_cast<std::int32_t>(LoadU32(info + 8));
-  const std::uint16_t bits = LoadU16(info + 14);
-  const std::uint32_t compression = LoadU32(info + 16);
-  const std::uint32_t coloursUsed = LoadU32(info + 32);
-  const std::uint32_t dataOffset = LoadU32(header + 10);
+  const std::uint32_t infoSize = ReadLE32(info);
+  const std::int32_t width = static_cast<std::int32_t>(ReadLE32(info + 4));
+  const std::int32_t height = static_cast<std::int32_t>(ReadLE32(info + 8));
+  const std::uint16_t bits = ReadLE16(info + 14);
+  const std::uint32_t compression = ReadLE32(info + 16);
+  const std::uint32_t coloursUsed = ReadLE32(info + 32);
+  const std::uint32_t dataOffset = ReadLE32(header + 10);
   if (infoSize < INFO_HEADER_SIZE) Damaged(name, "неподдерживаемый заголовок (" + std::to_string(infoSize) + " байт)");
   if (bits == 0) throw CGameException("Неподдерживаемый тип битмэпа - m_bBitCount == 0", "GameBitmap", 60);
   const std::uint64_t headersEnd = std::uint64_t{FILE_HEADER_SIZE} + infoSize;
@@ -106,7 +100,7 @@ bool CGameBitmap::Load(const std::string& name) {
     palette.reset(new std::uint32_t[entries]());
     std::vector<unsigned char> raw(stored * 4);
     if (!ReadAt(file, headersEnd, raw.data(), static_cast<std::uint32_t>(raw.size()))) Damaged(name, "палитра обрезана");
-    for (std::uint32_t i = 0; i < stored; ++i) palette[i] = LoadU32(raw.data() + 4 * i);
+    for (std::uint32_t i = 0; i < stored; ++i) palette[i] = ReadLE32(raw.data() + 4 * i);
   }
 
   const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * bits;
@@ -177,7 +171,7 @@ std::uint32_t CGameBitmap::GetPixel565(int x, int y) const {
   const std::uint32_t row = StoredRow(x, y);
   const unsigned char* p = PixelBytes(static_cast<std::uint64_t>(row) * m_nStride + 2u * static_cast<std::uint32_t>(x), 2);
   if (p == nullptr) return 0;
-  const std::uint32_t value = LoadU16(p);
+  const std::uint32_t value = ReadLE16(p);
   // Each field widened to 8 bits by repeating its top bits; opaque.
   const std::uint32_t r5 = value >> 11 & 0x1F, g6 = value >> 5 & 0x3F, b5 = value & 0x1F;
   const std::uint32_t r = r5 << 3 | r5 >> 2, g = g6 << 2 | g6 >> 4, b = b5 << 3 | b5 >> 2;
@@ -196,5 +190,5 @@ std::uint32_t CGameBitmap::GetPixel32(int x, int y) const {
   if (m_pPixels == nullptr) return 0;
   const std::uint32_t row = StoredRow(x, y);
   const unsigned char* p = PixelBytes(static_cast<std::uint64_t>(row) * m_nStride + 4u * static_cast<std::uint32_t>(x), 4);
-  return p != nullptr ? LoadU32(p) : 0;
+  return p != nullptr ? ReadLE32(p) : 0;
 }

@@ -25,12 +25,12 @@ class CSimpleStack {
 
   // Appends a copy; a full stack throws (the capacity is fixed).
   T& Push(const T& value) {
-    if (m_nCount >= m_nCapacity) throw CGameException("Переполнение CSimpleStack", __FILE__, __LINE__);
+    if (m_nCount >= m_nCapacity) THROW_GAME_EXCEPTION("Переполнение CSimpleStack");
     m_pData[m_nCount] = value;
     return m_pData[m_nCount++];
   }
   T Pop() {
-    if (m_nCount == 0) throw CGameException("Пустой CSimpleStack", __FILE__, __LINE__);
+    if (m_nCount == 0) THROW_GAME_EXCEPTION("Пустой CSimpleStack");
     return m_pData[--m_nCount];
   }
 

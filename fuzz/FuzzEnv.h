@@ -2,8 +2,6 @@
 // What the fuzz targets share: a private temporary folder that stands for the game's
 // directory (one per process, so runs side by side never share files), and writing one
 // input into a file there.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,19 +9,14 @@
 #include <string>
 
 #include "core/GamePath.h"
+#include "tests/support/TempDir.h"
 
 class CFuzzEnv {
  public:
-  explicit CFuzzEnv(const char* target) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / ("corvanex-fuzz-" + std::string(target) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    m_sDir = pattern + "/";
+  explicit CFuzzEnv(const char* target)
+      : m_Folder(std::filesystem::temp_directory_path(), "corvanex-fuzz-" + std::string(target)),
+        m_sDir(m_Folder.Dir()) {
     nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
-  }
-  ~CFuzzEnv() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_sDir, ignored);
   }
 
   // Writes the input as the named file and returns its full path.
@@ -39,5 +32,6 @@ class CFuzzEnv {
   const std::string& Dir() const { return m_sDir; }
 
  private:
+  TempDir m_Folder;
   std::string m_sDir;
 };

@@ -15,6 +15,7 @@
 #include "platform/GLFormats.h"
 #include "platform/GLSurface.h"
 #include "platform/GLTexture.h"
+#include "platform/LittleEndian.h"
 #include "platform/PixelConvert.h"
 
 namespace {
@@ -38,17 +39,14 @@ D3DXIMAGE_FILEFORMAT DetectFormat(const std::uint8_t* p, UINT size) {
 
 bool UsableInput(const void* data, UINT size) { return data != nullptr && size > 0 && size <= INT_MAX; }
 
-std::uint32_t Le16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
-
 // stb_image reads past the end of a short file as zeros; these checks make a file whose
 // header promises more pixels than it holds an error instead.
 bool BmpFits(const std::uint8_t* p, UINT size) {
   if (size < 54) return false;
-  const std::uint64_t offset = Le32(p + 10);
-  const std::int64_t width = static_cast<std::int32_t>(Le32(p + 18));
-  std::int64_t height = static_cast<std::int32_t>(Le32(p + 22));
-  const std::uint32_t bits = Le16(p + 28), compression = Le32(p + 30);
+  const std::uint64_t offset = ReadLE32(p + 10);
+  const std::int64_t width = static_cast<std::int32_t>(ReadLE32(p + 18));
+  std::int64_t height = static_cast<std::int32_t>(ReadLE32(p + 22));
+  const std::uint32_t bits = ReadLE16(p + 28), compression = ReadLE32(p + 30);
   if (height < 0) height = -height;
   if (width <= 0 || height <= 0 || bits == 0) return false;
   if (compression != 0 && compression != 3) return true;  // run-length data: stb_image refuses it
@@ -59,8 +57,8 @@ bool BmpFits(const std::uint8_t* p, UINT size) {
 bool TgaFits(const std::uint8_t* p, UINT size) {
   if (size < 18) return false;
   const std::uint32_t idLength = p[0], mapType = p[1], type = p[2];
-  const std::uint64_t mapBytes = mapType != 0 ? static_cast<std::uint64_t>(Le16(p + 5)) * ((p[7] + 7) / 8) : 0;
-  const std::uint64_t width = Le16(p + 12), height = Le16(p + 14), pixelBytes = (p[16] + 7) / 8;
+  const std::uint64_t mapBytes = mapType != 0 ? static_cast<std::uint64_t>(ReadLE16(p + 5)) * ((p[7] + 7) / 8) : 0;
+  const std::uint64_t width = ReadLE16(p + 12), height = ReadLE16(p + 14), pixelBytes = (p[16] + 7) / 8;
   if (width == 0 || height == 0 || pixelBytes == 0) return false;
   std::uint64_t at = 18 + idLength + mapBytes;
   const std::uint64_t pixels = width * height;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/PlatformInternal.h"
+#include "platform/TextEncoding.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
 
@@ -171,36 +172,9 @@ void TranslateKey(HWND hwnd, const SDL_KeyboardEvent& key) {
 }
 
 void TranslateText(HWND hwnd, const char* text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    // Decode one UTF-8 sequence; malformed bytes are skipped one at a time.
-    char32_t cp = 0;
-    int extra = 0;
-    if (*p < 0x80) {
-      cp = *p;
-    } else if ((*p & 0xE0) == 0xC0) {
-      cp = *p & 0x1F;
-      extra = 1;
-    } else if ((*p & 0xF0) == 0xE0) {
-      cp = *p & 0x0F;
-      extra = 2;
-    } else if ((*p & 0xF8) == 0xF0) {
-      cp = *p & 0x07;
-      extra = 3;
-    } else {
-      ++p;
-      continue;
-    }
-    int i = 1;
-    for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) cp = (cp << 6) | (p[i] & 0x3F);
-    if (i <= extra) {
-      p += i;
-      continue;
-    }
-    p += extra + 1;
-    const int byte = platform_detail::Cp1251FromCodePoint(cp);
-    if (byte >= 0) g_translated.push_back(MakeMessage(hwnd, WM_CHAR, static_cast<WPARAM>(byte), 1));
-  }
+  // Characters the code page lacks, and malformed bytes, are not typed.
+  for (const char byte : Cp1251FromUtf8(text, '\0'))
+    g_translated.push_back(MakeMessage(hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(byte)), 1));
 }
 
 void TranslateMouseButton(HWND hwnd, const SDL_MouseButtonEvent& button) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace {
 
 inline std::uint32_t Expand(std::uint32_t v, int bits) {
@@ -18,22 +20,6 @@ inline std::uint32_t Expand(std::uint32_t v, int bits) {
 
 inline std::uint32_t Argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-inline std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline void Write16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline std::uint32_t Read32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void Write32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 inline std::uint32_t A(std::uint32_t c) { return c >> 24; }
@@ -62,30 +48,30 @@ bool DecodeRowToArgb(D3DFORMAT format, const std::uint8_t* src, std::uint32_t* d
   for (UINT x = 0; x < width; ++x) {
     std::uint32_t c = 0;
     switch (format) {
-      case D3DFMT_A8R8G8B8: c = Read32(src + 4 * x); break;
-      case D3DFMT_X8R8G8B8: c = Read32(src + 4 * x) | 0xFF000000u; break;
+      case D3DFMT_A8R8G8B8: c = ReadLE32(src + 4 * x); break;
+      case D3DFMT_X8R8G8B8: c = ReadLE32(src + 4 * x) | 0xFF000000u; break;
       case D3DFMT_A8B8G8R8:
       case D3DFMT_X8B8G8R8: {
-        const std::uint32_t v = Read32(src + 4 * x);
+        const std::uint32_t v = ReadLE32(src + 4 * x);
         c = Argb(format == D3DFMT_X8B8G8R8 ? 0xFF : A(v), B(v), G(v), R(v));
         break;
       }
       case D3DFMT_R8G8B8: c = Argb(0xFF, src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
       case D3DFMT_R5G6B5: {
-        const std::uint32_t v = Read16(src + 2 * x);
+        const std::uint32_t v = ReadLE16(src + 2 * x);
         c = Argb(0xFF, Expand(v >> 11, 5), Expand(v >> 5, 6), Expand(v, 5));
         break;
       }
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5: {
-        const std::uint32_t v = Read16(src + 2 * x);
+        const std::uint32_t v = ReadLE16(src + 2 * x);
         const std::uint32_t a = format == D3DFMT_X1R5G5B5 || (v & 0x8000) != 0 ? 0xFF : 0;
         c = Argb(a, Expand(v >> 10, 5), Expand(v >> 5, 5), Expand(v, 5));
         break;
       }
       case D3DFMT_A4R4G4B4:
       case D3DFMT_X4R4G4B4: {
-        const std::uint32_t v = Read16(src + 2 * x);
+        const std::uint32_t v = ReadLE16(src + 2 * x);
         c = Argb(format == D3DFMT_X4R4G4B4 ? 0xFF : Expand(v >> 12, 4), Expand(v >> 8, 4), Expand(v >> 4, 4),
                  Expand(v, 4));
         break;
@@ -96,7 +82,7 @@ bool DecodeRowToArgb(D3DFORMAT format, const std::uint8_t* src, std::uint32_t* d
         break;
       }
       case D3DFMT_A8R3G3B2: {
-        const std::uint32_t v = Read16(src + 2 * x);
+        const std::uint32_t v = ReadLE16(src + 2 * x);
         c = Argb(v >> 8, Expand(v >> 5, 3), Expand(v >> 2, 3), Expand(v, 2));
         break;
       }
@@ -104,7 +90,7 @@ bool DecodeRowToArgb(D3DFORMAT format, const std::uint8_t* src, std::uint32_t* d
       case D3DFMT_L8: c = Argb(0xFF, src[x], src[x], src[x]); break;
       case D3DFMT_A8L8: c = Argb(src[2 * x + 1], src[2 * x], src[2 * x], src[2 * x]); break;
       case D3DFMT_A2B10G10R10: {
-        const std::uint32_t v = Read32(src + 4 * x);
+        const std::uint32_t v = ReadLE32(src + 4 * x);
         c = Argb(Expand(v >> 30, 2), (v & 0x3FF) >> 2, ((v >> 10) & 0x3FF) >> 2, ((v >> 20) & 0x3FF) >> 2);
         break;
       }
@@ -120,33 +106,33 @@ bool EncodeRowFromArgb(D3DFORMAT format, const std::uint32_t* src, std::uint8_t*
   for (UINT x = 0; x < width; ++x) {
     const std::uint32_t c = src[x];
     switch (format) {
-      case D3DFMT_A8R8G8B8: Write32(dst + 4 * x, c); break;
-      case D3DFMT_X8R8G8B8: Write32(dst + 4 * x, c | 0xFF000000u); break;
-      case D3DFMT_A8B8G8R8: Write32(dst + 4 * x, (A(c) << 24) | (B(c) << 16) | (G(c) << 8) | R(c)); break;
-      case D3DFMT_X8B8G8R8: Write32(dst + 4 * x, 0xFF000000u | (B(c) << 16) | (G(c) << 8) | R(c)); break;
+      case D3DFMT_A8R8G8B8: WriteLE32(dst + 4 * x, c); break;
+      case D3DFMT_X8R8G8B8: WriteLE32(dst + 4 * x, c | 0xFF000000u); break;
+      case D3DFMT_A8B8G8R8: WriteLE32(dst + 4 * x, (A(c) << 24) | (B(c) << 16) | (G(c) << 8) | R(c)); break;
+      case D3DFMT_X8B8G8R8: WriteLE32(dst + 4 * x, 0xFF000000u | (B(c) << 16) | (G(c) << 8) | R(c)); break;
       case D3DFMT_R8G8B8:
         dst[3 * x] = static_cast<std::uint8_t>(B(c));
         dst[3 * x + 1] = static_cast<std::uint8_t>(G(c));
         dst[3 * x + 2] = static_cast<std::uint8_t>(R(c));
         break;
-      case D3DFMT_R5G6B5: Write16(dst + 2 * x, (Narrow(R(c), 5) << 11) | (Narrow(G(c), 6) << 5) | Narrow(B(c), 5)); break;
+      case D3DFMT_R5G6B5: WriteLE16(dst + 2 * x, (Narrow(R(c), 5) << 11) | (Narrow(G(c), 6) << 5) | Narrow(B(c), 5)); break;
       case D3DFMT_X1R5G5B5:
       case D3DFMT_A1R5G5B5: {
         const std::uint32_t a = format == D3DFMT_X1R5G5B5 || A(c) >= 128 ? 0x8000 : 0;
-        Write16(dst + 2 * x, a | (Narrow(R(c), 5) << 10) | (Narrow(G(c), 5) << 5) | Narrow(B(c), 5));
+        WriteLE16(dst + 2 * x, a | (Narrow(R(c), 5) << 10) | (Narrow(G(c), 5) << 5) | Narrow(B(c), 5));
         break;
       }
       case D3DFMT_A4R4G4B4:
       case D3DFMT_X4R4G4B4: {
         const std::uint32_t a = format == D3DFMT_X4R4G4B4 ? 0xF : Narrow(A(c), 4);
-        Write16(dst + 2 * x, (a << 12) | (Narrow(R(c), 4) << 8) | (Narrow(G(c), 4) << 4) | Narrow(B(c), 4));
+        WriteLE16(dst + 2 * x, (a << 12) | (Narrow(R(c), 4) << 8) | (Narrow(G(c), 4) << 4) | Narrow(B(c), 4));
         break;
       }
       case D3DFMT_R3G3B2:
         dst[x] = static_cast<std::uint8_t>((Narrow(R(c), 3) << 5) | (Narrow(G(c), 3) << 2) | Narrow(B(c), 2));
         break;
       case D3DFMT_A8R3G3B2:
-        Write16(dst + 2 * x, (A(c) << 8) | (Narrow(R(c), 3) << 5) | (Narrow(G(c), 3) << 2) | Narrow(B(c), 2));
+        WriteLE16(dst + 2 * x, (A(c) << 8) | (Narrow(R(c), 3) << 5) | (Narrow(G(c), 3) << 2) | Narrow(B(c), 2));
         break;
       case D3DFMT_A8: dst[x] = static_cast<std::uint8_t>(A(c)); break;
       case D3DFMT_L8: dst[x] = static_cast<std::uint8_t>(Luminance(c)); break;
@@ -155,7 +141,7 @@ bool EncodeRowFromArgb(D3DFORMAT format, const std::uint32_t* src, std::uint8_t*
         dst[2 * x + 1] = static_cast<std::uint8_t>(A(c));
         break;
       case D3DFMT_A2B10G10R10:
-        Write32(dst + 4 * x, (Narrow(A(c), 2) << 30) | (Narrow(B(c), 10) << 20) | (Narrow(G(c), 10) << 10) |
+        WriteLE32(dst + 4 * x, (Narrow(A(c), 2) << 30) | (Narrow(B(c), 10) << 20) | (Narrow(G(c), 10) << 10) |
                                  Narrow(R(c), 10));
         break;
       default:

@@ -50,7 +50,4 @@ void ResetMessageQueue();
 // Milliseconds since the layer started (MSG::time).
 DWORD LayerMilliseconds();
 
-// Maps a Unicode code point to its code page 1251 byte; -1 when the page has no such character.
-int Cp1251FromCodePoint(char32_t codePoint);
-
 }  // namespace platform_detail

@@ -1,34 +1,65 @@
-// Code page 1251: the single-byte encoding of in-game text (fonts hold 256 glyphs indexed
-// by byte). Bytes below 0x80 are ASCII.
-#include <cstdint>
+#include "platform/TextEncoding.h"
 
-#include "platform/PlatformInternal.h"
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
 
 namespace {
 
-// Unicode code points of bytes 0x80..0xBF; 0 marks the one byte the page leaves unused.
-// Bytes 0xC0..0xFF are the contiguous Cyrillic letters U+0410..U+044F.
-constexpr char16_t kHighPage[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 0x88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 0x98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // 0xA0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // 0xA8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8
-};
+// One iconv conversion, opened and closed around the call (conversions are rare: messages,
+// log lines, typed characters). On a character the target lacks or a malformed input
+// sequence, `skip` decides how many input bytes to step over and what to write instead.
+template <class Skip>
+std::string Convert(const char* to, const char* from, std::string_view text, Skip skip) {
+  std::string out;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return out;  // the C library lacks the code page
+  out.reserve(text.size() * 2);
+  char* src = const_cast<char*>(text.data());
+  std::size_t srcLeft = text.size();
+  char buffer[256];
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    std::size_t dstLeft = sizeof buffer;
+    const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, sizeof buffer - dstLeft);
+    if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // EILSEQ (unmappable or malformed) or EINVAL (cut-off sequence at the end).
+    const std::size_t step = skip(reinterpret_cast<const unsigned char*>(src), srcLeft, out);
+    src += step;
+    srcLeft -= step;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+// Length of the UTF-8 sequence that starts at p: its lead byte's length when every
+// continuation byte is there, otherwise the bytes up to the first that does not fit (at
+// least one), so that a malformed sequence is stepped over and the rest is kept.
+std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t left) {
+  std::size_t length = 1;
+  if ((p[0] & 0xE0) == 0xC0) length = 2;
+  else if ((p[0] & 0xF0) == 0xE0) length = 3;
+  else if ((p[0] & 0xF8) == 0xF0) length = 4;
+  std::size_t i = 1;
+  while (i < length && i < left && (p[i] & 0xC0) == 0x80) ++i;
+  return i;
+}
 
 }  // namespace
 
-namespace platform_detail {
-
-int Cp1251FromCodePoint(char32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<int>(codePoint);
-  if (codePoint >= 0x0410 && codePoint <= 0x044F) return static_cast<int>(0xC0 + (codePoint - 0x0410));
-  for (int i = 0; i < 64; ++i)
-    if (kHighPage[i] != 0 && kHighPage[i] == codePoint) return 0x80 + i;
-  return -1;
+std::string Utf8FromCp1251(std::string_view cp1251) {
+  return Convert("UTF-8", "CP1251", cp1251, [](const unsigned char*, std::size_t, std::string& out) {
+    out += "\xEF\xBF\xBD";
+    return std::size_t{1};
+  });
 }
 
-}  // namespace platform_detail
+std::string Cp1251FromUtf8(std::string_view utf8, char replacement) {
+  return Convert("CP1251", "UTF-8", utf8, [replacement](const unsigned char* p, std::size_t left, std::string& out) {
+    if (replacement != '\0') out += replacement;
+    return Utf8SequenceLength(p, left);
+  });
+}

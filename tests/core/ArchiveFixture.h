@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ArchiveFormat.h"
+#include "platform/LittleEndian.h"
 
 class CArchiveFixture {
  public:
@@ -42,9 +43,7 @@ class CArchiveFixture {
   // File offset of field bytes into directory entry index (0: name, 128: offset, 132: size).
   static std::size_t EntryField(std::size_t index, std::size_t field) { return 12 + 136 * index + field; }
 
-  static void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-  }
+  static void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) { WriteLE32(bytes.data() + at, value); }
 
   static void Write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -58,7 +57,8 @@ class CArchiveFixture {
   };
 
   static void AppendU32(std::string& bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    bytes.resize(bytes.size() + 4);
+    WriteLE32(&bytes[bytes.size() - 4], value);
   }
 
   // Count with key bytes 4..7, directory byte j with key[j % 16], first 16 bytes of each file.

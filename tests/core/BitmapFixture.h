@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 struct CBitmapFixture {
   std::int32_t m_nWidth = 1;
   std::int32_t m_nHeight = 1;
@@ -71,10 +73,11 @@ struct CBitmapFixture {
   }
 
   static void PutU16(std::string& out, std::uint16_t v) {
-    out.push_back(static_cast<char>(v));
-    out.push_back(static_cast<char>(v >> 8));
+    out.resize(out.size() + 2);
+    WriteLE16(&out[out.size() - 2], v);
   }
   static void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    out.resize(out.size() + 4);
+    WriteLE32(&out[out.size() - 4], v);
   }
 };

@@ -5,19 +5,15 @@
 
 #include "platform/D3DX9Tex.h"
 #include "tests/platform/DeviceFixture.h"
+#include "platform/LittleEndian.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void Put16(Bytes& b, std::size_t at, unsigned v) { WriteLE16(b.data() + at, v); }
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) { WriteLE32(b.data() + at, v); }
 
 // A 24-bit BMP written by hand (bottom-up rows padded to 4 bytes) from ARGB pixels.
 Bytes MakeBmp(int w, int h, const std::vector<std::uint32_t>& argb) {

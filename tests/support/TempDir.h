@@ -1,6 +1,7 @@
 #pragma once
-// A fresh temporary directory for one test, removed with everything in it at the end.
-// ScopedCwd also makes it the working directory (the error log is written there).
+// The one temporary-folder helper of the tests, fuzz targets and benchmarks: a fresh
+// directory, removed with everything in it at the end. ScopedCwd also makes it the
+// working directory (the error log is written there).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,8 +14,9 @@ class TempDir {
  public:
   // In the system's temporary folder, or under another folder (one that allows running
   // programs, for tests that start executables they write).
-  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
-    std::string pattern = (base / "corvanex-test-XXXXXX").string();
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path(),
+                   const std::string& prefix = "corvanex-test") {
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     m_Path = pattern;
   }
