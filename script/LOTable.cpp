@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/GameException.h"
+#include "script/FloatToNumber.h"
 #include "script/LOBool.h"
 #include "script/LOLightuserdata.h"
 #include "script/LOLuaFunction.h"
@@ -44,7 +45,11 @@ CLOTable::CLOTable(int stackIndex, const std::string& key, CLOTable* parent)
 }
 
 CLOTable::CLOTable(int stackIndex, float key, CLOTable* parent)
-    : CLuaObject(LUA_TTABLE), m_pParent(parent), m_nKeyType(KEY_NUMBER), m_fKey(key), m_dKey(key) {
+    : CLuaObject(LUA_TTABLE),
+      m_pParent(parent),
+      m_nKeyType(KEY_NUMBER),
+      m_fKey(key),
+      m_dKey(nScript::FloatToNumber(key)) {
   TakeFromStack(stackIndex);
 }
 
@@ -54,7 +59,11 @@ CLOTable::CLOTable(const std::string& key, CLOTable* parent)
 }
 
 CLOTable::CLOTable(float key, CLOTable* parent)
-    : CLuaObject(LUA_TTABLE), m_pParent(parent), m_nKeyType(KEY_NUMBER), m_fKey(key), m_dKey(key) {
+    : CLuaObject(LUA_TTABLE),
+      m_pParent(parent),
+      m_nKeyType(KEY_NUMBER),
+      m_fKey(key),
+      m_dKey(nScript::FloatToNumber(key)) {
   TakeTop();
 }
 
@@ -109,7 +118,7 @@ void CLOTable::PushField(const std::string& key) {
 
 void CLOTable::PushField(float index) {
   PushSelf();
-  lua_pushnumber(g_pLuaState, index);
+  lua_pushnumber(g_pLuaState, nScript::FloatToNumber(index));
   lua_rawget(g_pLuaState, -2);
 }
 
@@ -120,7 +129,7 @@ void CLOTable::PushForSet(const std::string& key) {
 
 void CLOTable::PushForSet(float index) {
   PushSelf();
-  lua_pushnumber(g_pLuaState, index);
+  lua_pushnumber(g_pLuaState, nScript::FloatToNumber(index));
 }
 
 void CLOTable::PushOwnKey() {
@@ -295,14 +304,14 @@ void CLOTable::Push(float index) {
 void CLOTable::SetNumber(const std::string& key, float value) {
   CLuaStackGuard guard(g_pLuaState);
   PushForSet(key);
-  lua_pushnumber(g_pLuaState, value);
+  lua_pushnumber(g_pLuaState, nScript::FloatToNumber(value));
   lua_rawset(g_pLuaState, -3);
 }
 
 void CLOTable::SetNumber(float index, float value) {
   CLuaStackGuard guard(g_pLuaState);
   PushForSet(index);
-  lua_pushnumber(g_pLuaState, value);
+  lua_pushnumber(g_pLuaState, nScript::FloatToNumber(value));
   lua_rawset(g_pLuaState, -3);
 }
 

@@ -14,7 +14,9 @@
 //
 // A method called on anything but a live object of its class throws
 // "В функцию [<class>::<method>] передали self == 0". Lua never deletes an object: __gc
-// only clears its value, and delete frees only objects that a script made with new.
+// only clears its value, and delete frees only objects that a script made with new; a
+// delete of any other object (one the program pushed) is refused with a message on the
+// console, and the object stays.
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -46,7 +48,8 @@ class CLuaClass {
 
     lua_newtable(L);  // method table
     lua_newtable(L);  // metatable
-    lua_pushcfunction(L, CLuaClassBase::Delete);
+    lua_pushstring(L, name);  // names the class when a delete is refused
+    lua_pushcclosure(L, CLuaClassBase::Delete, 1);
     lua_setfield(L, -3, "delete");
     SetMetaMethods(L, true);
     CLuaClassBase::StoreMetatable(L, &m_MetatableKey);

@@ -1,15 +1,25 @@
 #include "script/LuaClassBase.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/DebugStream.h"
 #include "core/GameException.h"
+#include "script/ConsoleOutput.h"
 #include "script/VM.h"
 
 namespace {
 
 // Registry[metatable] = this mark for every metatable made by a binding.
 char g_BindingMark;
+
+// The console's line for a delete of an object that no script created.
+std::string RefusedDeleteText(const char* className, const void* object) {
+  char pointer[32];
+  std::snprintf(pointer, sizeof pointer, "%p", object);
+  return std::string("delete: ") + (className != nullptr ? className : "?") + " (" + pointer +
+         ") was not created by a script and is not deleted\n";
+}
 
 }  // namespace
 
@@ -64,8 +74,10 @@ int CLuaClassBase::Delete(lua_State* L) {
     return 0;
   }
   if (!object->m_bScriptOwned) {
-    g_DebugStream << "delete: the object " << static_cast<void*>(object)
-                  << " belongs to the program; a script may not delete it\n";
+    const char* className = lua_tostring(L, lua_upvalueindex(1));
+    const std::string text = RefusedDeleteText(className, object);
+    g_pfnConsoleOutput(text.c_str());
+    g_DebugStream << text;
     return 0;
   }
   block->object = nullptr;

@@ -42,7 +42,8 @@ class CLuaClassBase {
   static nScript::iScriptable* LiveObject(const ST_LUA_OBJECT* block);
 
   // obj:delete(): deletes an object that a script made with Class:new and clears the value;
-  // a deleted object is left alone, and an object of the program is not deleted.
+  // a deleted object is left alone. An object of the program is not deleted: the refusal
+  // is written to the console (the output hook), naming the class held in upvalue 1.
   static int Delete(lua_State* L);
   // __gc: clears the value; the object is not touched.
   static int Gc(lua_State* L);

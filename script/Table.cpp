@@ -1,6 +1,7 @@
 #include "script/Table.h"
 
 #include "core/GameException.h"
+#include "script/FloatToNumber.h"
 #include "script/Function.h"
 #include "script/LuaClassBase.h"
 #include "script/RestoreStack.h"
@@ -291,7 +292,7 @@ void Table::SetBool(const char* key, bool value) const {
 void Table::SetNumber(int index, float value) const {
   RestoreStack guard;
   PushTable(index);
-  lua_pushnumber(g_pLuaState, value);
+  lua_pushnumber(g_pLuaState, FloatToNumber(value));
   lua_rawseti(g_pLuaState, -2, index);
 }
 
@@ -299,7 +300,7 @@ void Table::SetNumber(const char* key, float value) const {
   RestoreStack guard;
   PushTable(key);
   lua_pushstring(g_pLuaState, key);
-  lua_pushnumber(g_pLuaState, value);
+  lua_pushnumber(g_pLuaState, FloatToNumber(value));
   RawSet();
 }
 

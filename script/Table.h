@@ -3,9 +3,10 @@
 // Handles copy freely (each copy takes its own reference). Every read and write is raw (no
 // metamethods) and leaves the Lua stack as it found it.
 //
-// Numbers cross as float. A field read as a string must hold a string or a number, and a
-// handle read or written through must refer to a table: otherwise CGameException names the
-// field.
+// Numbers cross as float; a float is written as the double of its shortest decimal form
+// (FloatToNumber), so that 0.1f equals a script's 0.1. A field read as a string must hold a
+// string or a number, and a handle read or written through must refer to a table:
+// otherwise CGameException names the field.
 #include <string>
 
 #include <lua.hpp>

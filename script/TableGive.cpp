@@ -1,12 +1,13 @@
 #include "script/TableGive.h"
 
+#include "script/FloatToNumber.h"
 #include "script/Function.h"
 #include "script/VM.h"
 
 namespace nScript {
 
 TableGive& TableGive::operator<<(float value) {
-  lua_pushnumber(g_pLuaState, value);
+  lua_pushnumber(g_pLuaState, FloatToNumber(value));
   ++m_nCount;
   return *this;
 }

@@ -13,6 +13,7 @@ class iScriptable;
 
 class TableGive : public VMObjImpl {
  public:
+  // As the double of the float's shortest decimal form (FloatToNumber): 0.1f gives 0.1.
   TableGive& operator<<(float value);
   // Numbers are double in this Lua build; the double form keeps a double literal unambiguous.
   TableGive& operator<<(double value);

@@ -277,6 +277,53 @@ TEST_F(LuaClassTest, ScriptsMayNotDeleteObjectsOfTheProgram) {
   EXPECT_EQ(CTracked::Live(), 1);
 }
 
+// A delete of an object that no script made is refused on the console, naming the class;
+// the object and the value stay usable. A script's own object is deleted without a word.
+TEST_F(LuaClassTest, DeleteOfAProgramObjectIsRefusedOnTheConsole) {
+  CTestUnit pushed("pushed");
+  CTestHero* hero = nullptr;
+  {
+    TableGet none("none", 0, false);
+    hero = new CTestHero(none);
+  }
+  hero->m_sName = "held by the program";
+  CTestItem item;
+  CLuaClass<CTestItem>::RegisterObject("TheItem", &item);
+  CLuaClass<CTestItem>::Register("Item");
+  const Table globals("_G");
+  globals.SetObject("p", &pushed);
+  globals.SetObject("h", hero);
+  globals.SetObject("i", &item);  // a global object, pushed again with the class's methods
+
+  struct Case {
+    const char* code;
+    const char* cls;
+    const void* object;
+    const char* check;  // evaluates to "ok" when the value still works
+  };
+  const Case cases[] = {
+      {"p:delete()", "Unit", static_cast<nScript::iScriptable*>(&pushed), "p:Name() == 'pushed' and 'ok'"},
+      {"h:delete()", "Hero", static_cast<nScript::iScriptable*>(hero), "h:Rank() == 3 and 'ok'"},
+      {"i:delete()", "Item", static_cast<nScript::iScriptable*>(&item),
+       "i:Weight() == 2 and TheItem:Weight() == 2 and 'ok'"},
+  };
+  for (const Case& c : cases) {
+    CScriptEnv::Output().clear();
+    env.Run(c.code);
+    EXPECT_EQ(CScriptEnv::Output(), std::string("delete: ") + c.cls + " (" + PointerText(c.object) +
+                                        ") was not created by a script and is not deleted\n")
+        << c.code;
+    EXPECT_EQ(env.Eval(c.check), "ok") << c.code;
+  }
+  EXPECT_EQ(CTracked::Live(), 3);
+
+  CScriptEnv::Output().clear();
+  env.Run("u = Unit:new('mine') u:delete()");
+  EXPECT_EQ(CScriptEnv::Output(), "");
+  EXPECT_EQ(CTracked::Live(), 3);
+  delete hero;
+}
+
 TEST_F(LuaClassTest, CollectionClearsTheValueButKeepsTheObject) {
   env.Run("u = Unit:new('collected') keep = u u = nil collectgarbage() collectgarbage()");
   CTestUnit* unit = Table("_G").GetObject<CTestUnit>("keep");
