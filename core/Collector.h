@@ -1,5 +1,7 @@
 #pragma once
 // The interface of the lists through which scenes own, update and draw their objects.
+// Adding an object never takes it out of another collector: an object may be lent to a
+// second list while it keeps its place in the first.
 #include "core/GameObject.h"
 
 class CUpdateObject;

@@ -1,39 +1,28 @@
 #pragma once
 // The program's events: nEvent::Event<T> keeps a singly linked list of listeners, newest
-// first, and Raise calls each with the event's information record T. A listener calls a
-// member function of an object (ObjectListener) or a Lua function (ScriptListener, which
-// receives the values that the record's Push puts on the Lua stack).
+// first, and Raise calls each with the event's information record T (an iEventInfo,
+// EventInfo.h). A listener calls a member function of an object (ObjectListener) or, added
+// by the script layer (script/ScriptListener.h), a Lua function.
 //
-// Listeners may be added and removed while the event is raised, by themselves too:
-// - a listener added during a raise is not called by it (it is at the head, behind the
-//   raise's place); the next raise calls it first;
-// - a removed listener that this raise has not reached yet is skipped;
+// Listeners may be added and removed while the event is raised, by themselves too. The
+// event keeps one cursor, the listener that the raise in progress calls next:
+// - a listener added during a raise goes to the head, before the cursor: this raise does
+//   not call it; the next raise calls it first;
+// - removing the listener at the cursor moves the cursor to its next, so a removed
+//   listener that the raise has not reached yet is skipped;
 // - a removed listener is unlinked at once but freed only when the outermost raise ends,
-//   so a listener may remove itself from inside its own OnEvent;
-// - each raise keeps its own place, so a raise from inside a listener runs completely and
-//   the outer raise then goes on with the listeners after the one that raised.
+//   so a listener may remove itself from inside its own OnEvent and go on running;
+// - a raise from inside a listener runs the whole list and leaves the cursor null, so the
+//   outer raise ends after the listener that raised: within one outermost raise no
+//   listener runs twice.
 // The event must not be destroyed while one of its raises is in progress.
-#include <cstdint>
 #include <typeinfo>
 
-#include "script/Function.h"
-#include "script/TableGive.h"
+namespace nScript {
+class Function;
+}
 
 namespace nEvent {
-
-// The base of every information record: Push puts the record's values on the Lua stack as
-// the arguments of a script listener.
-class iEventInfo {
- public:
-  virtual ~iEventInfo() = default;
-  virtual nScript::TableGive Push() = 0;
-};
-
-// An event without data.
-class NullInfo : public iEventInfo {
- public:
-  nScript::TableGive Push() override { return nScript::TableGive(); }
-};
 
 template <class T>
 class Event {
@@ -48,6 +37,7 @@ class Event {
     // A copy of this listener followed by next.
     virtual iListener* Clone(iListener* next) const = 0;
     virtual void OnEvent(T& info) = 0;
+    // True for a listener that calls that Lua function; only script listeners look at it.
     virtual bool IsForFunction(const nScript::Function& /*function*/) const { return false; }
     // member points at a pointer to member function whose type is memberType.
     virtual bool IsFor(const void* /*object*/, const void* /*member*/, const std::type_info& /*memberType*/) const {
@@ -75,21 +65,6 @@ class Event {
     Method m_pMethod;
   };
 
-  class ScriptListener : public iListener {
-   public:
-    ScriptListener(const nScript::Function& function, iListener* next) : iListener(next), m_Function(function) {}
-
-    iListener* Clone(iListener* next) const override { return new ScriptListener(m_Function, next); }
-    // Unprotected like every call into Lua; the function's results are dropped.
-    void OnEvent(T& info) override {
-      const nScript::TableGive args = info.Push();
-      m_Function.CallWith(args, 0);
-    }
-    bool IsForFunction(const nScript::Function& function) const override { return m_Function == function; }
-
-    nScript::Function m_Function;
-  };
-
   Event() = default;
   // Copies the listeners, in their order.
   Event(const Event& other) {
@@ -102,14 +77,17 @@ class Event {
   Event& operator=(const Event&) = delete;
   ~Event() { Clear(); }
 
+  // The listener, which the event owns from now on, becomes the first one.
+  void AddListener(iListener* listener) {
+    listener->m_pNext = m_pHead;
+    m_pHead = listener;
+  }
+
   // The object's member function becomes the first listener.
   template <class X, class Y>
   void Subscribe(X* object, void (Y::*method)(T&)) {
-    m_pHead = new ObjectListener<Y>(object, method, m_pHead);
+    AddListener(new ObjectListener<Y>(object, method, nullptr));
   }
-
-  // The Lua function (with its self table, when bound) becomes the first listener.
-  void AddScriptListener(const nScript::Function& function) { m_pHead = new ScriptListener(function, m_pHead); }
 
   // Removes every listener of that object and member function.
   template <class X, class Y>
@@ -120,18 +98,18 @@ class Event {
     RemoveIf([&](const iListener* node) { return node->IsFor(target, &member, typeid(Method)); });
   }
 
-  // Removes every listener of that Lua function (whatever its self table).
+  // Removes every listener of that Lua function, whatever its self table.
   void RemoveScriptListener(const nScript::Function& function) {
     RemoveIf([&](const iListener* node) { return node->IsForFunction(function); });
   }
 
   void Raise(T& info) {
-    RaiseFrame frame{m_pHead, m_pRaises};
-    m_pRaises = &frame;
-    const RaiseEnd end{this, &frame};
-    while (iListener* node = frame.cursor) {
-      frame.cursor = node->m_pNext;
+    const RaiseScope scope(this);
+    iListener* node = m_pHead;
+    while (node != nullptr) {
+      m_pCursor = node->m_pNext;
       node->OnEvent(info);
+      node = m_pCursor;  // read again: a removal or an inner raise may have moved it
     }
   }
 
@@ -148,19 +126,21 @@ class Event {
   iListener* m_pHead = nullptr;
 
  private:
-  // The place of one raise in progress; raises in progress form a stack.
-  struct RaiseFrame {
-    iListener* cursor;
-    RaiseFrame* outer;
-  };
-
-  struct RaiseEnd {
-    Event* event;
-    RaiseFrame* frame;
-    ~RaiseEnd() noexcept(false) {
-      event->m_pRaises = frame->outer;
-      if (event->m_pRaises == nullptr) event->FreeRemoved();
+  // Counts the raises in progress; the outermost one, ending, forgets the cursor and frees
+  // the listeners removed meanwhile.
+  class RaiseScope {
+   public:
+    explicit RaiseScope(Event* event) : m_pEvent(event) { ++m_pEvent->m_nRaises; }
+    ~RaiseScope() noexcept(false) {
+      if (--m_pEvent->m_nRaises != 0) return;
+      m_pEvent->m_pCursor = nullptr;
+      m_pEvent->FreeRemoved();
     }
+    RaiseScope(const RaiseScope&) = delete;
+    RaiseScope& operator=(const RaiseScope&) = delete;
+
+   private:
+    Event* m_pEvent;
   };
 
   template <class Pred>
@@ -181,13 +161,12 @@ class Event {
     }
   }
 
-  // node is already unlinked: raises that were due to call it next skip it. While a raise is
-  // in progress the node may still be running, so it is kept until the outermost raise ends.
+  // node is already unlinked: when the raise was due to call it next, it goes on with the
+  // one after. While a raise is in progress the node may still be running, so it is kept
+  // until the outermost raise ends.
   void Drop(iListener* node) {
-    for (RaiseFrame* frame = m_pRaises; frame != nullptr; frame = frame->outer) {
-      if (frame->cursor == node) frame->cursor = node->m_pNext;
-    }
-    if (m_pRaises == nullptr) {
+    if (m_pCursor == node) m_pCursor = node->m_pNext;
+    if (m_nRaises == 0) {
       delete node;
       return;
     }
@@ -202,36 +181,9 @@ class Event {
     }
   }
 
-  RaiseFrame* m_pRaises = nullptr;
+  iListener* m_pCursor = nullptr;
+  int m_nRaises = 0;
   iListener* m_pRemoved = nullptr;
 };
 
 }  // namespace nEvent
-
-// A key event: the key code.
-class evKeyInfo : public nEvent::iEventInfo {
- public:
-  explicit evKeyInfo(std::uint8_t key = 0) : m_nKey(key) {}
-  nScript::TableGive Push() override {
-    nScript::TableGive args;
-    args << static_cast<int>(m_nKey);
-    return args;
-  }
-
-  std::uint8_t m_nKey;
-};
-
-// A mouse movement: dx, dy and the wheel, pushed in this order.
-class evMoveInfo : public nEvent::iEventInfo {
- public:
-  evMoveInfo(float dx = 0.0f, float dy = 0.0f, float dwheel = 0.0f) : m_fDX(dx), m_fDY(dy), m_fDWheel(dwheel) {}
-  nScript::TableGive Push() override {
-    nScript::TableGive args;
-    args << m_fDX << m_fDY << m_fDWheel;
-    return args;
-  }
-
-  float m_fDX;
-  float m_fDY;
-  float m_fDWheel;
-};

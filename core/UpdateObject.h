@@ -27,8 +27,8 @@ class CUpdateObject : public CGameObject {
   virtual void OnResetDevice() {}
   virtual void FixedUpdate() {}
   virtual void UpdateNow() { Update(0.0f); }
-  // An object that may leave its collector and come back later remembers its link here
-  // and returns itself; the base cannot and returns null.
+  // An object that may be lent to another collector and come back later remembers its link
+  // here and returns itself (Reattach restores it); the base cannot and returns null.
   virtual CUpdateObject* Detach() { return nullptr; }
   virtual void Reattach() {}
   // Called after a batch of fixed steps with their number.

@@ -21,7 +21,11 @@ class CursorScope {
 
 CUsualCollector::~CUsualCollector() noexcept(false) {
   DeleteOwnedObjects();
-  for (CUpdateObject* object : m_List) object->m_pCollector = nullptr;
+  // An object lent elsewhere, or back in its first collector after a loan to this one, is
+  // linked to that other collector and keeps its link.
+  for (CUpdateObject* object : m_List) {
+    if (object->m_pCollector == this) object->m_pCollector = nullptr;
+  }
 }
 
 void CUsualCollector::Append(CUpdateObject* object) {
@@ -29,26 +33,19 @@ void CUsualCollector::Append(CUpdateObject* object) {
   object->m_itNode = std::prev(m_List.end());
 }
 
-void CUsualCollector::LeavePreviousCollector(CUpdateObject* object) {
-  if (object->m_pCollector != nullptr) object->m_pCollector->DetachObject(object);
-}
-
 void CUsualCollector::AttachObject(CUpdateObject* object) {
   if (object == nullptr) throw CGameException("Нельзя добавить в коллектор NULL-ой объект", "Collector", 18);
-  if (object->m_pCollector != nullptr && object->m_pCollector != this) LeavePreviousCollector(object);
   Append(object);
   object->m_bOwned = true;
 }
 
 void CUsualCollector::AddObject(CUpdateObject* object) {
-  if (object != nullptr) LeavePreviousCollector(object);
   AttachObject(object);
   object->m_pCollector = this;
 }
 
 void CUsualCollector::AddObjectNotOwned(CUpdateObject* object) {
   if (object == nullptr) throw CGameException("Нельзя добавить в коллектор NULL-ой объект", "Collector", 33);
-  LeavePreviousCollector(object);
   Append(object);
   object->m_pCollector = this;
   object->m_bOwned = false;
@@ -83,7 +80,9 @@ void CUsualCollector::DeleteOwnedObjects() {
   while (cursor != m_List.end()) {
     CUpdateObject* object = *cursor;
     ++cursor;
-    if (object->m_bOwned) delete object;
+    // The owned flag belongs to the object's current link: an object linked to another
+    // collector (lent to it, or lent here and reattached there) is not this list's to delete.
+    if (object->m_pCollector == this && object->m_bOwned) delete object;
   }
 }
 

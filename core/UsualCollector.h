@@ -3,6 +3,12 @@
 // remove themselves, or be deleted, while UpdateAll or DeleteOwnedObjects walks the list:
 // every running walk keeps a cursor on the object it visits next, and a removal of that
 // object moves the cursor on to the following one.
+//
+// An object may sit in one collector and be lent to another: adding it to a second list
+// does not take it out of the first. Its link (collector, list position, owned flag)
+// describes one of the two; an object that Detach/Reattach saves and restores its link
+// can go back to its first collector in the same place. A collector only unlinks, deletes
+// and forgets objects whose link points at it.
 #include <vector>
 
 #include "core/Collector.h"
@@ -11,7 +17,8 @@
 class CUsualCollector : public CCollector {
  public:
   CUsualCollector() = default;
-  // Deletes the owned objects; borrowed ones stay alive and lose their link to this list.
+  // Deletes the owned objects; borrowed ones stay alive, and those linked to this list lose
+  // their link.
   ~CUsualCollector() noexcept(false) override;
 
   void AddObject(CUpdateObject* object) override;
@@ -35,8 +42,6 @@ class CUsualCollector : public CCollector {
  private:
   void Append(CUpdateObject* object);
   void Unlink(CUpdateObject* object);
-  // Takes the object out of the collector it is in now, so that it is never in two lists.
-  static void LeavePreviousCollector(CUpdateObject* object);
 
   UpdateObjectList m_List;
   // The cursors of the walks in progress (nested walks each have their own).

@@ -137,15 +137,113 @@ TEST(Collector, BorrowedObjectOutlivesItsCollector) {
   EXPECT_EQ(borrowed.m_pCollector, nullptr);  // its destructor must not touch the dead list
 }
 
-TEST(Collector, AddingMovesAnObjectOutOfItsPreviousCollector) {
+namespace {
+
+// An object that can be lent to another collector and come back: Detach keeps a copy of its
+// collector link and Reattach restores it, as render objects do.
+class Lendable : public Probe {
+ public:
+  using Probe::Probe;
+  CUpdateObject* Detach() override {
+    m_pSavedCollector = m_pCollector;
+    m_itSavedNode = m_itNode;
+    m_bSavedOwned = m_bOwned;
+    return this;
+  }
+  void Reattach() override {
+    m_pCollector = m_pSavedCollector;
+    m_itNode = m_itSavedNode;
+    m_bOwned = m_bSavedOwned;
+  }
+
+ private:
+  CCollector* m_pSavedCollector = nullptr;
+  UpdateObjectList::iterator m_itSavedNode{};
+  bool m_bSavedOwned = false;
+};
+
+using NameList = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Collector, AnObjectLentToASecondCollectorStaysInItsPlaceInTheFirst) {
+  const std::pair<const char*, std::function<void(CUsualCollector&, CUpdateObject*)>> lends[] = {
+      {"AddObjectNotOwned", [](CUsualCollector& to, CUpdateObject* o) { to.AddObjectNotOwned(o); }},
+      {"AddObject", [](CUsualCollector& to, CUpdateObject* o) { to.AddObject(o); }},
+      {"AttachObject", [](CUsualCollector& to, CUpdateObject* o) { to.AttachObject(o); }},
+  };
+  for (const auto& [how, lend] : lends) {
+    std::vector<std::string> journal;
+    CUsualCollector first;
+    new Probe("x", journal, &first);
+    auto* music = new Lendable("music", journal, &first);
+    new Probe("y", journal, &first);
+    {
+      CUsualCollector second;
+      music->Detach();
+      lend(second, music);
+      EXPECT_EQ(Names(first), (NameList{"x", "music", "y"})) << how;
+      EXPECT_EQ(Names(second), NameList{"music"}) << how;
+      music->Reattach();
+      second.DetachObject(music);  // linked to the first collector: nothing to take out here
+      EXPECT_EQ(Names(second), NameList{"music"}) << how;
+      EXPECT_EQ(Names(first), (NameList{"x", "music", "y"})) << how;
+    }  // the borrower dies holding the object, which is linked to its first collector again
+    journal.clear();
+    first.UpdateAll(&kElapsed);
+    EXPECT_EQ(journal, (NameList{"x", "music", "y"})) << how;
+    delete music;  // leaves the first collector through its restored link
+    EXPECT_EQ(Names(first), (NameList{"x", "y"})) << how;
+  }
+}
+
+// Detach, lend, reattach: however the loan ends, the first collector keeps the object in
+// its place, the borrower never deletes it, and deleting it afterwards unlinks it cleanly.
+TEST(Collector, ALoanEndsWithTheObjectBackInItsFirstCollector) {
+  struct Case {
+    const char* what;
+    bool reattachBeforeTheBorrowerDies;
+  };
+  const Case cases[] = {
+      {"the borrower removes it, then it reattaches", false},
+      {"it reattaches, then the borrower dies holding it", true},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> journal;
+    CUsualCollector first;
+    new Probe("x", journal, &first);
+    auto* lent = new Lendable("lent", journal, &first);
+    new Probe("y", journal, &first);
+    {
+      CUsualCollector second;
+      lent->Detach();
+      second.AddObjectNotOwned(lent);
+      second.UpdateAll(&kElapsed);
+      if (!k.reattachBeforeTheBorrowerDies) second.RemoveObject(lent);
+      lent->Reattach();
+    }
+    EXPECT_EQ(journal, NameList{"lent"}) << k.what;  // updated by the borrower, never deleted
+    EXPECT_EQ(lent->m_pCollector, &first) << k.what;
+    EXPECT_TRUE(lent->m_bOwned) << k.what;
+    EXPECT_EQ(Names(first), (NameList{"x", "lent", "y"})) << k.what;
+    delete lent;
+    EXPECT_EQ(Names(first), (NameList{"x", "y"})) << k.what;
+  }
+}
+
+// The main menu lends its music to the next screen and is then destroyed: the music stays
+// linked to the screen that borrowed it.
+TEST(Collector, ADyingCollectorClearsOnlyTheLinksThatPointAtIt) {
   std::vector<std::string> journal;
-  CUsualCollector menu;
   CUsualCollector level;
   Probe music("music", journal);
-  menu.AddObjectNotOwned(&music);
-  level.AddObjectNotOwned(&music);
-  EXPECT_TRUE(menu.GetObjects().empty());
-  EXPECT_EQ(Names(level), std::vector<std::string>{"music"});
+  {
+    CUsualCollector menu;
+    menu.AddObjectNotOwned(&music);
+    level.AddObjectNotOwned(&music);
+  }
+  EXPECT_EQ(music.m_pCollector, &level);
+  EXPECT_EQ(Names(level), NameList{"music"});
   level.RemoveObject(&music);
   EXPECT_TRUE(level.GetObjects().empty());
 }

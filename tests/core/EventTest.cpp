@@ -1,18 +1,18 @@
 // Events: listeners called newest first, added and removed while the event is raised (also
-// by themselves and from nested raises), and Lua functions as listeners.
+// by themselves and from nested raises), and the values that information records give.
 #include "core/Event.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
-#include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "script/ConsoleOutput.h"
-#include "script/Table.h"
-#include "script/VM.h"
+#include "core/KeyInfo.h"
+#include "core/MoveInfo.h"
+#include "core/NullInfo.h"
 
 using nEvent::Event;
 using nEvent::NullInfo;
@@ -103,14 +103,14 @@ TEST_F(EventTest, ChangesDuringARaise) {
        [](EventTest& t) { t.b.action = [&t] { t.event.Subscribe(&t.d, &Probe::On); }; },
        {"c", "b", "a"},
        {"d", "c", "b", "a"}},
-      {"c raises again: the inner raise runs whole, then the outer goes on",
+      {"b raises again: the inner raise runs whole, the outer does not call a again",
        [](EventTest& t) {
-         t.c.action = [&t] {
+         t.b.action = [&t] {
            NullInfo info;
            t.event.Raise(info);
          };
        },
-       {"c", "c", "b", "a", "b", "a"},
+       {"c", "b", "c", "b", "a"},
        {"c", "b", "a"}},
       {"inside a nested raise b removes a, which neither raise then calls",
        [](EventTest& t) {
@@ -120,7 +120,7 @@ TEST_F(EventTest, ChangesDuringARaise) {
            t.event.Raise(info);
          };
        },
-       {"c", "c", "b", "b"},
+       {"c", "c", "b"},
        {"c", "b"}},
       {"b clears the event", [](EventTest& t) { t.b.action = [&t] { t.event.Clear(); }; }, {"c", "b"}, {}},
   };
@@ -182,91 +182,60 @@ TEST(Event, AnExceptionFromAListenerLeavesTheEventUsable) {
   EXPECT_EQ(log, Log{"other"});
 }
 
-namespace {
-
-Event<NullInfo>* g_pScriptEvent = nullptr;
-
-// Lua: Unsubscribe(f) removes f from the test event.
-int Unsubscribe(lua_State* L) {
-  g_pScriptEvent->RemoveScriptListener(nScript::Function(1));
-  lua_settop(L, 0);
-  return 0;
+TEST_F(EventTest, RaisingFromInsideTheFirstListenerCallsEveryListenerOnceThenTheOuterRaiseStops) {
+  int inner = 0;
+  c.action = [&] {
+    NullInfo info;
+    ++inner;
+    event.Raise(info);
+  };
+  EXPECT_EQ(RaiseOnce(), (Log{"c", "c", "b", "a"}));
+  EXPECT_EQ(inner, 1);
 }
 
-class ScriptEventTest : public testing::Test {
- protected:
-  void SetUp() override {
-    vm = std::make_unique<nScript::VM>();
-    g_pScriptEvent = &nullEvent;
-    lua_register(vm->m_pState, "Unsubscribe", Unsubscribe);
-  }
-  void TearDown() override {
-    nullEvent.Clear();
-    g_pScriptEvent = nullptr;
-    vm.reset();
-  }
-  nScript::Function Global(const char* name) { return nScript::Function(name); }
-  std::string Calls() { return nScript::Table("_G").GetString("calls", ""); }
+namespace {
 
-  std::unique_ptr<nScript::VM> vm;
-  Event<NullInfo> nullEvent;
+// Writes down what a record gives, one entry per value.
+class RecordedArgs : public nEvent::iEventArgs {
+ public:
+  void PushNumber(double value) override {
+    std::ostringstream text;
+    text << value;
+    values.push_back(text.str());
+  }
+  void PushFloat(float value) override {
+    std::ostringstream text;
+    text << value << 'f';
+    values.push_back(text.str());
+  }
+  void PushString(std::string_view value) override { values.push_back("'" + std::string(value) + "'"); }
+  void PushBool(bool value) override { values.push_back(value ? "true" : "false"); }
+  void PushThrough(Pusher push, void* object) override {
+    if (object == nullptr) {
+      values.push_back("nil");
+      return;
+    }
+    push(object);
+    values.push_back("object");
+  }
+
+  Log values;
 };
 
 }  // namespace
 
-TEST_F(ScriptEventTest, ScriptListenersReceiveTheRecordsValues) {
-  vm->DoString(
-      "calls = ''\n"
-      "function OnMove(dx, dy, wheel) calls = calls .. string.format('move %g %g %g;', dx, dy, wheel) end\n"
-      "function OnKey(...) calls = calls .. 'key ' .. table.concat({...}, ',') .. ';' end\n"
-      "Owner = { name = 'owner' }\n"
-      "function Owner.OnNull(self, ...) calls = calls .. 'null ' .. self.name .. ' ' .. select('#', ...) .. ';' end");
-  Event<evMoveInfo> move;
-  Event<evKeyInfo> key;
-  move.AddScriptListener(Global("OnMove"));
-  key.AddScriptListener(Global("OnKey"));
-  nullEvent.AddScriptListener(nScript::Table("Owner").GetFunction("OnNull"));
-  evMoveInfo moved(1.5f, -2.0f, 0.25f);
-  move.Raise(moved);
-  evKeyInfo pressed(0x1C);
-  key.Raise(pressed);
-  NullInfo nothing;
-  nullEvent.Raise(nothing);
-  EXPECT_EQ(Calls(), "move 1.5 -2 0.25;key 28;null owner 0;");
-  EXPECT_EQ(lua_gettop(vm->m_pState), 0);
-}
-
-TEST_F(ScriptEventTest, ScriptListenersAreRemovedByTheirFunction) {
-  vm->DoString(
-      "calls = ''\n"
-      "A = { n = 'A' } B = { n = 'B' }\n"
-      "function Shared(self) calls = calls .. self.n end\n"
-      "function Quitter() calls = calls .. 'Q' Unsubscribe(Quitter) end\n"
-      "function Last() calls = calls .. 'L' end\n"
-      "A.f = Shared B.f = Shared");
-  nullEvent.AddScriptListener(Global("Last"));
-  nullEvent.AddScriptListener(nScript::Table("A").GetFunction("f"));
-  nullEvent.AddScriptListener(Global("Quitter"));
-  nullEvent.AddScriptListener(nScript::Table("B").GetFunction("f"));
-  NullInfo info;
-  nullEvent.Raise(info);  // the quitter removes itself from inside Lua; the raise goes on
-  nullEvent.Raise(info);
-  EXPECT_EQ(Calls(), "BQAL" "BAL");
-  nullEvent.RemoveScriptListener(Global("Shared"));  // whatever self table it was bound to
-  nullEvent.Raise(info);
-  EXPECT_EQ(Calls(), "BQALBALL");
-}
-
-TEST(ScriptEventDeathTest, AnErrorInAScriptListenerEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        nScript::VM vm;
-        g_pfnConsoleOutput = [](const char* text) { std::fputs(text, stderr); };
-        vm.DoString("function Broken() error('listener broke') end");
-        Event<NullInfo> event;
-        event.AddScriptListener(nScript::Function("Broken"));
-        NullInfo info;
-        event.Raise(info);
-      },
-      testing::ExitedWithCode(1), "PANIC: unprotected error in call to Lua API \\(.*listener broke\\)");
+TEST(EventInfo, RecordsGiveTheirValuesInOrder) {
+  const evKeyInfo key(0x1C);
+  const evMoveInfo move(1.5f, -2.0f, 0.25f);
+  const NullInfo none;
+  const std::pair<const nEvent::iEventInfo*, Log> cases[] = {
+      {&key, {"28"}},
+      {&move, {"1.5f", "-2f", "0.25f"}},
+      {&none, {}},
+  };
+  for (const auto& [record, expected] : cases) {
+    RecordedArgs args;
+    record->Push(args);
+    EXPECT_EQ(args.values, expected) << typeid(*record).name();
+  }
 }
