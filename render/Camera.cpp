@@ -7,6 +7,7 @@
 #include "platform/VirtualKeys.h"
 #include "render/Frustum.h"
 #include "render/RenderDevice.h"
+#include "render/VirtualScreen.h"
 #include "script/Table.h"
 
 namespace {
@@ -23,7 +24,15 @@ nScript::Table NewVector(const D3DXVECTOR3& v) {
   return t;
 }
 
-D3DXVECTOR3 ReadVector(const nScript::Table& t) {
+// The table at the key; a missing value, or one that is no table, reads as an empty table,
+// whose fields then read as missing ones.
+nScript::Table TableOrEmpty(const nScript::Table& parent, const char* key) {
+  if (parent.GetType(key) == LUA_TTABLE) return parent.GetTable(key);
+  return nScript::Table(nScript::Table::ECreate::New);
+}
+
+D3DXVECTOR3 ReadVector(const nScript::Table& parent, const char* key) {
+  const nScript::Table t = TableOrEmpty(parent, key);
   return D3DXVECTOR3(t.GetNumber("x"), t.GetNumber("y"), t.GetNumber("z"));
 }
 
@@ -33,7 +42,7 @@ CCamera::CCamera() {
   D3DXMatrixIdentity(&m_mView);
   D3DXMatrixIdentity(&m_mProjection);
   D3DXMatrixIdentity(&m_m2DView);
-  D3DXMatrixOrthoOffCenterLH(&m_m2DProjection, 0.0f, 800.0f, 600.0f, 0.0f, -1.0f, 1.0f);
+  D3DXMatrixOrthoOffCenterLH(&m_m2DProjection, 0.0f, VIRTUAL_SCREEN_WIDTH, VIRTUAL_SCREEN_HEIGHT, 0.0f, -1.0f, 1.0f);
   D3DXMatrixIdentity(&m_mResView);
   D3DXMatrixIdentity(&m_mResProjection);
   m_pFrustum = CSingleton<CFrustum>::Instance();
@@ -200,9 +209,9 @@ void CCamera::Save(nScript::Table& parent) {
 }
 
 void CCamera::Load(nScript::Table& parent) {
-  const nScript::Table camera = parent.GetTable("Camera");
-  const ST_CAMERA_STATE s(ReadVector(camera.GetTable("position")), ReadVector(camera.GetTable("tgPosition")),
-                          ReadVector(camera.GetTable("rotation")), camera.GetNumber("distance"),
+  const nScript::Table camera = TableOrEmpty(parent, "Camera");
+  const ST_CAMERA_STATE s(ReadVector(camera, "position"), ReadVector(camera, "tgPosition"),
+                          ReadVector(camera, "rotation"), camera.GetNumber("distance"),
                           camera.GetNumber("fov"), camera.GetNumber("zNear"), camera.GetNumber("zFar"),
                           camera.GetNumber("aspect"), camera.GetBool("onGround"), camera.GetNumber("height"),
                           camera.GetBool("needTgHeight"));

@@ -7,19 +7,19 @@
 //
 // Other code moves the camera by writing its target, rotation and distance and setting
 // m_bOrbitChanged; the matrices follow at the next Recalculate (Update or UpdateNow).
+//
+// The camera's state is part of saved games: made while a Serializator exists, it registers
+// with it like every other saved object.
 #include "core/Singleton.h"
 #include "core/UpdateObject.h"
 #include "platform/D3D9Defs.h"
 #include "platform/D3DX9Math.h"
 #include "render/CameraState.h"
+#include "script/Serializable.h"
 
 class CFrustum;
 
-namespace nScript {
-class Table;
-}
-
-class CCamera : public CSingleton<CCamera>, public CUpdateObject {
+class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Serializable {
  public:
   // Identity view and projection, the 800 x 600 projection built, mode CM_NONE, the frustum
   // fetched and built once from identity matrices, the viewport from the screen size.
@@ -56,8 +56,11 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject {
 
   // The saved-game form: parent."Camera" = {position, tgPosition, rotation (each {x, y, z}),
   // distance, fov, zNear, zFar, aspect, onGround, height, needTgHeight}.
-  void Save(nScript::Table& parent);
-  void Load(nScript::Table& parent);
+  void Save(nScript::Table& parent) override;
+  // Reads that form back and sets it as the state. A saved game comes from a file: a missing
+  // or wrongly typed value (or "Camera" itself) reads as the table getters read a missing
+  // field, 0 for numbers and false for switches; nothing is validated.
+  void Load(nScript::Table& parent) override;
 
   // The view the orbit rule gives for these values (no pitch clamp, no terrain, no face
   // tracking), without touching the camera.

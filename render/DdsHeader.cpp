@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "core/GameException.h"
+#include "platform/LittleEndian.h"
 
 namespace {
-
-std::uint32_t U32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 unsigned FullChain(unsigned w, unsigned h) {
   unsigned levels = 1;
@@ -26,20 +22,20 @@ void CDdsHeader::ThrowBadFile(const std::string& name, const std::string& why) {
 void CDdsHeader::Parse(const unsigned char* bytes, std::size_t available, std::uint64_t fileSize,
                        const std::string& name) {
   if (available < FILE_HEADER_BYTES || fileSize < FILE_HEADER_BYTES) ThrowBadFile(name, "shorter than its header");
-  if (U32(bytes) != MAKEFOURCC('D', 'D', 'S', ' ')) ThrowBadFile(name, "no DDS signature");
-  if (U32(bytes + 4) != HEADER_SIZE) ThrowBadFile(name, "header size is not 124");
+  if (ReadLE32(bytes) != MAKEFOURCC('D', 'D', 'S', ' ')) ThrowBadFile(name, "no DDS signature");
+  if (ReadLE32(bytes + 4) != HEADER_SIZE) ThrowBadFile(name, "header size is not 124");
   m_nFileSize = fileSize;
-  m_nHeight = U32(bytes + 12);
-  m_nWidth = U32(bytes + 16);
+  m_nHeight = ReadLE32(bytes + 12);
+  m_nWidth = ReadLE32(bytes + 16);
   if (m_nWidth == 0 || m_nHeight == 0 || m_nWidth > MAX_DIMENSION || m_nHeight > MAX_DIMENSION)
     ThrowBadFile(name, "size " + std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight) + " out of range");
-  m_nMipCount = std::clamp<unsigned>(U32(bytes + 28), 1, FullChain(m_nWidth, m_nHeight));
+  m_nMipCount = std::clamp<unsigned>(ReadLE32(bytes + 28), 1, FullChain(m_nWidth, m_nHeight));
 
-  const std::uint32_t flags = U32(bytes + 80);
-  const std::uint32_t fourCC = U32(bytes + 84);
-  const std::uint32_t bits = U32(bytes + 88);
-  const std::uint32_t greenMask = U32(bytes + 96);
-  const std::uint32_t alphaMask = U32(bytes + 104);
+  const std::uint32_t flags = ReadLE32(bytes + 80);
+  const std::uint32_t fourCC = ReadLE32(bytes + 84);
+  const std::uint32_t bits = ReadLE32(bytes + 88);
+  const std::uint32_t greenMask = ReadLE32(bytes + 96);
+  const std::uint32_t alphaMask = ReadLE32(bytes + 104);
 
   m_Format = D3DFMT_UNKNOWN;
   m_bCompressed = false;
@@ -63,10 +59,15 @@ void CDdsHeader::Parse(const unsigned char* bytes, std::size_t available, std::u
       m_Format = D3DFMT_R5G6B5;
     } else if (greenMask == 0x03E0) {
       m_Format = alphaMask != 0 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
-    } else {
-      // 4-4-4-4; without alpha the data is opaque colour, not a bump map.
+    } else if (alphaMask != 0) {
       m_Format = D3DFMT_A4R4G4B4;
-      m_bForceOpaque4444 = alphaMask == 0;
+    } else if (greenMask == 0x00F0) {
+      // 4-4-4-4 colour without alpha: shown opaque.
+      m_Format = D3DFMT_A4R4G4B4;
+      m_bForceOpaque4444 = true;
+    } else {
+      // Signed du/dv pairs of a bump map (u in the low byte, v in the high one).
+      m_Format = D3DFMT_V8U8;
     }
   } else if (bits == 24) {
     m_Format = D3DFMT_X8R8G8B8;

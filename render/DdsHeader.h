@@ -49,7 +49,9 @@ class CDdsHeader {
   bool m_bCompressed = false;
   float m_fBytesPerPixel = 0.0f;     // of the texture's format
   unsigned m_nFileBytesPerPixel = 0; // in the file (3 for 24-bit data, widened to 4)
-  bool m_bForceOpaque4444 = false;   // 4-4-4-4 data without alpha: alpha nibbles set to 0xF
+  // 4-4-4-4 data without alpha (green mask 0x00F0): alpha nibbles set to 0xF. Other 16-bit
+  // data without alpha and without a 5-5-5 or 5-6-5 green mask is V8U8 bump data.
+  bool m_bForceOpaque4444 = false;
   std::uint64_t m_nFileSize = 0;
 
   // Throws the CGameException "Bad DDS file '<name>': <why>": the one wording of every fault

@@ -37,7 +37,10 @@ void CRenderObject2D::SetPosition(float x, float y) {
   m_vPosition = D3DXVECTOR2(x, y);
   m_bPositionDirty = true;
 }
-void CRenderObject2D::SetPositionV(const D3DXVECTOR2& p) { SetPosition(p.x, p.y); }
+void CRenderObject2D::SetPositionV(const D3DXVECTOR2& p) {
+  m_vPosition = p;
+  m_bPositionDirty = true;
+}
 void CRenderObject2D::SetPositionX(float x) {
   m_vPosition.x = x;
   m_bPositionDirty = true;
@@ -50,7 +53,10 @@ void CRenderObject2D::Move(float dx, float dy) {
   m_vPosition += D3DXVECTOR2(dx, dy);
   m_bPositionDirty = true;
 }
-void CRenderObject2D::MoveV(const D3DXVECTOR2& d) { Move(d.x, d.y); }
+void CRenderObject2D::MoveV(const D3DXVECTOR2& d) {
+  m_vPosition += d;
+  m_bPositionDirty = true;
+}
 void CRenderObject2D::MoveX(float dx) {
   m_vPosition.x += dx;
   m_bPositionDirty = true;
@@ -64,7 +70,10 @@ void CRenderObject2D::SetSize(float w, float h) {
   m_vSize = D3DXVECTOR2(w, h);
   m_bSizeDirty = true;
 }
-void CRenderObject2D::SetSizeV(const D3DXVECTOR2& s) { SetSize(s.x, s.y); }
+void CRenderObject2D::SetSizeV(const D3DXVECTOR2& s) {
+  m_vSize = s;
+  m_bSizeDirty = true;
+}
 void CRenderObject2D::SetWidth(float w) {
   m_vSize.x = w;
   m_bSizeDirty = true;
@@ -77,7 +86,10 @@ void CRenderObject2D::Grow(float dw, float dh) {
   m_vSize += D3DXVECTOR2(dw, dh);
   m_bSizeDirty = true;
 }
-void CRenderObject2D::GrowV(const D3DXVECTOR2& d) { Grow(d.x, d.y); }
+void CRenderObject2D::GrowV(const D3DXVECTOR2& d) {
+  m_vSize += d;
+  m_bSizeDirty = true;
+}
 void CRenderObject2D::GrowWidth(float dw) {
   m_vSize.x += dw;
   m_bSizeDirty = true;

@@ -19,6 +19,8 @@ class CRenderObject2D : public CRenderObject {
   CUpdateObject* Detach() override { return nullptr; }
   void Reattach() override {}
 
+  // Each form stores (or adds) and marks its part dirty by itself: the vector forms do not
+  // call the scalar ones, so a subclass that overrides both sees one call per change.
   virtual void SetPosition(float x, float y);
   virtual void SetPositionV(const D3DXVECTOR2& p);
   virtual void SetPositionX(float x);

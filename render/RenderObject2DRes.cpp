@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
+#include "render/VirtualScreen.h"
 
 CRenderObject2DRes::CRenderObject2DRes() : CRenderObject2D(std::string(), nullptr) {
   SyncPositionX();
@@ -12,11 +13,11 @@ CRenderObject2DRes::CRenderObject2DRes() : CRenderObject2D(std::string(), nullpt
 }
 
 float CRenderObject2DRes::ToUnitsX(float pixels) {
-  return g_fScreenWidth > 0.0f ? pixels / (g_fScreenWidth / 800.0f) : pixels;
+  return g_fScreenWidth > 0.0f ? pixels / (g_fScreenWidth / VIRTUAL_SCREEN_WIDTH) : pixels;
 }
 
 float CRenderObject2DRes::ToUnitsY(float pixels) {
-  return g_fScreenHeight > 0.0f ? pixels / (g_fScreenHeight / 600.0f) : pixels;
+  return g_fScreenHeight > 0.0f ? pixels / (g_fScreenHeight / VIRTUAL_SCREEN_HEIGHT) : pixels;
 }
 
 void CRenderObject2DRes::SetPosition(float x, float y) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/GlobalTimer.h"
 #include "render/Frustum.h"
+#include "script/Serializator.h"
 #include "script/Table.h"
 #include "script/VM.h"
 
@@ -233,4 +236,80 @@ TEST_F(CameraTest, StateAndSavedGameRoundTrip) {
   EXPECT_TRUE(out.m_bOnGround);
   EXPECT_EQ(out.m_fHeight, 4.0f);
   EXPECT_TRUE(m_pCamera->m_bOrbitChanged);
+}
+
+// A saved game's "Camera" comes from a file: whatever is missing or of the wrong kind reads as
+// the table getters read it (0 for numbers, Lua truth for switches), never as an error.
+TEST_F(CameraTest, LoadTakesWhatTheGettersGiveForMissingValues) {
+  struct Case {
+    const char* saved;  // the Lua value of the parent table
+    ST_CAMERA_STATE expected;
+  };
+  const D3DXVECTOR3 zero(0, 0, 0);
+  const Case cases[] = {
+      {"{}", ST_CAMERA_STATE()},
+      {"{Camera = 5}", ST_CAMERA_STATE()},
+      {"{Camera = 'camera'}", ST_CAMERA_STATE()},
+      {"{Camera = {}}", ST_CAMERA_STATE()},
+      {"{Camera = {tgPosition = {x = 4, z = 6}, distance = 25, onGround = 0}}",
+       ST_CAMERA_STATE(zero, D3DXVECTOR3(4, 0, 6), zero, 25, 0, 0, 0, 0, true, 0, false)},
+      {"{Camera = {position = 1, rotation = 'up', fov = 'wide', zFar = {}, aspect = '1.5', needTgHeight = false}}",
+       ST_CAMERA_STATE(zero, zero, zero, 0, 0, 0, 0, 1.5f, false, 0, false)},
+      {"{Camera = {rotation = {x = 'a', y = {}, z = -30}, height = 2, needTgHeight = true}}",
+       ST_CAMERA_STATE(zero, zero, D3DXVECTOR3(0, 0, -30), 0, 0, 0, 0, 0, false, 2, true)},
+  };
+  nScript::VM vm;
+  const ST_CAMERA_STATE before(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(4, 5, 6), D3DXVECTOR3(-30, 45, 7), 25.0f, 60.0f,
+                               2.0f, 5000.0f, 1.5f, true, 4.0f, true);
+  for (const Case& c : cases) {
+    m_pCamera->SetState(before);
+    m_pCamera->m_bOrbitChanged = m_pCamera->m_bProjectionChanged = false;
+    vm.DoString((std::string("return ") + c.saved).c_str());
+    nScript::Table parent(-1);
+    lua_settop(vm.m_pState, 0);
+    m_pCamera->Load(parent);
+    ST_CAMERA_STATE out;
+    m_pCamera->GetState(out);
+    const ST_CAMERA_STATE& e = c.expected;
+    EXPECT_EQ(out.m_vPosition, e.m_vPosition) << c.saved;
+    EXPECT_EQ(out.m_vTgPosition, e.m_vTgPosition) << c.saved;
+    EXPECT_EQ(out.m_vRotation, e.m_vRotation) << c.saved;
+    EXPECT_EQ(out.m_fDistance, e.m_fDistance) << c.saved;
+    EXPECT_EQ(out.m_fFov, e.m_fFov) << c.saved;
+    EXPECT_EQ(out.m_fZNear, e.m_fZNear) << c.saved;
+    EXPECT_EQ(out.m_fZFar, e.m_fZFar) << c.saved;
+    EXPECT_EQ(out.m_fAspect, e.m_fAspect) << c.saved;
+    EXPECT_EQ(out.m_bOnGround, e.m_bOnGround) << c.saved;
+    EXPECT_EQ(out.m_fHeight, e.m_fHeight) << c.saved;
+    EXPECT_EQ(out.m_bNeedTgHeight, e.m_bNeedTgHeight) << c.saved;
+    // Loaded values always take effect at the next recalculation.
+    EXPECT_TRUE(m_pCamera->m_bOrbitChanged) << c.saved;
+    EXPECT_TRUE(m_pCamera->m_bProjectionChanged) << c.saved;
+  }
+}
+
+// The camera is one of the saved objects: made while a Serializator exists it registers, and
+// the Serializator reaches its Save and Load through the saved-object interface.
+TEST_F(CameraTest, TheCameraIsASavedObject) {
+  nScript::VM vm;
+  KillSingleton<CCamera>();
+  Serializator serializator;
+  m_pCamera = CSingleton<CCamera>::Instance();
+  ASSERT_EQ(serializator.GetRegistered().size(), 1u);
+  Serializable* saved = serializator.GetRegistered().front();
+  EXPECT_EQ(saved, static_cast<Serializable*>(m_pCamera));
+  EXPECT_STREQ(saved->GetName(), "Unnamed");
+
+  m_pCamera->SetOrbit(D3DXVECTOR3(4, 5, 6), D3DXVECTOR3(-30, 45, 0), 25.0f);
+  nScript::Table parent(nScript::Table::ECreate::New);
+  saved->Save(parent);
+  m_pCamera->SetOrbit(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 0), 1.0f);
+  saved->Load(parent);
+  EXPECT_EQ(*m_pCamera->GetTarget(), D3DXVECTOR3(4, 5, 6));
+  EXPECT_EQ(*m_pCamera->GetRotation(), D3DXVECTOR3(-30, 45, 0));
+  EXPECT_EQ(m_pCamera->m_fDistance, 25.0f);
+
+  KillSingleton<CCamera>();  // leaves the list
+  EXPECT_TRUE(serializator.GetRegistered().empty());
+  m_pCamera = CSingleton<CCamera>::Instance();  // re-registers; TearDown kills it first
 }

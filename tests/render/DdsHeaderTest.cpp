@@ -50,6 +50,8 @@ TEST(DdsHeaderTest, FormatTable) {
       {Rgb(16, 0x03E0, 0), D3DFMT_X1R5G5B5, 2, false},
       {Rgb(16, 0x00F0, 0xF000), D3DFMT_A4R4G4B4, 2, false},
       {Rgb(16, 0x00F0, 0), D3DFMT_A4R4G4B4, 2, false},  // opaque 4-4-4-4, not a bump map
+      {Rgb(16, 0xFF00, 0), D3DFMT_V8U8, 2, false},      // signed du/dv pairs of bump maps
+      {Rgb(16, 0x0000, 0), D3DFMT_V8U8, 2, false},      // any other mask without alpha
       {Rgb(24, 0xFF00, 0), D3DFMT_X8R8G8B8, 4, false},
       {Rgb(32, 0xFF00, 0xFF000000u), D3DFMT_A8R8G8B8, 4, false},
       {Rgb(32, 0xFFC00, 0xC0000000u), D3DFMT_A2B10G10R10, 4, false},
@@ -63,6 +65,8 @@ TEST(DdsHeaderTest, FormatTable) {
   }
   EXPECT_TRUE(Parse(Header(8, 8, 1, Rgb(16, 0x00F0, 0))).m_bForceOpaque4444);
   EXPECT_FALSE(Parse(Header(8, 8, 1, Rgb(16, 0x00F0, 0xF000))).m_bForceOpaque4444);
+  EXPECT_FALSE(Parse(Header(8, 8, 1, Rgb(16, 0xFF00, 0))).m_bForceOpaque4444);  // bump data stays as it is
+  EXPECT_EQ(Parse(Header(8, 8, 1, Rgb(16, 0xFF00, 0))).m_nFileBytesPerPixel, 2u);
   EXPECT_EQ(Parse(Header(8, 8, 1, Rgb(24, 0xFF00, 0))).m_nFileBytesPerPixel, 3u);
 
   // Unknown formats keep the engine's message.

@@ -70,6 +70,9 @@ const ST_SMALL_CASE kSmallCases[] = {
     {"a4r4g4b4.dds", Rgb(16, 0x00F0, 0xF000), 2, 0x0F00, 0xFF000000u},  // alpha nibble 0: not drawn
     {"x4r4g4b4.dds", Rgb(16, 0x00F0, 0), 2, 0x0F00, 0xFFFF0000u},       // no alpha: opaque red
     {"r3g3b2.dds", Rgb(8, 0x1C, 0), 1, 0xE0, 0xFFFF0000u},
+    // Signed pairs, u in the low byte: u = 64/127 shows as half red, v = -1 as no green,
+    // blue and alpha read as 1.
+    {"v8u8.dds", Rgb(16, 0xFF00, 0), 2, 0x8140, 0xFF8000FFu},
 };
 
 std::string SmallFile(const ST_SMALL_CASE& c) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <string>
 
 #include "core/Config.h"
 #include "render/Camera.h"
@@ -21,6 +24,25 @@ class CQuad : public CRenderObject2D {
 class CQuadRes : public CRenderObject2DRes {
  public:
   void Render() override {}
+};
+
+// Counts the calls of the scalar and vector forms of the position and size operations, as a
+// GUI element that moves its children in both would.
+template <class TBase>
+class CCounting : public TBase {
+ public:
+  void Render() override {}
+  void SetPosition(float x, float y) override { Count("SetPosition"), TBase::SetPosition(x, y); }
+  void SetPositionV(const D3DXVECTOR2& p) override { Count("SetPositionV"), TBase::SetPositionV(p); }
+  void Move(float dx, float dy) override { Count("Move"), TBase::Move(dx, dy); }
+  void MoveV(const D3DXVECTOR2& d) override { Count("MoveV"), TBase::MoveV(d); }
+  void SetSize(float w, float h) override { Count("SetSize"), TBase::SetSize(w, h); }
+  void SetSizeV(const D3DXVECTOR2& s) override { Count("SetSizeV"), TBase::SetSizeV(s); }
+  void Grow(float dw, float dh) override { Count("Grow"), TBase::Grow(dw, dh); }
+  void GrowV(const D3DXVECTOR2& d) override { Count("GrowV"), TBase::GrowV(d); }
+
+  void Count(const char* operation) { ++m_Calls[operation]; }
+  std::map<std::string, int> m_Calls;
 };
 
 D3DXVECTOR3 Corner(const CRenderObject2D& o, float u, float v) {
@@ -166,4 +188,68 @@ TEST_F(RenderObject2DTest, PixelObjectsKeepTheirVirtualScreenCopy) {
   g_fScreenWidth = 0;
   r.SetPositionX(77);
   EXPECT_EQ(r.m_vPosition800.x, 77.0f);
+}
+
+namespace {
+
+// Each operation, from position (10, 10) and size (20, 20) with nothing dirty.
+struct ST_VECTOR_CASE {
+  const char* name;
+  std::function<void(CRenderObject2D&)> call;
+  std::map<std::string, int> calls;
+  D3DXVECTOR2 position, size;
+  bool positionDirty, sizeDirty;
+};
+
+const ST_VECTOR_CASE kVectorCases[] = {
+    {"SetPositionV", [](CRenderObject2D& o) { o.SetPositionV({3, 4}); }, {{"SetPositionV", 1}}, {3, 4}, {20, 20},
+     true, false},
+    {"MoveV", [](CRenderObject2D& o) { o.MoveV({3, 4}); }, {{"MoveV", 1}}, {13, 14}, {20, 20}, true, false},
+    {"SetSizeV", [](CRenderObject2D& o) { o.SetSizeV({6, 8}); }, {{"SetSizeV", 1}}, {10, 10}, {6, 8}, false, true},
+    {"GrowV", [](CRenderObject2D& o) { o.GrowV({6, 8}); }, {{"GrowV", 1}}, {10, 10}, {26, 28}, false, true},
+    {"SetSizeCenteredV", [](CRenderObject2D& o) { o.SetSizeCenteredV({40, 40}); },
+     {{"MoveV", 1}, {"SetSizeV", 1}}, {0, 0}, {40, 40}, true, true},
+    {"GrowCenteredV", [](CRenderObject2D& o) { o.GrowCenteredV({4, 2}); }, {{"MoveV", 1}, {"GrowV", 1}}, {8, 9},
+     {24, 22}, true, true},
+    {"SetSizeCentered", [](CRenderObject2D& o) { o.SetSizeCentered(40, 40); }, {{"Move", 1}, {"SetSize", 1}},
+     {0, 0}, {40, 40}, true, true},
+    {"GrowCentered", [](CRenderObject2D& o) { o.GrowCentered(4, 2); }, {{"Move", 1}, {"Grow", 1}}, {8, 9}, {24, 22},
+     true, true},
+};
+
+template <class TBase>
+void CheckVectorForms() {
+  for (const ST_VECTOR_CASE& c : kVectorCases) {
+    CCounting<TBase> o;
+    o.SetPosition(10, 10);
+    o.SetSize(20, 20);
+    o.UpdateNow();
+    o.m_Calls.clear();
+    c.call(o);
+    EXPECT_EQ(o.m_Calls, c.calls) << c.name;
+    EXPECT_EQ(*o.GetPosition(), c.position) << c.name;
+    EXPECT_EQ(o.m_vSize, c.size) << c.name;
+    EXPECT_EQ(o.m_bPositionDirty, c.positionDirty) << c.name;
+    EXPECT_EQ(o.m_bSizeDirty, c.sizeDirty) << c.name;
+  }
+}
+
+}  // namespace
+
+// The vector forms are operations of their own: an object that overrides a scalar and a
+// vector form sees one call, not both.
+TEST_F(RenderObject2DTest, VectorFormsDoNotGoThroughTheScalarForms) {
+  CheckVectorForms<CRenderObject2D>();
+  CheckVectorForms<CRenderObject2DRes>();
+
+  // The pixel variant keeps its 800 x 600 copies through the vector forms (1024 x 768 screen).
+  CCounting<CRenderObject2DRes> r;
+  r.SetPositionV({512, 384});
+  r.SetSizeV({256, 192});
+  r.MoveV({128, 96});
+  r.GrowV({256, 192});
+  EXPECT_FLOAT_EQ(r.m_vPosition800.x, 500.0f);
+  EXPECT_FLOAT_EQ(r.m_vPosition800.y, 375.0f);
+  EXPECT_FLOAT_EQ(r.m_vSize800.x, 400.0f);
+  EXPECT_FLOAT_EQ(r.m_vSize800.y, 300.0f);
 }
