@@ -35,75 +35,79 @@ class RecordReader {
   std::size_t m_nOffset = 0;
 };
 
-// Both directions walk the fields in record order through one visitor.
-template <class Settings, class Visitor>
-void VisitFields(Settings& s, Visitor& v) {
-  v(s.m_nWidth);
-  v(s.m_nHeight);
-  v(s.m_dwBackBufferFormat);
-  v(s.m_nTexQuality);
-  v(s.m_bFullScreen);
-  v(s.m_bDxtSupported);
-  v(s.m_dwDepthFormat);
-  v(s.m_bNonSquareTextures);
-  v(s.m_bTweening);
-  v(s.m_bGrass);
-  v(s.m_bShadow);
-  v(s.m_bReflection);
-  v(s.m_fMusicVolume);
-  v(s.m_fUnitSoundVolume);
-  v(s.m_fAmbientVolume);
-  v(s.m_bGrid);
-  v(s.m_bAutoCamera);
-  v(s.m_bShadowUnits);
-  for (float& d : s.m_fTreeDist) v(d);
-  v(s.m_dGamma);
-}
-
+bool IsScreenSide(std::uint32_t value) { return value >= 320 && value <= 16384; }
+bool IsBackBufferFormat(std::uint32_t value) { return value == 21 || value == 22; }  // A8R8G8B8, X8R8G8B8
+bool IsTexQuality(std::uint32_t value) { return value <= 15; }  // no texture has more mip levels to drop
 bool IsSwitch(std::uint8_t value) { return value <= 1; }
+bool IsDepthFormat(std::uint32_t value) {
+  // The formats the probe chooses from.
+  return value == 71 || value == 77 || value == 75 || value == 79 || value == 80 || value == 73;
+}
 bool IsVolume(float value) { return std::isfinite(value) && value >= 0.0f && value <= 1.0f; }
+bool IsDistance(float value) { return std::isfinite(value) && value >= 0.0f; }
+// The gamma keys step the exponent by 0.1 without a bound, and the scripts show 3 minus
+// it. A usable ramp needs an exponent of at least one step (0 turns every level white) and
+// at most 3 (a coefficient below 0 has no place on the options screen); half a step of
+// slack keeps the values that repeated steps reach with rounding errors.
+bool IsGamma(double value) { return std::isfinite(value) && value >= 0.05 && value <= 3.05; }
 
-constexpr std::uint32_t kMaxScreenSide = 16384;
-constexpr std::uint32_t kMinScreenSide = 320;
-constexpr std::uint32_t kMaxTexQuality = 15;
+// Every field in record order with its range check. The same field of a second record is
+// walked alongside, so one list serves encoding, decoding, checking and repairing.
+template <class A, class B, class Visitor>
+void VisitFields(A& a, B& b, Visitor&& v) {
+  v(a.m_nWidth, b.m_nWidth, IsScreenSide);
+  v(a.m_nHeight, b.m_nHeight, IsScreenSide);
+  v(a.m_dwBackBufferFormat, b.m_dwBackBufferFormat, IsBackBufferFormat);
+  v(a.m_nTexQuality, b.m_nTexQuality, IsTexQuality);
+  v(a.m_bFullScreen, b.m_bFullScreen, IsSwitch);
+  v(a.m_bDxtSupported, b.m_bDxtSupported, IsSwitch);
+  v(a.m_dwDepthFormat, b.m_dwDepthFormat, IsDepthFormat);
+  v(a.m_bNonSquareTextures, b.m_bNonSquareTextures, IsSwitch);
+  v(a.m_bTweening, b.m_bTweening, IsSwitch);
+  v(a.m_bGrass, b.m_bGrass, IsSwitch);
+  v(a.m_bShadow, b.m_bShadow, IsSwitch);
+  v(a.m_bReflection, b.m_bReflection, IsSwitch);
+  v(a.m_fMusicVolume, b.m_fMusicVolume, IsVolume);
+  v(a.m_fUnitSoundVolume, b.m_fUnitSoundVolume, IsVolume);
+  v(a.m_fAmbientVolume, b.m_fAmbientVolume, IsVolume);
+  v(a.m_bGrid, b.m_bGrid, IsSwitch);
+  v(a.m_bAutoCamera, b.m_bAutoCamera, IsSwitch);
+  v(a.m_bShadowUnits, b.m_bShadowUnits, IsSwitch);
+  for (std::size_t i = 0; i < 4; ++i) v(a.m_fTreeDist[i], b.m_fTreeDist[i], IsDistance);
+  v(a.m_dGamma, b.m_dGamma, IsGamma);
+}
 
 }  // namespace
 
 GraphicRecordBytes ST_GRAPHIC_SETTINGS::Encode() const {
   GraphicRecordBytes bytes{};
   RecordWriter writer(bytes);
-  ST_GRAPHIC_SETTINGS copy = *this;
-  auto put = [&writer](auto& field) { writer.Put(field); };
-  VisitFields(copy, put);
+  VisitFields(*this, *this, [&writer](const auto& field, const auto&, auto) { writer.Put(field); });
   return bytes;
 }
 
 bool ST_GRAPHIC_SETTINGS::Decode(const GraphicRecordBytes& bytes) {
-  ST_GRAPHIC_SETTINGS decoded;
   RecordReader reader(bytes);
-  auto get = [&reader](auto& field) { reader.Get(field); };
-  VisitFields(decoded, get);
-  if (!decoded.IsValid()) return false;
-  *this = decoded;
-  return true;
+  VisitFields(*this, *this, [&reader](auto& field, const auto&, auto) { reader.Get(field); });
+  return IsValid();
 }
 
-bool ST_GRAPHIC_SETTINGS::IsValid() const {
-  const bool sizeOk = m_nWidth >= kMinScreenSide && m_nWidth <= kMaxScreenSide && m_nHeight >= kMinScreenSide &&
-                      m_nHeight <= kMaxScreenSide;
-  const bool formatsOk = (m_dwBackBufferFormat == 21 || m_dwBackBufferFormat == 22) &&
-                         (m_dwDepthFormat == 71 || m_dwDepthFormat == 77 || m_dwDepthFormat == 75 ||
-                          m_dwDepthFormat == 79 || m_dwDepthFormat == 80 || m_dwDepthFormat == 73);
-  const bool switchesOk = IsSwitch(m_bFullScreen) && IsSwitch(m_bDxtSupported) && IsSwitch(m_bNonSquareTextures) &&
-                          IsSwitch(m_bTweening) && IsSwitch(m_bGrass) && IsSwitch(m_bShadow) &&
-                          IsSwitch(m_bReflection) && IsSwitch(m_bGrid) && IsSwitch(m_bAutoCamera) &&
-                          IsSwitch(m_bShadowUnits);
-  const bool volumesOk = IsVolume(m_fMusicVolume) && IsVolume(m_fUnitSoundVolume) && IsVolume(m_fAmbientVolume);
-  bool distancesOk = true;
-  for (float d : m_fTreeDist) distancesOk = distancesOk && std::isfinite(d) && d >= 0.0f;
-  const bool gammaOk = std::isfinite(m_dGamma) && m_dGamma > 0.0;
-  return sizeOk && formatsOk && switchesOk && volumesOk && distancesOk && gammaOk &&
-         m_nTexQuality <= kMaxTexQuality;
+GraphicFieldMask ST_GRAPHIC_SETTINGS::OutOfRangeFields() const {
+  GraphicFieldMask outside = 0;
+  unsigned index = 0;
+  VisitFields(*this, *this, [&outside, &index](const auto& field, const auto&, auto inRange) {
+    if (!inRange(field)) outside |= GraphicFieldMask{1} << index;
+    ++index;
+  });
+  return outside;
+}
+
+void ST_GRAPHIC_SETTINGS::TakeFields(GraphicFieldMask fields, const ST_GRAPHIC_SETTINGS& from) {
+  unsigned index = 0;
+  VisitFields(*this, from, [fields, &index](auto& field, const auto& other, auto) {
+    if ((fields >> index) & 1u) field = other;
+    ++index;
+  });
 }
 
 bool ST_GRAPHIC_SETTINGS::WriteFile(const std::string& path) const {
@@ -127,5 +131,7 @@ bool ST_GRAPHIC_SETTINGS::ReadFile(const std::string& path) {
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
   const bool atEnd = std::fgetc(file) == EOF;
   std::fclose(file);
-  return got == bytes.size() && atEnd && Decode(bytes);
+  if (got != bytes.size() || !atEnd) return false;
+  Decode(bytes);
+  return true;
 }

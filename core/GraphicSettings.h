@@ -8,6 +8,41 @@
 constexpr std::size_t GRAPHIC_CFG_SIZE = 66;
 using GraphicRecordBytes = std::array<std::uint8_t, GRAPHIC_CFG_SIZE>;
 
+// The fields in record order; a mask names a set of them, one bit per field.
+enum E_GRAPHIC_FIELD : unsigned {
+  GF_WIDTH,
+  GF_HEIGHT,
+  GF_BACK_BUFFER_FORMAT,
+  GF_TEX_QUALITY,
+  GF_FULL_SCREEN,
+  GF_DXT_SUPPORTED,
+  GF_DEPTH_FORMAT,
+  GF_NON_SQUARE_TEXTURES,
+  GF_TWEENING,
+  GF_GRASS,
+  GF_SHADOW,
+  GF_REFLECTION,
+  GF_MUSIC_VOLUME,
+  GF_UNIT_SOUND_VOLUME,
+  GF_AMBIENT_VOLUME,
+  GF_GRID,
+  GF_AUTO_CAMERA,
+  GF_SHADOW_UNITS,
+  GF_TREE_DIST_0,  // the four tree distances are four fields
+  GF_TREE_DIST_1,
+  GF_TREE_DIST_2,
+  GF_TREE_DIST_3,
+  GF_GAMMA,
+  GF_COUNT
+};
+using GraphicFieldMask = std::uint32_t;
+constexpr GraphicFieldMask GraphicFieldBit(E_GRAPHIC_FIELD field) { return GraphicFieldMask{1} << field; }
+constexpr GraphicFieldMask ALL_GRAPHIC_FIELDS = (GraphicFieldMask{1} << GF_COUNT) - 1;
+// The fields whose defaults come from asking the graphics adapter.
+constexpr GraphicFieldMask ADAPTER_GRAPHIC_FIELDS =
+    GraphicFieldBit(GF_BACK_BUFFER_FORMAT) | GraphicFieldBit(GF_DXT_SUPPORTED) | GraphicFieldBit(GF_DEPTH_FORMAT) |
+    GraphicFieldBit(GF_NON_SQUARE_TEXTURES) | GraphicFieldBit(GF_TWEENING);
+
 struct ST_GRAPHIC_SETTINGS {
   std::uint32_t m_nWidth = 1024;              // offset 0
   std::uint32_t m_nHeight = 768;              // 4
@@ -31,15 +66,20 @@ struct ST_GRAPHIC_SETTINGS {
   double m_dGamma = 1.0;                      // 58
 
   GraphicRecordBytes Encode() const;
-  // Fills the fields from a record; false (fields unchanged) when a value is out of range.
+  // Fills every field from a record as it is stored; true when all are in range.
   bool Decode(const GraphicRecordBytes& bytes);
-  // Every field in its range: known formats, switches 0 or 1, volumes 0..1, finite
-  // non-negative distances, a positive gamma.
-  bool IsValid() const;
+  // The fields outside their ranges: screen sides 320 to 16384, known formats, texture
+  // quality 0 to 15, switches 0 or 1, volumes 0 to 1, finite non-negative distances, and a
+  // gamma exponent the gamma keys reach with a usable picture (see the source).
+  GraphicFieldMask OutOfRangeFields() const;
+  bool IsValid() const { return OutOfRangeFields() == 0; }
+  // Copies the fields of the mask from another record.
+  void TakeFields(GraphicFieldMask fields, const ST_GRAPHIC_SETTINGS& from);
 
   // Writes the record to a temporary file beside the path and renames it over the path,
   // so that a crash never leaves a torn file. False when it could not be written.
   bool WriteFile(const std::string& path) const;
-  // Reads exactly one record; false when the file is missing, of another size or invalid.
+  // Reads exactly one record, fields as stored (OutOfRangeFields tells which need repair);
+  // false, fields unchanged, when the file is missing or of another size.
   bool ReadFile(const std::string& path);
 };

@@ -1,6 +1,8 @@
-#include "core/engine/GameMain.h"
+#include "engine/GameMain.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Config.h"
@@ -50,6 +52,32 @@ void KillConsole() {
 }
 
 void GameMainBody(void* context) { GameMain(*static_cast<const std::string*>(context)); }
+
+// The process id INSTANCE_SCOPE_VARIABLE names; 0 when it is unset or not a number.
+DWORD InstanceScope() {
+  const char* text = std::getenv(INSTANCE_SCOPE_VARIABLE);
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  char* end = nullptr;
+  const unsigned long pid = std::strtoul(text, &end, 10);
+  return *end == '\0' && pid <= 0xFFFFFFFFul ? static_cast<DWORD>(pid) : 0;
+}
+
+// Keeps the scope process and its descendants, following each process's parents up.
+void KeepInstanceScope(DWORD scope, std::vector<PROCESSENTRY>* processes) {
+  std::unordered_map<DWORD, DWORD> parents;
+  for (const PROCESSENTRY& process : *processes) parents[process.th32ProcessID] = process.th32ParentProcessID;
+  const auto inScope = [&parents, scope](DWORD pid) {
+    // Bounded: a list read while processes end and ids are reused may hold a cycle.
+    for (std::size_t step = 0; step <= parents.size() && pid != 0; ++step) {
+      if (pid == scope) return true;
+      const auto parent = parents.find(pid);
+      if (parent == parents.end()) return false;
+      pid = parent->second;
+    }
+    return false;
+  };
+  std::erase_if(*processes, [&inScope](const PROCESSENTRY& process) { return !inScope(process.th32ProcessID); });
+}
 
 void DispatchWithAccelerators(HACCEL accelerators, const MSG& msg) {
   if (TranslateAccelerator(msg.hwnd, accelerators, &msg)) return;
@@ -157,6 +185,7 @@ HACCEL LoadGameAccelerators() {
 bool IsSingleInstance() {
   std::vector<PROCESSENTRY> processes;
   if (!ListProcesses(&processes) || processes.empty()) return false;
+  if (const DWORD scope = InstanceScope(); scope != 0) KeepInstanceScope(scope, &processes);
   int count = 0;
   for (const PROCESSENTRY& process : processes) {
     if (process.th32ParentProcessID == 0) continue;
@@ -180,7 +209,9 @@ LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATEAPP:
       g_bActive = wParam != 0;
       if (g_bActive) {
-        ShowCursor(FALSE);
+        // No system cursor over the window. The display count of ShowCursor is left
+        // alone, so repeated activations do not pile up hiding steps.
+        SetCursor(nullptr);
         ClipCursorToWindow();
       } else {
         ClipCursor(nullptr);

@@ -9,6 +9,11 @@
 // looks for among the running processes.
 inline constexpr const char* PRODUCT_NAME = "Corvanex";
 
+// When set to a process id, the single-instance check counts only that process and the
+// processes started from it, directly or not. Tests that start copies of the game set it to
+// their own id, so that a copy a developer runs beside them is not counted.
+inline constexpr const char* INSTANCE_SCOPE_VARIABLE = "CORVANEX_INSTANCE_SCOPE";
+
 // Accelerator commands: nothing in the game acts on them.
 constexpr WORD ID_ACCEL_QUIT = 40002;        // Ctrl+Q
 constexpr WORD ID_ACCEL_FULLSCREEN = 40004;  // Alt+Enter

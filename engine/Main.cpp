@@ -2,7 +2,7 @@
 // its switches ("-nologo", "-save", "-replay") with the whole line.
 #include <string>
 
-#include "core/engine/GameMain.h"
+#include "engine/GameMain.h"
 #include "platform/Window.h"
 
 int main(int argc, char** argv) {

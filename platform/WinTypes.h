@@ -25,6 +25,8 @@ struct PlatformWindow;
 using HWND = PlatformWindow*;
 struct PlatformAccelTable;
 using HACCEL = PlatformAccelTable*;
+struct PlatformCursor;
+using HCURSOR = PlatformCursor*;
 using HINSTANCE = void*;
 
 struct POINT { LONG x; LONG y; };

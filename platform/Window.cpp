@@ -10,6 +10,10 @@
 
 #include "platform/PlatformInternal.h"
 
+// The layer has one cursor shape of its own, the system's arrow: the handle SetCursor gives
+// back at first and takes again.
+struct PlatformCursor {};
+
 namespace {
 
 struct WindowClass {
@@ -29,7 +33,28 @@ std::vector<std::unique_ptr<PlatformWindow>>& Windows() {
   return windows;
 }
 
+// The display count (ShowCursor) and the cursor set (SetCursor) decide together whether
+// the cursor shows over our windows.
 int g_cursorCount = 0;
+PlatformCursor g_arrow;
+HCURSOR g_currentCursor = &g_arrow;
+
+void ApplyCursor() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  SDL_ShowCursor(g_currentCursor != nullptr && g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// While another program has the focus, the cursor belongs to it: over our window the
+// player sees the shape that program set, not our missing cursor. So losing the focus
+// puts the arrow back; the program hides the cursor again when it is activated.
+int SDLCALL WatchFocus(void* /*context*/, SDL_Event* event) {
+  if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+      platform_detail::WindowFromSdlId(event->window.windowID) != nullptr) {
+    g_currentCursor = &g_arrow;
+    ApplyCursor();
+  }
+  return 0;
+}
 
 void EraseWindow(HWND hwnd) {
   auto& windows = Windows();
@@ -131,6 +156,10 @@ HWND CreateWindowEx(DWORD /*exStyle*/, const char* className, const char* title,
   Windows().push_back(std::move(window));
   // Character messages come from SDL's text input, which must be on for the window.
   SDL_StartTextInput();
+  // A restarted SDL forgets its event watches and shows its cursor again.
+  SDL_DelEventWatch(WatchFocus, nullptr);
+  SDL_AddEventWatch(WatchFocus, nullptr);
+  ApplyCursor();
   return hwnd;
 }
 
@@ -205,8 +234,20 @@ BOOL ClipCursor(const RECT* rect) {
 
 int ShowCursor(BOOL show) {
   g_cursorCount += show ? 1 : -1;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(g_cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  ApplyCursor();
   return g_cursorCount;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  const HCURSOR previous = g_currentCursor;
+  g_currentCursor = cursor;
+  ApplyCursor();
+  return previous;
+}
+
+BOOL IsCursorShowing() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return FALSE;
+  return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE ? TRUE : FALSE;
 }
 
 int GetSystemMetrics(int index) {

@@ -42,8 +42,16 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 
 // Confines the mouse to the rectangle (screen pixels); null releases it.
 BOOL ClipCursor(const RECT* rect);
-// Shows or hides the system cursor over the window; returns the new display count.
+// Shows or hides the system cursor over the window; returns the new display count. The
+// cursor shows while the count is not negative and a cursor is set (SetCursor).
 int ShowCursor(BOOL show);
+// Sets the cursor shown over the program's windows; null shows none. Returns the cursor
+// set before (the system's arrow at start). Leaves the display count of ShowCursor alone.
+// While another program has the focus the cursor is that program's: losing the focus puts
+// the arrow back, as the other program's cursor would be seen over the window.
+HCURSOR SetCursor(HCURSOR cursor);
+// Whether the cursor shows over the program's windows now (the count and the cursor set).
+BOOL IsCursorShowing();
 
 // Size of the primary screen (SM_CXSCREEN / SM_CYSCREEN).
 int GetSystemMetrics(int index);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "core/Console.h"
+#include "platform/D3D9.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -133,6 +138,171 @@ TEST_F(ConfigTest, DamagedFilesAreReplacedByDefaults) {
     EXPECT_EQ(config.m_dGamma, 1.0) << what;
     EXPECT_TRUE(config.IsValid()) << what;
     EXPECT_EQ(ReadWholeFile(CfgPath()).size(), GRAPHIC_CFG_SIZE) << what;
+    KillSingleton<CConfig>();
+  }
+}
+
+namespace {
+
+// A player's record: every field holds a value in range that differs from the table's
+// default, so a field that was wrongly reset shows.
+GraphicRecordBytes PlayerRecord() {
+  ST_GRAPHIC_SETTINGS s;
+  s.m_nWidth = 1280;
+  s.m_nHeight = 1024;
+  s.m_dwBackBufferFormat = 22;
+  s.m_nTexQuality = 2;
+  s.m_bFullScreen = 0;
+  s.m_bDxtSupported = 0;
+  s.m_dwDepthFormat = 80;
+  s.m_bNonSquareTextures = 0;
+  s.m_bTweening = 0;
+  s.m_bGrass = 0;
+  s.m_bShadow = 0;
+  s.m_bReflection = 0;
+  s.m_fMusicVolume = 0.25f;
+  s.m_fUnitSoundVolume = 0.5f;
+  s.m_fAmbientVolume = 0.75f;
+  s.m_bGrid = 1;
+  s.m_bAutoCamera = 0;
+  s.m_bShadowUnits = 1;
+  s.m_fTreeDist[0] = 150.0f;
+  s.m_fTreeDist[1] = 350.0f;
+  s.m_fTreeDist[2] = 1500.0f;
+  s.m_fTreeDist[3] = 250.0f;
+  s.m_dGamma = 1.7;
+  return s.Encode();
+}
+
+// One field of a record overwritten with a raw value.
+struct Patch {
+  E_GRAPHIC_FIELD field;
+  std::size_t offset;
+  std::string bytes;
+};
+
+template <class T>
+Patch Put(E_GRAPHIC_FIELD field, std::size_t offset, T value) {
+  std::string bytes(sizeof value, '\0');
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return Patch{field, offset, bytes};
+}
+
+// The gamma after a number of presses of the gamma keys from the default 1.0 (each moves
+// it by 0.1, rounding as it goes).
+double SteppedGamma(int presses) {
+  double gamma = 1.0;
+  for (int i = 0; i < std::abs(presses); ++i) gamma += presses > 0 ? 0.1 : -0.1;
+  return gamma;
+}
+
+std::string Bytes(const GraphicRecordBytes& record) { return std::string(record.begin(), record.end()); }
+
+}  // namespace
+
+TEST_F(ConfigTest, FieldsOutOfRangeFallBackAloneToTheirDefaults) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    std::vector<Patch> patches;
+  } cases[] = {
+      {"zero width", {Put<std::uint32_t>(GF_WIDTH, 0, 0)}},
+      {"width below 320", {Put<std::uint32_t>(GF_WIDTH, 0, 319)}},
+      {"huge height", {Put<std::uint32_t>(GF_HEIGHT, 4, 100000)}},
+      {"unknown back buffer", {Put<std::uint32_t>(GF_BACK_BUFFER_FORMAT, 8, 99)}},
+      {"negative texture quality", {Put<std::int32_t>(GF_TEX_QUALITY, 12, -1)}},
+      {"full screen 2", {Put<std::uint8_t>(GF_FULL_SCREEN, 16, 2)}},
+      {"DXT 255", {Put<std::uint8_t>(GF_DXT_SUPPORTED, 17, 255)}},
+      {"colour format as depth", {Put<std::uint32_t>(GF_DEPTH_FORMAT, 18, 21)}},
+      {"non-square 2", {Put<std::uint8_t>(GF_NON_SQUARE_TEXTURES, 22, 2)}},
+      {"tweening 2", {Put<std::uint8_t>(GF_TWEENING, 23, 2)}},
+      {"grass 2", {Put<std::uint8_t>(GF_GRASS, 24, 2)}},
+      {"shadow 3", {Put<std::uint8_t>(GF_SHADOW, 25, 3)}},
+      {"reflection 255", {Put<std::uint8_t>(GF_REFLECTION, 26, 255)}},
+      {"loud music", {Put<float>(GF_MUSIC_VOLUME, 27, 1.5f)}},
+      {"music NaN", {Put<float>(GF_MUSIC_VOLUME, 27, nan)}},
+      {"negative unit sounds", {Put<float>(GF_UNIT_SOUND_VOLUME, 31, -0.1f)}},
+      {"infinite ambience", {Put<float>(GF_AMBIENT_VOLUME, 35, inf)}},
+      {"grid 2", {Put<std::uint8_t>(GF_GRID, 39, 2)}},
+      {"auto camera 2", {Put<std::uint8_t>(GF_AUTO_CAMERA, 40, 2)}},
+      {"unit shadows 9", {Put<std::uint8_t>(GF_SHADOW_UNITS, 41, 9)}},
+      {"tree distance 1 NaN", {Put<float>(GF_TREE_DIST_0, 42, nan)}},
+      {"tree distance 2 -inf", {Put<float>(GF_TREE_DIST_1, 46, -inf)}},
+      {"tree distance 3 negative", {Put<float>(GF_TREE_DIST_2, 50, -1.0f)}},
+      {"tree distance 4 inf", {Put<float>(GF_TREE_DIST_3, 54, inf)}},
+      // The gamma keys step the exponent by 0.1 without a bound.
+      {"gamma stepped below 0", {Put<double>(GF_GAMMA, 58, SteppedGamma(-12))}},
+      {"gamma stepped to 0", {Put<double>(GF_GAMMA, 58, SteppedGamma(-10))}},
+      {"gamma stepped past 3", {Put<double>(GF_GAMMA, 58, 3.5)}},
+      {"gamma NaN", {Put<double>(GF_GAMMA, 58, std::numeric_limits<double>::quiet_NaN())}},
+      {"gamma inf", {Put<double>(GF_GAMMA, 58, std::numeric_limits<double>::infinity())}},
+      {"several at once",
+       {Put<std::uint32_t>(GF_WIDTH, 0, 0), Put<std::uint32_t>(GF_DEPTH_FORMAT, 18, 99),
+        Put<float>(GF_MUSIC_VOLUME, 27, nan), Put<float>(GF_TREE_DIST_3, 54, -5.0f), Put<double>(GF_GAMMA, 58, -0.3)}},
+  };
+  // What a missing file gets, the adapter's answers included.
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  CConfig probed;
+  probed.ProbeDefaults(d3d);
+  if (d3d != nullptr) d3d->Release();
+  const std::string defaults = Bytes(probed.Encode());
+  const std::string player = Bytes(PlayerRecord());
+
+  for (const auto& [what, patches] : cases) {
+    std::string hostile = player;
+    std::string expected = player;
+    GraphicFieldMask fields = 0;
+    for (const Patch& patch : patches) {
+      hostile.replace(patch.offset, patch.bytes.size(), patch.bytes);
+      expected.replace(patch.offset, patch.bytes.size(), defaults.substr(patch.offset, patch.bytes.size()));
+      fields |= GraphicFieldBit(patch.field);
+    }
+    GraphicRecordBytes record{};
+    std::memcpy(record.data(), hostile.data(), record.size());
+    ST_GRAPHIC_SETTINGS decoded;
+    EXPECT_FALSE(decoded.Decode(record)) << what;
+    EXPECT_EQ(decoded.OutOfRangeFields(), fields) << what;
+
+    WriteBytes(CfgPath(), hostile);
+    const CConfig& config = Load();
+    EXPECT_EQ(Bytes(config.Encode()), expected) << what;
+    EXPECT_EQ(ReadWholeFile(CfgPath()), expected) << what << ": the repaired record is written back";
+    KillSingleton<CConfig>();
+  }
+
+  // A file of another size, or none, still gets the whole default record.
+  for (const std::string& bytes : {player.substr(0, 65), player + '\0', std::string()}) {
+    WriteBytes(CfgPath(), bytes);
+    EXPECT_EQ(Bytes(Load().Encode()), defaults) << bytes.size() << " bytes";
+    EXPECT_EQ(ReadWholeFile(CfgPath()), defaults) << bytes.size() << " bytes";
+    KillSingleton<CConfig>();
+  }
+  std::filesystem::remove(CfgPath());
+  EXPECT_EQ(Bytes(Load().Encode()), defaults) << "missing";
+}
+
+TEST_F(ConfigTest, ValuesAtTheEdgesOfTheirRangesAreKept) {
+  const struct {
+    const char* what;
+    Patch patch;
+  } cases[] = {
+      {"smallest screen", Put<std::uint32_t>(GF_WIDTH, 0, 320)},
+      {"largest screen", Put<std::uint32_t>(GF_HEIGHT, 4, 16384)},
+      {"most texture quality", Put<std::uint32_t>(GF_TEX_QUALITY, 12, 15)},
+      {"silent music", Put<float>(GF_MUSIC_VOLUME, 27, 0.0f)},
+      {"full unit sounds", Put<float>(GF_UNIT_SOUND_VOLUME, 31, 1.0f)},
+      {"tree distance 0", Put<float>(GF_TREE_DIST_2, 50, 0.0f)},
+      {"gamma one step", Put<double>(GF_GAMMA, 58, 0.1)},
+      {"gamma 3", Put<double>(GF_GAMMA, 58, 3.0)},
+      {"gamma stepped up to 3", Put<double>(GF_GAMMA, 58, SteppedGamma(20))},  // a little above 3
+  };
+  for (const auto& [what, patch] : cases) {
+    std::string record = Bytes(PlayerRecord());
+    record.replace(patch.offset, patch.bytes.size(), patch.bytes);
+    WriteBytes(CfgPath(), record);
+    EXPECT_EQ(Bytes(Load().Encode()), record) << what;
+    EXPECT_EQ(ReadWholeFile(CfgPath()), record) << what;
     KillSingleton<CConfig>();
   }
 }

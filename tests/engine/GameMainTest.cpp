@@ -1,4 +1,4 @@
-#include "core/engine/GameMain.h"
+#include "engine/GameMain.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "core/ProcessGlobals.h"
+#include "platform/EventInjection.h"
 #include "platform/MessageQueue.h"
 #include "platform/Process.h"
 #include "platform/Platform.h"
@@ -22,6 +26,32 @@
 extern char** environ;
 
 namespace {
+
+// Sets an environment variable for the scope of a test (inherited by the programs it
+// starts) and restores the old value after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ScopedEnv(const char* name, const std::string& value) : m_Name(name) {
+    if (const char* old = std::getenv(name)) m_Old = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_Old)
+      setenv(m_Name, m_Old->c_str(), 1);
+    else
+      unsetenv(m_Name);
+  }
+
+ private:
+  const char* m_Name;
+  std::optional<std::string> m_Old;
+};
+
+// The single-instance check counts only the processes this test process starts: a copy of
+// the game running beside the tests is none of them.
+ScopedEnv ScopeToThisProcess() { return ScopedEnv(INSTANCE_SCOPE_VARIABLE, std::to_string(getpid())); }
 
 // A running program whose executable file carries the given name: a copy of sleep(1), or
 // a shell script (whose executable is the shell) waiting on its input. Killed at the end.
@@ -61,6 +91,7 @@ class NamedProcess {
     kill(m_Pid, SIGKILL);
     waitpid(m_Pid, nullptr, 0);
   }
+  pid_t Pid() const { return m_Pid; }
 
  private:
   pid_t m_Pid = -1;
@@ -71,6 +102,7 @@ class NamedProcess {
 
 TEST(SingleInstance, CountsProcessesWhoseExecutableIsTheGame) {
   TempDir dir(CORVANEX_BINARY_DIR);  // the temporary folder may not allow running programs
+  const ScopedEnv scope = ScopeToThisProcess();
   EXPECT_TRUE(IsSingleInstance());  // the test process is not the game
   {
     NamedProcess one(dir, "Corvanex");
@@ -85,6 +117,27 @@ TEST(SingleInstance, CountsProcessesWhoseExecutableIsTheGame) {
     NamedProcess lowercase(dir, "corvanex");
     NamedProcess launcher(dir, "Corvanex.sh", true);
     EXPECT_TRUE(IsSingleInstance());
+  }
+}
+
+TEST(SingleInstance, CopiesOutsideTheScopeAreNotCounted) {
+  TempDir dir(CORVANEX_BINARY_DIR);
+  NamedProcess one(dir, "Corvanex");
+  NamedProcess two(dir, "Corvanex2");
+  {
+    const ScopedEnv scope = ScopeToThisProcess();
+    EXPECT_FALSE(IsSingleInstance()) << "both copies descend from this process";
+  }
+  {
+    // Scoped to the first copy, the second is like a copy started elsewhere.
+    const ScopedEnv scope(INSTANCE_SCOPE_VARIABLE, std::to_string(one.Pid()));
+    EXPECT_TRUE(IsSingleInstance());
+  }
+  // A value that is not a process id narrows nothing: every process counts again, the two
+  // copies included.
+  for (const char* junk : {"", "abc", "12x", "-1", "99999999999999999999"}) {
+    const ScopedEnv scope(INSTANCE_SCOPE_VARIABLE, junk);
+    EXPECT_FALSE(IsSingleInstance()) << '"' << junk << '"';
   }
 }
 
@@ -165,6 +218,28 @@ TEST_F(MessageLoopTest, ActivationSwitchesTheLoopMode) {
   EXPECT_EQ(g_nFrames, 2);
 }
 
+TEST_F(MessageLoopTest, ActivationHidesTheCursorWithoutCountingItDown) {
+  const auto deliver = [](InjectedWindowEvent focus) {
+    ASSERT_TRUE(InjectWindowEvent(focus));
+    MSG msg{};
+    while (PeekMessage(&msg, PM_REMOVE)) DispatchMessage(&msg);
+  };
+  const int count = ShowCursor(TRUE) - 1;  // the display count as the test finds it
+  ShowCursor(FALSE);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    deliver(InjectedWindowEvent::FocusLost);
+    EXPECT_FALSE(g_bActive);
+    EXPECT_EQ(IsCursorShowing(), count >= 0) << "another program's cursor, cycle " << cycle;
+    deliver(InjectedWindowEvent::FocusGained);
+    EXPECT_TRUE(g_bActive);
+    EXPECT_FALSE(IsCursorShowing()) << "no cursor over the active game, cycle " << cycle;
+  }
+  // Activation hid the cursor without moving the count: one show and one hide step from
+  // where it was.
+  EXPECT_EQ(ShowCursor(TRUE), count + 1);
+  EXPECT_EQ(ShowCursor(FALSE), count);
+}
+
 TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
   const auto key = [](UINT message, int vk) { PostMessage(g_hWnd, message, static_cast<WPARAM>(vk), 0); };
   key(WM_KEYDOWN, VK_CONTROL);
@@ -212,6 +287,7 @@ int WaitExit(pid_t pid, std::chrono::seconds limit) {
 
 TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
   TempDir dir;
+  const ScopedEnv scope = ScopeToThisProcess();  // the copies inherit it
   const pid_t first = StartGame(dir.Path());
   ASSERT_GT(first, 0);
   // The first copy is up when it runs its loop; give it time to open its window (its

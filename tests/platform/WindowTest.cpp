@@ -1,6 +1,8 @@
 // Window creation and the calls around it, on SDL's offscreen driver.
 #include "tests/platform/WindowFixture.h"
 
+#include "platform/EventInjection.h"
+
 namespace {
 
 TEST_F(WindowTest, WindowHasGeometryAndAnSdlWindowAndKeepsTheCursorCount) {
@@ -35,6 +37,38 @@ TEST_F(WindowTest, WindowHasGeometryAndAnSdlWindowAndKeepsTheCursorCount) {
 
   EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
   EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+}
+
+TEST_F(WindowTest, CursorShowsWhileOneIsSetAndTheCountIsNotNegative) {
+  ASSERT_TRUE(IsCursorShowing());
+  const HCURSOR arrow = SetCursor(nullptr);
+  ASSERT_NE(arrow, nullptr) << "the system's cursor at start";
+  EXPECT_FALSE(IsCursorShowing());
+  // Clearing the cursor again and again is not counted.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SetCursor(nullptr), nullptr);
+  EXPECT_EQ(ShowCursor(TRUE), 1);
+  EXPECT_FALSE(IsCursorShowing()) << "a positive count shows no cursor when none is set";
+  EXPECT_EQ(ShowCursor(FALSE), 0);
+  EXPECT_EQ(SetCursor(arrow), nullptr);
+  EXPECT_TRUE(IsCursorShowing());
+
+  // The count hides a cursor that is set, and one show step brings it back.
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_FALSE(IsCursorShowing());
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_TRUE(IsCursorShowing());
+
+  // Losing the focus gives the system's cursor back; the hidden count still rules.
+  SetCursor(nullptr);
+  ASSERT_TRUE(InjectWindowEvent(InjectedWindowEvent::FocusLost));
+  EXPECT_TRUE(IsCursorShowing());
+  EXPECT_EQ(SetCursor(nullptr), arrow);
+  ShowCursor(FALSE);
+  ASSERT_TRUE(InjectWindowEvent(InjectedWindowEvent::FocusLost));
+  EXPECT_FALSE(IsCursorShowing());
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_TRUE(IsCursorShowing());
+  TakeAll();
 }
 
 TEST_F(WindowTest, ClassesMustBeRegisteredOnceBeforeUse) {

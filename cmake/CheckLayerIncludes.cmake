@@ -1,0 +1,25 @@
+# Fails when a source file of a library includes a header of a library above it (see
+# CORVANEX_LAYERS in Layers.cmake): includes only go downward.
+# Run as: cmake -DSOURCE_DIR=<tree> -P CheckLayerIncludes.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+set(_bad "")
+foreach(_lib ${CORVANEX_LAYERS})
+  list(FIND CORVANEX_LAYERS ${_lib} _own)
+  file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR}
+    ${SOURCE_DIR}/${_lib}/*.h ${SOURCE_DIR}/${_lib}/*.hpp ${SOURCE_DIR}/${_lib}/*.cpp)
+  foreach(_f ${_files})
+    file(STRINGS ${SOURCE_DIR}/${_f} _hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
+    foreach(_h ${_hits})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z_]+)/.*" "\\1" _dir "${_h}")
+      list(FIND CORVANEX_LAYERS "${_dir}" _other)
+      if(_other GREATER _own)
+        list(APPEND _bad "${_f} (${_lib}) includes ${_dir}: ${_h}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(_bad)
+  list(JOIN _bad "\n  " _text)
+  message(FATAL_ERROR "includes that climb the library order:\n  ${_text}")
+endif()
+message(STATUS "every include goes down the library order")
