@@ -1,9 +1,9 @@
-# Fails when a source file outside platform/ includes an SDL, OpenGL, OpenAL or FFmpeg
-# header: only the platform layer may see those libraries.
+# Fails when a source file outside platform/ includes an SDL, OpenGL, OpenAL, FFmpeg or
+# image-library header: only the platform layer may see those libraries.
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckPlatformIncludes.cmake
 file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.hpp ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.c)
-set(_pattern "#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|GL/[^>\"]*|GLES[^>\"]*|EGL/[^>\"]*|KHR/[^>\"]*|AL/[^>\"]*|libav[a-z]*/[^>\"]*|libsw[a-z]*/[^>\"]*)[>\"]")
+set(_pattern "#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|GL/[^>\"]*|GLES[^>\"]*|EGL/[^>\"]*|KHR/[^>\"]*|AL/[^>\"]*|libav[a-z]*/[^>\"]*|libsw[a-z]*/[^>\"]*|jpeglib\\.h|turbojpeg\\.h|png\\.h|stb/[^>\"]*)[>\"]")
 set(_bad "")
 foreach(_f ${_files})
   if(_f MATCHES "^(platform|build|\\.git)/")

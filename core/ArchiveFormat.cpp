@@ -48,7 +48,23 @@ void XorArchiveCount(unsigned char bytes[4], const ArchiveKey& key) {
 }
 
 void XorArchiveDirectory(unsigned char* data, std::size_t size, const ArchiveKey& key) {
-  for (std::size_t j = 0; j < size; ++j) data[j] ^= key[j % ARCHIVE_KEY_SIZE];
+  static_assert(ARCHIVE_KEY_SIZE == 2 * sizeof(std::uint64_t));
+  // The key repeats every 16 bytes, so each 16-byte step is two word XORs. Loading key and
+  // data the same way keeps byte j paired with key byte j % 16 whatever the byte order.
+  std::uint64_t low = 0, high = 0;
+  std::memcpy(&low, key.data(), 8);
+  std::memcpy(&high, key.data() + 8, 8);
+  std::size_t j = 0;
+  for (; j + ARCHIVE_KEY_SIZE <= size; j += ARCHIVE_KEY_SIZE) {
+    std::uint64_t a, b;
+    std::memcpy(&a, data + j, 8);
+    std::memcpy(&b, data + j + 8, 8);
+    a ^= low;
+    b ^= high;
+    std::memcpy(data + j, &a, 8);
+    std::memcpy(data + j + 8, &b, 8);
+  }
+  for (; j < size; ++j) data[j] ^= key[j % ARCHIVE_KEY_SIZE];
 }
 
 void XorArchiveFileBytes(char* data, std::size_t size, std::uint32_t position, const ArchiveKey& key) {
@@ -59,10 +75,19 @@ void XorArchiveFileBytes(char* data, std::size_t size, std::uint32_t position, c
 
 std::string LowerArchiveName(const std::string& name) {
   std::string lower = name;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
+  return LowerArchiveNameInPlace(lower);
+}
+
+std::string& LowerArchiveNameInPlace(std::string& name) {
+  for (char& c : name) c = static_cast<char>(LowerNameByte(static_cast<unsigned char>(c)));
+  return name;
+}
+
+ST_ARCHIVE_ENTRY ST_ARCHIVE_DIRECTORY::GetEntry(std::uint32_t index) const {
+  const unsigned char* entry = m_pBlock.get() + static_cast<std::size_t>(index) * ARCHIVE_ENTRY_SIZE;
+  const char* name = reinterpret_cast<const char*>(entry);
+  return {std::string_view(name, strnlen(name, ARCHIVE_NAME_FIELD)), ReadLE32(entry + ARCHIVE_NAME_FIELD),
+          ReadLE32(entry + ARCHIVE_NAME_FIELD + 4)};
 }
 
 E_ARCHIVE_ERROR ReadArchiveDirectory(std::istream& in, std::uint64_t length, const ArchiveKey& key,
@@ -81,30 +106,27 @@ E_ARCHIVE_ERROR ReadArchiveDirectory(std::istream& in, std::uint64_t length, con
   const std::uint32_t count = ReadLE32(header + 8);
   if (count > (length - ARCHIVE_HEADER_SIZE) / ARCHIVE_ENTRY_SIZE) return AE_DIRECTORY_PAST_END;
 
-  std::vector<unsigned char> raw(static_cast<std::size_t>(count) * ARCHIVE_ENTRY_SIZE);
-  if (!raw.empty() && !ReadAt(in, ARCHIVE_HEADER_SIZE, raw.data(), raw.size())) return AE_READ_FAILED;
-  if (scrambled) XorArchiveDirectory(raw.data(), raw.size(), key);
+  const std::size_t bytes = static_cast<std::size_t>(count) * ARCHIVE_ENTRY_SIZE;
+  // Every byte is read over before it is used, so the block needs no zero-filling.
+  std::unique_ptr<unsigned char[]> block = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+  if (bytes != 0 && !ReadAt(in, ARCHIVE_HEADER_SIZE, block.get(), bytes)) return AE_READ_FAILED;
+  if (scrambled) XorArchiveDirectory(block.get(), bytes, key);
 
-  directory.m_Entries.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const unsigned char* entry = raw.data() + static_cast<std::size_t>(i) * ARCHIVE_ENTRY_SIZE;
-    const char* name = reinterpret_cast<const char*>(entry);
-    const std::size_t nameLength = strnlen(name, ARCHIVE_NAME_FIELD);
-    if (nameLength == ARCHIVE_NAME_FIELD) {
+    const unsigned char* entry = block.get() + static_cast<std::size_t>(i) * ARCHIVE_ENTRY_SIZE;
+    if (std::memchr(entry, 0, ARCHIVE_NAME_FIELD) == nullptr) {
       directory.m_nBadEntry = i;
-      directory.m_Entries.clear();
       return AE_NAME_NOT_TERMINATED;
     }
-    ST_ARCHIVE_ENTRY& out = directory.m_Entries[i];
-    out.m_nOffset = ReadLE32(entry + ARCHIVE_NAME_FIELD);
-    out.m_nSize = ReadLE32(entry + ARCHIVE_NAME_FIELD + 4);
-    if (static_cast<std::uint64_t>(out.m_nOffset) + out.m_nSize > length) {
+    const std::uint64_t offset = ReadLE32(entry + ARCHIVE_NAME_FIELD);
+    const std::uint64_t size = ReadLE32(entry + ARCHIVE_NAME_FIELD + 4);
+    if (offset + size > length) {
       directory.m_nBadEntry = i;
-      directory.m_Entries.clear();
       return AE_DATA_PAST_END;
     }
-    out.m_sName.assign(name, nameLength);
   }
+  directory.m_nCount = count;
+  directory.m_pBlock = std::move(block);
   return AE_OK;
 }
 

@@ -17,8 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace NSFileSystem {
 
@@ -44,14 +45,22 @@ bool MakeArchiveKey(const std::string& text, ArchiveKey& key);
 // XORs the four bytes of the count field with key bytes 4..7.
 void XorArchiveCount(unsigned char bytes[4], const ArchiveKey& key);
 // XORs directory bytes; byte j of the directory (counted from its start) with key[j % 16].
+// Works 16 bytes at a time, so data must start at directory byte 0 (or a multiple of 16).
 void XorArchiveDirectory(unsigned char* data, std::size_t size, const ArchiveKey& key);
 // XORs the bytes of a file's data that lie within its first 16 bytes. position is the
 // position of data[0] within the file; bytes at 16 and beyond are left alone.
 void XorArchiveFileBytes(char* data, std::size_t size, std::uint32_t position, const ArchiveKey& key);
 
-// A name as archives store it: the letters A to Z become a to z, every other byte stays.
-// The builder stores names this way and the engine looks names up this way.
+// The one case rule for file names, in archives and on disk alike: the letters A to Z
+// become a to z and every other byte stays, so names in UTF-8 or in code page 1251 are
+// compared byte for byte. The builder stores names this way, both file layers look names
+// up this way and the loose-file index compares bare names this way.
+constexpr unsigned char LowerNameByte(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
 std::string LowerArchiveName(const std::string& name);
+// Lower-cases the string in place by the same rule and returns it.
+std::string& LowerArchiveNameInPlace(std::string& name);
 
 enum E_ARCHIVE_ERROR {
   AE_OK,
@@ -63,22 +72,31 @@ enum E_ARCHIVE_ERROR {
   AE_DATA_PAST_END,       // an entry's offset + size lies beyond the end of the file
 };
 
+// One directory entry, viewed in place in its directory block.
 struct ST_ARCHIVE_ENTRY {
-  std::string m_sName;  // as stored, up to the terminating zero
+  std::string_view m_sName;  // as stored, up to the terminating zero
   std::uint32_t m_nOffset = 0;
   std::uint32_t m_nSize = 0;
 };
 
+// An archive's directory as read: the block of count * 136 bytes, unscrambled, kept whole
+// so that readers can index the names where they lie instead of copying each one.
 struct ST_ARCHIVE_DIRECTORY {
   std::int32_t m_nVersion = 0;
-  std::vector<ST_ARCHIVE_ENTRY> m_Entries;  // in file order
+  std::uint32_t m_nCount = 0;
+  std::unique_ptr<unsigned char[]> m_pBlock;
   // For the per-entry errors: the index of the offending entry.
   std::uint32_t m_nBadEntry = 0;
+
+  // Entry index (below m_nCount) of a directory that ReadArchiveDirectory accepted.
+  ST_ARCHIVE_ENTRY GetEntry(std::uint32_t index) const;
 };
 
 // Reads and checks the header and the directory of an archive whose file is length bytes
 // long. Every count, name and range is checked against that length before it is used, so
-// a damaged or hostile file costs at most its own size in memory.
+// a damaged or hostile file costs at most its own size in memory. On success every name
+// ends within its field and every entry's data lies within the file; on failure the block
+// is dropped.
 E_ARCHIVE_ERROR ReadArchiveDirectory(std::istream& in, std::uint64_t length, const ArchiveKey& key,
                                      ST_ARCHIVE_DIRECTORY& directory);
 

@@ -1,8 +1,9 @@
 #pragma once
 // The settings that must be known before the window and the device exist, kept in
 // "graphic.cfg" beside the executable. Loaded once by the main function; when the file is
-// missing or of another size, the adapter is probed, defaults are chosen and the file is
-// written; fields out of range take their defaults one by one and the file is rewritten.
+// missing, of another size or not a regular file, the adapter is probed, defaults are
+// chosen and the file is written; fields out of range take their defaults one by one and
+// the file is rewritten.
 #include <string>
 
 #include "core/GraphicSettings.h"

@@ -89,8 +89,8 @@ void CFileSystem::OpenArchives(const std::string& name) {
       return;
     }
     m_nVersion = directory.m_nVersion;
-    MergeEntries(m_Directory, directory.m_Entries, n);
     m_Archives[n] = ST_ARCHIVE{std::move(stream), directory.m_nVersion};
+    m_Directory.AddArchive(std::move(directory), n);
   }
 }
 
@@ -98,9 +98,9 @@ NSFileSystem::CBaseFile* CFileSystem::OpenFile(const std::string& name) {
   if (!name.empty() && name[0] == '/') return OpenDiskFile(name);
 
   if (m_bArchiveMode) {
-    const auto found = m_Directory.find(NSFileSystem::LowerArchiveName(name));
-    if (found == m_Directory.end()) return nullptr;
-    const ST_FILE_RECORD& record = found->second;
+    const ST_FILE_RECORD* found = m_Directory.Find(NSFileSystem::LowerArchiveName(name));
+    if (found == nullptr) return nullptr;
+    const ST_FILE_RECORD& record = *found;
     const auto archive = m_Archives.find(record.m_nArchive);
     if (archive == m_Archives.end()) return nullptr;
     const bool scrambled = archive->second.m_nVersion == NSFileSystem::ARCHIVE_VERSION_SCRAMBLED;

@@ -12,21 +12,12 @@
 
 #include "core/ArchiveFormat.h"
 #include "core/BaseFile.h"
+#include "core/FileDirectory.h"
 #include "core/Singleton.h"
 
 namespace fs {
 class FileSystemDisk;
 }
-
-// Where one file of the archives lies.
-struct ST_FILE_RECORD {
-  std::uint32_t m_nOffset = 0;
-  std::uint32_t m_nSize = 0;
-  std::int32_t m_nArchive = 0;
-};
-
-// Entry name (lower case, as stored) to its record.
-using FileDirectory = std::unordered_map<std::string, ST_FILE_RECORD>;
 
 class CFileSystem : public CSingleton<CFileSystem> {
  public:
@@ -48,7 +39,8 @@ class CFileSystem : public CSingleton<CFileSystem> {
   // The full path of a bare file name in the loose-file index; false when not indexed.
   bool FindLooseFile(const std::string& name, std::string& path);
 
-  FileDirectory CopyDirectory() const { return m_Directory; }
+  CFileDirectory CopyDirectory() const { return m_Directory; }
+  std::size_t GetEntryCount() const { return m_Directory.size(); }
 
   // Called by fs::FileSystemDisk when it has built (or drops) its index.
   void SetLooseFileIndex(const fs::FileSystemDisk* index) { m_pLooseFiles = index; }
@@ -57,11 +49,6 @@ class CFileSystem : public CSingleton<CFileSystem> {
   bool IsArchiveMode() const { return m_bArchiveMode; }
   int GetArchiveCount() const { return static_cast<int>(m_Archives.size()); }
   std::int32_t GetLastVersion() const { return m_nVersion; }
-
-  // Adds an archive's entries: archive 0 keeps the first of two equal names, later
-  // archives replace what is there (so their last equal name wins).
-  template <class Entries>
-  static void MergeEntries(FileDirectory& directory, const Entries& entries, std::int32_t archive);
 
   // The path of archive N: the executable's directory + "Resource" + N + ".pak".
   static std::string ArchivePath(int archive);
@@ -85,21 +72,9 @@ class CFileSystem : public CSingleton<CFileSystem> {
     std::int32_t m_nVersion = 0;
   };
 
-  FileDirectory m_Directory;
+  CFileDirectory m_Directory;
   std::unordered_map<std::int32_t, ST_ARCHIVE> m_Archives;
   std::int32_t m_nVersion = 0;
   bool m_bArchiveMode = false;
   const fs::FileSystemDisk* m_pLooseFiles = nullptr;
 };
-
-template <class Entries>
-void CFileSystem::MergeEntries(FileDirectory& directory, const Entries& entries, std::int32_t archive) {
-  for (const auto& entry : entries) {
-    const ST_FILE_RECORD record{entry.m_nOffset, entry.m_nSize, archive};
-    if (archive == 0) {
-      directory.try_emplace(entry.m_sName, record);
-    } else {
-      directory.insert_or_assign(entry.m_sName, record);
-    }
-  }
-}

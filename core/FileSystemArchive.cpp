@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "core/AnsiLower.h"
 #include "core/ArchiveFormat.h"
 #include "core/FileLayerUtils.h"
 #include "core/GameException.h"
@@ -25,7 +24,7 @@ void FileSystemArchive::ScanArchives() {
     // The stream is only needed for the directory: it closes again at the end of the statement.
     if (CFileSystem::OpenArchive(n, directory, "FileSystemArchive", 70) == nullptr) break;
     ++m_nScanned;
-    CFileSystem::MergeEntries(m_Directory, directory.m_Entries, n);
+    m_Directory.AddArchive(std::move(directory), n);
   }
   if (m_nScanned == 0) {
     throw CGameException("Не удается открыть файл - " + CFileSystem::ArchivePath(0), "FileSystemArchive", 56);
@@ -38,9 +37,9 @@ ST_FILE_RECORD FileSystemArchive::Find(std::string& name) const {
     if (!std::filesystem::is_regular_file(name, error)) return {};
     return {0, DiskFileSize(name).value_or(0), 0};
   }
-  AnsiLowerInPlace(name);
-  const auto found = m_Directory.find(name);
-  return found == m_Directory.end() ? ST_FILE_RECORD{} : found->second;
+  NSFileSystem::LowerArchiveNameInPlace(name);
+  const ST_FILE_RECORD* found = m_Directory.Find(name);
+  return found == nullptr ? ST_FILE_RECORD{} : *found;
 }
 
 }  // namespace fs

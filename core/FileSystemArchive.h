@@ -24,14 +24,14 @@ class FileSystemArchive : public Singleton<FileSystemArchive> {
   // looked up; an absent name gives {0, 0, 0}.
   ST_FILE_RECORD Find(std::string& name) const;
 
-  const FileDirectory& GetDirectory() const { return m_Directory; }
+  const CFileDirectory& GetDirectory() const { return m_Directory; }
   // How many archives this object opened itself (0 when it copied CFileSystem's directory).
   int GetScannedArchives() const { return m_nScanned; }
 
  private:
   void ScanArchives();
 
-  FileDirectory m_Directory;
+  CFileDirectory m_Directory;
   int m_nScanned = 0;
 };
 

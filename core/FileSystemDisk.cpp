@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/AnsiLower.h"
+#include "core/ArchiveFormat.h"
 #include "core/FileLayerUtils.h"
 #include "core/FileSystem.h"
 #include "core/GameException.h"
@@ -26,7 +26,10 @@ std::string FileSystemDisk::DirNode::GetPath() const {
 bool FileSystemDisk::KeyEqual::operator()(const std::string& a, const std::string& b) const {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AnsiLower(static_cast<unsigned char>(a[i])) != AnsiLower(static_cast<unsigned char>(b[i]))) return false;
+    if (NSFileSystem::LowerNameByte(static_cast<unsigned char>(a[i])) !=
+        NSFileSystem::LowerNameByte(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
   }
   return true;
 }
@@ -36,7 +39,7 @@ std::uint32_t FileSystemDisk::HashKey(const std::string& key) {
   const std::size_t length = key.size();
   const std::size_t step = length / 16 + 1;
   for (std::size_t position = 0; position + step <= length; position += step) {
-    hash += AnsiLower(static_cast<unsigned char>(key[position]));
+    hash += NSFileSystem::LowerNameByte(static_cast<unsigned char>(key[position]));
   }
   return hash;
 }

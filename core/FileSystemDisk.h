@@ -1,8 +1,10 @@
 #pragma once
 // The index of the loose resource files on disk: every file under the resource folder
-// ("Resource/" beside the executable), found by its bare file name regardless of case
-// (code page 1251). The first file of a name found wins; folders are walked in name
-// order, files before subfolders. Serves CFileSystem when no archives are mounted.
+// ("Resource/" beside the executable), found by its bare file name without regard to the
+// case of A-Z, the one case rule of file names (NSFileSystem::LowerNameByte): other bytes,
+// UTF-8 or code page 1251 alike, must match exactly. The first file of a name found wins;
+// folders are walked in name order, files before subfolders. Serves CFileSystem when no
+// archives are mounted.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +34,8 @@ class FileSystemDisk : public Singleton<FileSystemDisk> {
     std::string m_sName;        // the file's name as it is on disk
   };
 
-  // The index's key hash: from 0xDEADBEEF, the lower-cased bytes at 0, step, 2*step ...
-  // (step = length / 16 + 1) added up.
+  // The index's key hash: from 0xDEADBEEF, the bytes at 0, step, 2*step ... (step =
+  // length / 16 + 1), each lower-cased by the file-name rule, added up.
   struct KeyHash {
     std::size_t operator()(const std::string& key) const { return HashKey(key); }
   };

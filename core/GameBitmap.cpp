@@ -66,6 +66,10 @@ bool CGameBitmap::Load(const std::string& name) {
   const std::uint32_t dataOffset = ReadLE32(header + 10);
   if (infoSize < INFO_HEADER_SIZE) Damaged(name, "неподдерживаемый заголовок (" + std::to_string(infoSize) + " байт)");
   if (bits == 0) throw CGameException("Неподдерживаемый тип битмэпа - m_bBitCount == 0", "GameBitmap", 60);
+  // Only the counts that have a pixel fetch: a picture of another one could be loaded but
+  // every sample of it would come back black.
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    Damaged(name, "неподдерживаемое число бит на пиксель " + std::to_string(bits));
   const std::uint64_t headersEnd = std::uint64_t{FILE_HEADER_SIZE} + infoSize;
   if (headersEnd > fileSize) Damaged(name, "заголовок обрезан");
 
@@ -130,10 +134,8 @@ bool CGameBitmap::Load(const std::string& name) {
     m_pfnGetPixel = &CGameBitmap::GetPixel565;
   } else if (bits == 24) {
     m_pfnGetPixel = &CGameBitmap::GetPixel24;
-  } else if (bits == 32) {
-    m_pfnGetPixel = &CGameBitmap::GetPixel32;
   } else {
-    m_pfnGetPixel = nullptr;
+    m_pfnGetPixel = &CGameBitmap::GetPixel32;
   }
   return true;
 }

@@ -4,8 +4,9 @@
 // 24 bits as blue, green, red, 32 bits as stored. Fetches return 0xAARRGGBB with x from
 // the left and y from the top; coordinates outside the picture are clamped to its edge.
 //
-// Every malformed file (bad header, unsupported compression, absurd size, rows running
-// past the end of the file) raises CGameException naming the file.
+// Every malformed file (bad header, a bit count other than these six, unsupported
+// compression, absurd size, rows running past the end of the file) raises CGameException
+// naming the file.
 #include <cstdint>
 #include <string>
 
@@ -26,8 +27,7 @@ class CGameBitmap : public CGameObject {
   // Loads (or reloads) the picture; true on success, every failure raises.
   bool Load(const std::string& name);
 
-  // The fetch chosen at load; 0 for a picture without one (an unsupported bit count) or
-  // before a load.
+  // The fetch chosen at load; 0 before a load.
   std::uint32_t GetPixel(int x, int y) const;
 
   std::uint32_t GetPixelIndexed(int x, int y) const;

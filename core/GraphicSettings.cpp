@@ -1,10 +1,39 @@
 #include "core/GraphicSettings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = write(fd, data, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+// Reads until the buffer is full or the file ends; the count read (0 on an error).
+std::size_t ReadAll(int fd, unsigned char* data, std::size_t size) {
+  std::size_t total = 0;
+  while (total < size) {
+    const ssize_t done = read(fd, data + total, size - total);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return 0;
+    if (done == 0) break;
+    total += static_cast<std::size_t>(done);
+  }
+  return total;
+}
 
 class RecordWriter {
  public:
@@ -113,25 +142,38 @@ void ST_GRAPHIC_SETTINGS::TakeFields(GraphicFieldMask fields, const ST_GRAPHIC_S
 bool ST_GRAPHIC_SETTINGS::WriteFile(const std::string& path) const {
   const GraphicRecordBytes bytes = Encode();
   const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
+  // A temporary left by an earlier run (or anything else put under its name) goes first;
+  // removing a link removes the link, never what it points to. The new one is then
+  // created here and now, so that no link, pipe or file someone slipped in is written to.
+  unlink(temporary.c_str());
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, bytes.data(), bytes.size());
+  const bool closed = close(fd) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+    unlink(temporary.c_str());
     return false;
   }
   return true;
 }
 
 bool ST_GRAPHIC_SETTINGS::ReadFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  // Only a regular file is read: a link, a directory or a pipe under the name counts as a
+  // damaged file (opening without blocking, so that a pipe with no writer cannot stall
+  // the start).
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
   GraphicRecordBytes bytes{};
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool atEnd = std::fgetc(file) == EOF;
-  std::fclose(file);
-  if (got != bytes.size() || !atEnd) return false;
+  bool whole = false;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(bytes.size())) {
+    // One byte more than the record is asked for, to see that the file ends with it.
+    unsigned char buffer[GRAPHIC_CFG_SIZE + 1];
+    whole = ReadAll(fd, buffer, sizeof buffer) == bytes.size();
+    if (whole) std::memcpy(bytes.data(), buffer, bytes.size());
+  }
+  close(fd);
+  if (!whole) return false;
   Decode(bytes);
   return true;
 }

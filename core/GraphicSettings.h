@@ -77,9 +77,11 @@ struct ST_GRAPHIC_SETTINGS {
   void TakeFields(GraphicFieldMask fields, const ST_GRAPHIC_SETTINGS& from);
 
   // Writes the record to a temporary file beside the path and renames it over the path,
-  // so that a crash never leaves a torn file. False when it could not be written.
+  // so that a crash never leaves a torn file. The temporary is made anew (whatever was
+  // under its name is removed, never written through). False when it could not be written.
   bool WriteFile(const std::string& path) const;
   // Reads exactly one record, fields as stored (OutOfRangeFields tells which need repair);
-  // false, fields unchanged, when the file is missing or of another size.
+  // false, fields unchanged, when the file is missing, of another size, or not a regular
+  // file (a link, a directory, a pipe).
   bool ReadFile(const std::string& path);
 };

@@ -17,8 +17,15 @@ void CUpdateObject::Update(float elapsedMs) {
   int steps = 0;
   do {
     FixedUpdate();
+    const float before = m_fAccum;
     m_fAccum -= m_fStep;  // the step is read again: a fixed step may change it
     ++steps;
+    // A step that does not shrink the accumulator (zero, negative, NaN, or too small to
+    // change a float of this size) would repeat forever: the time left is dropped instead.
+    if (!(m_fAccum < before)) {
+      m_fAccum = 0.0f;
+      break;
+    }
   } while (m_fStep <= m_fAccum);
   AfterFixedUpdates(steps);
 }

@@ -1,11 +1,10 @@
-// D3DX image files over stb_image and stb_image_write.
+// D3DX image files: decoding through platform/ImageDecode.h, writing through the JPEG and
+// PNG codecs and stb_image_write (BMP, TGA).
 #include "platform/D3DX9Tex.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,123 +14,17 @@
 #include "platform/GLFormats.h"
 #include "platform/GLSurface.h"
 #include "platform/GLTexture.h"
-#include "platform/LittleEndian.h"
+#include "platform/ImageDecode.h"
+#include "platform/JpegCodec.h"
 #include "platform/PixelConvert.h"
+#include "platform/PngCodec.h"
 
 namespace {
 
-// Largest image side accepted from a file.
-constexpr int kMaxImageSide = 16384;
-
-// A decoded picture: ARGB pixels, rows top first.
-struct Image {
-  UINT width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-D3DXIMAGE_FILEFORMAT DetectFormat(const std::uint8_t* p, UINT size) {
-  if (size >= 2 && p[0] == 'B' && p[1] == 'M') return D3DXIFF_BMP;
-  if (size >= 8 && p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G') return D3DXIFF_PNG;
-  if (size >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return D3DXIFF_JPG;
-  if (size >= 4 && std::memcmp(p, "DDS ", 4) == 0) return D3DXIFF_DDS;
-  return D3DXIFF_TGA;  // TGA has no signature
-}
-
-bool UsableInput(const void* data, UINT size) { return data != nullptr && size > 0 && size <= INT_MAX; }
-
-// stb_image reads past the end of a short file as zeros; these checks make a file whose
-// header promises more pixels than it holds an error instead.
-bool BmpFits(const std::uint8_t* p, UINT size) {
-  if (size < 54) return false;
-  const std::uint64_t offset = ReadLE32(p + 10);
-  const std::int64_t width = static_cast<std::int32_t>(ReadLE32(p + 18));
-  std::int64_t height = static_cast<std::int32_t>(ReadLE32(p + 22));
-  const std::uint32_t bits = ReadLE16(p + 28), compression = ReadLE32(p + 30);
-  if (height < 0) height = -height;
-  if (width <= 0 || height <= 0 || bits == 0) return false;
-  if (compression != 0 && compression != 3) return true;  // run-length data: stb_image refuses it
-  const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(width) * bits + 31) / 32) * 4;
-  return offset + rowBytes * static_cast<std::uint64_t>(height) <= size;
-}
-
-bool TgaFits(const std::uint8_t* p, UINT size) {
-  if (size < 18) return false;
-  const std::uint32_t idLength = p[0], mapType = p[1], type = p[2];
-  const std::uint64_t mapBytes = mapType != 0 ? static_cast<std::uint64_t>(ReadLE16(p + 5)) * ((p[7] + 7) / 8) : 0;
-  const std::uint64_t width = ReadLE16(p + 12), height = ReadLE16(p + 14), pixelBytes = (p[16] + 7) / 8;
-  if (width == 0 || height == 0 || pixelBytes == 0) return false;
-  std::uint64_t at = 18 + idLength + mapBytes;
-  const std::uint64_t pixels = width * height;
-  if (type == 1 || type == 2 || type == 3) return at + pixels * pixelBytes <= size;
-  if (type == 9 || type == 10 || type == 11) {
-    // Walk the run-length packets: each holds a count and one or count pixels.
-    for (std::uint64_t done = 0; done < pixels;) {
-      if (at >= size) return false;
-      const std::uint32_t header = p[at++];
-      const std::uint64_t count = (header & 0x7F) + 1;
-      at += (header & 0x80) != 0 ? pixelBytes : count * pixelBytes;
-      done += count;
-    }
-    return at <= size;
-  }
-  return false;
-}
-
-bool JpegFits(const std::uint8_t* p, UINT size) {
-  // The last scan must end with the end-of-image marker.
-  std::int64_t scan = -1, end = -1;
-  for (UINT i = 0; i + 1 < size; ++i) {
-    if (p[i] != 0xFF) continue;
-    if (p[i + 1] == 0xDA) scan = i;
-    if (p[i + 1] == 0xD9) end = i;
-  }
-  return scan >= 0 && end > scan;
-}
-
-HRESULT ReadInfo(const void* data, UINT size, D3DXIMAGE_INFO* info) {
-  if (!UsableInput(data, size)) return D3DERR_INVALIDCALL;
-  const auto* bytes = static_cast<const stbi_uc*>(data);
-  const D3DXIMAGE_FILEFORMAT fileFormat = DetectFormat(bytes, size);
-  // DDS files go through the engine's own reader.
-  if (fileFormat == D3DXIFF_DDS) return D3DXERR_INVALIDDATA;
-  if ((fileFormat == D3DXIFF_BMP && !BmpFits(bytes, size)) || (fileFormat == D3DXIFF_TGA && !TgaFits(bytes, size)) ||
-      (fileFormat == D3DXIFF_JPG && !JpegFits(bytes, size)))
-    return D3DXERR_INVALIDDATA;
-  int w = 0, h = 0, components = 0;
-  if (stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &components) == 0) return D3DXERR_INVALIDDATA;
-  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return D3DXERR_INVALIDDATA;
-  D3DFORMAT format = D3DFMT_A8R8G8B8;
-  switch (components) {
-    case 1: format = D3DFMT_L8; break;
-    case 2: format = D3DFMT_A8L8; break;
-    case 3: format = D3DFMT_R8G8B8; break;
-    default: format = D3DFMT_A8R8G8B8; break;
-  }
-  *info = D3DXIMAGE_INFO{static_cast<UINT>(w), static_cast<UINT>(h), 1, 1, format, D3DRTYPE_TEXTURE, fileFormat};
-  return D3D_OK;
-}
+using Image = DecodedImage;
 
 HRESULT Decode(const void* data, UINT size, Image* image, D3DXIMAGE_INFO* info) {
-  const HRESULT hr = ReadInfo(data, size, info);
-  if (FAILED(hr)) return hr;
-  int w = 0, h = 0, components = 0;
-  stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
-                                        &components, 4);
-  if (rgba == nullptr) return D3DXERR_INVALIDDATA;
-  if (static_cast<UINT>(w) != info->Width || static_cast<UINT>(h) != info->Height) {
-    stbi_image_free(rgba);
-    return D3DXERR_INVALIDDATA;
-  }
-  image->width = static_cast<UINT>(w);
-  image->height = static_cast<UINT>(h);
-  image->pixels.resize(static_cast<std::size_t>(w) * h);
-  for (std::size_t i = 0; i < image->pixels.size(); ++i) {
-    const stbi_uc* p = rgba + 4 * i;
-    image->pixels[i] = (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
-                       (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-  }
-  stbi_image_free(rgba);
-  return D3D_OK;
+  return DecodeImageFile(data, size, kMaxImagePixels, image, info);
 }
 
 bool Crop(const Image& source, const RECT& r, Image* out) {
@@ -305,8 +198,12 @@ HRESULT EncodeFile(D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, cons
   Image image;
   HRESULT hr = ReadSurface(surface, rect, &image);
   if (FAILED(hr)) return hr;
+  if (format == D3DXIFF_JPG)
+    return EncodeJpeg(image.pixels.data(), image.width, image.height, 90, file) ? D3D_OK : E_FAIL;
+  if (format == D3DXIFF_PNG) return EncodePng(image.pixels.data(), image.width, image.height, file) ? D3D_OK : E_FAIL;
+  if (format != D3DXIFF_BMP && format != D3DXIFF_TGA) return E_NOTIMPL;
   const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-  const bool withAlpha = format == D3DXIFF_PNG || format == D3DXIFF_TGA;
+  const bool withAlpha = format == D3DXIFF_TGA;
   const int components = withAlpha ? 4 : 3;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w) * h * components);
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -317,14 +214,8 @@ HRESULT EncodeFile(D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, cons
     p[2] = static_cast<std::uint8_t>(c);
     if (withAlpha) p[3] = static_cast<std::uint8_t>(c >> 24);
   }
-  int ok = 0;
-  switch (format) {
-    case D3DXIFF_JPG: ok = stbi_write_jpg_to_func(WriteToVector, file, w, h, components, bytes.data(), 90); break;
-    case D3DXIFF_PNG: ok = stbi_write_png_to_func(WriteToVector, file, w, h, components, bytes.data(), w * components); break;
-    case D3DXIFF_BMP: ok = stbi_write_bmp_to_func(WriteToVector, file, w, h, components, bytes.data()); break;
-    case D3DXIFF_TGA: ok = stbi_write_tga_to_func(WriteToVector, file, w, h, components, bytes.data()); break;
-    default: return E_NOTIMPL;
-  }
+  const int ok = format == D3DXIFF_BMP ? stbi_write_bmp_to_func(WriteToVector, file, w, h, components, bytes.data())
+                                       : stbi_write_tga_to_func(WriteToVector, file, w, h, components, bytes.data());
   return ok != 0 ? D3D_OK : E_FAIL;
 }
 
@@ -332,7 +223,7 @@ HRESULT EncodeFile(D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, cons
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info) {
   if (info == nullptr) return D3DERR_INVALIDCALL;
-  return ReadInfo(data, size, info);
+  return ReadImageFileInfo(data, size, info);
 }
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
@@ -355,7 +246,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                : requested;
   };
   const UINT w = fromImage(width, info.Width), h = fromImage(height, info.Height);
-  if (w > static_cast<UINT>(kMaxImageSide) || h > static_cast<UINT>(kMaxImageSide)) return D3DERR_INVALIDCALL;
+  if (w > kMaxImageSide || h > kMaxImageSide) return D3DERR_INVALIDCALL;
   if (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) format = info.Format;
   if (format == D3DFMT_R8G8B8) format = D3DFMT_X8R8G8B8;  // no 24-bit textures in GL's layouts
   const UINT levels = mipLevels == D3DX_FROM_FILE ? 1 : (mipLevels == D3DX_DEFAULT ? 0 : mipLevels);

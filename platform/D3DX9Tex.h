@@ -1,31 +1,11 @@
 #pragma once
 // D3DX image files: textures and surfaces made from TGA, BMP, PNG and JPEG files held in
-// memory (decoded by stb_image), surface-to-surface copies, and saving a surface as an image
-// file (screenshots). DDS files are not read here: the engine has its own reader.
-// Every call checks its input: a file that does not decode, or whose sizes do not fit, gives
-// D3DXERR_INVALIDDATA and no resource.
+// memory (platform/ImageDecode.h reads them), surface-to-surface copies, and saving a
+// surface as an image file (screenshots). DDS files are not read here: the engine has its
+// own reader. Every call checks its input: a file that does not decode, or whose sizes do
+// not fit, gives D3DXERR_INVALIDDATA and no resource.
 #include "platform/D3DX9Core.h"
-
-enum D3DXIMAGE_FILEFORMAT : DWORD {
-  D3DXIFF_BMP = 0,
-  D3DXIFF_JPG = 1,
-  D3DXIFF_TGA = 2,
-  D3DXIFF_PNG = 3,
-  D3DXIFF_DDS = 4,
-  D3DXIFF_PPM = 5,
-  D3DXIFF_DIB = 6,
-};
-
-struct D3DXIMAGE_INFO {
-  UINT Width;
-  UINT Height;
-  UINT Depth;
-  UINT MipLevels;
-  // A8R8G8B8 (with alpha), R8G8B8 (colour only), L8 (grey) or A8L8 (grey with alpha).
-  D3DFORMAT Format;
-  D3DRESOURCETYPE ResourceType;
-  D3DXIMAGE_FILEFORMAT ImageFileFormat;
-};
+#include "platform/D3DXImageInfo.h"
 
 struct PALETTEENTRY {
   BYTE peRed, peGreen, peBlue, peFlags;
@@ -62,7 +42,8 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* destination, const PALETTEE
                                   UINT sourcePitch, const PALETTEENTRY* sourcePalette, const RECT* sourceRect,
                                   DWORD filter, D3DCOLOR colorKey);
 
-// Writes the surface (or the rectangle) as JPEG (quality 90), PNG, BMP or TGA.
+// Writes the surface (or the rectangle) as JPEG (quality 90, libjpeg-turbo), PNG (libpng;
+// with alpha), BMP or TGA (stb_image_write).
 HRESULT D3DXSaveSurfaceToFileA(const char* fileName, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
                                const PALETTEENTRY* palette, const RECT* sourceRect);
 inline HRESULT D3DXSaveSurfaceToFile(const char* fileName, D3DXIMAGE_FILEFORMAT format,

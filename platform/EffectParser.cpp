@@ -1,7 +1,11 @@
 #include "platform/EffectParser.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -259,20 +263,47 @@ class Parser {
     return t.text;
   }
 
-  double Number(const char* what) {
-    const Token first = lex_.Next();
+  // A number token (with its sign, or true/false), in *at when asked. A number too large
+  // for a double, or a hexadecimal one beyond 64 bits, is an error at its line.
+  double Number(const char* what, Token* at = nullptr) {
+    Token t = lex_.Next();
     double sign = 1.0;
-    Token t = first;
     if (t.Is('-') || t.Is('+')) {
       sign = t.Is('-') ? -1.0 : 1.0;
       t = lex_.Next();
     }
+    if (at != nullptr) *at = t;
     if (t.IsIdent("true")) return 1.0;
     if (t.IsIdent("false")) return 0.0;
     if (t.type != Token::Type::Number) Fail(t, std::string("expected ") + what + ", found " + Describe(t));
-    if (t.text.size() > 2 && (t.text[1] == 'x' || t.text[1] == 'X'))
-      return sign * static_cast<double>(std::strtoull(t.text.c_str() + 2, nullptr, 16));
-    return sign * std::strtod(t.text.c_str(), nullptr);
+    double value = 0.0;
+    if (t.text.size() > 2 && (t.text[1] == 'x' || t.text[1] == 'X')) {
+      errno = 0;
+      value = static_cast<double>(std::strtoull(t.text.c_str() + 2, nullptr, 16));
+      if (errno == ERANGE) Fail(t, "number " + t.text + " out of range");
+    } else {
+      value = std::strtod(t.text.c_str(), nullptr);
+      if (!std::isfinite(value)) Fail(t, "number " + t.text + " out of range");
+    }
+    return sign * value;
+  }
+
+  // Checks a number against what it becomes, before it is converted: a 32-bit value (from
+  // -2^31 for negative ints up to 0xFFFFFFFF for colours; fractions are cut toward zero)
+  // or a float.
+  static bool FitsDword(double n) { return n >= -2147483648.0 && n <= 4294967295.0; }
+  static bool FitsFloat(double n) { return std::fabs(n) <= static_cast<double>(FLT_MAX); }
+  static DWORD ToDword(double n) { return static_cast<DWORD>(static_cast<std::int64_t>(n)); }
+
+  // A number as written, with its sign.
+  static std::string Signed(double n, const Token& at) { return (n < 0 ? "-" : "") + at.text; }
+
+  // A number for a state that takes 32 bits.
+  DWORD DwordValue(const char* what, const Token& stateToken) {
+    Token at;
+    const double n = Number(what, &at);
+    if (!FitsDword(n)) Fail(at, "value " + Signed(n, at) + " out of range for '" + stateToken.text + "'");
+    return ToDword(n);
   }
 
   // Annotations: < type name = value; ... > (kept only as a count).
@@ -353,6 +384,12 @@ class Parser {
         if (p.numbers.size() != count)
           Fail(nameToken, "'" + p.name + "' needs " + std::to_string(count) + " initial values, has " +
                               std::to_string(p.numbers.size()));
+        // Ints keep 32 bits, floats must be floats; bools only compare with zero.
+        const auto& n = p.numbers;
+        const bool fits = p.type == EffectParamType::Int     ? std::all_of(n.begin(), n.end(), FitsDword)
+                          : p.type == EffectParamType::Float ? std::all_of(n.begin(), n.end(), FitsFloat)
+                                                             : true;
+        if (!fits) Fail(nameToken, "an initial value of '" + p.name + "' is out of range");
       }
     }
     const Token end = lex_.Next();
@@ -512,16 +549,22 @@ class Parser {
           std::vector<double> numbers;
           Initializer(&numbers);
           if (numbers.size() != 4) Fail(stateToken, "'" + stateToken.text + "' needs four numbers");
+          if (!std::all_of(numbers.begin(), numbers.end(), FitsFloat))
+            Fail(stateToken, "a number out of range for '" + stateToken.text + "'");
           v.form = EffectValue::Form::Float4;
           for (int i = 0; i < 4; ++i) v.vector[i] = static_cast<float>(numbers[static_cast<std::size_t>(i)]);
           return v;
         }
         if (kind == EffectValueKind::Float4) Fail(stateToken, "'" + stateToken.text + "' needs four numbers");
-        v.number = static_cast<DWORD>(static_cast<std::int64_t>(Number("a colour")));
+        v.number = DwordValue("a colour", stateToken);
         return v;
-      case EffectValueKind::Float:
-        v.number = D3DFloatToDword(static_cast<float>(Number("a number")));
+      case EffectValueKind::Float: {
+        Token at;
+        const double n = Number("a number", &at);
+        if (!FitsFloat(n)) Fail(at, "value " + Signed(n, at) + " out of range for '" + stateToken.text + "'");
+        v.number = D3DFloatToDword(static_cast<float>(n));
         return v;
+      }
       default:
         break;
     }
@@ -538,8 +581,7 @@ class Parser {
           Fail(t, "unknown value '" + t.text + "' for '" + stateToken.text + "'");
         total |= value;
       } else {
-        const double n = Number("a value");
-        total |= static_cast<DWORD>(static_cast<std::int64_t>(n));
+        total |= DwordValue("a value", stateToken);
       }
     } while (Accept('|'));
     v.number = total;

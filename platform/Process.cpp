@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPath = 260;
-
 bool IsNumber(const char* text) {
   if (*text == '\0') return false;
   for (; *text != '\0'; ++text)
@@ -25,23 +23,41 @@ bool IsNumber(const char* text) {
   return true;
 }
 
-// The parent of a process from /proc/N/stat. The command name in parentheses may itself
-// hold spaces and ')', so the fields are read after the last ')'.
-bool ReadParent(const char* pid, DWORD* parent) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
-  std::ifstream file(path);
+// The state letter and the parent of a process from /proc/N/stat. The command name in
+// parentheses may itself hold spaces and ')', so the fields are read after the last ')'.
+bool ReadStat(const std::string& pid, char* state, DWORD* parent) {
+  std::ifstream file("/proc/" + pid + "/stat");
   if (!file) return false;
   std::stringstream content;
   content << file.rdbuf();
   const std::string stat = content.str();
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return false;
-  char state = 0;
   unsigned long ppid = 0;
-  if (std::sscanf(stat.c_str() + close + 1, " %c %lu", &state, &ppid) != 2) return false;
+  if (std::sscanf(stat.c_str() + close + 1, " %c %lu", state, &ppid) != 2) return false;
   *parent = static_cast<DWORD>(ppid);
   return true;
+}
+
+// A process that has ended and waits for its parent to collect it (Z), or is being torn
+// down (X; x on old kernels), runs no program any more.
+bool HasEnded(char state) { return state == 'Z' || state == 'X' || state == 'x'; }
+
+// The target of a symbolic link, however long.
+bool ReadLink(const std::string& path, std::string* target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length <= 0) return false;
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      *target = std::move(buffer);
+      return true;
+    }
+    // The target filled the buffer and may have been cut: try again with more room.
+    if (buffer.size() >= (std::size_t{1} << 20)) return false;
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 std::size_t FromLimit(rlim_t value) {
@@ -51,12 +67,8 @@ std::size_t FromLimit(rlim_t value) {
 }  // namespace
 
 std::string GetModuleFileName() {
-  char buffer[4096];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return std::string();
-  std::string path(buffer, static_cast<std::size_t>(length));
-  if (path.size() > kMaxPath) path.resize(kMaxPath);
-  return path;
+  std::string path;
+  return ReadLink("/proc/self/exe", &path) ? path : std::string();
 }
 
 BOOL CreateDirectory(const char* path) {
@@ -109,7 +121,9 @@ BOOL ListProcesses(std::vector<PROCESSENTRY>* processes) {
   while (const dirent* entry = readdir(proc)) {
     if (!IsNumber(entry->d_name)) continue;
     DWORD parent = 0;
-    if (!ReadParent(entry->d_name, &parent)) continue;  // ended while the list was read
+    char state = 0;
+    if (!ReadStat(entry->d_name, &state, &parent)) continue;  // ended while the list was read
+    if (HasEnded(state)) continue;
     processes->push_back(PROCESSENTRY{static_cast<DWORD>(std::strtoul(entry->d_name, nullptr, 10)), parent});
   }
   closedir(proc);
@@ -120,20 +134,19 @@ BOOL GetFirstModuleName(DWORD processId, std::string* name) {
   if (name == nullptr) return FALSE;
   // The executable's file name: a launcher script is known by its interpreter, not by the
   // name of the script.
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%u/exe", static_cast<unsigned>(processId));
-  char target[4096];
-  const ssize_t length = readlink(path, target, sizeof target - 1);
-  if (length > 0) {
-    target[length] = '\0';
-    const char* slash = std::strrchr(target, '/');
-    *name = slash != nullptr ? slash + 1 : target;
+  const std::string dir = "/proc/" + std::to_string(processId);
+  std::string target;
+  if (ReadLink(dir + "/exe", &target)) {
+    *name = target.substr(target.rfind('/') + 1);
     return TRUE;
   }
+  // An ended process keeps its name until its parent collects it, but runs nothing.
+  char state = 0;
+  DWORD parent = 0;
+  if (!ReadStat(std::to_string(processId), &state, &parent) || HasEnded(state)) return FALSE;
   // Processes of other users (and kernel threads) do not show their executable: their
   // name as the kernel keeps it.
-  std::snprintf(path, sizeof path, "/proc/%u/comm", static_cast<unsigned>(processId));
-  std::ifstream file(path);
+  std::ifstream file(dir + "/comm");
   std::string comm;
   if (!file || !std::getline(file, comm)) return FALSE;
   *name = comm;

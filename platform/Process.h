@@ -6,7 +6,8 @@
 
 #include "platform/WinTypes.h"
 
-// Full path of the running executable (from /proc/self/exe), at most 260 characters.
+// Full path of the running executable (from /proc/self/exe), whatever its length; empty
+// when it cannot be read.
 std::string GetModuleFileName();
 
 // Creates one directory; false when it exists already or cannot be made.
@@ -25,9 +26,12 @@ struct PROCESSENTRY {
 };
 
 // Every running process, in the order /proc lists them; false when /proc cannot be read.
+// Processes that have ended (waiting for their parent to collect them, or being torn
+// down) are not running and are left out.
 BOOL ListProcesses(std::vector<PROCESSENTRY>* processes);
 // The name of a process's first module: the file name of its executable, or the name the
-// kernel keeps for it when the executable cannot be read; false when the process is gone.
+// kernel keeps for it when the executable cannot be read; false when the process is gone
+// or has ended.
 BOOL GetFirstModuleName(DWORD processId, std::string* name);
 
 // Ends the process at once with the code, running no destructors or exit handlers.

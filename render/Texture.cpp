@@ -64,7 +64,9 @@ void CTexture::Load(const std::string& name, int flags) {
       if (!node->GetVideoInfo(&frames, &rate) || frames == 0 || rate == 0)
         THROW_GAME_EXCEPTION("Video texture '" + parsed.m_Files[0] + "' has no frames or no frame rate");
       m_Frames.assign(frames, node);
-      m_fStep = static_cast<float>(1000u / rate);
+      // Whole milliseconds per frame; a rate above a thousand frames per second would give
+      // 0, a step the update loop cannot make, and is played at a thousand instead.
+      m_fStep = std::max(static_cast<float>(1000u / rate), MIN_TEXTURE_FRAME_MS);
       m_bAnimating = true;
     } else {
       for (const std::string& file : parsed.m_Files) m_Frames.push_back(s_pManager->GetFileNode(file, flags));

@@ -31,6 +31,11 @@ void ParseFrameSet(const std::string& name, ST_TEXTURE_NAME& out) {
   const float speed = std::strtof(p, &end);
   if (end == p || *end != '_') ThrowBadFrameSet(name, "no speed");
   if (!(speed > 0.0f) || !std::isfinite(speed)) ThrowBadFrameSet(name, "speed must be positive");
+  // A huge speed would give a frame time the update loop cannot step through; a tiny one
+  // an endless frame.
+  const float frameMs = 33.333332f / speed;
+  if (!(frameMs >= MIN_TEXTURE_FRAME_MS) || !std::isfinite(frameMs))
+    ThrowBadFrameSet(name, "speed out of range (at most 1000 frames per second)");
   p = end + 1;
   std::string base;
   while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) base += *p++;
@@ -42,7 +47,7 @@ void ParseFrameSet(const std::string& name, ST_TEXTURE_NAME& out) {
     extension = base.substr(base.size() - 4);
   }
   out.m_eKind = TK_FRAMES;
-  out.m_fFrameMs = 33.333332f / speed;
+  out.m_fFrameMs = frameMs;
   for (long i = 0; i < count; ++i) {
     char number[24];
     std::snprintf(number, sizeof number, "%03ld", i);

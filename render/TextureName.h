@@ -22,8 +22,16 @@ struct ST_TEXTURE_NAME {
 // The largest frame count a frame set may name.
 constexpr int MAX_TEXTURE_FRAMES = 10000;
 
+// The shortest frame time of an animated texture: 1 ms, a thousand frames per second, more
+// than any display shows (a frame set's speed may therefore reach 33.333332). Frames that
+// short keep the fixed step thousands of float steps above the accumulator it is taken
+// from (the engine hands at most 300 ms to one update) and at most a few hundred steps in
+// one update.
+constexpr float MIN_TEXTURE_FRAME_MS = 1.0f;
+
 // Throws CGameException naming the texture when a frame set does not follow the pattern,
-// or its count is not 1..MAX_TEXTURE_FRAMES, or its speed is not a positive number.
+// or its count is not 1..MAX_TEXTURE_FRAMES, or its speed is not a positive number that
+// gives a finite frame time of at least MIN_TEXTURE_FRAME_MS.
 ST_TEXTURE_NAME ParseTextureName(const std::string& name);
 
 // Whether name ends with tail, compared byte for byte (names are lower-cased before).

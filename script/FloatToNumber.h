@@ -9,9 +9,18 @@
 
 namespace nScript {
 
+// FloatToNumber for a float that is not an integer of at most 2^24 in magnitude.
+lua_Number FractionToNumber(float value);
+
 // The double nearest to the shortest decimal text that reads back as the value; values
 // without such a text (NaN, infinities) and any value whose double would not come back to
-// the same float are widened unchanged.
-lua_Number FloatToNumber(float value);
+// the same float are widened unchanged. An integer of at most 2^24 in magnitude is its own
+// shortest decimal and widens exactly: that common case needs no text.
+inline lua_Number FloatToNumber(float value) {
+  if (value >= -16777216.0f && value <= 16777216.0f && value == static_cast<float>(static_cast<int>(value))) {
+    return static_cast<double>(value);
+  }
+  return FractionToNumber(value);
+}
 
 }  // namespace nScript

@@ -1,6 +1,7 @@
 #include "script/Function.h"
 
 #include "core/GameException.h"
+#include "script/LuaGuard.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
 
@@ -85,7 +86,7 @@ TableGet Function::ProtectedCall(int nArgs, int nResults) const {
     lua_insert(L, functionIndex);
     handlerIndex = functionIndex;
   }
-  const int status = lua_pcall(L, nArgs, nResults, handlerIndex);
+  const int status = CLuaGuard::ProtectedCall(L, nArgs, nResults, handlerIndex);
   if (handlerIndex != 0) lua_remove(L, handlerIndex);
   if (status == 0) return TableGet("ret", lua_gettop(L) - functionIndex + 1, true);
 

@@ -16,13 +16,18 @@
 // "В функцию [<class>::<method>] передали self == 0". Lua never deletes an object: __gc
 // only clears its value, and delete frees only objects that a script made with new; a
 // delete of any other object (one the program pushed) is refused with a message on the
-// console, and the object stays.
+// console, and the object stays. A delete while a method of the object runs (from a
+// callback the method calls) takes effect when that method returns.
+//
+// Every function given to Lua enters through CLuaGuard, so a program exception inside one
+// becomes a Lua error where a script's pcall or a coroutine would catch it.
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <type_traits>
 
 #include "script/LuaClassBase.h"
+#include "script/LuaGuard.h"
 #include "script/LuaMethod.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
@@ -42,14 +47,14 @@ class CLuaClass {
     m_szClassName = name;
     lua_pushstring(L, name);
     lua_newtable(L);
-    lua_pushcfunction(L, New);
+    lua_pushcfunction(L, CLuaGuard::Call<New>);
     lua_setfield(L, -2, "new");
     lua_settable(L, LUA_GLOBALSINDEX);
 
     lua_newtable(L);  // method table
     lua_newtable(L);  // metatable
     lua_pushstring(L, name);  // names the class when a delete is refused
-    lua_pushcclosure(L, CLuaClassBase::Delete, 1);
+    lua_pushcclosure(L, CLuaGuard::Call<CLuaClassBase::Delete>, 1);
     lua_setfield(L, -3, "delete");
     SetMetaMethods(L, true);
     CLuaClassBase::StoreMetatable(L, &m_MetatableKey);
@@ -72,24 +77,37 @@ class CLuaClass {
   }
 
   // Expects the method table on top of the stack.
-  static void BuildMethodTable() {
+  static void BuildMethodTable() { BuildMethodTableFor<T>(); }
+
+  static void PushMethodTable(const ST_LUA_METHOD<T>* first) { PushMethodTableFor<T>(first); }
+
+  // The method table of class D (T or a class derived from it) is being built: T's base
+  // adds its methods first, then T. Each closure is the thunk for D, which takes an object
+  // of exactly class D without a dynamic cast.
+  template <class D>
+  static void BuildMethodTableFor() {
     if (!m_bFilled) {
       m_pMethods = T::LuaMethods();
       m_bFilled = true;
     }
-    if constexpr (!std::is_void_v<Base>) CLuaClass<Base>::BuildMethodTable();
-    PushMethodTable(m_pMethods);
+    if constexpr (!std::is_void_v<Base>) CLuaClass<Base>::template BuildMethodTableFor<D>();
+    PushMethodTableFor<D>(m_pMethods);
   }
 
-  static void PushMethodTable(const ST_LUA_METHOD<T>* first) {
+  // For each entry: method table[name] = closure of Thunk<D> with the entry as its upvalue.
+  template <class D>
+  static void PushMethodTableFor(const ST_LUA_METHOD<T>* first) {
     lua_State* L = nScript::g_pLuaState;
     for (const ST_LUA_METHOD<T>* entry = first; entry != nullptr && entry->name != nullptr; ++entry) {
       lua_pushstring(L, entry->name);
       lua_pushlightuserdata(L, const_cast<ST_LUA_METHOD<T>*>(entry));
-      lua_pushcclosure(L, Thunk, 1);
+      lua_pushcclosure(L, CLuaGuard::Call<Thunk<D>>, 1);
       lua_rawset(L, -3);
     }
   }
+
+  // The registry key of T's metatable.
+  static const void* MetatableKey() { return &m_MetatableKey; }
 
   static void Push(T* object) { Push(nScript::g_pLuaState, object); }
 
@@ -111,21 +129,34 @@ class CLuaClass {
     return 1;
   }
 
-  // obj:Method(...): upvalue 1 is the method's entry.
+  // obj:Method(...): upvalue 1 is the method's entry; D is the class whose method table
+  // holds the closure.
+  template <class D>
   static int Thunk(lua_State* L) {
     const auto* entry = static_cast<const ST_LUA_METHOD<T>*>(lua_touserdata(L, lua_upvalueindex(1)));
-    nScript::iScriptable* object = CLuaClassBase::LiveObject(CLuaClassBase::ToObject(L, 1));
-    T* self = object != nullptr ? dynamic_cast<T*>(object) : nullptr;
+    T* self = Self<D>(L);
     if (self == nullptr) CLuaClassBase::ThrowBadSelf(m_szClassName, entry->name);
 
     CLuaClassBase::StateScope scope(L);
-    const int n = lua_gettop(L) - 1;
+    // The window over the arguments: the whole stack but self.
+    nScript::TableGet args(entry->name, false);
+    args.m_nBase = 1;
+    const int n = --args.m_nCount;
     int results = 0;
-    {
-      nScript::TableGet args(entry->name, n, false);
+    CLuaClassBase::CallScope call(self);
+    try {
       results = (self->*(entry->method))(args);
+    } catch (...) {
+      // Ended here rather than in a destructor: a delete that throws replaces the exception.
+      call.End();
+      throw;
     }
-    for (int i = 0; i < n; ++i) lua_remove(L, 2);
+    call.End();
+    // Lua returns the top `results` values. The arguments need to go only when the member
+    // returns more than it pushed: then, as ever, self and what it pushed are returned.
+    if (results > lua_gettop(L) - 1 - n) {
+      for (int i = 0; i < n; ++i) lua_remove(L, 2);
+    }
     return results;
   }
 
@@ -143,16 +174,32 @@ class CLuaClass {
  private:
   // Expects the method table below the metatable on top of the stack.
   static void SetMetaMethods(lua_State* L, bool withGc) {
-    lua_pushcfunction(L, ToString);
+    lua_pushcfunction(L, CLuaGuard::Call<ToString>);
     lua_setfield(L, -2, "__tostring");
-    lua_pushcfunction(L, CLuaClassBase::Equal);
+    lua_pushcfunction(L, CLuaGuard::Call<CLuaClassBase::Equal>);
     lua_setfield(L, -2, "__eq");
     if (withGc) {
-      lua_pushcfunction(L, CLuaClassBase::Gc);
+      lua_pushcfunction(L, CLuaGuard::Call<CLuaClassBase::Gc>);
       lua_setfield(L, -2, "__gc");
     }
     lua_pushvalue(L, -2);
     lua_setfield(L, -2, "__index");
+  }
+
+  // The live object of argument 1 as a T. An object pushed by class D (the usual case) is
+  // known to be a D without a dynamic cast; any other value (an object pushed through
+  // another class, one whose metatable a script changed, anything else) takes the full test.
+  template <class D>
+  static T* Self(lua_State* L) {
+    if constexpr (requires(nScript::iScriptable* p) { static_cast<D*>(p); }) {
+      const ST_LUA_OBJECT* block = CLuaClassBase::ToObjectOf(L, 1, CLuaClass<D>::MetatableKey());
+      if (block != nullptr) {
+        nScript::iScriptable* object = CLuaClassBase::LiveObject(block);
+        return object != nullptr ? static_cast<D*>(object) : nullptr;
+      }
+    }
+    nScript::iScriptable* object = CLuaClassBase::LiveObject(CLuaClassBase::ToObject(L, 1));
+    return object != nullptr ? dynamic_cast<T*>(object) : nullptr;
   }
 
   static inline char m_MetatableKey = 0;

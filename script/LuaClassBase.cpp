@@ -6,6 +6,7 @@
 #include "core/DebugStream.h"
 #include "core/GameException.h"
 #include "script/ConsoleOutput.h"
+#include "script/LuaGuard.h"
 #include "script/VM.h"
 
 namespace {
@@ -23,14 +24,9 @@ std::string RefusedDeleteText(const char* className, const void* object) {
 
 }  // namespace
 
-CLuaClassBase::StateScope::StateScope(lua_State* L) : m_pSaved(nScript::g_pLuaState) { nScript::g_pLuaState = L; }
-
-CLuaClassBase::StateScope::~StateScope() { nScript::g_pLuaState = m_pSaved; }
-
 void CLuaClassBase::PushObject(lua_State* L, nScript::iScriptable* object, const void* metatableKey,
                                const char* className) {
-  lua_pushlightuserdata(L, const_cast<void*>(metatableKey));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+  PushMetatable(L, metatableKey);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION(std::string("Класс ") + (className != nullptr ? className : "?") +
@@ -38,7 +34,10 @@ void CLuaClassBase::PushObject(lua_State* L, nScript::iScriptable* object, const
   }
   auto* block = static_cast<ST_LUA_OBJECT*>(lua_newuserdata(L, sizeof(ST_LUA_OBJECT)));
   block->object = object;
-  block->serial = object != nullptr ? object->m_nScriptSerial : 0;
+  block->slot = object != nullptr ? object->m_nScriptSlot : 0;
+  block->generation = object != nullptr ? object->m_nScriptGeneration : 0;
+  block->classKey = metatableKey;
+  block->retargeted = false;
   lua_insert(L, -2);
   lua_setmetatable(L, -2);
 }
@@ -52,17 +51,44 @@ void CLuaClassBase::StoreMetatable(lua_State* L, const void* metatableKey) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+void CLuaClassBase::PushMetatable(lua_State* L, const void* metatableKey) {
+  lua_pushlightuserdata(L, const_cast<void*>(metatableKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
 ST_LUA_OBJECT* CLuaClassBase::ToObject(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
   lua_rawget(L, LUA_REGISTRYINDEX);
   const bool ours = lua_touserdata(L, -1) == &g_BindingMark;
   lua_pop(L, 1);
-  return ours ? static_cast<ST_LUA_OBJECT*>(lua_touserdata(L, index)) : nullptr;
+  // A script can give any userdata a binding's metatable (debug.setmetatable): the size
+  // tells a block from a smaller userdata.
+  if (!ours || lua_objlen(L, index) != sizeof(ST_LUA_OBJECT)) return nullptr;
+  return static_cast<ST_LUA_OBJECT*>(lua_touserdata(L, index));
 }
 
-nScript::iScriptable* CLuaClassBase::LiveObject(const ST_LUA_OBJECT* block) {
-  if (block == nullptr || !nScript::iScriptable::IsAlive(block->object)) return nullptr;
-  return block->object->m_nScriptSerial == block->serial ? block->object : nullptr;
+namespace {
+
+// debug.setmetatable(value, metatable): marks a block, then calls the library's own
+// (upvalue 1) with every argument and returns what it returns.
+int SetMetatable(lua_State* L) {
+  if (ST_LUA_OBJECT* block = CLuaClassBase::ToObject(L, 1)) block->retargeted = true;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+}  // namespace
+
+void CLuaClassBase::WatchMetatables(lua_State* L) {
+  lua_getglobal(L, "debug");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "setmetatable");
+    lua_pushcclosure(L, CLuaGuard::Call<SetMetatable>, 1);
+    lua_setfield(L, -2, "setmetatable");
+  }
+  lua_pop(L, 1);
 }
 
 int CLuaClassBase::Delete(lua_State* L) {
@@ -81,6 +107,10 @@ int CLuaClassBase::Delete(lua_State* L) {
     return 0;
   }
   block->object = nullptr;
+  if (object->m_nScriptCalls > 0) {
+    object->m_bDeletePending = true;
+    return 0;
+  }
   delete object;
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "script/LuaLayer.h"
 
 #include "core/GameException.h"
+#include "script/LuaGuard.h"
 #include "script/VM.h"
 
 namespace lua {
@@ -44,7 +45,9 @@ void DoBuffer(const char* data, int length) { TheVM().DoBuffer(data, length, nul
 
 void CallFunction(int nArgs) { lua_call(g_pLuaState, nArgs, LUA_MULTRET); }
 
-int luaDoFile(lua_State* L) {
+namespace {
+
+int RunNamedScript(lua_State* L) {
   const int n = lua_gettop(L);
   if (n == 0) throw CGameException("В luaDoFile не передали строку.", "CLua", 24);
   if (!lua_isstring(L, n)) throw CGameException("В luaDoFile передали не строку.", "CLua", 25);
@@ -53,5 +56,9 @@ int luaDoFile(lua_State* L) {
   nScript::RunScriptFile(L, name + ".lua");
   return 0;
 }
+
+}  // namespace
+
+int luaDoFile(lua_State* L) { return CLuaGuard::Call<RunNamedScript>(L); }
 
 }  // namespace lua

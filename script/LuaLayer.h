@@ -30,6 +30,7 @@ void DoBuffer(const char* data, int length);
 void CallFunction(int nArgs);
 
 // Lua C function (not registered by the game): runs the script named by its last argument.
+// It enters through CLuaGuard, so it may be registered as it is.
 int luaDoFile(lua_State* L);
 
 }  // namespace lua

@@ -11,6 +11,7 @@
 //
 // A method called on anything but a table whose element 0 is a live object made by this
 // form throws "В функцию [<name>::<method>] передали self == 0", as the class binding does.
+// The creation function and the methods enter through CLuaGuard.
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -20,6 +21,7 @@
 #include "core/Collector.h"
 #include "core/GlobalCollector.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGuard.h"
 #include "script/LuaTableMethod.h"
 #include "script/VM.h"
 
@@ -35,7 +37,7 @@ class CLuaTableObject {
   static void Register(const char* name, CCollector* collector = nullptr) {
     lua_State* L = nScript::g_pLuaState;
     m_sName = name;
-    lua_pushcfunction(L, Create);
+    lua_pushcfunction(L, CLuaGuard::Call<Create>);
     lua_setglobal(L, name);
     m_pCollector = collector != nullptr ? collector : CSingleton<CGlobalCollector>::Instance();
   }
@@ -53,7 +55,7 @@ class CLuaTableObject {
     for (int i = 0; methods != nullptr && methods[i].name != nullptr; ++i) {
       lua_pushstring(L, methods[i].name);
       lua_pushnumber(L, i);
-      lua_pushcclosure(L, Dispatch, 1);
+      lua_pushcclosure(L, CLuaGuard::Call<Dispatch>, 1);
       lua_rawset(L, table);
     }
     T* object = new CMade(L, m_pCollector);

@@ -9,20 +9,9 @@
 
 namespace nScript {
 
-TableGet::TableGet(const char* name, int count, bool pop)
-    : m_szName(name), m_nCount(count), m_nBase(lua_gettop(g_pLuaState) - count), m_bPop(pop) {}
-
-TableGet::TableGet(const char* name, bool pop)
-    : m_szName(name), m_nCount(lua_gettop(g_pLuaState)), m_nBase(0), m_bPop(pop) {}
-
 TableGet::TableGet(TableGet& source)
     : VMObjImpl(source), m_szName(source.m_szName), m_nCount(source.m_nCount), m_nBase(source.m_nBase), m_bPop(true) {
   source.m_bPop = false;
-}
-
-TableGet::~TableGet() noexcept(false) {
-  if (m_bPop && m_nCount > 0) lua_pop(g_pLuaState, m_nCount);
-  m_nCount = 0;
 }
 
 int TableGet::StackIndex(int i) const {
@@ -80,21 +69,6 @@ iScriptable* TableGet::Object(int i) const {
 void TableGet::ThrowWrongObject(int i) const {
   THROW_GAME_EXCEPTION(std::string(m_szName != nullptr ? m_szName : "") + " args: [" + std::to_string(i) +
                        "] - не объект нужного класса.");
-}
-
-TableGet::ArgRef::operator float() const {
-  const int index = m_pWindow->StackIndex(m_nIndex);
-  return index != 0 ? static_cast<float>(lua_tonumber(g_pLuaState, index)) : 0.0f;
-}
-
-TableGet::ArgRef::operator int() const {
-  const int index = m_pWindow->StackIndex(m_nIndex);
-  return index != 0 ? static_cast<int>(lua_tonumber(g_pLuaState, index)) : 0;
-}
-
-TableGet::ArgRef::operator bool() const {
-  const int index = m_pWindow->StackIndex(m_nIndex);
-  return index != 0 && lua_toboolean(g_pLuaState, index) != 0;
 }
 
 std::string TableGet::Dump(int first, int last) const {

@@ -7,6 +7,7 @@
 
 #include "script/Function.h"
 #include "script/Table.h"
+#include "script/VM.h"
 
 namespace nScript {
 
@@ -15,14 +16,18 @@ class TableGet : public VMObjImpl {
   class ArgRef;
 
   // The top `count` values of the stack.
-  TableGet(const char* name, int count, bool pop);
+  TableGet(const char* name, int count, bool pop)
+      : m_szName(name), m_nCount(count), m_nBase(lua_gettop(g_pLuaState) - count), m_bPop(pop) {}
   // The whole stack of the running C function.
-  TableGet(const char* name, bool pop);
+  TableGet(const char* name, bool pop) : m_szName(name), m_nCount(lua_gettop(g_pLuaState)), m_nBase(0), m_bPop(pop) {}
   // Takes the window over: the new window pops, the source no longer does.
   TableGet(TableGet& source);
   TableGet(TableGet&& source) : TableGet(source) {}
   TableGet& operator=(const TableGet&) = delete;
-  ~TableGet() noexcept(false) override;
+  ~TableGet() noexcept(false) override {
+    if (m_bPop && m_nCount > 0) lua_pop(g_pLuaState, m_nCount);
+    m_nCount = 0;
+  }
 
   // Element i as text: a string, or a number (converted in place). Anything else throws,
   // naming the window and the element.
@@ -42,6 +47,14 @@ class TableGet : public VMObjImpl {
 
   // Stack index of element i, 0 when no such stack slot exists.
   int StackIndex(int i) const;
+  // Stack index of element i for a read that gives nil's value for a missing slot: Lua
+  // reads an index above the top as nil, so an element of the window needs no test of the
+  // stack height. 0 when no such stack slot exists.
+  int ReadIndex(int i) const {
+    const int index = m_nBase + i;
+    if (i >= 1 && i <= m_nCount && index >= 1) return index;
+    return StackIndex(i);
+  }
 
   // The argument checks of the older bindings. CheckCount throws when the window reaches
   // below the stack; CheckArgument when the element at the stack index is beyond the window
@@ -68,11 +81,20 @@ class TableGet::ArgRef {
   ArgRef(const TableGet* window, int index) : m_pWindow(window), m_nIndex(index) {}
 
   // The number, 0 when the element is not numeric.
-  operator float() const;
+  operator float() const {
+    const int index = m_pWindow->ReadIndex(m_nIndex);
+    return index != 0 ? static_cast<float>(lua_tonumber(g_pLuaState, index)) : 0.0f;
+  }
   // The number truncated toward zero (without it an int would take the bool conversion).
-  operator int() const;
+  operator int() const {
+    const int index = m_pWindow->ReadIndex(m_nIndex);
+    return index != 0 ? static_cast<int>(lua_tonumber(g_pLuaState, index)) : 0;
+  }
   // Lua's truth of the element.
-  operator bool() const;
+  operator bool() const {
+    const int index = m_pWindow->ReadIndex(m_nIndex);
+    return index != 0 && lua_toboolean(g_pLuaState, index) != 0;
+  }
   operator std::string() const { return m_pWindow->GetString(m_nIndex); }
   operator Table() const { return m_pWindow->GetTable(m_nIndex); }
   operator Function() const { return m_pWindow->GetFunction(m_nIndex); }

@@ -9,6 +9,8 @@
 #include "core/GameException.h"
 #include "script/ConsoleOutput.h"
 #include "script/Function.h"
+#include "script/LuaClassBase.h"
+#include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
 #include "script/ScriptSource.h"
 #include "script/WinConsole.h"
@@ -62,7 +64,8 @@ int DebugPrompt(lua_State* L) {
     char buffer[250];
     g_pfnConsoleOutput("lua_debug> ");
     if (std::fgets(buffer, sizeof buffer, stdin) == nullptr || std::strcmp(buffer, "cont\n") == 0) return 0;
-    if (luaL_loadbuffer(L, buffer, std::strlen(buffer), "=(debug command)") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+    if (luaL_loadbuffer(L, buffer, std::strlen(buffer), "=(debug command)") != 0 ||
+        CLuaGuard::ProtectedCall(L, 0, 0, 0) != 0) {
       g_pfnConsoleOutput(ErrorText(L, -1));
       g_pfnConsoleOutput("\n");
     }
@@ -100,10 +103,22 @@ int LuaFindSaveFiles(lua_State* L) {
   return 1;
 }
 
-void Register(lua_State* L, const char* name, lua_CFunction function) {
-  lua_pushcfunction(L, function);
+template <lua_CFunction F>
+void Register(lua_State* L, const char* name) {
+  lua_pushcfunction(L, CLuaGuard::Call<F>);
   lua_setglobal(L, name);
 }
+
+// The base library's pcall and xpcall catch everything raised under them.
+void AddBaseCatchers(lua_State* L) {
+  for (const char* name : {"pcall", "xpcall"}) {
+    lua_getglobal(L, name);
+    CLuaGuard::AddCatcher(lua_tocfunction(L, -1), true);
+    lua_pop(L, 1);
+  }
+}
+
+int RunConsoleLine(lua_State* L);
 
 }  // namespace
 
@@ -126,17 +141,21 @@ VM::VM() {
   m_instance = this;
 
   luaL_openlibs(m_pState);
-  Register(m_pState, "print", Print);
+  CLuaClassBase::WatchMetatables(m_pState);
+  AddBaseCatchers(m_pState);
+  // A console line handles a program exception itself: it is let through to it.
+  CLuaGuard::AddCatcher(RunConsoleLine, false);
+  Register<Print>(m_pState, "print");
   lua_getglobal(m_pState, "debug");
-  lua_pushcfunction(m_pState, DebugPrompt);
+  lua_pushcfunction(m_pState, CLuaGuard::Call<DebugPrompt>);
   lua_setfield(m_pState, -2, "debug");
   lua_pop(m_pState, 1);
 
-  Register(m_pState, "ProfilerStart", ProfilerNothing);
-  Register(m_pState, "ProfilerEnd", ProfilerNothing);
-  Register(m_pState, "DoFile", LuaDoFile);
-  Register(m_pState, "using", LuaDoFile);
-  Register(m_pState, "FindSaveFiles", LuaFindSaveFiles);
+  Register<ProfilerNothing>(m_pState, "ProfilerStart");
+  Register<ProfilerNothing>(m_pState, "ProfilerEnd");
+  Register<LuaDoFile>(m_pState, "DoFile");
+  Register<LuaDoFile>(m_pState, "using");
+  Register<LuaFindSaveFiles>(m_pState, "FindSaveFiles");
   lua_settop(m_pState, 0);
 }
 

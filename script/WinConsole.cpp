@@ -1,6 +1,6 @@
 #include "script/WinConsole.h"
 
-#include <cstring>
+#include <string>
 
 #include "script/ConsoleOutput.h"
 
@@ -28,13 +28,27 @@ void WinConsole::Write(const char* text) {
 
 const char* WinConsole::ReadLine() {
   if (!IsOpen() || m_pInput == nullptr) return nullptr;
-  if (std::fgets(m_ReadBuffer, sizeof m_ReadBuffer, m_pInput) == nullptr) return nullptr;
-  char* out = m_ReadBuffer;
-  for (const char* in = m_ReadBuffer; *in != '\0'; ++in) {
-    if (*in != '\r') *out++ = *in;
+  m_sLine.clear();
+  bool read = false;
+  bool tooLong = false;
+  for (int c = std::getc(m_pInput); c != EOF; c = std::getc(m_pInput)) {
+    read = true;
+    if (c == '\r') continue;
+    if (!tooLong && m_sLine.size() < MAX_LINE_LENGTH) {
+      m_sLine.push_back(static_cast<char>(c));
+    } else if (!tooLong) {
+      tooLong = true;
+      m_sLine.clear();
+      m_sLine.shrink_to_fit();
+    }
+    if (c == '\n') break;
   }
-  *out = '\0';
-  return m_ReadBuffer;
+  if (!read) return nullptr;
+  if (tooLong) {
+    Write(("The line is longer than " + std::to_string(MAX_LINE_LENGTH) + " bytes and is not run.\n").c_str());
+    m_sLine = "\n";
+  }
+  return m_sLine.c_str();
 }
 
 void WinConsole::SetWindowPos(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}

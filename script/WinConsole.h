@@ -2,13 +2,17 @@
 // The debug console: Lua lines typed by the developer are run by nScript::VM::RunConsole.
 // On this platform the console is the process's terminal (standard input and output), or
 // the streams handed to the constructor. Nothing in the game opens it.
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "core/Singleton.h"
 
 class WinConsole : public Singleton<WinConsole> {
  public:
-  static constexpr int READ_BUFFER_SIZE = 16384;
+  // The longest line the console accepts (carriage returns not counted, the line feed
+  // counted); a longer one is refused whole.
+  static constexpr std::size_t MAX_LINE_LENGTH = 1 << 20;
 
   explicit WinConsole(std::FILE* input = stdin, std::FILE* output = stdout);
   ~WinConsole() noexcept(false) override;
@@ -20,8 +24,10 @@ class WinConsole : public Singleton<WinConsole> {
   bool IsOpen() const { return m_nOpenCount > 0; }
   // Writes the text when the console is open.
   void Write(const char* text);
-  // Reads one line (at most READ_BUFFER_SIZE bytes, carriage returns dropped, the line feed
-  // kept); null when the console is not open or the input has ended.
+  // Reads one whole line (carriage returns dropped, the line feed kept; the last line of
+  // the input may lack it); null when the console is not open or the input has ended.
+  // A line longer than MAX_LINE_LENGTH is read to its end and dropped: the console says so
+  // and the line reads as an empty one ("\n"), so that no part of it is ever run.
   const char* ReadLine();
   // A terminal cannot be placed by the program: nothing happens.
   void SetWindowPos(int x, int y, int width, int height);
@@ -29,7 +35,7 @@ class WinConsole : public Singleton<WinConsole> {
   std::FILE* m_pInput;
   std::FILE* m_pOutput;
   int m_nOpenCount = 0;
-  char m_ReadBuffer[READ_BUFFER_SIZE + 1] = {};
+  std::string m_sLine;
 };
 
 // The output-hook form of WinConsole::Write.

@@ -1,28 +1,40 @@
 #include "script/iScriptable.h"
 
-#include <unordered_set>
+#include <cstdlib>
+#include <new>
 
 namespace nScript {
-namespace {
 
-// Never destroyed: scriptable globals may outlive the static destructors of this file.
-std::unordered_set<const iScriptable*>& LiveObjects() {
-  static auto* live = new std::unordered_set<const iScriptable*>;
-  return *live;
+iScriptable::iScriptable() { TakeSlot(); }
+
+iScriptable::iScriptable(const iScriptable& /*other*/) { TakeSlot(); }
+
+iScriptable::~iScriptable() noexcept(false) {
+  ST_SLOT& entry = m_pSlots[m_nScriptSlot];
+  entry.object = nullptr;
+  ++entry.generation;
+  entry.nextFree = m_nFirstFree;
+  m_nFirstFree = m_nScriptSlot;
 }
 
-std::uint64_t g_nNextSerial = 1;
-
-}  // namespace
-
-iScriptable::iScriptable() : m_nScriptSerial(g_nNextSerial++) { LiveObjects().insert(this); }
-
-iScriptable::iScriptable(const iScriptable& /*other*/) : iScriptable() {}
-
-iScriptable::~iScriptable() noexcept(false) { LiveObjects().erase(this); }
-
-bool iScriptable::IsAlive(const iScriptable* object) {
-  return object != nullptr && LiveObjects().count(object) != 0;
+void iScriptable::TakeSlot() {
+  if (m_nFirstFree == UINT32_MAX) {
+    if (m_nSlotCount == m_nSlotCapacity) {
+      const std::uint32_t capacity = m_nSlotCapacity == 0 ? 256 : m_nSlotCapacity * 2;
+      if (capacity <= m_nSlotCapacity) throw std::bad_alloc();
+      void* grown = std::realloc(m_pSlots, sizeof(ST_SLOT) * capacity);
+      if (grown == nullptr) throw std::bad_alloc();
+      m_pSlots = static_cast<ST_SLOT*>(grown);
+      m_nSlotCapacity = capacity;
+    }
+    m_pSlots[m_nSlotCount] = ST_SLOT{nullptr, 0, UINT32_MAX};
+    m_nFirstFree = m_nSlotCount++;
+  }
+  m_nScriptSlot = m_nFirstFree;
+  ST_SLOT& entry = m_pSlots[m_nScriptSlot];
+  m_nFirstFree = entry.nextFree;
+  entry.object = this;
+  m_nScriptGeneration = entry.generation;
 }
 
 }  // namespace nScript

@@ -1,6 +1,7 @@
 #include "core/Config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +304,69 @@ TEST_F(ConfigTest, ValuesAtTheEdgesOfTheirRangesAreKept) {
     WriteBytes(CfgPath(), record);
     EXPECT_EQ(Bytes(Load().Encode()), record) << what;
     EXPECT_EQ(ReadWholeFile(CfgPath()), record) << what;
+    KillSingleton<CConfig>();
+  }
+}
+
+// Something other than a regular file under the settings' name or their temporary's: a
+// link, a pipe or a directory. The settings are never read from one, nothing is written
+// through one, and none of them stalls the start.
+TEST_F(ConfigTest, OnlyRegularFilesAreReadAndNothingIsWrittenThroughOthers) {
+  enum E_KIND { LINK, PIPE, DIRECTORY };
+  const struct {
+    const char* what;
+    const char* name;
+    E_KIND kind;
+    bool written;  // the defaults end up in a regular "graphic.cfg"
+  } cases[] = {
+      {"settings as a link", "graphic.cfg", LINK, true},  // the link itself is replaced
+      {"settings as a pipe", "graphic.cfg", PIPE, true},
+      {"settings as a directory", "graphic.cfg", DIRECTORY, false},  // left alone
+      {"temporary as a link", "graphic.cfg.tmp", LINK, true},
+      {"temporary as a pipe", "graphic.cfg.tmp", PIPE, true},
+      {"temporary as a directory", "graphic.cfg.tmp", DIRECTORY, false},  // no place to write
+  };
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  CConfig probed;
+  probed.ProbeDefaults(d3d);
+  if (d3d != nullptr) d3d->Release();
+  const std::string defaults = Bytes(probed.Encode());
+  const std::string player = Bytes(PlayerRecord());
+
+  for (const auto& [what, name, kind, written] : cases) {
+    TempDir dir;
+    CSingleton<CConsole>::Instance()->m_sExeDir = dir.Dir();
+    const std::filesystem::path settings = dir.Path() / "graphic.cfg";
+    const std::filesystem::path temporary = dir.Path() / "graphic.cfg.tmp";
+    const std::filesystem::path odd = dir.Path() / name;
+    // A link leads to a player's record elsewhere: it must be neither read nor overwritten.
+    const std::filesystem::path target = dir.Path() / "elsewhere.cfg";
+    WriteBytes(target, player);
+    switch (kind) {
+      case LINK:
+        std::filesystem::create_symlink(target, odd);
+        break;
+      case PIPE:
+        ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0) << what;
+        break;
+      case DIRECTORY:
+        std::filesystem::create_directory(odd);
+        break;
+    }
+
+    const CConfig& config = Load();  // returns: no pipe is waited on
+    EXPECT_EQ(Bytes(config.Encode()), defaults) << what;
+    EXPECT_EQ(ReadWholeFile(target), player) << what << ": nothing written through the link";
+    if (written) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(settings))) << what;
+      EXPECT_EQ(ReadWholeFile(settings), defaults) << what;
+    }
+    if (kind == DIRECTORY) {
+      EXPECT_TRUE(std::filesystem::is_directory(odd)) << what << ": a directory is left alone";
+    }
+    if (odd != temporary || kind != DIRECTORY) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary))) << what;
+    }
     KillSingleton<CConfig>();
   }
 }

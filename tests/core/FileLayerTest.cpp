@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ArchFile.h"
 #include "core/ArchiveEntry.h"
 #include "core/BaseFileEntry.h"
 #include "core/DiskEntry.h"
@@ -50,7 +51,7 @@ TEST(FileLayer, FindLowerCasesTheCallersStringAndReportsAbsentAsZero) {
   env.WriteArchive(0, CArchiveFixture().Add("scripts/\xE0\xE1.lua", "x = 1").Add("empty.lua", "").Build());
   env.Mount();
   fs::FileSystemArchive archive;
-  std::string name = "Scripts/\xC0\xC1.LUA";  // code page 1251 capitals lower-case too
+  std::string name = "Scripts/\xE0\xE1.LUA";
   const ST_FILE_RECORD record = archive.Find(name);
   EXPECT_EQ(name, "scripts/\xE0\xE1.lua");
   EXPECT_EQ(record.m_nSize, 5u);
@@ -59,13 +60,78 @@ TEST(FileLayer, FindLowerCasesTheCallersStringAndReportsAbsentAsZero) {
   EXPECT_EQ(absent.m_nSize, 0u);
   EXPECT_EQ(absent.m_nOffset, 0u);
 
-  EXPECT_EQ(fs::ArchiveEntry("SCRIPTS/\xC0\xC1.lua").m_sName, "scripts/\xE0\xE1.lua");
+  EXPECT_EQ(fs::ArchiveEntry("SCRIPTS/\xE0\xE1.lua").m_sName, "scripts/\xE0\xE1.lua");
   // An empty file counts as missing in this layer.
   EXPECT_TRUE(fs::ArchiveEntry("empty.lua").m_sName.empty());
   EXPECT_EQ(GameExceptionText([] { Entry entry("empty.lua"); }), "Не найден файл - empty.lua");
   EXPECT_EQ(GameExceptionText([] { Entry entry("absent.lua"); }), "Не найден файл - absent.lua");
   EXPECT_NE(GameExceptionText([] { fs::ArchiveEntry().Read(); }).find("Попытка прочитать несуществующий файл"),
             std::string::npos);
+}
+
+namespace {
+
+// A file stored under one name (in the archive, and as a file on disk) and asked for by
+// another. Every layer folds A-Z only: UTF-8 and code page 1251 bytes must match as they are.
+struct ST_NAME_CASE {
+  const char* m_pWhat;
+  std::string m_sStored;
+  std::string m_sAsked;
+  bool m_bFound;
+};
+
+std::string ByteRun(int first, int last) {
+  std::string bytes;
+  for (int c = first; c <= last; ++c) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+const std::vector<ST_NAME_CASE>& NameCases() {
+  static const std::vector<ST_NAME_CASE> cases = {
+      {"ASCII in mixed case", "config.lua", "Config.LUA", true},
+      {"code page 1251 as stored", "\xC4\xE0\xED\xED\xFB\xE5.lua", "\xC4\xE0\xED\xED\xFB\xE5.LUA", true},
+      {"code page 1251 capitals are not folded", "\xE4\xE0\xED\xED\xFB\xE5.lua", "\xC4\xC0\xCD\xCD\xDB\xC5.lua", false},
+      {"UTF-8 as stored", "Данные.lua", "Данные.LUA", true},
+      {"UTF-8 capitals are not folded", "данные.lua", "ДАННЫЕ.lua", false},
+      {"a UTF-8 lead byte is no code page 1251 capital", "\xD0\x94.txt", "\xF0\x94.txt", false},
+      {"bytes 0x80-0xBF", ByteRun(0x80, 0xBF), ByteRun(0x80, 0xBF), true},
+      {"bytes 0xC0-0xFF", ByteRun(0xC0, 0xFF), ByteRun(0xC0, 0xFF), true},
+  };
+  return cases;
+}
+
+}  // namespace
+
+TEST(FileNames, ArchiveLayersFindTheSameNames) {
+  CFileSystemEnv env;
+  CArchiveFixture fixture;
+  for (const ST_NAME_CASE& c : NameCases()) fixture.Add(c.m_sStored, "data");
+  env.WriteArchive(0, fixture.Build());
+  CFileSystem* fileSystem = env.Mount();
+  fs::FileSystemArchive archive;
+  for (const ST_NAME_CASE& c : NameCases()) {
+    const std::unique_ptr<NSFileSystem::CBaseFile> file(fileSystem->OpenFile(c.m_sAsked));
+    EXPECT_EQ(file != nullptr, c.m_bFound) << c.m_pWhat;
+    std::string asked = c.m_sAsked;
+    EXPECT_EQ(archive.Find(asked).m_nSize != 0, c.m_bFound) << c.m_pWhat;
+    EXPECT_EQ(asked, NSFileSystem::LowerArchiveName(c.m_sAsked)) << c.m_pWhat;
+    EXPECT_EQ(fs::ArchiveEntry(c.m_sAsked).m_sName.empty(), !c.m_bFound) << c.m_pWhat;
+  }
+}
+
+TEST(FileNames, LooseFileIndexFindsTheSameNames) {
+  CFileSystemEnv env;
+  for (const ST_NAME_CASE& c : NameCases()) env.WriteFile("Resource/" + c.m_sStored, "data");
+  CFileSystem* fileSystem = env.Mount("none");
+  fs::FileSystemDisk disk;
+  for (const ST_NAME_CASE& c : NameCases()) {
+    std::string path;
+    unsigned size = 0;
+    disk.Resolve(c.m_sAsked, path, size);
+    EXPECT_EQ(path, c.m_bFound ? env.Dir() + "Resource/" + c.m_sStored : "") << c.m_pWhat;
+    const std::unique_ptr<NSFileSystem::CBaseFile> file(fileSystem->OpenFile(c.m_sAsked));
+    EXPECT_EQ(file != nullptr, c.m_bFound) << c.m_pWhat;
+  }
 }
 
 TEST(FileLayer, AbsolutePathIsReadWholeFromDisk) {
@@ -182,7 +248,6 @@ TEST(FileSystemDisk, IndexesBareNamesWithoutRegardToCase) {
   env.WriteFile("Resource/b/Same.txt", "in b");
   env.WriteFile("Resource/a/same.TXT", "in a");  // folders in name order: a/ wins
   env.WriteFile("Resource/Top.dat", "top");
-  env.WriteFile("Resource/\xC4\xE0\xED\xED\xFB\x65.txt", "cyrillic");  // "Данные.txt" in code page 1251
   env.WriteFile("Resource/Objects/House/house.msh", "h");
   env.WriteFile("Resource/Objects/House/roof.msh", "r");
   env.WriteFile("Resource/Objects/Tree/oak.msh", "t");
@@ -197,8 +262,6 @@ TEST(FileSystemDisk, IndexesBareNamesWithoutRegardToCase) {
   disk.Resolve("SAME.txt", path, size);
   EXPECT_EQ(path, env.Dir() + "Resource/a/same.TXT");
   EXPECT_EQ(size, 4u);
-  disk.Resolve("\xE4\xC0\xCD\xCD\xDB\x45.TXT", path, size);
-  EXPECT_EQ(path, env.Dir() + "Resource/\xC4\xE0\xED\xED\xFB\x65.txt");
   disk.Resolve("absent.txt", path, size);
   EXPECT_EQ(path, "");
   EXPECT_EQ(size, 0u);

@@ -127,7 +127,7 @@ TEST_F(BitmapTest, SixteenAndThirtyTwoBits) {
   EXPECT_EQ(bitmap.GetPixel(1, 0), 0x80123456u);  // as stored, alpha included
 }
 
-TEST_F(BitmapTest, LongerHeadersTopDownRowsAndUnsampledFormats) {
+TEST_F(BitmapTest, LongerHeadersAndTopDownRows) {
   CBitmapFixture bmp;
   bmp.m_nInfoSize = 108;
   bmp.m_nWidth = 1;
@@ -141,14 +141,40 @@ TEST_F(BitmapTest, LongerHeadersTopDownRowsAndUnsampledFormats) {
   EXPECT_EQ(bitmap.GetPixel(0, 0), 0xFF0000FFu);
   EXPECT_EQ(bitmap.GetPixel(0, 1), 0xFF00FF00u);
 
-  CBitmapFixture twelve;
-  twelve.m_nBits = 12;
-  twelve.m_nWidth = 3;
-  twelve.ClearPixels();
-  ASSERT_TRUE(bitmap.Load(Put(twelve.Build())));
-  EXPECT_EQ(bitmap.m_pfnGetPixel, nullptr);
-  EXPECT_EQ(bitmap.GetPixel(0, 0), 0u);
-  EXPECT_EQ(bitmap.GetPixel32(2, 0), 0u);  // a fetch of the wrong format stays inside the rows
+  // A fetch of the wrong format stays inside the rows: a 1-bit row of 4 bytes holds no
+  // 32-bit pixel 8.
+  CBitmapFixture one = Indexed(1, 9, 1, 2);
+  ASSERT_TRUE(bitmap.Load(Put(one.Build())));
+  EXPECT_EQ(bitmap.GetPixel32(8, 0), 0u);
+}
+
+// Only the bit counts that have a pixel fetch load; any other would read as black.
+TEST_F(BitmapTest, BitCountsWithoutAFetchAreRefused) {
+  const struct {
+    std::uint16_t bits;
+    bool loads;
+  } cases[] = {{1, true},   {2, false},  {3, false},  {4, true},   {5, false},  {7, false},
+               {8, true},   {12, false}, {15, false}, {16, true},  {24, true},  {31, false},
+               {32, true},  {33, false}, {48, false}, {64, false}, {255, false}, {65535, false}};
+  for (const auto& c : cases) {
+    CBitmapFixture bmp = c.bits <= 8 ? Indexed(c.bits, 3, 2, 2) : CBitmapFixture();
+    bmp.m_nColoursUsed = static_cast<std::uint32_t>(bmp.m_Palette.size());
+    bmp.m_nBits = c.bits;
+    bmp.m_nWidth = 3;
+    bmp.m_nHeight = 2;
+    bmp.ClearPixels();
+    const std::string path = Put(bmp.Build(), "bits" + std::to_string(c.bits) + ".bmp");
+    CGameBitmap bitmap;
+    if (c.loads) {
+      EXPECT_TRUE(bitmap.Load(path)) << c.bits;
+      EXPECT_NE(bitmap.m_pfnGetPixel, nullptr) << c.bits;
+      continue;
+    }
+    const std::string text = GameExceptionText([&] { bitmap.Load(path); });
+    EXPECT_EQ(text.rfind(path + " - повреждён BMP файл: неподдерживаемое число бит на пиксель " +
+                             std::to_string(c.bits), 0), 0u) << text;
+    EXPECT_EQ(bitmap.m_pfnGetPixel, nullptr) << c.bits;
+  }
 }
 
 TEST_F(BitmapTest, BadFilesAreNamedInTheError) {

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
 namespace {
 
 class Stepper : public CUpdateObject {
  public:
   void FixedUpdate() override {
     ++fixed;
-    if (newStep > 0.0f) m_fStep = newStep;
+    if (newStep) m_fStep = *newStep;
   }
   void AfterFixedUpdates(int steps) override { batches.push_back(steps); }
 
   int fixed = 0;
-  float newStep = 0.0f;
+  std::optional<float> newStep;  // the step every fixed step sets
   std::vector<int> batches;
 };
 
@@ -69,4 +74,50 @@ TEST(UpdateObject, StepIsReadAgainAfterEachFixedStep) {
   // Each step subtracts the step length as it is after that step: 60 ms are six steps of 10.
   EXPECT_EQ(s.fixed, 6);
   EXPECT_EQ(s.batches, std::vector<int>{6});
+}
+
+// Steps the accumulator cannot be brought down by (from a hostile speed, a broken frame
+// rate or a bad elapsed time) end the batch and drop the time left instead of spinning.
+TEST(UpdateObject, StepsThatMakeNoProgressEndTheBatch) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float step;
+    std::optional<float> setByFixedStep;
+    float elapsed;
+    int steps;
+    float accumAfter;
+  };
+  const Case cases[] = {
+      {"zero step", 0.0f, {}, 10.0f, 1, 0.0f},
+      {"negative step", -5.0f, {}, 10.0f, 1, 0.0f},
+      {"NaN step", nan, {}, 10.0f, 1, 0.0f},
+      {"step below the accumulator's precision", 3e-8f, {}, 40.0f, 1, 0.0f},
+      {"a fixed step sets the step to 0", FIXED_STEP_MS, 0.0f, 100.0f, 1, 0.0f},
+      {"a fixed step sets the step to NaN", FIXED_STEP_MS, nan, 100.0f, 1, 0.0f},
+      {"NaN elapsed", FIXED_STEP_MS, {}, nan, 1, 0.0f},
+      {"infinite elapsed", FIXED_STEP_MS, {}, inf, 1, 0.0f},
+      {"infinite step: never due", inf, {}, 10.0f, 0, 10.0f},
+      // A short step that still makes progress keeps every one of its steps.
+      {"one millisecond", 1.0f, {}, 300.0f, 300, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Stepper s;
+    s.m_fStep = c.step;
+    s.newStep = c.setByFixedStep;
+    s.Update(c.elapsed);  // must return
+    EXPECT_EQ(s.fixed, c.steps) << c.what;
+    EXPECT_EQ(s.m_fAccum, c.accumAfter) << c.what;
+    if (c.steps != 0) {
+      EXPECT_EQ(s.batches, std::vector<int>{c.steps}) << c.what;
+    }
+    // The next update starts afresh: a normal step again runs normally.
+    s.m_fStep = FIXED_STEP_MS;
+    s.newStep.reset();
+    s.fixed = 0;
+    s.m_fAccum = 0.0f;
+    s.Update(100.0f);
+    EXPECT_EQ(s.fixed, 3) << c.what;
+  }
 }

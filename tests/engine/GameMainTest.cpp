@@ -91,6 +91,13 @@ class NamedProcess {
     kill(m_Pid, SIGKILL);
     waitpid(m_Pid, nullptr, 0);
   }
+  // Ends the program without collecting it: it stays in the process list, ended, until the
+  // destructor collects it.
+  void EndWithoutCollecting() {
+    kill(m_Pid, SIGKILL);
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(m_Pid), &info, WEXITED | WNOWAIT);
+  }
   pid_t Pid() const { return m_Pid; }
 
  private:
@@ -118,6 +125,19 @@ TEST(SingleInstance, CountsProcessesWhoseExecutableIsTheGame) {
     NamedProcess launcher(dir, "Corvanex.sh", true);
     EXPECT_TRUE(IsSingleInstance());
   }
+}
+
+TEST(SingleInstance, EndedCopiesNotYetCollectedDoNotCount) {
+  TempDir dir(CORVANEX_BINARY_DIR);
+  const ScopedEnv scope = ScopeToThisProcess();
+  NamedProcess running(dir, "Corvanex");
+  NamedProcess ended(dir, "Corvanex2");
+  EXPECT_FALSE(IsSingleInstance());
+  ended.EndWithoutCollecting();
+  ASSERT_TRUE(std::filesystem::exists("/proc/" + std::to_string(ended.Pid()))) << "still listed by the system";
+  EXPECT_TRUE(IsSingleInstance());
+  running.EndWithoutCollecting();
+  EXPECT_TRUE(IsSingleInstance());
 }
 
 TEST(SingleInstance, CopiesOutsideTheScopeAreNotCounted) {
@@ -260,8 +280,8 @@ TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
 
 namespace {
 
-pid_t StartGame(const std::filesystem::path& cwd) {
-  const std::string exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex";
+pid_t StartGame(const std::filesystem::path& cwd,
+                const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex") {
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -281,6 +301,20 @@ int WaitExit(pid_t pid, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return -1;
+}
+
+// Waits until the file exists; false when the process ends first or the time runs out.
+// The process is left to be collected by WaitExit.
+bool WaitForFile(pid_t pid, const std::filesystem::path& file, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (std::filesystem::exists(file)) return true;
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 }  // namespace
@@ -304,4 +338,38 @@ TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
   EXPECT_EQ(WaitExit(first, std::chrono::seconds(30)), 0);
   // Nothing went wrong: no error log was written in the working directory.
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
+  TempDir cwd;
+  TempDir base(CORVANEX_BINARY_DIR);  // the temporary folder may not allow running programs
+  std::filesystem::path deep = base.Path();
+  while (deep.string().size() < 340) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path exe = deep / "Corvanex";
+  std::filesystem::copy_file(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe);
+  ASSERT_GT(exe.string().size(), 300u);
+  // The game's archives go with it, as an install puts them beside the executable.
+  for (const auto& entry : std::filesystem::directory_iterator(CORVANEX_BINARY_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak")
+      std::filesystem::create_symlink(entry.path(), deep / name);
+  }
+
+  const ScopedEnv scope = ScopeToThisProcess();
+  const pid_t game = StartGame(cwd.Path(), exe.string());
+  ASSERT_GT(game, 0);
+  // The settings file is written before the window opens.
+  const std::filesystem::path settings = deep / "graphic.cfg";
+  EXPECT_TRUE(WaitForFile(game, settings, std::chrono::seconds(30)));
+  kill(game, SIGTERM);
+  EXPECT_EQ(WaitExit(game, std::chrono::seconds(30)), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(settings));
+  EXPECT_TRUE(std::filesystem::is_directory(deep / "Saves"));
+  // Nothing went anywhere else: the folders above hold only the path down to the game.
+  for (std::filesystem::path dir = deep.parent_path(); dir != base.Path().parent_path(); dir = dir.parent_path()) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      EXPECT_TRUE(entry.is_directory() && deep.string().rfind(entry.path().string(), 0) == 0) << entry.path();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
 }

@@ -405,6 +405,62 @@ TEST_F(EffectTest, TextThatDoesNotParseReportsTheLineAndGivesNoEffect) {
   }
 }
 
+TEST_F(EffectTest, NumbersBeyondWhatTheyBecomeAreErrorsAtTheirLine) {
+  // Each number would be cut to an int or a float it does not fit.
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"int beyond 32 bits", "float f;\nint i = 0x100000000;\ntechnique T { pass P { } }\n",
+       "(line 2): an initial value of 'i' is out of range"},
+      {"int below -2^31", "int i[2] = {0, -2147483649};\ntechnique T { pass P { } }\n",
+       "(line 1): an initial value of 'i' is out of range"},
+      {"float beyond floats", "\nfloat4 v = {1, 2, 3e38, 4e38};\ntechnique T { pass P { } }\n",
+       "(line 2): an initial value of 'v' is out of range"},
+      {"number beyond doubles", "float f = 1e999;\ntechnique T { pass P { } }\n", "(line 1): number 1e999 out of range"},
+      {"hexadecimal beyond 64 bits", "int i = 0x10000000000000000;\ntechnique T { pass P { } }\n",
+       "(line 1): number 0x10000000000000000 out of range"},
+      {"state value", "technique T {\n pass P {\n  AlphaRef = 4294967296;\n }\n}\n",
+       "(line 3): value 4294967296 out of range for 'AlphaRef'"},
+      {"negative state value", "technique T {\n pass P {\n  StencilRef = -1e20;\n }\n}\n",
+       "(line 3): value -1e20 out of range for 'StencilRef'"},
+      {"value or-ed in", "technique T {\n pass P {\n  ColorWriteEnable = Red |\n 1e10;\n }\n}\n",
+       "(line 4): value 1e10 out of range for 'ColorWriteEnable'"},
+      {"colour number", "technique T {\n pass P {\n  TextureFactor = 1e30;\n }\n}\n",
+       "(line 3): value 1e30 out of range for 'TextureFactor'"},
+      {"float state", "technique T {\n pass P {\n  FogStart = 1e39;\n }\n}\n",
+       "(line 3): value 1e39 out of range for 'FogStart'"},
+      {"four-number colour", "technique T {\n pass P {\n  FogColor = {1e39, 0, 0, 1};\n }\n}\n",
+       "(line 3): a number out of range for 'FogColor'"},
+  };
+  for (const Case& c : cases) {
+    std::string messages;
+    HRESULT hr = D3D_OK;
+    ID3DXEffect* effect = Create(c.text, &messages, &hr);
+    EXPECT_EQ(effect, nullptr) << c.name;
+    EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << c.name;
+    EXPECT_NE(messages.find(c.expected), std::string::npos) << c.name << ": " << messages;
+    if (effect != nullptr) effect->Release();
+  }
+
+  // The ends of the ranges are values.
+  ID3DXEffect* effect = Create(
+      "int a = 0xFFFFFFFF;\nint b = -2147483648;\nfloat c = -3.4e38;\n"
+      "technique T { pass P { AlphaRef = 4294967295; StencilRef = -2147483648; FogEnd = 3.4e38; } }\n");
+  ASSERT_NE(effect, nullptr);
+  INT a = 0, b = 0;
+  float c = 0.0f;
+  EXPECT_EQ(effect->GetInt("a", &a), D3D_OK);
+  EXPECT_EQ(effect->GetInt("b", &b), D3D_OK);
+  EXPECT_EQ(effect->GetFloat("c", &c), D3D_OK);
+  EXPECT_EQ(a, -1);
+  EXPECT_EQ(b, INT32_MIN);
+  EXPECT_EQ(c, -3.4e38f);
+  effect->Release();
+}
+
 TEST_F(EffectTest, InitializerListsNestOnlyToALimitAndDeeperOnesAreAnError) {
   // 32 levels parse and flatten to the values inside.
   const std::string nested = "float4 v = " + std::string(32, '{') + "1, 2, 3, 4" + std::string(32, '}') +

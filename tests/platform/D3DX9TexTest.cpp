@@ -6,6 +6,7 @@
 #include "platform/D3DX9Tex.h"
 #include "tests/platform/DeviceFixture.h"
 #include "platform/LittleEndian.h"
+#include "tests/platform/ImageFileFixture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -131,12 +132,32 @@ TEST_F(D3DXTexTest, FilesThatDoNotFitGiveInvalidDataAndNoTexture) {
     file->Release();
   }
   plain->Release();
+  // Whole files whose headers claim sizes their data cannot hold, and a PNG with a damaged
+  // chunk.
+  const Bytes wholePng = image_fixture::MakePng(2, 1, 8, 0, {0, 1, 2});
+  const Bytes hugePng = image_fixture::PngClaiming(wholePng, 16384, 16384);
+  const Bytes widePng = image_fixture::PngClaiming(wholePng, 100000, 1);
+  Bytes damagedPng = wholePng;
+  damagedPng[image_fixture::FindChunk(wholePng, "IDAT") + 9] ^= 0x01;
+  Bytes hugeJpg;
+  {
+    ID3DXBuffer* file = nullptr;
+    IDirect3DSurface9* small = nullptr;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &small, nullptr), D3D_OK);
+    ASSERT_EQ(D3DXSaveSurfaceToFileInMemory(&file, D3DXIFF_JPG, small, nullptr, nullptr), D3D_OK);
+    const auto* data = static_cast<const std::uint8_t*>(file->GetBufferPointer());
+    hugeJpg = image_fixture::JpegClaiming(Bytes(data, data + file->GetBufferSize()), 16000, 16000);
+    file->Release();
+    small->Release();
+  }
   struct Case {
     const char* name;
     const Bytes* file;
   };
   const Case cases[] = {{"huge sizes", &huge}, {"truncated bmp", &truncated}, {"truncated tga", &shortTga},
-                        {"truncated png", &png}, {"truncated jpeg", &jpg}, {"dds", &dds}, {"noise", &noise}};
+                        {"truncated png", &png}, {"truncated jpeg", &jpg}, {"dds", &dds}, {"noise", &noise},
+                        {"png claiming 16384 x 16384", &hugePng}, {"png claiming a width of 100000", &widePng},
+                        {"png with a damaged chunk", &damagedPng}, {"jpeg claiming 16000 x 16000", &hugeJpg}};
   for (const Case& c : cases) {
     IDirect3DTexture9* texture = nullptr;
     const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(device_, c.file->data(), static_cast<UINT>(c.file->size()),
@@ -209,6 +230,60 @@ TEST_F(D3DXTexTest, SurfaceLoadsScaleIntoTheRectangleAndSavedFilesReadBack) {
   texture->Release();
   png->Release();
   jpg->Release();
+}
+
+TEST_F(D3DXTexTest, EverySavedFormatReadsBackThroughTheLoaders) {
+  // PNG and TGA keep alpha, BMP drops it, JPEG stays close.
+  std::vector<std::uint32_t> picture(16 * 8);
+  for (std::size_t i = 0; i < picture.size(); ++i)
+    picture[i] = (i % 5 == 0 ? 0x80000000u : 0xFF000000u) | static_cast<std::uint32_t>((i % 16) * 16) << 16 |
+                 static_cast<std::uint32_t>((i / 16) * 32) << 8 | 0x40;
+  IDirect3DSurface9* source = nullptr;
+  ASSERT_EQ(device_->CreateOffscreenPlainSurface(16, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr), D3D_OK);
+  const RECT whole{0, 0, 16, 8};
+  ASSERT_EQ(D3DXLoadSurfaceFromMemory(source, nullptr, nullptr, picture.data(), D3DFMT_A8R8G8B8, 16 * 4, nullptr,
+                                      &whole, D3DX_FILTER_NONE, 0),
+            D3D_OK);
+  struct Case {
+    D3DXIMAGE_FILEFORMAT format;
+    std::uint32_t alphaKept;  // mask of the bits that must come back
+    int tolerance;
+  };
+  const Case cases[] = {{D3DXIFF_PNG, 0xFFFFFFFF, 0}, {D3DXIFF_TGA, 0xFFFFFFFF, 0}, {D3DXIFF_BMP, 0x00FFFFFF, 0},
+                        {D3DXIFF_JPG, 0x00FFFFFF, 24}};
+  for (const Case& c : cases) {
+    ID3DXBuffer* file = nullptr;
+    ASSERT_EQ(D3DXSaveSurfaceToFileInMemory(&file, c.format, source, nullptr, nullptr), D3D_OK) << c.format;
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file->GetBufferPointer(), file->GetBufferSize(), &info), D3D_OK);
+    EXPECT_EQ(info.ImageFileFormat, c.format);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(16, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &back, nullptr), D3D_OK);
+    ASSERT_EQ(D3DXLoadSurfaceFromFileInMemory(back, nullptr, nullptr, file->GetBufferPointer(), file->GetBufferSize(),
+                                              nullptr, D3DX_FILTER_NONE, 0, nullptr),
+              D3D_OK)
+        << c.format;
+    file->Release();
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < 8; ++y)
+      for (UINT x = 0; x < 16; ++x) {
+        const std::uint32_t got =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+        const std::uint32_t want = picture[y * 16 + x];
+        if (c.tolerance == 0) {
+          EXPECT_EQ(got & c.alphaKept, want & c.alphaKept) << c.format << " at " << x << "," << y;
+        } else {
+          EXPECT_THAT(got | 0xFF000000u, NearColourWithin(want | 0xFF000000u, c.tolerance)) << "JPEG at " << x << "," << y;
+        }
+        if (c.alphaKept == 0x00FFFFFF) {
+          EXPECT_EQ(got >> 24, 0xFFu) << c.format << ": opaque";
+        }
+      }
+    back->UnlockRect();
+    back->Release();
+  }
+  source->Release();
 }
 
 TEST_F(D3DXTexTest, ScreenshotOfTheBackBufferAndItsHalfSizeCopy) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include <string>
 
 #include "platform/Process.h"
+#include "tests/support/TempDir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -76,6 +80,30 @@ TEST(ProcessTest, ListFindsThisProcessAndANamedChildWithTheirParents) {
   EXPECT_FALSE(GetFirstModuleName(static_cast<DWORD>(child), &name)) << "the child is gone";
 }
 
+TEST(ProcessTest, EndedProcessesAwaitingTheirParentAreNotRunning) {
+  ChildReaper reaper{fork()};
+  const pid_t child = reaper.pid;
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_NAME, "Corvanex", 0, 0, 0);
+    _exit(0);
+  }
+  // Wait for the end without collecting the child: it stays a zombie named "Corvanex".
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+  std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+  std::string line;
+  ASSERT_TRUE(std::getline(stat, line));
+  ASSERT_NE(line.find("(Corvanex) Z"), std::string::npos) << line;
+
+  std::vector<PROCESSENTRY> list;
+  ASSERT_TRUE(ListProcesses(&list));
+  EXPECT_EQ(Find(list, child), nullptr);
+  EXPECT_NE(Find(list, getpid()), nullptr);
+  std::string name;
+  EXPECT_FALSE(GetFirstModuleName(static_cast<DWORD>(child), &name)) << name;
+}
+
 TEST(ProcessTest, ModulePathDirectoriesAffinityAndWorkingSet) {
   const std::string path = GetModuleFileName();
   EXPECT_EQ(std::filesystem::path(path).filename(), "platform_tests");
@@ -115,6 +143,46 @@ TEST(ProcessTest, ModulePathDirectoriesAffinityAndWorkingSet) {
   ASSERT_TRUE(SetProcessWorkingSetSize(0, savedMax));
   ASSERT_TRUE(GetProcessWorkingSetSize(&minimum, &maximum));
   EXPECT_EQ(maximum, savedMax);
+}
+
+// Set in the copy of this program that the test below starts from a deep folder: the copy
+// writes its module path into the file the variable names.
+constexpr const char* MODULE_PATH_OUT = "CORVANEX_TEST_MODULE_PATH_OUT";
+
+TEST(ProcessTest, ModulePathOfAProgramInADeepFolderIsWhole) {
+  if (const char* out = std::getenv(MODULE_PATH_OUT)) {
+    std::ofstream(out, std::ios::binary) << GetModuleFileName();
+    return;
+  }
+  // A folder under the build folder (the temporary folder may not allow running programs)
+  // whose path is well over 300 bytes.
+  TempDir base(CORVANEX_BINARY_DIR);
+  std::filesystem::path deep = base.Path();
+  while (deep.string().size() < 340) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path program = deep / "platform_tests";
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  std::error_code linkError;
+  std::filesystem::create_hard_link(self, program, linkError);
+  if (linkError) std::filesystem::copy_file(self, program);
+  const std::filesystem::path out = base.Path() / "module-path.txt";
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.push_back(std::string(MODULE_PATH_OUT) + "=" + out.string());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  std::string filter = "--gtest_filter=ProcessTest.ModulePathOfAProgramInADeepFolderIsWhole";
+  char* argv[] = {path.data(), filter.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(path.size(), 300u);
+  EXPECT_EQ(ReadWholeFile(out), path);
 }
 
 TEST(ProcessTest, ExitProcessEndsAtOnceWithTheCode) {

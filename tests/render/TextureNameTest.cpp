@@ -52,6 +52,13 @@ TEST(TextureNameTest, FrameSets) {
   EXPECT_EQ(n.m_Files, (std::vector<std::string>{"fx/glow000.dds", "fx/glow001.dds"}));
   EXPECT_FLOAT_EQ(n.m_fFrameMs, 66.666664f);
 
+  // The fastest frame set: a thousand frames per second.
+  n = ParseTextureName("a_2_33.333332_f");
+  EXPECT_FLOAT_EQ(n.m_fFrameMs, MIN_TEXTURE_FRAME_MS);
+  EXPECT_EQ(n.m_Files.size(), 2u);
+  // A very slow one is kept: a long but finite frame.
+  EXPECT_FLOAT_EQ(ParseTextureName("a_2_0.001_f").m_fFrameMs, 33333.332f);
+
   // More than 999 frames: the number simply grows.
   n = ParseTextureName("a_1001_1_f");
   EXPECT_EQ(n.m_Files.back(), "f1000.dds");
@@ -59,7 +66,11 @@ TEST(TextureNameTest, FrameSets) {
 
 TEST(TextureNameTest, MalformedFrameSetsAreClearErrors) {
   for (const char* bad : {"a_0_1_fire", "a_-3_1_fire", "a_x_1_fire", "a_3_0_fire", "a_3_-1_fire", "a_3_nan_fire",
-                          "a_3_1_", "a_3", "a_grass.dds", "a_99999_1_f"}) {
+                          "a_3_1_", "a_3", "a_grass.dds", "a_99999_1_f",
+                          // Speeds whose frame time no update loop can step through, or an
+                          // endless frame.
+                          "a_2_1e9_fire.tga", "a_2_33.4_fire", "a_2_0x1p40_fire", "a_2_inf_fire", "a_2_-inf_fire",
+                          "a_2_infinity_fire", "a_2_1e99_fire", "a_2_1e-40_fire", "a_2_-0_fire", "a_2_-nan_fire"}) {
     try {
       ParseTextureName(bad);
       ADD_FAILURE() << bad << " was accepted";

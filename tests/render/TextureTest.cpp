@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/TextureManager.h"
+#include "render/TextureName.h"
 #include "render/TextureUpdator.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
@@ -224,5 +225,46 @@ TEST_F(TextureTest, MissingFilesAndVideosWithoutAVideoLayer) {
 
   const std::string video = GameExceptionText([] { CTexture clip("intro.bik", 0); });
   EXPECT_NE(video.find("intro.bik"), std::string::npos);
+  EXPECT_EQ(m_pCache->GetCount(), 0u);
+}
+
+namespace {
+
+// A video entry with a frame count and rate of the test's choosing (the video layer's
+// entries report what their file's header says).
+class FakeVideoNode : public CTextureNode {
+ public:
+  explicit FakeVideoNode(const std::string& name)
+      : CTextureNode(name, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED) {}
+  bool GetVideoInfo(unsigned* frames, unsigned* framesPerSecond) override {
+    *frames = 3;
+    *framesPerSecond = s_nRate;
+    return true;
+  }
+  static inline unsigned s_nRate = 25;
+};
+
+}  // namespace
+
+TEST_F(TextureTest, VideoFrameTimesStayWithinWhatTheLoopCanStep) {
+  CTextureManager::s_pfnCreateVideoNode = [](const std::string& name) -> CTextureNode* {
+    return new FakeVideoNode(name);
+  };
+  struct Case {
+    unsigned rate;
+    float frameMs;
+  };
+  // Whole milliseconds per frame; a rate above a thousand would give 0 ms.
+  const Case cases[] = {{25, 40.0f}, {30, 33.0f}, {1000, 1.0f}, {1001, MIN_TEXTURE_FRAME_MS},
+                        {5000, MIN_TEXTURE_FRAME_MS}, {0xFFFFFFFFu, MIN_TEXTURE_FRAME_MS}};
+  for (const Case& c : cases) {
+    FakeVideoNode::s_nRate = c.rate;
+    CTexture clip("clip.bik", 0);
+    EXPECT_EQ(clip.m_fStep, c.frameMs) << c.rate;
+    EXPECT_EQ(clip.GetFrameCount(), 3u);
+    TextureUpdator::Instance()->Update(100.0f);  // returns, having stepped the frames
+    EXPECT_TRUE(clip.IsChanged()) << c.rate;
+  }
+  CTextureManager::s_pfnCreateVideoNode = nullptr;
   EXPECT_EQ(m_pCache->GetCount(), 0u);
 }

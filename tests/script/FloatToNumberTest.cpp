@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,6 +96,42 @@ TEST(FloatToNumber, NarrowingTheNumberGivesTheSameFloat) {
     if (!std::isfinite(value)) continue;
     const double number = FloatToNumber(value);
     ASSERT_EQ(Bits(static_cast<float>(number)), pattern) << value;
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000000);
+}
+
+namespace {
+
+// The plain form of the conversion: the float's shortest text read back as a double.
+double TextRoundTrip(float value) {
+  if (!std::isfinite(value)) return value;
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  double decimal = 0.0;
+  std::from_chars(text, written.ptr, decimal);
+  if (std::fabs(decimal) > FLT_MAX || static_cast<float>(decimal) != value) return value;
+  return decimal;
+}
+
+}  // namespace
+
+// Integers skip the text, and short decimals are read without the general reader: both
+// must give exactly what the text round trip gives (every float was compared once).
+TEST(FloatToNumber, TheQuickPathsGiveWhatTheTextGives) {
+  const float edges[] = {16777216.0f, -16777216.0f, 16777215.0f, 16777218.0f, -16777218.0f, 3e10f, 1e22f,
+                         1e23f,       8388607.5f,   0.5f,        -0.25f,      1e-5f,        123456.79f, 1.17549435e-38f,
+                         4e-45f,      2147483648.0f, -2147483904.0f, 9.999999e21f, 1.0000001e22f, 0.1f};
+  for (const float value : edges) {
+    EXPECT_EQ(Bits(FloatToNumber(value)), Bits(TextRoundTrip(value))) << value;
+  }
+  int checked = 0;
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    float value = 0.0f;
+    std::memcpy(&value, &pattern, sizeof value);
+    if (std::isnan(value)) continue;
+    ASSERT_EQ(Bits(FloatToNumber(value)), Bits(TextRoundTrip(value))) << value;
     ++checked;
   }
   EXPECT_GT(checked, 1000000);

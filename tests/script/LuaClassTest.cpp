@@ -47,6 +47,12 @@ class CTestUnit : public CTracked {
     out << m_sName;
     return out.m_nCount;
   }
+  // A new value for this object, as the program pushes it.
+  int Again(TableGet& /*args*/) {
+    TableGive out;
+    out << static_cast<nScript::iScriptable*>(this);
+    return out.m_nCount;
+  }
   int Damage(TableGet& args) {
     m_fHealth -= static_cast<float>(args[1]);
     TableGive out;
@@ -75,6 +81,15 @@ class CTestUnit : public CTracked {
     out << m_nArgs;
     return out.m_nCount;
   }
+  // Call(f): calls f, then renames the object and returns the new name; the object is used
+  // after the script's function has run.
+  int Call(TableGet& args) {
+    args.GetFunction(1).CallUnbound(0);
+    m_sName += " after the call";
+    TableGive out;
+    out << m_sName;
+    return out.m_nCount;
+  }
 
   std::string m_sName;
   float m_fHealth = 0.0f;
@@ -85,7 +100,7 @@ const ST_LUA_METHOD<CTestUnit>* CTestUnit::LuaMethods() {
   static const ST_LUA_METHOD<CTestUnit> methods[] = {
       {"Name", &CTestUnit::Name}, {"Damage", &CTestUnit::Damage}, {"Sum", &CTestUnit::Sum},
       {"Width", &CTestUnit::Width}, {"Same", &CTestUnit::Same},  {"Args", &CTestUnit::Args},
-      {nullptr, nullptr}};
+      {"Call", &CTestUnit::Call},   {"Again", &CTestUnit::Again}, {nullptr, nullptr}};
   return methods;
 }
 
@@ -350,4 +365,75 @@ TEST_F(LuaClassTest, GlobalObjectsAndRepeatedNames) {
   EXPECT_EQ(env.Eval("tostring(plain.Rank)"), "nil");
   EXPECT_EQ(env.Eval("plain:Width()"), "unit width");
   env.Run("x:delete()");
+}
+
+// Err(f, ...): the first line of the error that calling f raises, or "no error".
+const char* const ERR_HELPER =
+    "function Err(f, ...) local ok, e = pcall(f, ...) return ok and 'no error' or tostring(e):match('^[^\\n]*') end";
+
+// A script may delete an object from inside a function that one of the object's own
+// methods calls: the object counts as deleted at once and goes when the method returns.
+TEST_F(LuaClassTest, ADeleteDuringTheObjectsOwnMethodWaitsForTheMethod) {
+  env.Run(ERR_HELPER);
+  struct Case {
+    const char* code;
+    const char* result;  // the value of r afterwards
+  };
+  const Case cases[] = {
+      {"u = Unit:new('a') r = u:Call(function() u:delete() end)", "a after the call"},
+      {"u = Unit:new('a') r = u:Call(function() u:Call(function() u:delete() end) end)",
+       "a after the call after the call"},
+      // Another value of the object sees it deleted while the method still runs.
+      {"u = Unit:new('a') u2 = u:Again() u:Call(function() u:delete() r = Err(u2.Name, u2) end)",
+       "В функцию [Unit::Name] передали self == 0"},
+      {"u = Unit:new('a') u2 = u:Again() u:Call(function() u:delete() u2:delete() end) r = Err(u2.Name, u2)",
+       "В функцию [Unit::Name] передали self == 0"},
+      // An error after the delete still lets the object go.
+      {"u = Unit:new('a') r = Err(u.Call, u, function() u:delete() error('after', 0) end)", "after"},
+  };
+  for (const Case& c : cases) {
+    env.Run(c.code);
+    EXPECT_EQ(env.Eval("r"), c.result) << c.code;
+    EXPECT_EQ(CTracked::Live(), 0) << c.code;
+    EXPECT_EQ(env.Eval("Err(u.Name, u)"), SelfError("Unit", "Name")) << c.code;
+  }
+}
+
+// Userdata that carry a class's metatable without being one of its objects: a script can
+// give any userdata any metatable through the debug library. None is read as an object.
+TEST_F(LuaClassTest, ForeignUserdataWithAClassMetatableAreNotObjects) {
+  env.Run(ERR_HELPER);
+  env.Run(
+      "u = Unit:new('real') i = Item:new() h = Hero:new('hero')\n"
+      "p = newproxy(true) debug.setmetatable(p, getmetatable(u))\n"
+      "f = io.tmpfile() fm = getmetatable(f) debug.setmetatable(f, getmetatable(u))\n"
+      // An object of another class under Unit's metatable, and a hero under Unit's.
+      "debug.setmetatable(i, getmetatable(u)) debug.setmetatable(h, getmetatable(u))\n"
+      // A unit whose metatable is no class's, and one that got its own back.
+      "x = Unit:new('x') debug.setmetatable(x, {})  y = Unit:new('y') debug.setmetatable(y, {})\n"
+      "debug.setmetatable(y, getmetatable(u))");
+  struct Case {
+    const char* code;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"Err(u.Name, p)", SelfError("Unit", "Name")},
+      {"Err(p.Name, p)", SelfError("Unit", "Name")},
+      {"Err(f.Damage, f, 1)", SelfError("Unit", "Damage")},
+      {"Err(i.Name, i)", SelfError("Unit", "Name")},
+      {"h:Name()", "hero"},  // still a Unit: the base class's method reads it
+      {"Err(u.Name, x)", SelfError("Unit", "Name")},
+      {"y:Name()", "y"},
+      {"Err(p.delete, p)", SelfError("", "delete")},
+      {"tostring(p == u)", "false"},
+      {"tostring(u == p)", "false"},
+      {"tostring(p)", "Unit (" + PointerText(nullptr) + ")"},
+      {"Err(u.Same, u, p)", "Same args: [1] - не объект нужного класса."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(env.Eval(c.code), c.result) << c.code;
+  EXPECT_NE(GameExceptionText([&] { Table("_G").GetObject<CTestUnit>("p"); }).find("не объект нужного класса"),
+            std::string::npos);
+  env.Run("debug.setmetatable(f, fm) f:close() p = nil f = nil collectgarbage() collectgarbage()");  // __gc of p
+  EXPECT_EQ(env.Eval("u:Name()"), "real");
+  env.Run("u:delete() i:delete() h:delete() y:delete()");
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/Config.h"
+#include "script/LuaGuard.h"
 #include "script/WinConsole.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/TempDir.h"
@@ -37,12 +38,12 @@ TEST(VM, ChunkResultsStayOnTheStackAndPrintGoesThroughTheHook) {
   EXPECT_EQ(env.Eval("select('#', ProfilerEnd())"), "0");
   EXPECT_EQ(env.Top(), 0);
 
-  // The base library's pcall turns a program exception into a failure without its text, and
-  // leaves the state usable.
-  lua_register(env.L(), "thrower", ThrowGameException);
+  // The base library's pcall turns a program exception into a failure carrying its text,
+  // and leaves the state usable.
+  lua_register(env.L(), "thrower", CLuaGuard::Call<ThrowGameException>);
   env.Run("ok, err = pcall(thrower)");
   EXPECT_EQ(env.Eval("tostring(ok)"), "false");
-  EXPECT_EQ(env.Eval("tostring(type(err) ~= 'string' or not err:find('thrown by the program'))"), "true");
+  EXPECT_EQ(env.Eval("err").rfind("thrown by the program\n", 0), 0u);
   EXPECT_EQ(env.Eval("6 * 7"), "42");
 }
 
@@ -173,7 +174,7 @@ TEST(VM, TheDebugConsoleRunsLinesUntilCont) {
   {
     CScriptEnv env;
     WinConsole console(in, out);
-    lua_register(env.L(), "thrower", ThrowGameException);
+    lua_register(env.L(), "thrower", CLuaGuard::Call<ThrowGameException>);
     env.VM().RunConsole("hello", true);
     EXPECT_EQ(g_pfnConsoleOutput, ConsoleOutputNothing);
     EXPECT_FALSE(console.IsOpen());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ArchiveFormat.h"
@@ -194,6 +195,122 @@ TEST(PakTool, ExtractRefusesNamesThatLeaveTheFolder) {
   }
 }
 
+TEST(PakTool, ExtractNeverWritesThroughALink) {
+  // Links planted in the target folder before extracting, each pointing outside it.
+  struct Case {
+    const char* what;
+    const char* entry;
+    const char* linkAt;       // in the target folder
+    const char* linkTo;       // in the outside folder; empty: the outside folder itself
+    const char* madeOutside;  // a file the extraction must not make outside, if any
+  };
+  const Case cases[] = {
+      {"link to a file", "a.txt", "a.txt", "victim.txt", nullptr},
+      {"dangling link", "new.txt", "new.txt", "made.txt", "made.txt"},
+      {"link to a folder on the way", "sub/b.txt", "sub", "", "b.txt"},
+      {"link to a folder deeper down", "deep/sub/c.txt", "deep/sub", "", "c.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    const stdfs::path target = scratch.Path() / "out";
+    const stdfs::path outside = scratch.Path() / "outside";
+    stdfs::create_directories(target);
+    stdfs::create_directories(outside);
+    CArchiveFixture::Write(outside / "victim.txt", "victim");
+    stdfs::create_directories((target / c.linkAt).parent_path());
+    if (std::string(c.linkTo).empty()) {
+      stdfs::create_directory_symlink(outside, target / c.linkAt);
+    } else {
+      stdfs::create_symlink(outside / c.linkTo, target / c.linkAt);
+    }
+    const stdfs::path pak = scratch.Path() / "a.pak";
+    CArchiveFixture::Write(pak, CArchiveFixture().Add(c.entry, "from the archive").Build());
+
+    const Result result = RunPak(scratch, {"extract", pak.string(), target.string()});
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(LineCount(result.err), 1u) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find("is a symbolic link"), std::string::npos) << c.what << ": " << result.err;
+    EXPECT_EQ(ReadWholeFile(outside / "victim.txt"), "victim") << c.what;
+    if (c.madeOutside != nullptr) {
+      EXPECT_FALSE(stdfs::exists(outside / c.madeOutside)) << c.what;
+    }
+  }
+
+  // A hard link in the target folder is replaced, not written through.
+  TempDir scratch;
+  const stdfs::path target = scratch.Path() / "out";
+  stdfs::create_directories(target);
+  CArchiveFixture::Write(scratch.Path() / "kept.txt", "kept");
+  stdfs::create_hard_link(scratch.Path() / "kept.txt", target / "h.txt");
+  const stdfs::path pak = scratch.Path() / "h.pak";
+  CArchiveFixture::Write(pak, CArchiveFixture().Add("h.txt", "new").Build());
+  const Result result = RunPak(scratch, {"extract", pak.string(), target.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(target / "h.txt"), "new");
+  EXPECT_EQ(ReadWholeFile(scratch.Path() / "kept.txt"), "kept");
+}
+
+TEST(PakTool, ExtractRefusesOverlappingAndOversizedEntries) {
+  const std::string good = CArchiveFixture().Add("a", "12345678").Add("b", "abcdefgh").Add("c", "").Build();
+  const std::uint32_t data = 12 + 3 * 136;
+  auto patched = [&](std::vector<std::pair<std::size_t, std::uint32_t>> fields) {
+    std::string bytes = good;
+    for (const auto& [at, value] : fields) CArchiveFixture::PutU32(bytes, at, value);
+    return bytes;
+  };
+  // A small archive whose entries all name the same large run of bytes.
+  CArchiveFixture bomb;
+  bomb.Add("big0", std::string(4096, 'b'));
+  for (int i = 1; i < 64; ++i) bomb.Add("big" + std::to_string(i), "");
+  std::string bombBytes = bomb.Build();
+  for (std::size_t i = 1; i < 64; ++i) {
+    CArchiveFixture::PutU32(bombBytes, CArchiveFixture::EntryField(i, 128), 12 + 64 * 136);
+    CArchiveFixture::PutU32(bombBytes, CArchiveFixture::EntryField(i, 132), 4096);
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> extra;
+    const char* expected;  // empty: extracted
+  };
+  const Case cases[] = {
+      {"adjacent entries and an empty one", good, {}, ""},
+      {"partial overlap", patched({{CArchiveFixture::EntryField(1, 128), data + 4}}), {}, "entries 0 and 1 overlap"},
+      {"the same bytes twice", patched({{CArchiveFixture::EntryField(1, 128), data}}), {}, "entries 0 and 1 overlap"},
+      {"one inside another",
+       patched({{CArchiveFixture::EntryField(0, 132), 16}, {CArchiveFixture::EntryField(1, 128), data + 9},
+                {CArchiveFixture::EntryField(1, 132), 2}}),
+       {},
+       "entries 0 and 1 overlap"},
+      {"an empty entry inside another", patched({{CArchiveFixture::EntryField(2, 128), data + 3}}), {}, ""},
+      {"many entries over the same bytes", bombBytes, {}, "entries 0 and 1 overlap"},
+      {"an entry past the end", patched({{CArchiveFixture::EntryField(1, 132), 9}}), {},
+       "entry data runs past the end of the file (entry 1)"},
+      {"an offset past the end", patched({{CArchiveFixture::EntryField(2, 128), 0xFFFFFFFFu}}), {},
+       "entry data runs past the end of the file (entry 2)"},
+      {"more than --max-bytes", good, {"--max-bytes", "15"},
+       "entries hold 16 bytes, more than the limit of 15 (--max-bytes)"},
+      {"exactly --max-bytes", good, {"--max-bytes", "16"}, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    const stdfs::path pak = scratch.Path() / "in.pak";
+    CArchiveFixture::Write(pak, c.bytes);
+    const stdfs::path target = scratch.Path() / "out";
+    std::vector<std::string> args = {"extract", pak.string(), target.string()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result result = RunPak(scratch, args);
+    if (std::string(c.expected).empty()) {
+      EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
+      EXPECT_EQ(ReadWholeFile(target / "b"), "abcdefgh") << c.what;
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(result.err, "corvanex-pak: " + pak.string() + ": " + c.expected + "\n") << c.what;
+    EXPECT_FALSE(stdfs::exists(target)) << c.what;  // refused before anything is written
+  }
+}
+
 TEST(PakTool, CommandLineErrors) {
   TempDir scratch;
   const std::vector<std::vector<std::string>> lines = {
@@ -205,6 +322,9 @@ TEST(PakTool, CommandLineErrors) {
       {"list", "a.pak", "--version", "200"},
       {"pack", "dir", "out.pak", "--version", "2x"},
       {"pack", "dir", "out.pak", "--level", "9"},
+      {"extract", "a.pak", "out", "--max-bytes", "-1"},
+      {"extract", "a.pak", "out", "--max-bytes", "12k"},
+      {"list", "a.pak", "--max-bytes", "100"},
   };
   for (const auto& line : lines) {
     const Result result = RunPak(scratch, line);

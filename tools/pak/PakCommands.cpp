@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "core/ArchiveWriter.h"
+#include "tools/pak/FolderWriter.h"
 
 namespace nPak {
 
@@ -21,12 +24,12 @@ int Fail(std::ostream& err, const std::string& what, const std::string& why) {
 }
 
 // A name is safe to write under the target folder when every part of it is a plain name.
-bool SafeName(const std::string& name) {
+bool SafeName(std::string_view name) {
   if (name.empty() || name.front() == '/') return false;
   std::size_t start = 0;
   while (start <= name.size()) {
     const std::size_t end = std::min(name.find('/', start), name.size());
-    const std::string part = name.substr(start, end - start);
+    const std::string_view part = name.substr(start, end - start);
     if (part.empty() || part == "." || part == "..") return false;
     start = end + 1;
   }
@@ -35,8 +38,66 @@ bool SafeName(const std::string& name) {
 
 struct ST_OPEN_ARCHIVE {
   std::ifstream m_Stream;
+  std::uint64_t m_nLength = 0;
   NSFileSystem::ST_ARCHIVE_DIRECTORY m_Directory;
 };
+
+// Why an archive's entries may not be extracted, or empty: an unsafe name, data that
+// overlaps another entry's (which would let a small archive write the same bytes many
+// times over), or more bytes in all than the limit.
+std::string CheckExtractable(const NSFileSystem::ST_ARCHIVE_DIRECTORY& directory, std::uint64_t limit) {
+  struct ST_RANGE {
+    std::uint64_t m_nStart, m_nEnd;
+    std::uint32_t m_nEntry;
+  };
+  std::vector<ST_RANGE> ranges;
+  std::uint64_t total = 0;
+  for (std::uint32_t i = 0; i < directory.m_nCount; ++i) {
+    const NSFileSystem::ST_ARCHIVE_ENTRY entry = directory.GetEntry(i);
+    if (!SafeName(entry.m_sName)) {
+      return "entry " + std::to_string(i) + " has an unsafe name '" + std::string(entry.m_sName) + "'";
+    }
+    total += entry.m_nSize;
+    if (entry.m_nSize != 0) ranges.push_back({entry.m_nOffset, std::uint64_t{entry.m_nOffset} + entry.m_nSize, i});
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const ST_RANGE& a, const ST_RANGE& b) {
+    return a.m_nStart != b.m_nStart ? a.m_nStart < b.m_nStart : a.m_nEntry < b.m_nEntry;
+  });
+  // Sorted by start, a range overlaps an earlier one exactly when it starts before the
+  // furthest end seen so far.
+  const ST_RANGE* furthest = nullptr;
+  for (const ST_RANGE& range : ranges) {
+    if (furthest != nullptr && range.m_nStart < furthest->m_nEnd) {
+      const auto [first, second] = std::minmax(furthest->m_nEntry, range.m_nEntry);
+      return "entries " + std::to_string(first) + " and " + std::to_string(second) + " overlap";
+    }
+    if (furthest == nullptr || range.m_nEnd > furthest->m_nEnd) furthest = &range;
+  }
+  if (total > limit) {
+    return "entries hold " + std::to_string(total) + " bytes, more than the limit of " + std::to_string(limit) +
+           " (--max-bytes)";
+  }
+  return std::string();
+}
+
+enum E_COPY { COPY_OK, COPY_READ_FAILED, COPY_WRITE_FAILED };
+
+// Copies one entry from the archive into the file the writer has open, unscrambling its
+// first 16 bytes when the archive is scrambled.
+E_COPY CopyEntry(ST_OPEN_ARCHIVE& archive, const NSFileSystem::ST_ARCHIVE_ENTRY& entry, bool scrambled,
+               const NSFileSystem::ArchiveKey& key, CFolderWriter& writer, std::vector<char>& buffer) {
+  archive.m_Stream.clear();
+  archive.m_Stream.seekg(entry.m_nOffset);
+  for (std::uint32_t done = 0; done < entry.m_nSize;) {
+    const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(buffer.size(), entry.m_nSize - done));
+    archive.m_Stream.read(buffer.data(), piece);
+    if (static_cast<std::uint32_t>(archive.m_Stream.gcount()) != piece) return COPY_READ_FAILED;
+    if (scrambled) NSFileSystem::XorArchiveFileBytes(buffer.data(), piece, done, key);
+    if (!writer.Write(buffer.data(), piece)) return COPY_WRITE_FAILED;
+    done += piece;
+  }
+  return COPY_OK;
+}
 
 // Opens and checks an archive; on failure reports and returns false.
 bool OpenArchive(const std::string& path, const NSFileSystem::ArchiveKey& key, ST_OPEN_ARCHIVE& archive,
@@ -47,13 +108,13 @@ bool OpenArchive(const std::string& path, const NSFileSystem::ArchiveKey& key, S
     return false;
   }
   archive.m_Stream.open(path, std::ios::binary);
-  const std::uintmax_t length = stdfs::file_size(path, error);
+  archive.m_nLength = stdfs::file_size(path, error);
   if (!archive.m_Stream || error) {
     Fail(err, path, "cannot open");
     return false;
   }
   const NSFileSystem::E_ARCHIVE_ERROR result =
-      NSFileSystem::ReadArchiveDirectory(archive.m_Stream, length, key, archive.m_Directory);
+      NSFileSystem::ReadArchiveDirectory(archive.m_Stream, archive.m_nLength, key, archive.m_Directory);
   if (result != NSFileSystem::AE_OK) {
     std::string why = NSFileSystem::DescribeArchiveError(result);
     if (result == NSFileSystem::AE_NAME_NOT_TERMINATED || result == NSFileSystem::AE_DATA_PAST_END) {
@@ -119,39 +180,32 @@ int Pack(const std::string& dir, const std::string& out, std::int32_t version, c
 int List(const std::string& archive, const NSFileSystem::ArchiveKey& key, std::ostream& out, std::ostream& err) {
   ST_OPEN_ARCHIVE opened;
   if (!OpenArchive(archive, key, opened, err)) return 1;
-  for (const NSFileSystem::ST_ARCHIVE_ENTRY& entry : opened.m_Directory.m_Entries) {
+  for (std::uint32_t i = 0; i < opened.m_Directory.m_nCount; ++i) {
+    const NSFileSystem::ST_ARCHIVE_ENTRY entry = opened.m_Directory.GetEntry(i);
     out << entry.m_nSize << '\t' << entry.m_sName << '\n';
   }
   out.flush();
   return 0;
 }
 
-int Extract(const std::string& archive, const std::string& dir, const NSFileSystem::ArchiveKey& key, std::ostream& err) {
+int Extract(const std::string& archive, const std::string& dir, const NSFileSystem::ArchiveKey& key,
+            std::optional<std::uint64_t> maxBytes, std::ostream& err) {
   ST_OPEN_ARCHIVE opened;
   if (!OpenArchive(archive, key, opened, err)) return 1;
-  const auto& entries = opened.m_Directory.m_Entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!SafeName(entries[i].m_sName)) {
-      return Fail(err, archive, "entry " + std::to_string(i) + " has an unsafe name '" + entries[i].m_sName + "'");
-    }
-  }
-  const bool scrambled = opened.m_Directory.m_nVersion == NSFileSystem::ARCHIVE_VERSION_SCRAMBLED;
-  std::vector<char> data;
-  for (const NSFileSystem::ST_ARCHIVE_ENTRY& entry : entries) {
-    const stdfs::path target = stdfs::path(dir) / entry.m_sName;
-    std::error_code error;
-    stdfs::create_directories(target.parent_path(), error);
-    if (error) return Fail(err, target.parent_path().string(), "cannot create folder: " + error.message());
-    data.resize(entry.m_nSize);
-    opened.m_Stream.clear();
-    opened.m_Stream.seekg(entry.m_nOffset);
-    opened.m_Stream.read(data.data(), entry.m_nSize);
-    if (static_cast<std::uint32_t>(opened.m_Stream.gcount()) != entry.m_nSize) return Fail(err, archive, "read error");
-    if (scrambled) NSFileSystem::XorArchiveFileBytes(data.data(), data.size(), 0, key);
-    std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    file.write(data.data(), static_cast<std::streamsize>(data.size()));
-    file.close();
-    if (!file) return Fail(err, target.string(), "cannot write");
+  const NSFileSystem::ST_ARCHIVE_DIRECTORY& directory = opened.m_Directory;
+  const std::string refused = CheckExtractable(directory, maxBytes.value_or(opened.m_nLength));
+  if (!refused.empty()) return Fail(err, archive, refused);
+
+  CFolderWriter writer(dir);
+  if (!writer.IsOpen()) return Fail(err, dir, writer.GetError());
+  const bool scrambled = directory.m_nVersion == NSFileSystem::ARCHIVE_VERSION_SCRAMBLED;
+  std::vector<char> buffer(1 << 16);
+  for (std::uint32_t i = 0; i < directory.m_nCount; ++i) {
+    const NSFileSystem::ST_ARCHIVE_ENTRY entry = directory.GetEntry(i);
+    if (!writer.Create(std::string(entry.m_sName))) return Fail(err, dir, writer.GetError());
+    const E_COPY copied = CopyEntry(opened, entry, scrambled, key, writer, buffer);
+    if (copied == COPY_READ_FAILED) return Fail(err, archive, "read error");
+    if (copied == COPY_WRITE_FAILED || !writer.Close()) return Fail(err, dir, writer.GetError());
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // line "corvanex-pak: <what>: <why>" to the error stream and returns 1.
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "core/ArchiveFormat.h"
@@ -21,8 +22,11 @@ int Pack(const std::string& dir, const std::string& out, std::int32_t version, c
 int List(const std::string& archive, const NSFileSystem::ArchiveKey& key, std::ostream& out, std::ostream& err);
 
 // Writes every entry, unscrambled, under dir (folders made as needed); a later entry of
-// the same name overwrites an earlier one. Names that would leave dir (absolute, "..",
-// empty folder names) are refused before anything is written.
-int Extract(const std::string& archive, const std::string& dir, const NSFileSystem::ArchiveKey& key, std::ostream& err);
+// the same name replaces an earlier one. Refused before anything is written: names that
+// would leave dir (absolute, "..", "." or empty folder names), entries whose data overlap
+// another entry's, and entries that hold more than maxBytes in all (default: the size of
+// the archive). While writing, a symbolic link met below dir is an error, never followed.
+int Extract(const std::string& archive, const std::string& dir, const NSFileSystem::ArchiveKey& key,
+            std::optional<std::uint64_t> maxBytes, std::ostream& err);
 
 }  // namespace nPak

@@ -2,14 +2,16 @@
 //
 //   corvanex-pak pack DIR OUT.pak [--version N] [--key KEY]
 //   corvanex-pak list ARCHIVE [--key KEY]
-//   corvanex-pak extract ARCHIVE DIR [--key KEY]
+//   corvanex-pak extract ARCHIVE DIR [--key KEY] [--max-bytes N]
 //
-// KEY is 16 characters; the default is the key the game was built with. Exit status: 0 on
-// success, 1 when a command fails, 2 for a wrong command line.
+// KEY is 16 characters; the default is the key the game was built with. N limits what
+// extract writes in all; the default is the archive's size. Exit status: 0 on success, 1
+// when a command fails, 2 for a wrong command line.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ int Usage(const std::string& problem) {
   std::cerr << "corvanex-pak: " << problem << "\n"
             << "usage: corvanex-pak pack DIR OUT.pak [--version N] [--key KEY]\n"
             << "       corvanex-pak list ARCHIVE [--key KEY]\n"
-            << "       corvanex-pak extract ARCHIVE DIR [--key KEY]\n";
+            << "       corvanex-pak extract ARCHIVE DIR [--key KEY] [--max-bytes N]\n";
   return 2;
 }
 
@@ -36,6 +38,16 @@ bool ParseVersion(const std::string& text, std::int32_t& version) {
   return true;
 }
 
+bool ParseByteCount(const std::string& text, std::uint64_t& count) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  count = value;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,14 +55,19 @@ int main(int argc, char** argv) {
   std::int32_t version = NSFileSystem::ARCHIVE_VERSION_PLAIN;
   bool versionGiven = false;
   NSFileSystem::ArchiveKey key = NSFileSystem::GetArchiveKey();
+  std::optional<std::uint64_t> maxBytes;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--version" || arg == "--key") {
+    if (arg == "--version" || arg == "--key" || arg == "--max-bytes") {
       if (i + 1 >= argc) return Usage(arg + " needs a value");
       const std::string value = argv[++i];
       if (arg == "--version") {
         if (!ParseVersion(value, version)) return Usage("bad version '" + value + "'");
         versionGiven = true;
+      } else if (arg == "--max-bytes") {
+        std::uint64_t count = 0;
+        if (!ParseByteCount(value, count)) return Usage("bad byte count '" + value + "'");
+        maxBytes = count;
       } else if (!NSFileSystem::MakeArchiveKey(value, key)) {
         return Usage("the key must be 16 characters");
       }
@@ -62,11 +79,14 @@ int main(int argc, char** argv) {
   }
   if (positional.empty()) return Usage("no command");
   const std::string& command = positional[0];
+  if (versionGiven && command != "pack") return Usage("--version applies to pack only");
+  if (maxBytes.has_value() && command != "extract") return Usage("--max-bytes applies to extract only");
   if (command == "pack" && positional.size() == 3) {
     return nPak::Pack(positional[1], positional[2], version, key, std::cerr);
   }
-  if (versionGiven) return Usage("--version applies to pack only");
   if (command == "list" && positional.size() == 2) return nPak::List(positional[1], key, std::cout, std::cerr);
-  if (command == "extract" && positional.size() == 3) return nPak::Extract(positional[1], positional[2], key, std::cerr);
+  if (command == "extract" && positional.size() == 3) {
+    return nPak::Extract(positional[1], positional[2], key, maxBytes, std::cerr);
+  }
   return Usage("bad command line");
 }
