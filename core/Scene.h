@@ -14,6 +14,9 @@
 
 class CEngine;
 class CGlobalTimer;
+namespace nScript {
+class Table;
+}
 
 class CScene : public CCallBackObject, public CUsualCollector {
  public:
@@ -36,6 +39,9 @@ class CScene : public CCallBackObject, public CUsualCollector {
   virtual void OnResetDevice();
   // Window messages; true when handled.
   virtual bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The scene's Lua table, handed out through the caller's handle (the Lua layer sits above
+  // this one). The base has none and leaves the handle empty as it was given.
+  virtual void GetScriptTable(nScript::Table& /*table*/) {}
   virtual void OnFrame() {}
   virtual void OnFixedTick() {}
 

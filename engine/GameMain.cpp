@@ -11,6 +11,7 @@
 #include "core/GameExceptionFilter.h"
 #include "core/GamePath.h"
 #include "core/ProcessGlobals.h"
+#include "engine/Engine.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
 #include "platform/MessageBox.h"
@@ -23,18 +24,15 @@
 
 namespace {
 
+CEngine* g_pMainEngine = nullptr;
 CConfig* g_pMainConfig = nullptr;
 CConsole* g_pMainConsole = nullptr;
 
 constexpr std::size_t WORKING_SET_MIN = 0x6400000;   // 100 MB
 constexpr std::size_t WORKING_SET_MAX = 0x20000000;  // 512 MB
 
-// The frame of the loop until the engine object runs frames: it only yields the processor
-// for a moment so that an idle window does not spin a core.
-bool IdleFrame() {
-  Sleep(10);
-  return true;
-}
+// One engine frame per empty-queue turn of the loop.
+bool EngineFrame() { return g_pMainEngine->Frame(); }
 
 void ClipCursorToWindow() {
   RECT rect{};
@@ -129,7 +127,7 @@ void SafeGameMain(const std::string& commandLine) {
   RunGuarded(GameMainBody, const_cast<std::string*>(&commandLine), GameExceptionFilter);
 }
 
-void GameMain(const std::string& /*commandLine*/) {
+void GameMain(const std::string& commandLine) {
   if (!IsSingleInstance()) return;
 
   CreateGamePath();
@@ -146,12 +144,17 @@ void GameMain(const std::string& /*commandLine*/) {
                           static_cast<int>(g_pMainConfig->m_nHeight));
   if (g_hWnd == nullptr) THROW_GAME_EXCEPTION("Не удалось создать окно игры");
 
+  g_pMainEngine = CSingleton<CEngine>::Instance();
+  g_pMainEngine->Init(commandLine);
+  g_pMainEngine->SetActive(g_bActive);
+
   HACCEL accelerators = LoadGameAccelerators();
   ShowWindow(g_hWnd, SW_SHOWDEFAULT);
   UpdateWindow(g_hWnd);
   ClipCursorToWindow();
+  g_pMainEngine->ApplyGamma();
 
-  RunMessageLoop(accelerators, IdleFrame);
+  RunMessageLoop(accelerators, EngineFrame);
 
   DestroyAcceleratorTable(accelerators);
   ShutdownGame();
@@ -191,8 +194,8 @@ bool IsSingleInstance() {
     if (process.th32ParentProcessID == 0) continue;
     std::string module;
     if (!GetFirstModuleName(process.th32ProcessID, &module)) {
-      // A process vanished between the listing and the read: it cannot be a copy of the
-      // game that still runs, so the scan goes on.
+      // A process that vanished or ended between the listing and the read cannot be a
+      // copy of the game that still runs, so the scan goes on.
       continue;
     }
     if (module.find(PRODUCT_NAME) != std::string::npos) ++count;
@@ -202,6 +205,7 @@ bool IsSingleInstance() {
 
 LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsDumpInProgress()) return DefWindowProc(hwnd, message, wParam, lParam);
+  if (g_pMainEngine != nullptr && g_pMainEngine->MsgProc(hwnd, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -216,6 +220,7 @@ LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       } else {
         ClipCursor(nullptr);
       }
+      if (g_pMainEngine != nullptr) g_pMainEngine->SetActive(g_bActive);
       break;
     default:
       break;
@@ -224,6 +229,8 @@ LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ShutdownGame() {
+  KillEngine();
+  g_pMainEngine = nullptr;
   KillConfig();
   KillGamePath();
 }

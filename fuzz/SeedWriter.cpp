@@ -1,13 +1,28 @@
-// Writes the fuzz targets' starting inputs from the tests' hand-built fixtures:
-//   fuzz_seeds OUTDIR  ->  OUTDIR/archive/*.pak and OUTDIR/bitmap/*.bmp
+// Writes the fuzz targets' starting inputs, small valid files of each kind:
+//   fuzz_seeds OUTDIR CONTENTDIR  ->  OUTDIR/<target>/...
+// archives and bitmaps from the tests' hand-built fixtures, effects from the demo content
+// and a few of their own, DDS headers of every format, texture names of every rule, and
+// images written by the layer's encoders and by the tests' builders.
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/JpegCodec.h"
+#include "platform/LittleEndian.h"
+#include "platform/PngCodec.h"
 #include "tests/core/ArchiveFixture.h"
 #include "tests/core/BitmapFixture.h"
+#include "tests/platform/ImageFileFixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  CArchiveFixture::Write(path, std::string(bytes.begin(), bytes.end()));
+}
 
 CBitmapFixture Picture(std::uint16_t bits, std::int32_t width, std::int32_t height) {
   CBitmapFixture bmp;
@@ -22,16 +37,166 @@ CBitmapFixture Picture(std::uint16_t bits, std::int32_t width, std::int32_t heig
   return bmp;
 }
 
+
+// Effects: the demo content's files, and one that uses the forms they do not.
+void WriteEffectSeeds(const fs::path& out, const fs::path& content) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(content))
+    if (entry.path().extension() == ".fx")
+      fs::copy_file(entry.path(), out / entry.path().filename(), fs::copy_options::overwrite_existing);
+  CArchiveFixture::Write(out / "forms.fx", R"(shared int dwColour = 0xFF102030;
+float4 vTint = float4(1, 0.5, 0.25, 1.0f);
+float fList[3] = {{1}, {2}, {-3e2}};
+matrix mWorld : WORLD < string UIName = "w"; >;
+bool bOn = true;
+texture tBase;
+string sBase = "base.tga";
+sampler sBase2D = sampler_state { Texture = (tBase); AddressU = D3DTADDRESS_WRAP; MipMapLodBias = -0.5; };
+technique T0 <int n = 1;> {
+  pass P0 {
+    VertexShader = compile vs_2_0 VS();
+    PixelShader = NULL;
+    ColorWriteEnable = Red | Green | 0x8;
+    FogColor = {1, 0, 0, 1};
+    TextureFactor = <dwColour>;
+    WorldTransform[0] = <mWorld>;
+    ColorArg1[1] = Texture | Complement;
+    Sampler[2] = sBase2D;
+    LightEnable[3] = true;
+    MaterialDiffuse = <vTint>;
+    FogStart = 1.5e1;
+    StencilRef = -1;
+  }
+}
+glsl { float Half(float x) { return x * 0.5; } }
+vertex_shader VS { void main() { gl_Position = iPosition * mWorld; } }
+)");
+  // Numbers at the ends of their ranges (one step beyond is an error).
+  CArchiveFixture::Write(out / "ranges.fx", R"(int iLow = -2147483648;
+int iHigh = 0xFFFFFFFF;
+float fHigh = 3.4e38;
+technique T { pass P { AlphaRef = 4294967295; StencilRef = -2147483648; FogEnd = -3.4e38; } }
+)");
+}
+
+// A DDS file: the header for the format fields, then `levels` levels of w x h halving.
+std::vector<std::uint8_t> Dds(unsigned w, unsigned h, unsigned mips, std::uint32_t flags, std::uint32_t fourCC,
+                              unsigned bits, std::uint32_t green, std::uint32_t alpha) {
+  std::vector<std::uint8_t> file(128, 0);
+  WriteLE32(&file[0], 0x20534444);  // "DDS "
+  WriteLE32(&file[4], 124);
+  WriteLE32(&file[12], h);
+  WriteLE32(&file[16], w);
+  WriteLE32(&file[28], mips);
+  WriteLE32(&file[80], flags);
+  WriteLE32(&file[84], fourCC);
+  WriteLE32(&file[88], bits);
+  WriteLE32(&file[96], green);
+  WriteLE32(&file[104], alpha);
+  const bool compressed = (flags & 4) != 0;
+  for (unsigned level = 0; level < (mips == 0 ? 1 : mips); ++level) {
+    const std::size_t bytes = compressed ? std::size_t{(w + 3) / 4} * ((h + 3) / 4) * ((fourCC >> 24) == '1' ? 8 : 16)
+                                         : std::size_t{w} * h * (bits / 8);
+    for (std::size_t i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(i * 29 + level));
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  return file;
+}
+
+void WriteDdsSeeds(const fs::path& out, const fs::path& content) {
+  const fs::path grass = content / "textures/grass.dds";
+  if (fs::exists(grass)) fs::copy_file(grass, out / "grass.dds", fs::copy_options::overwrite_existing);
+  WriteBytes(out / "dxt1-mips.dds", Dds(16, 8, 5, 4, 0x31545844, 0, 0, 0));
+  WriteBytes(out / "dxt5.dds", Dds(4, 4, 0, 4, 0x35545844, 0, 0, 0));
+  WriteBytes(out / "r3g3b2.dds", Dds(4, 2, 2, 0x40, 0, 8, 0, 0));
+  WriteBytes(out / "r5g6b5.dds", Dds(4, 4, 3, 0x40, 0, 16, 0x07E0, 0));
+  WriteBytes(out / "a1r5g5b5.dds", Dds(2, 2, 2, 0x41, 0, 16, 0x03E0, 0x8000));
+  WriteBytes(out / "x4r4g4b4.dds", Dds(2, 2, 1, 0x40, 0, 16, 0x00F0, 0));
+  WriteBytes(out / "v8u8.dds", Dds(2, 2, 1, 0x80000, 0, 16, 0xFF00, 0));
+  WriteBytes(out / "r8g8b8.dds", Dds(2, 2, 2, 0x40, 0, 24, 0xFF00, 0));
+  WriteBytes(out / "a8r8g8b8.dds", Dds(4, 1, 3, 0x41, 0, 32, 0xFF00, 0xFF000000u));
+  WriteBytes(out / "a2b10g10r10.dds", Dds(1, 1, 1, 0x41, 0, 32, 0xFFC00, 0xC0000000u));
+}
+
+void WriteTextureNameSeeds(const fs::path& out) {
+  const char* names[] = {"Grass", "grass.dds", "a_4_2_fire.tga", "a_3_1_smoke", "a_2_0.5_Water.PNG x", "intro.bik",
+                         "ui\\Cursor.tga", "abc"};
+  int i = 0;
+  for (const char* name : names) CArchiveFixture::Write(out / ("name" + std::to_string(i++)), name);
+}
+
+// Pixels of a small picture with every channel changing, alpha included.
+std::vector<std::uint32_t> Pixels(unsigned w, unsigned h) {
+  std::vector<std::uint32_t> argb(std::size_t{w} * h);
+  for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = static_cast<std::uint32_t>(i * 0x9E3779B1u) | 0x3F000000u;
+  return argb;
+}
+
+void WriteImageSeeds(const fs::path& out) {
+  std::vector<std::uint8_t> file;
+  if (EncodeJpeg(Pixels(9, 7).data(), 9, 7, 75, &file)) WriteBytes(out / "photo.jpg", file);
+  if (EncodeJpeg(Pixels(1, 1).data(), 1, 1, 20, &file)) WriteBytes(out / "dot.jpg", file);
+  if (EncodePng(Pixels(5, 3).data(), 5, 3, &file)) WriteBytes(out / "alpha.png", file);
+  // PNG colour types the encoder does not write: grey with a transparent value, a 2-bit
+  // palette with alpha, 16-bit colour.
+  WriteBytes(out / "grey.png", image_fixture::MakePng(2, 1, 8, 0, {0, 0x40, 0x41}, {{"tRNS", {0, 0x40}}}));
+  WriteBytes(out / "palette.png", image_fixture::MakePng(3, 1, 2, 3, {0, 0x18},
+                                                         {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {0, 0x80}}}));
+  WriteBytes(out / "deep.png", image_fixture::MakePng(1, 1, 16, 2, {0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}));
+  CArchiveFixture::Write(out / "palette.bmp", Picture(8, 3, 2).Build());
+  CArchiveFixture::Write(out / "colour.bmp", Picture(24, 3, 2).Build());
+  CBitmapFixture fields = Picture(16, 2, -2);
+  fields.m_nCompression = 3;
+  for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) CBitmapFixture::PutU32(fields.m_sExtra, mask);
+  CArchiveFixture::Write(out / "fields.bmp", fields.Build());
+  // TGA: raw 24-bit top row first, run-length 32-bit, and an 8-bit colour map.
+  WriteBytes(out / "raw.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20, 1, 2, 3, 4, 5, 6});
+  WriteBytes(out / "packed.tga", {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 32, 8,
+                                  0x83, 1, 2, 3, 4, 0x01, 5, 6, 7, 8, 9, 10, 11, 12});
+  WriteBytes(out / "mapped.tga", {0, 1, 1, 0, 0, 2, 0, 24, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0x20,
+                                  0, 0, 255, 255, 255, 255, 0, 1});
+}
+
+// Keyword files: a cursor list, an input binding list, and the forms the scanner knows.
+void WriteKeywordSeeds(const fs::path& out) {
+  CArchiveFixture::Write(out / "cursors.dat",
+                         "// cursors\n#cursors {\n  Arrow \"cursor.tga\" 0 0\n  Wait \"wait.tga\" 15.5 -2\n}\n");
+  CArchiveFixture::Write(out / "bindings.cfg", "Up UP\nDown DOWN\nFire LCONTROL\n");
+  CArchiveFixture::Write(out / "forms.dat", "/* block */ #scene name { #background a 1 2 \"quoted text\" 1e3 -.5 }\n");
+}
+
+// "input.dat": a uint32 length and frames {held keys, key events, button events, motion}.
+void WriteInputReplaySeeds(const fs::path& out) {
+  std::vector<std::uint8_t> frame = {1, 57, 0x80, 1, 57, 1, 1, 0};
+  for (float motion : {3.0f, -2.0f, 120.0f}) {
+    std::uint8_t bytes[4];
+    WriteLE32(bytes, std::bit_cast<std::uint32_t>(motion));
+    frame.insert(frame.end(), bytes, bytes + 4);
+  }
+  std::vector<std::uint8_t> file(4);
+  for (int i = 0; i < 3; ++i) file.insert(file.end(), frame.begin(), frame.end());
+  WriteLE32(file.data(), static_cast<std::uint32_t>(file.size() - 4));
+  WriteBytes(out / "three-frames.dat", file);
+  WriteBytes(out / "empty.dat", {0, 0, 0, 0});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds OUTDIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
     return 2;
   }
-  const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out / "archive");
-  std::filesystem::create_directories(out / "bitmap");
+  const fs::path out = argv[1];
+  const fs::path content = argv[2];
+  for (const char* target : {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay"})
+    fs::create_directories(out / target);
+  WriteEffectSeeds(out / "effect", content);
+  WriteDdsSeeds(out / "dds", content);
+  WriteTextureNameSeeds(out / "texture_name");
+  WriteImageSeeds(out / "image");
+  WriteKeywordSeeds(out / "keyword");
+  WriteInputReplaySeeds(out / "input_replay");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

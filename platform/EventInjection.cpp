@@ -57,12 +57,14 @@ BOOL InjectText(const char* utf8) {
   return TRUE;
 }
 
-BOOL InjectMouseMove(int x, int y) {
+BOOL InjectMouseMove(int x, int y, int dx, int dy) {
   SDL_Event event{};
   event.type = SDL_MOUSEMOTION;
   event.motion.windowID = TargetWindowId();
   event.motion.x = x;
   event.motion.y = y;
+  event.motion.xrel = dx;
+  event.motion.yrel = dy;
   return Push(&event);
 }
 

@@ -11,7 +11,8 @@ BOOL InjectKey(const char* keyName, bool down, bool repeat = false);
 BOOL InjectText(const char* utf8);
 
 enum class InjectedButton { Left, Middle, Right };
-BOOL InjectMouseMove(int x, int y);
+// dx, dy: the motion since the previous position, as the mouse reports it with every move.
+BOOL InjectMouseMove(int x, int y, int dx = 0, int dy = 0);
 // clicks: 1 for a single click, 2 for the second press of a double click.
 BOOL InjectMouseButton(InjectedButton button, bool down, int x, int y, int clicks = 1);
 // Notches of the wheel, positive away from the player.

@@ -1,0 +1,304 @@
+// The engine against the bare device under it, offscreen at 800 x 600 on the build's demo
+// content (Resource0.pak of the same build):
+//   start-up: platform, window and the whole engine start up to the first presented frame,
+//             against platform, window, device, one clear and one present;
+//   frame:    one engine frame (an update and a render of the first scene) against one clear
+//             and present.
+// Every measured frame ends with a read of one back-buffer pixel, which waits for the frame;
+// the pixels read must be what the frame drew, or the benchmark reports an error.
+// Run: SDL_VIDEODRIVER=offscreen ./corvanex_bench --benchmark_filter=Engine
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <lua.hpp>
+
+#include "bench/BackBufferCheck.h"
+#include "core/Config.h"
+#include "core/Console.h"
+#include "core/GamePath.h"
+#include "core/GraphicSettings.h"
+#include "core/ProcessGlobals.h"
+#include "engine/Engine.h"
+#include "platform/D3D9Device.h"
+#include "platform/MessageQueue.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "render/RenderDevice.h"
+#include "script/VM.h"
+#include "tests/support/PresentParameters.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr const char* kClassName = "CorvanexEngineBench";
+constexpr D3DCOLOR kBareClear = 0xFF1C2430;
+
+using Clock = std::chrono::steady_clock;
+
+LRESULT GameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CEngine* engine = CSingleton<CEngine>::m_instance;
+  if (engine != nullptr && engine->MsgProc(hwnd, message, wParam, lParam)) return 0;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The content archive of this build: beside the benchmark's folder.
+std::filesystem::path ContentArchive() {
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+  for (const std::filesystem::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
+    if (std::filesystem::exists(dir / "Resource0.pak")) return dir / "Resource0.pak";
+  }
+  return {};
+}
+
+// A game folder: the demo content and an 800 x 600 windowed graphic.cfg.
+class CGameFolder {
+ public:
+  bool Make() {
+    const std::filesystem::path archive = ContentArchive();
+    if (archive.empty()) return false;
+    std::error_code error;
+    std::filesystem::copy_file(archive, m_Dir.Path() / "Resource0.pak", error);
+    ST_GRAPHIC_SETTINGS settings;
+    settings.m_nWidth = kWidth;
+    settings.m_nHeight = kHeight;
+    settings.m_bFullScreen = 0;
+    settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
+    settings.m_dwDepthFormat = 75;       // D24S8
+    return !error && settings.WriteFile(m_Dir.Dir() + "graphic.cfg");
+  }
+  std::string Dir() const { return m_Dir.Dir(); }
+
+ private:
+  TempDir m_Dir{std::filesystem::temp_directory_path(), "corvanex-bench"};
+};
+
+// The game as its main function starts it, without the single-instance and crash handling.
+class CGame {
+ public:
+  explicit CGame(const std::string& dir) : m_sDir(dir) {}
+  ~CGame() { Stop(); }
+
+  // Up to a started engine; false on any failure (an exception of the start-up included).
+  bool Start() {
+    if (!PlatformInit()) return false;
+    m_bPlatform = true;
+    g_bActive = true;
+    WNDCLASSEX wc{};
+    wc.style = CS_CLASSDC | CS_DBLCLKS;
+    wc.lpfnWndProc = GameProc;
+    wc.lpszClassName = kClassName;
+    RegisterClassEx(&wc);
+    nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
+    CSingleton<CConsole>::Instance()->m_sExeDir = m_sDir;
+    CConfig* config = CSingleton<CConfig>::Instance();
+    config->Load("game.cfg");
+    g_hWnd = CreateWindowEx(0, kClassName, kClassName, WS_POPUP | WS_VISIBLE, config->m_nWindowX, config->m_nWindowY,
+                            static_cast<int>(config->m_nWidth), static_cast<int>(config->m_nHeight));
+    if (g_hWnd == nullptr) return false;
+    try {
+      CSingleton<CEngine>::Instance()->Init("-nologo");
+    } catch (...) {
+      return false;
+    }
+    CEngine* engine = CSingleton<CEngine>::m_instance;
+    engine->SetActive(true);
+    engine->ApplyGamma();
+    return true;
+  }
+
+  // One turn of the message loop: the queue, then one engine frame.
+  bool Turn() {
+    MSG msg{};
+    while (PeekMessage(&msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    return CSingleton<CEngine>::m_instance->Frame();
+  }
+
+  // Turns up to and including the next render; false when the loop ended.
+  bool RunToPresent() {
+    CEngine* engine = CSingleton<CEngine>::m_instance;
+    for (int turn = 0; turn < 4; ++turn) {
+      const bool rendering = engine->GetState() == ES_RENDER;
+      if (!Turn()) return false;
+      if (rendering) return true;
+    }
+    return false;
+  }
+
+  void Stop() {
+    KillEngine();
+    KillSingleton<CConfig>();
+    KillGamePath();
+    KillSingleton<CConsole>();
+    if (g_hWnd != nullptr) DestroyWindow(g_hWnd);
+    g_hWnd = nullptr;
+    if (m_bPlatform) {
+      UnregisterClass(kClassName);
+      ClearMessageQueue();
+      PlatformShutdown();
+      m_bPlatform = false;
+    }
+  }
+
+ private:
+  std::string m_sDir;
+  bool m_bPlatform = false;
+};
+
+// The first scene as the content draws it: its rectangle in the middle, the clear colour
+// (the default effect's) around it.
+bool FirstSceneOnScreen(std::string* why) {
+  const CBackBufferPixels pixels = ReadBackBuffer(g_pD3DDevice);
+  if (pixels.m_nWidth != kWidth || pixels.m_nHeight != kHeight) {
+    *why = "the back buffer is not 800 x 600";
+    return false;
+  }
+  // The colour is read as a double: an ARGB number does not fit a float's mantissa.
+  lua_State* L = nScript::g_pLuaState;
+  if (luaL_dostring(L, "return TestScenes[TestScenes.First].Color") != 0) {
+    *why = "the first scene has no colour";
+    return false;
+  }
+  const auto rectColour = static_cast<std::uint32_t>(static_cast<std::int64_t>(lua_tonumber(L, -1)));
+  lua_pop(L, 1);
+  if (!RgbWithin(pixels.At(kWidth / 2, kHeight / 2), rectColour, 2) ||
+      !RgbWithin(pixels.At(2, 2), CSingleton<CEngine>::m_instance->m_dwClearColor, 2)) {
+    *why = "the first scene is not on the back buffer";
+    return false;
+  }
+  return true;
+}
+
+// Bare: platform, window, device, a clear and a present, nothing of the engine.
+class CBareDevice {
+ public:
+  bool Open() {
+    if (!PlatformInit()) return false;
+    m_bPlatform = true;
+    WNDCLASSEX wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = kClassName;
+    RegisterClassEx(&wc);
+    m_hWnd = CreateWindowEx(0, kClassName, kClassName, WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight);
+    m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+    if (m_hWnd == nullptr || m_pD3D == nullptr) return false;
+    D3DPRESENT_PARAMETERS p = WindowedTestParameters(m_hWnd);
+    return SUCCEEDED(
+        m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &p, &m_pDevice));
+  }
+
+  // A cleared frame presented; true when it was presented and its pixel is the clear colour.
+  bool Frame() {
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBareClear, 1.0f, 0);
+    m_pDevice->BeginScene();
+    m_pDevice->EndScene();
+    if (m_pDevice->Present(nullptr, nullptr, nullptr, nullptr) != D3D_OK) return false;
+    std::uint32_t pixel = 0;
+    return ReadOnePixel(m_pDevice, &pixel) && RgbWithin(pixel, kBareClear, 0);
+  }
+
+  void Close() {
+    if (m_pDevice != nullptr) m_pDevice->Release();
+    if (m_pD3D != nullptr) m_pD3D->Release();
+    if (m_hWnd != nullptr) DestroyWindow(m_hWnd);
+    m_pDevice = nullptr;
+    m_pD3D = nullptr;
+    m_hWnd = nullptr;
+    if (m_bPlatform) {
+      UnregisterClass(kClassName);
+      ClearMessageQueue();
+      PlatformShutdown();
+      m_bPlatform = false;
+    }
+  }
+
+ private:
+  bool m_bPlatform = false;
+  HWND m_hWnd = nullptr;
+  IDirect3D9* m_pD3D = nullptr;
+  IDirect3DDevice9* m_pDevice = nullptr;
+};
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+void BM_EngineStartToFirstFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  CGameFolder folder;
+  if (!folder.Make()) return state.SkipWithError("no Resource0.pak beside the benchmark");
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    CGame game(folder.Dir());
+    if (!game.Start() || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
+    std::uint32_t pixel = 0;
+    if (!ReadOnePixel(g_pD3DDevice, &pixel)) return state.SkipWithError("the back buffer cannot be read");
+    state.SetIterationTime(Seconds(start));
+    std::string why;
+    if (!FirstSceneOnScreen(&why)) return state.SkipWithError(why.c_str());
+  }
+}
+
+void BM_EngineBareStartToFirstFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    CBareDevice bare;
+    const bool presented = bare.Open() && bare.Frame();
+    state.SetIterationTime(Seconds(start));
+    bare.Close();
+    if (!presented) return state.SkipWithError("no frame presented with the clear colour");
+  }
+}
+
+void BM_EngineFrameTestScene(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  CGameFolder folder;
+  if (!folder.Make()) return state.SkipWithError("no Resource0.pak beside the benchmark");
+  CGame game(folder.Dir());
+  if (!game.Start() || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
+  CEngine* engine = CSingleton<CEngine>::m_instance;
+  const std::uint32_t firstFrame = engine->m_nFrame;
+  std::uint32_t pixel = 0;
+  for (auto _ : state) {
+    // An update and a render, then the frame's pixel (the clear colour in the corner).
+    if (!game.RunToPresent() || !ReadOnePixel(g_pD3DDevice, &pixel)) {
+      return state.SkipWithError("the engine frame was not presented");
+    }
+  }
+  std::string why;
+  if (!RgbWithin(pixel, engine->m_dwClearColor, 2)) return state.SkipWithError("the frame's corner is not cleared");
+  if (!FirstSceneOnScreen(&why)) return state.SkipWithError(why.c_str());
+  if (static_cast<benchmark::IterationCount>(engine->m_nFrame - firstFrame) != state.iterations()) {
+    return state.SkipWithError("not one update per frame");
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_EngineBareFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  CBareDevice bare;
+  if (!bare.Open()) {
+    bare.Close();
+    return state.SkipWithError("no offscreen OpenGL 3.3 device");
+  }
+  bool presented = bare.Frame();  // compiles the device's shaders
+  for (auto _ : state) presented = presented && bare.Frame();
+  bare.Close();
+  if (!presented) return state.SkipWithError("a frame was not presented with the clear colour");
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineBareStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineFrameTestScene)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineBareFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);

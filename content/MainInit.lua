@@ -1,0 +1,20 @@
+-- Run by the engine once every class is registered, each time the script state is built.
+-- Game-wide tables that the engine and the screens read live here.
+
+-- The options screen. The engine fills Options.Param (the switches of graphic.cfg),
+-- Options.Resolution and Options.Gamma after "worldlevel" has run; the bounds below are
+-- what the tree-distance and gamma functions step between.
+GUIScene = {
+  Options = {
+    MinFadeDist = 200,       -- trees start to fade at this distance at the lowest setting
+    MaxFadeDist = 1000,      -- ... and at this one at the highest
+    MinVisibleDist = 1000,   -- trees vanish beyond this distance at the lowest setting
+    MaxVisibleDist = 4000,
+    TreeVisibleDelta = 200,  -- width of the band over which a tree fades out
+    GammaDef = 2,            -- the gamma coefficient "Cancel" returns to (2 = no change)
+    TexQuality = 1,
+  },
+}
+
+-- The first screen of the game and the screens it can open.
+DoFile("TestScenes")

@@ -1,0 +1,15 @@
+-- The configuration of the world map, read when a world level is built. One small
+-- continent (number 1); lists indexed by continent hold one entry per continent.
+WorldLevel = {
+  curContinent = 1,
+  Load = {},                           -- further scripts to load with the world
+  CameraSpeed = {1.0, 2.0, 4.0},       -- camera speed steps
+  HeroSpeed = {1.0, 1.5, 2.0},         -- hero speed steps
+  Water = {},                          -- {name, height, ..., reflection size} per continent
+  Grass = { [1] = {} },                -- grass fields of each continent
+  Forest = { [1] = {} },               -- forests of each continent
+  TreesProperties = {},                -- tree kinds by name
+  Icons = {},                          -- {name, x, y, width, height}
+  Flares = { [1] = {} },               -- sun flares of each continent
+  HeroPos = {0, 0, 0, 0, 0},           -- x, (y unused), z, then two start values
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The application object: one singleton that owns the device, the engine services and the
+// scenes, creates them in a fixed order at start-up (Init) and deletes them in a fixed order
+// at the end (Shutdown, from the destructor). Each idle turn of the message loop calls Frame,
+// whose state machine runs an update, a render or one scene switch.
+//
+// The implementation is split by concern: EngineStartup.cpp (construction, Init, scripts,
+// shutdown), EngineFrame.cpp (the frame, scene switches, window messages), EngineDevice.cpp
+// (device creation and reset, gamma, screenshots), EngineSettings.cpp ("graphic.cfg"),
+// EngineLua.cpp (the global Lua functions).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "core/Event.h"
+#include "core/NullInfo.h"
+#include "core/Singleton.h"
+#include "platform/D3D9Device.h"
+#include "platform/WinTypes.h"
+
+class CCamera;
+class CConfig;
+class CConsole;
+class CEffect;
+class CFileSystem;
+class CGlobalTimer;
+class CInput;
+class CReadRenderInfo;
+class CScene;
+class CTestScene;
+
+// The frame state machine: what the next Frame does.
+enum E_ENGINE_STATE : std::int32_t {
+  ES_QUIT = 0,              // nothing; the loop ends
+  ES_UPDATE = 1,            // Update, then ES_RENDER
+  ES_RENDER = 2,            // Render, then ES_UPDATE
+  ES_MAIN_MENU = 3,         // replace the world by the first scene
+  ES_EXIT = 4,              // raise g_evGameExit; the loop ends
+  ES_RETURN_SCENE = 5,      // switch to the current scene's next scene, keeping a way back
+  ES_NEXT_SCENE = 6,        // switch to the current scene's next scene and resume it
+  ES_CHANGE_CONTINENT = 7,  // rebuild the scripts and load a continent
+  ES_NEW_GAME = 8,          // rebuild the scripts and start a new game
+};
+
+// Raised once when the game loop ends through ES_EXIT; listeners drop their state.
+extern nEvent::Event<nEvent::NullInfo> g_evGameExit;
+
+class CEngine : public CSingleton<CEngine> {
+ public:
+  CEngine();
+  // Shutdown, then the saved-game driver, the device and the Direct3D object.
+  ~CEngine() noexcept(false) override;
+
+  // The whole start-up; throws CGameException on failure.
+  void Init(const std::string& commandLine);
+  // Builds the Lua side; also run again when the scripts are rebuilt.
+  void InitScripts();
+  // Deletes the Lua layer and the state, in this order.
+  void ReleaseScripts();
+  // The services that do not depend on the scripts.
+  void StaticInit();
+  // Deletes scenes and services; called by the destructor.
+  void Shutdown();
+
+  // --- The frame (EngineFrame.cpp) ---------------------------------------------------------
+  // One idle turn of the message loop; false ends the loop.
+  bool Frame();
+  void Update();
+  void Render();
+  // The current scene's Render once, with the camera's mode forgotten first.
+  void RenderCurrentScene();
+  // Window messages for the current scene; true when it handled the message.
+  bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void SetActive(bool active);
+  void GoToMainMenu(bool showCredits);
+
+  // --- The device (EngineDevice.cpp) -------------------------------------------------------
+  // Survives a lost device: everything lets go of the device, it is reset, everything comes
+  // back. Returns true; throws when the reset fails.
+  bool ResetDevice();
+  // The gamma ramp of m_dGamma on the device.
+  void ApplyGamma();
+  // Saves render target 0 as "ScreenShots/ScreenShot<n>.jpg" beside the executable, with the
+  // first number whose file does not exist.
+  void TakeScreenshot();
+  // The present parameters of the settings (used by Init and ResetDevice).
+  D3DPRESENT_PARAMETERS BuildPresentParameters(bool fullScreen, UINT width, UINT height) const;
+
+  // --- Settings (EngineSettings.cpp) -------------------------------------------------------
+  // Writes "graphic.cfg" from the options of the scripts; effective at the next start.
+  void ApplySettings();
+
+  // --- Lua (EngineLua.cpp) ------------------------------------------------------------------
+  // Registers the engine's global functions whose services exist.
+  void RegisterLuaFunctions();
+
+  // The decimal text of the number.
+  static std::string IntToString(int value);
+
+  // Resolution index of a screen size: 0 = 800x600 ... 4 = 1600x1200; no match leaves
+  // `index` as it is.
+  static void ResolutionIndex(unsigned width, unsigned height, int& index);
+  // The screen size of a resolution index; any other index gives 800 x 600.
+  static void ResolutionSize(int index, std::uint32_t& width, std::uint32_t& height);
+
+  CScene* GetCurrentScene() const { return m_pCurrentScene; }
+  CScene* GetPrevScene() const { return m_pPrevScene; }
+  E_ENGINE_STATE GetState() const { return m_nState; }
+  void SetState(E_ENGINE_STATE state) { m_nState = state; }
+  CTestScene* GetFirstScene() const { return m_pTestScene.get(); }
+
+  float m_fSavedTreeDist[4] = {};
+  float m_fTreeDist[4] = {};
+  double m_dGamma = 0.0;
+  int m_nResolution = 0;
+  int m_nTexQuality = 0;
+  CConfig* m_pConfig = nullptr;
+  IDirect3D9* m_pD3D = nullptr;
+  CScene* m_pCurrentScene = nullptr;
+  CScene* m_pPrevScene = nullptr;
+  CReadRenderInfo* m_pRenderInfo = nullptr;
+  CGlobalTimer* m_pTimer = nullptr;
+  CInput* m_pInput = nullptr;
+  CEffect* m_pDefaultEffect = nullptr;
+  CFileSystem* m_pFileSystem = nullptr;
+  CCamera* m_pCamera = nullptr;
+  CConsole* m_pConsole = nullptr;
+  D3DCOLOR m_dwClearColor = 0;
+  bool m_bFullScreen = false;
+  std::uint32_t m_nFrame = 0;
+  E_ENGINE_STATE m_nState = ES_QUIT;
+  bool m_bShowCredits = false;
+  std::string m_sSaveName;
+  bool m_bNewGame = false;
+  int m_nContinent = 0;
+
+ private:
+  // Direct3D, the present parameters and the device, tried in the fixed order.
+  void CreateDevice();
+  // The default effect's passes once: the default device state.
+  void RunDefaultEffect();
+  // Global ambient and lights of the render information on the device.
+  void ApplyLights();
+  // The stand-in for the main menu: the first scene of the game.
+  void BuildFirstScene();
+  void DeleteFirstScene();
+  // The switch states of Frame.
+  void SwitchToMainMenu();
+  void SwitchReturnScene();
+  void SwitchNextScene();
+  // Key commands of the engine itself: Print Screen and Pause.
+  void HandleKeyCommands();
+  // Sets the named global table's field to a new table when it holds none; leaves the
+  // table on top of the stack.
+  static void PushOrCreateTable(lua_State* L, int parentIndex, const char* name);
+  void WriteOptionsToScripts();
+
+  // The first scene, standing in for the main menu until the menus exist.
+  std::unique_ptr<CTestScene> m_pTestScene;
+};
+
+// The create and kill functions of the engine-owned singletons.
+void CreateEngine();
+void KillEngine();

@@ -1,0 +1,180 @@
+// CEngine: the frame state machine, the update and the render, scene switches, window
+// messages and activation.
+#include "core/GameException.h"
+#include "core/GlobalTimer.h"
+#include "core/Input.h"
+#include "core/Scene.h"
+#include "engine/Engine.h"
+#include "engine/TestScene.h"
+#include "platform/DIKeyCodes.h"
+#include "platform/DxErr.h"
+#include "render/Camera.h"
+#include "render/RenderDevice.h"
+#include "render/TextureUpdator.h"
+
+nEvent::Event<nEvent::NullInfo> g_evGameExit;
+
+bool CEngine::Frame() {
+  switch (m_nState) {
+    case ES_QUIT:
+      return false;
+    case ES_UPDATE:
+      Update();
+      return true;
+    case ES_RENDER:
+      Render();
+      return true;
+    case ES_MAIN_MENU:
+      SwitchToMainMenu();
+      return true;
+    case ES_EXIT: {
+      nEvent::NullInfo info;
+      g_evGameExit.Raise(info);
+      return false;
+    }
+    case ES_RETURN_SCENE:
+      SwitchReturnScene();
+      return true;
+    case ES_NEXT_SCENE:
+      SwitchNextScene();
+      return true;
+    case ES_CHANGE_CONTINENT:
+    case ES_NEW_GAME:
+      // Rebuilding the scripts for a new world level waits for the world level; nothing
+      // can ask for these switches until it exists.
+      return true;
+  }
+  return true;
+}
+
+void CEngine::Update() {
+  m_nState = ES_RENDER;
+  const float elapsed = m_pTimer->Tick();  // at most 300 ms, else one fixed step
+  ++m_nFrame;
+  TextureUpdator::Instance()->Update(elapsed);
+  m_pInput->Update(elapsed);
+  HandleKeyCommands();
+  // The cursor's update runs here: it waits for the cursor.
+  if (m_pCurrentScene != nullptr) m_pCurrentScene->Update(elapsed);
+  m_pCamera->Update(elapsed);
+}
+
+void CEngine::HandleKeyCommands() {
+  // Other keys are left to the scenes.
+  for (std::size_t i = 0; i < m_pInput->m_Keys.GetCount(); ++i) {
+    const NInput::ST_KEY_TYPE& key = m_pInput->m_Keys[i];
+    if (key.isDown == 0) continue;
+    if (key.key == DIK_SYSRQ) TakeScreenshot();
+    if (key.key == DIK_PAUSE) m_pTimer->TogglePause();
+  }
+}
+
+void CEngine::Render() {
+  m_nState = ES_UPDATE;
+  m_pCamera->ResetMode();
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
+  g_pD3DDevice->BeginScene();
+  if (m_pCurrentScene != nullptr) m_pCurrentScene->Render();
+  // The cursor is drawn here over the scene: it waits for the cursor.
+  g_pD3DDevice->EndScene();
+  if (SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) return;
+  const HRESULT state = g_pD3DDevice->TestCooperativeLevel();
+  if (state == D3DERR_DEVICENOTRESET) {
+    ResetDevice();
+  } else if (state != D3DERR_DEVICELOST && state != D3D_OK) {
+    // A device that is still lost cannot be reset yet: the frames go on until it can.
+    throw CGameException("D3DERR_DEVICENOTRESET", "Engine", 1775);
+  }
+}
+
+void CEngine::RenderCurrentScene() {
+  m_pCamera->ResetMode();
+  if (m_pCurrentScene != nullptr) m_pCurrentScene->Render();
+}
+
+void CEngine::SwitchToMainMenu() {
+  // The world level is deleted here once it exists. The main menu is the first scene until
+  // the menus exist; its collector borrows the music and ambient sound managers once they
+  // exist, and "Credits" opens in it once it is a menu.
+  if (m_pCurrentScene != nullptr && !(m_pTestScene && m_pTestScene->Owns(m_pCurrentScene))) delete m_pCurrentScene;
+  m_pCurrentScene = nullptr;
+  DeleteFirstScene();
+  BuildFirstScene();
+  m_pPrevScene = nullptr;
+  m_pCurrentScene->Activate(nullptr);
+  m_nState = ES_UPDATE;
+}
+
+void CEngine::SwitchReturnScene() {
+  m_pInput->Reset();
+  m_nState = ES_UPDATE;
+  m_pCamera->ResetMode();
+  CScene* next = m_pCurrentScene != nullptr ? m_pCurrentScene->GetNextScene() : nullptr;
+  if (next == nullptr) {
+    // A return without a scene to go to would leave no current scene: the current one stays.
+    return;
+  }
+  m_pPrevScene = m_pCurrentScene;
+  m_pCurrentScene = next;
+  // Returning to the world level (which is not activated again) is handled here once it
+  // exists; leaving "MainMenu" lends the sound managers to the new scene once they exist.
+  m_pCurrentScene->Activate(m_pPrevScene);
+}
+
+void CEngine::SwitchNextScene() {
+  m_pInput->Reset();
+  m_nState = ES_UPDATE;
+  m_pCamera->ResetMode();
+  m_pPrevScene = nullptr;
+  m_pCurrentScene = m_pCurrentScene != nullptr ? m_pCurrentScene->GetNextScene() : nullptr;
+  if (m_pCurrentScene == nullptr) {
+    m_nState = ES_EXIT;
+    return;
+  }
+  m_pCurrentScene->Resume();
+}
+
+void CEngine::GoToMainMenu(bool showCredits) {
+  m_bShowCredits = showCredits;
+  m_nState = ES_MAIN_MENU;
+}
+
+bool CEngine::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_pCurrentScene == nullptr) return false;
+  // Mouse messages carry the game cursor's position instead of the system's once the
+  // cursor exists.
+  const bool handled = m_pCurrentScene->MsgProc(hwnd, message, wParam, lParam);
+  if (!handled || m_pInput == nullptr) return handled;
+  // What a scene handled as a window message is not acted on again from the input's buffer.
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      m_pInput->Update(0.0f);
+      m_pInput->ClearMouseButtons();
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      m_pInput->Update(0.0f);
+      m_pInput->ClearKeys();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+void CEngine::SetActive(bool active) {
+  // The sound system's master volume follows here once it exists.
+  if (m_pTimer == nullptr) return;
+  if (active) {
+    m_pTimer->Start();
+  } else {
+    m_pTimer->m_bRunning = false;
+  }
+}

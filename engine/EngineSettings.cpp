@@ -1,0 +1,36 @@
+// CEngine: "graphic.cfg" written from the options screen's choices.
+#include "core/Config.h"
+#include "engine/Engine.h"
+#include "platform/Counter.h"
+#include "script/Table.h"
+
+void CEngine::ApplySettings() {
+  const nScript::Table options = nScript::Table("GUIScene").GetTable("Options");
+  const nScript::Table param = options.GetTable("Param");
+
+  // A copy of the settings: the running game keeps its own until the next start, except the
+  // texture quality.
+  ST_GRAPHIC_SETTINGS record = *m_pConfig;
+  record.m_bGrass = param.GetBool("Grass") ? 1 : 0;
+  record.m_bShadow = param.GetBool("Shadow") ? 1 : 0;
+  record.m_bShadowUnits = param.GetBool("Shadow_Units") ? 1 : 0;
+  record.m_bReflection = param.GetBool("Reflection") ? 1 : 0;
+  record.m_bGrid = param.GetBool("Grid") ? 1 : 0;
+  record.m_bAutoCamera = param.GetBool("AutoCamera") ? 1 : 0;
+  record.m_bFullScreen = param.GetBool("IsFullScreen") ? 1 : 0;
+  m_nResolution = static_cast<int>(options.GetNumber("Resolution"));
+  m_nTexQuality = static_cast<int>(options.GetNumber("TexQuality"));
+
+  ResolutionSize(m_nResolution, record.m_nWidth, record.m_nHeight);
+  record.m_dwBackBufferFormat = D3DFMT_X8R8G8B8;
+  record.m_nTexQuality = static_cast<std::uint32_t>(m_nTexQuality);
+  // The three volumes are the sound managers' current ones once the sound system exists;
+  // until then they are the settings' own.
+  for (int i = 0; i < 4; ++i) record.m_fTreeDist[i] = m_fTreeDist[i];
+  record.m_dGamma = m_dGamma;
+
+  // Written to a temporary file and renamed over the old one, so that a crash never leaves a
+  // torn settings file.
+  record.WriteFile(m_pConfig->GetSettingsPath());
+  Sleep(1000);
+}

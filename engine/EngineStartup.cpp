@@ -1,0 +1,318 @@
+// CEngine: construction, the start-up in its fixed order, the script set-up, and the
+// shutdown in its fixed order. Steps whose subsystem does not exist yet are named at their
+// place with the subsystem they wait for.
+#include <cstdio>
+
+#include "core/CommandLine.h"
+#include "core/Config.h"
+#include "core/Console.h"
+#include "core/FileSystem.h"
+#include "core/FileSystemArchive.h"
+#include "core/GameException.h"
+#include "core/GlobalCollector.h"
+#include "core/GlobalTimer.h"
+#include "core/Input.h"
+#include "core/ProcessGlobals.h"
+#include "engine/Engine.h"
+#include "engine/LuaInit.h"
+#include "engine/TestScene.h"
+#include "platform/DxErr.h"
+#include "render/Camera.h"
+#include "render/Effect.h"
+#include "render/EffectManager.h"
+#include "render/RenderDevice.h"
+#include "render/TextureManager.h"
+#include "render/TextureUpdator.h"
+#include "script/LuaLayer.h"
+#include "script/LuaStackGuard.h"
+#include "script/ReadCursorDat.h"
+#include "script/ReadRenderInfo.h"
+#include "script/Serializator.h"
+#include "script/Table.h"
+#include "script/VM.h"
+#include "script/WinConsole.h"
+
+namespace {
+
+// Deletes a Singleton<T> instance made by its create function and clears the pointer.
+template <class T>
+void KillInstance() {
+  T* instance = T::m_instance;
+  T::m_instance = nullptr;
+  delete instance;
+}
+
+}  // namespace
+
+CEngine::CEngine() = default;
+
+CEngine::~CEngine() noexcept(false) {
+  // The editor's link line goes first, once the editor utilities exist.
+  Shutdown();
+  KillInstance<Serializator>();
+  // The editor utilities' collector pointer is cleared and they are killed here once they exist.
+  if (g_pD3DDevice != nullptr) {
+    g_pD3DDevice->Release();
+    g_pD3DDevice = nullptr;
+  }
+  if (m_pD3D != nullptr) {
+    m_pD3D->Release();
+    m_pD3D = nullptr;
+  }
+}
+
+std::string CEngine::IntToString(int value) {
+  static char buffer[16];  // one process-wide buffer, as the archive numbering expects
+  std::snprintf(buffer, sizeof(buffer), "%d", value);
+  return std::string(buffer);
+}
+
+void CEngine::ResolutionIndex(unsigned width, unsigned height, int& index) {
+  // Each match overwrites the last: 1280 x 1024 first gives 2, then 3.
+  if (width == 800) index = 0;
+  if (width == 1024) index = 1;
+  if (width == 1280) index = 2;
+  if (width == 1280 && height == 1024) index = 3;
+  if (width == 1600) index = 4;
+}
+
+void CEngine::ResolutionSize(int index, std::uint32_t& width, std::uint32_t& height) {
+  static constexpr std::uint32_t SIZES[5][2] = {{800, 600}, {1024, 768}, {1280, 960}, {1280, 1024}, {1600, 1200}};
+  const bool known = index >= 0 && index < 5;
+  width = known ? SIZES[index][0] : 800;
+  height = known ? SIZES[index][1] : 600;
+}
+
+void CEngine::Init(const std::string& commandLine) {
+  nCfg::CommandLine::m_instance = new nCfg::CommandLine(commandLine);
+  if (WinConsole::Instance() == nullptr) new WinConsole;  // open count 0; becomes the instance
+  m_pConfig = CSingleton<CConfig>::Instance();
+  m_bShowCredits = false;
+
+  // Sound ("MSS", 44100 Hz, 16 bits, 2 channels) and 3D sound start here: they wait for the
+  // sound system.
+
+  m_pFileSystem = CSingleton<CFileSystem>::Instance();
+  m_pFileSystem->OpenArchives(m_pConfig->m_sExeDir + "Resource.pak");
+  new fs::FileSystemArchive;  // becomes the instance
+  Serializator::m_instance = new Serializator;
+
+  InitScripts();
+  CreateDevice();
+  // The dialog toolkit's resource manager learns of the device here: it waits for the toolkit.
+
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  D3DDISPLAYMODE mode{};
+  g_pD3DDevice->GetDisplayMode(0, &mode);
+  m_pConfig->QueryDisplayMode(mode.Width, mode.Height);
+  StaticInit();
+
+  // Input mode, compared with the whole command line: exactly "-save" records, exactly
+  // "-replay" plays "input.dat" back.
+  const int inputMode = commandLine == "-save" ? IM_RECORD : commandLine == "-replay" ? IM_PLAYBACK : IM_LIVE;
+  m_pInput = CSingleton<CInput>::Instance();
+  m_pInput->Init(inputMode);
+
+  // The editor utilities are created here and choose "worldlevelEdit" when the editor is on:
+  // they wait for the editor.
+  nScript::VM::Instance()->DoFile("worldlevel");
+
+  m_pCamera = CSingleton<CCamera>::Instance();
+  m_pCamera->SetScreenOrtho(static_cast<float>(m_pConfig->m_nWidth), static_cast<float>(m_pConfig->m_nHeight));
+  m_pCamera->m_fFov = 80.0f;
+  m_pCamera->m_fZNear = 1.0f;
+  m_pCamera->m_fZFar = 30000.0f;
+  m_pCamera->m_fAspect = 1.3333333f;
+  m_pCamera->m_bProjectionChanged = true;
+  m_pCamera->m_bOnGround = false;
+  m_pCamera->m_fHeight = 0.0f;
+  m_pCamera->m_bNeedTgHeight = false;
+
+  new EffectManager;  // becomes the instance
+  CSingleton<CReadCursorDat>::Instance()->Read();
+  // The cursor is made here: it waits for its class.
+
+  // Start-up videos (unless "-nologo"): the window raised, the system cursor hidden,
+  // "StudioLogo.bik", "logo.bik", "intro.bik": they wait for the video player.
+
+  m_pDefaultEffect = EffectManager::Instance()->GetShared("Default");
+  RunDefaultEffect();
+  // Shared particle buffers (5000 particles, 4 buffers) are made here: they wait for the
+  // particle system.
+  ApplyLights();
+
+  int clearColour = 0;
+  m_pDefaultEffect->GetInt("dwClearColor", &clearColour);
+  m_dwClearColor = static_cast<D3DCOLOR>(clearColour);
+  // The editor's link line is made here: it waits for the editor.
+  m_bNewGame = true;
+
+  // First scene: the world level with "-nologo" (it waits for the world level), otherwise
+  // the main menu, for which the first test scene stands until the menus exist.
+  BuildFirstScene();
+  m_pCurrentScene->Activate(nullptr);
+
+  m_dGamma = m_pConfig->m_dGamma;
+  m_pTimer->Start();
+  m_pPrevScene = nullptr;
+}
+
+void CEngine::InitScripts() {
+  if (nScript::VM::Instance() == nullptr) new nScript::VM;  // becomes the instance
+  nScript::VM* vm = nScript::VM::Instance();
+  vm->DoFile("LocalTexts");
+  vm->DoFile("Config");
+
+  const nScript::Table config("Config");
+  config.SetNumber("ScreenWidth", static_cast<float>(m_pConfig->m_nWidth));
+  config.SetNumber("ScreenHeight", static_cast<float>(m_pConfig->m_nHeight));
+  config.SetString("GamePath", m_pConfig->m_sExeDir.c_str());
+
+  vm->DoFile("Serialize");
+  // "_PlayMovie" waits for the video player, "_PlaySound" and "_StopSound" for the sound
+  // system; the global object "Serializator" waits for saved games.
+  CSingleton<lua::CLua>::Instance();
+
+  CLuaInit luaInit;
+  luaInit.RegisterAll();
+  RegisterLuaFunctions();
+
+  m_pRenderInfo = CSingleton<CReadRenderInfo>::Instance();
+  m_pRenderInfo->Load();
+
+  vm->DoFile("worldlevel");
+  WriteOptionsToScripts();
+  // Music, unit sounds and ambient sounds are made (when absent), registered and given
+  // their volumes here: they wait for the sound system.
+}
+
+void CEngine::PushOrCreateTable(lua_State* L, int parentIndex, const char* name) {
+  const int parent = lua::AbsoluteStackIndex(L, parentIndex);
+  lua_getfield(L, parent, name);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, parent, name);
+}
+
+void CEngine::WriteOptionsToScripts() {
+  lua_State* L = nScript::g_pLuaState;
+  lua::CLuaStackGuard guard(L);
+  PushOrCreateTable(L, LUA_GLOBALSINDEX, "GUIScene");
+  PushOrCreateTable(L, -1, "Options");
+  PushOrCreateTable(L, -1, "Param");
+  const struct {
+    const char* name;
+    bool value;
+  } params[] = {
+      {"Grass", m_pConfig->m_bGrass != 0},
+      {"Shadow", m_pConfig->m_bShadow != 0},
+      {"Reflection", m_pConfig->m_bReflection != 0},
+      {"AutoCamera", m_pConfig->m_bAutoCamera != 0},
+      {"Grid", m_pConfig->m_bGrid != 0},
+      {"Shadow_Units", m_pConfig->m_bShadowUnits != 0},
+      {"IsFullScreen", m_pConfig->m_bFullScreen != 0},
+  };
+  for (const auto& param : params) {
+    lua_pushboolean(L, param.value);
+    lua_setfield(L, -2, param.name);
+  }
+  lua_pop(L, 1);  // Param; Options stays on top
+
+  m_nTexQuality = static_cast<int>(m_pConfig->m_nTexQuality);
+  m_bFullScreen = m_pConfig->m_bFullScreen != 0;
+  ResolutionIndex(m_pConfig->m_nWidth, m_pConfig->m_nHeight, m_nResolution);
+
+  lua_pushnumber(L, m_nResolution);
+  lua_setfield(L, -2, "Resolution");
+  lua_pushnumber(L, static_cast<float>(m_pConfig->m_dGamma));
+  lua_setfield(L, -2, "Gamma");
+}
+
+void CEngine::ReleaseScripts() {
+  KillSingleton<lua::CLua>();
+  KillInstance<nScript::VM>();
+  KillSingleton<CReadRenderInfo>();
+  m_pRenderInfo = nullptr;
+}
+
+void CEngine::StaticInit() {
+  m_pTimer = CSingleton<CGlobalTimer>::Instance();
+  CSingleton<CGlobalCollector>::Instance();
+  for (int i = 0; i < 4; ++i) m_fTreeDist[i] = m_pConfig->m_fTreeDist[i];
+  m_nState = ES_UPDATE;
+  // The mesh cache (CMO3DManager) is made here: it waits for the meshes.
+  new TextureUpdator;  // becomes the instance
+  // The back-buffer texture is made and initialised here: it waits for its class.
+  m_pConsole = CSingleton<CConsole>::Instance();
+}
+
+void CEngine::BuildFirstScene() {
+  m_pTestScene = std::make_unique<CTestScene>(CTestScene::FirstSceneName(), nullptr);
+  m_pCurrentScene = m_pTestScene.get();
+}
+
+void CEngine::DeleteFirstScene() {
+  if (m_pTestScene && m_pTestScene->Owns(m_pCurrentScene)) m_pCurrentScene = nullptr;
+  if (m_pTestScene && m_pTestScene->Owns(m_pPrevScene)) m_pPrevScene = nullptr;
+  m_pTestScene.reset();
+}
+
+void CEngine::Shutdown() {
+  // 1. Scenes: the current one (unless the first scene owns it; the world level and the
+  // battle join here when they exist), then the first scene.
+  if (m_pCurrentScene != nullptr && !(m_pTestScene && m_pTestScene->Owns(m_pCurrentScene))) delete m_pCurrentScene;
+  m_pCurrentScene = nullptr;
+  m_pPrevScene = nullptr;
+  DeleteFirstScene();
+
+  // 2. The back-buffer texture and the message manager go first once they exist.
+  KillSingleton<CGlobalCollector>();
+  KillSingleton<CReadCursorDat>();
+  // The cursor is killed here once it exists.
+  KillSingleton<CCamera>();
+  m_pCamera = nullptr;
+  KillSingleton<CInput>();
+  m_pInput = nullptr;
+  KillSingleton<CGlobalTimer>();
+  m_pTimer = nullptr;
+  KillSingleton<CManager<CTextureNode>>();
+  // The mesh cache is killed here once it exists.
+  KillSingleton<CFileSystem>();
+  m_pFileSystem = nullptr;
+
+  // 3. The scripts (the height map follows once it exists).
+  ReleaseScripts();
+
+  // 4. The default effect and the effect manager.
+  if (m_pDefaultEffect != nullptr) {
+    m_pDefaultEffect->Release();
+    m_pDefaultEffect = nullptr;
+  }
+  KillInstance<EffectManager>();
+
+  // 5. Nothing stays bound on the device.
+  if (g_pD3DDevice != nullptr) {
+    g_pD3DDevice->SetIndices(nullptr);
+    for (UINT i = 0; i < 8; ++i) {
+      g_pD3DDevice->SetStreamSource(i, nullptr, 0, 0);
+      g_pD3DDevice->SetTexture(i, nullptr);
+    }
+  }
+
+  // 6. The texture updator (the shared particle buffers follow once they exist).
+  KillInstance<TextureUpdator>();
+
+  // 7, 8. The sound managers and the sound system are shut down here once they exist.
+
+  // 9.
+  KillInstance<fs::FileSystemArchive>();
+  KillInstance<WinConsole>();
+  KillInstance<nCfg::CommandLine>();
+  // 10. The dialog toolkit learns that the device is gone once it exists.
+}
+
+void CreateEngine() { CSingleton<CEngine>::Instance(); }
+
+void KillEngine() { KillSingleton<CEngine>(); }

@@ -1,0 +1,18 @@
+#include "engine/LuaInit.h"
+
+#include "script/LuaLayer.h"
+
+void CLuaInit::RegisterAll() {
+  if (!m_bFirstRun) return;
+  m_bFirstRun = false;
+
+  // The table objects, in this order, each with the global collector:
+  // "String" waits for the render strings, "LuaWrapper" for the script helpers,
+  // "CWorldHero" and "CBorder" for the world map (CLuaTableObject<T>::Register).
+
+  // The class tables, in their fixed order (CLuaClass<T>::Register): rows 1-32 wait for
+  // their classes (particle systems, GUI elements and screens, render objects for scripts,
+  // world units, triggers, battle, sound managers, editor). None of them exists yet.
+
+  lua::DoFile("MainInit");
+}

@@ -1,0 +1,142 @@
+#include "engine/TestScene.h"
+
+#include "core/Config.h"
+#include "core/GameException.h"
+#include "core/Input.h"
+#include "engine/Engine.h"
+#include "render/RenderDevice.h"
+#include "script/LuaStackGuard.h"
+#include "script/VM.h"
+
+namespace {
+
+// The scripts' table of scene descriptions.
+constexpr const char* SCENES_TABLE = "TestScenes";
+
+nScript::Table SceneTable(const std::string& name) {
+  const nScript::Table scenes(SCENES_TABLE);
+  if (scenes.GetType(name.c_str()) == LUA_TTABLE) return scenes.GetTable(name.c_str());
+  THROW_GAME_EXCEPTION("Нет описания сцены " + std::string(SCENES_TABLE) + "." + name);
+}
+
+}  // namespace
+
+CTestScene::CTestScene(const std::string& name, CTestScene* root) : m_pRoot(root), m_Table(SceneTable(name)) {
+  m_sName = name;
+}
+
+CTestScene::~CTestScene() noexcept(false) {
+  // The opened scenes go first: they may point back at this one.
+  m_Opened.clear();
+  DeleteOwnedObjects();
+}
+
+std::string CTestScene::FirstSceneName() { return nScript::Table(SCENES_TABLE).GetString("First"); }
+
+void CTestScene::Activate(CScene* previousScene) {
+  CScene::Activate(previousScene);
+  m_pNextScene = nullptr;
+  CallScript("Activate");
+}
+
+void CTestScene::Resume() {
+  m_pNextScene = nullptr;
+  CallScript("Resume");
+}
+
+void CTestScene::Update(float elapsedMs) {
+  CScene::Update(elapsedMs);
+  CallScript("Update", 1, [elapsedMs](lua_State* L) { lua_pushnumber(L, elapsedMs); });
+  if (const CInput* input = CSingleton<CInput>::m_instance) {
+    for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {
+      const NInput::ST_KEY_TYPE& key = input->m_Keys[i];
+      if (key.key != 0) OnKey(key.key, key.isDown != 0);  // 0: an event already consumed
+    }
+  }
+  ReadSwitch();
+}
+
+void CTestScene::Render() {
+  const int type = m_Table.GetType("Color");
+  if (type == LUA_TNUMBER && g_pD3DDevice != nullptr) {
+    // The rectangle on the virtual 800 x 600 screen, scaled to the screen.
+    float x = 0.0f, y = 0.0f, w = 800.0f, h = 600.0f;
+    if (m_Table.GetType("Rect") == LUA_TTABLE) {
+      const nScript::Table rect = m_Table.GetTable("Rect");
+      x = rect.GetNumber(1, 0.0f);
+      y = rect.GetNumber(2, 0.0f);
+      w = rect.GetNumber(3, 800.0f);
+      h = rect.GetNumber(4, 600.0f);
+    }
+    const float sx = g_fScreenWidth / 800.0f, sy = g_fScreenHeight / 600.0f;
+    const D3DRECT area{static_cast<LONG>(x * sx), static_cast<LONG>(y * sy), static_cast<LONG>((x + w) * sx),
+                       static_cast<LONG>((y + h) * sy)};
+    // A number beyond 2^31 reads back as a negative float-to-integer; go through double.
+    lua_State* L = nScript::g_pLuaState;
+    lua::CLuaStackGuard guard(L);
+    m_Table.PushValue();
+    lua_getfield(L, -1, "Color");
+    const auto colour = static_cast<D3DCOLOR>(static_cast<std::uint32_t>(static_cast<std::int64_t>(lua_tonumber(L, -1))));
+    g_pD3DDevice->Clear(1, &area, D3DCLEAR_TARGET, colour, 1.0f, 0);
+  }
+  CScene::Render();
+}
+
+void CTestScene::OnKey(std::uint8_t key, bool down) {
+  CallScript("OnKey", 2, [key, down](lua_State* L) {
+    lua_pushnumber(L, key);
+    lua_pushboolean(L, down);
+  });
+}
+
+bool CTestScene::Owns(const CScene* scene) const {
+  if (scene == this) return true;
+  for (const auto& [name, opened] : m_Opened) {
+    if (opened.get() == scene) return true;
+  }
+  return false;
+}
+
+template <class Push>
+void CTestScene::CallScript(const char* function, int nArgs, Push push) {
+  lua_State* L = nScript::g_pLuaState;
+  lua::CLuaStackGuard guard(L);
+  m_Table.PushValue();
+  lua_getfield(L, -1, function);
+  if (!lua_isfunction(L, -1)) return;
+  lua_pushvalue(L, -2);
+  push(L);
+  lua_call(L, nArgs + 1, 0);  // unprotected, as every call into the scripts
+}
+
+void CTestScene::CallScript(const char* function) {
+  CallScript(function, 0, [](lua_State*) {});
+}
+
+void CTestScene::ReadSwitch() {
+  CEngine* engine = CSingleton<CEngine>::m_instance;
+  if (engine == nullptr) return;
+  if (m_Table.GetType("Next") == LUA_TSTRING) {
+    const std::string next = m_Table.GetString("Next");
+    const bool keepWayBack = m_Table.GetBool("Return", false);
+    m_Table.SetNil("Next");
+    m_pNextScene = Open(next);
+    engine->SetState(keepWayBack ? ES_RETURN_SCENE : ES_NEXT_SCENE);
+  } else if (m_Table.GetBool("Back", false)) {
+    m_Table.SetNil("Back");
+    m_pNextScene = m_pPrevScene;
+    engine->SetState(ES_NEXT_SCENE);
+  } else if (m_Table.GetBool("Quit", false)) {
+    m_Table.SetNil("Quit");
+    m_pNextScene = nullptr;
+    engine->SetState(ES_NEXT_SCENE);
+  }
+}
+
+CTestScene* CTestScene::Open(const std::string& name) {
+  CTestScene* root = m_pRoot != nullptr ? m_pRoot : this;
+  if (root->m_sName == name) return root;
+  auto& slot = root->m_Opened[name];
+  if (!slot) slot = std::make_unique<CTestScene>(name, root);
+  return slot.get();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The first scene of the game until the menus exist: a plain screen that a script describes.
+// TestScenes[name] in Lua gives the scene its look and its behaviour:
+//   Color    ARGB number: the rectangle's colour (nothing is drawn without it)
+//   Rect     {x, y, width, height} on the virtual 800 x 600 screen (default: all of it)
+//   Update   function(self, elapsedMs), once per engine update
+//   OnKey    function(self, keyCode, isDown), for every key event of the input
+//   Activate function(self), Resume function(self): when the engine makes the scene current
+// and it switches scenes through three fields that the scene reads after each update:
+//   Next = "Name"  opens TestScenes.Name (ES_RETURN_SCENE with Return = true, so that the
+//                  opened scene can come back with Back; ES_NEXT_SCENE otherwise)
+//   Back = true    goes back to the scene it was opened from
+//   Quit = true    asks for a next scene that does not exist, which ends the game
+// TestScenes.First names the scene the engine starts with.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/Scene.h"
+#include "script/Table.h"
+
+class CTestScene : public CScene {
+ public:
+  // The scene of TestScenes[name]. The first scene (root null) owns every scene opened from
+  // it or from those, one per name; the engine deletes the first scene.
+  CTestScene(const std::string& name, CTestScene* root);
+  ~CTestScene() noexcept(false) override;
+
+  void Activate(CScene* previousScene) override;
+  void Resume() override;
+  CScene* GetNextScene() override { return m_pNextScene; }
+  void Update(float elapsedMs) override;
+  void Render() override;
+  void GetScriptTable(nScript::Table& table) override { table = m_Table; }
+
+  // Hands a key event to the script's OnKey.
+  void OnKey(std::uint8_t key, bool down);
+  // True for this scene and the scenes it owns.
+  bool Owns(const CScene* scene) const;
+
+  // The table's field "First": the name of the first scene.
+  static std::string FirstSceneName();
+
+ private:
+  // Calls the script function of that name with self and the numbers pushed by `push`.
+  template <class Push>
+  void CallScript(const char* function, int nArgs, Push push);
+  void CallScript(const char* function);
+  // Reads Next, Back and Quit after an update and asks the engine for the switch.
+  void ReadSwitch();
+  // The scene of that name among the root's, made on first use.
+  CTestScene* Open(const std::string& name);
+
+  CTestScene* m_pRoot;
+  CScene* m_pNextScene = nullptr;
+  nScript::Table m_Table;
+  std::map<std::string, std::unique_ptr<CTestScene>> m_Opened;  // the first scene's only
+};

@@ -1,0 +1,14 @@
+# The fuzz targets, one line each: a name and its source in fuzz/. The target is
+# fuzz_<name>, its seeds are written to seeds/<name>/ (SeedWriter.cpp) and CTest runs it as
+# the test fuzz_<name>. Included by fuzz/CMakeLists.txt (the tests) and by
+# fuzz/standalone/CMakeLists.txt (the build).
+set(CORVANEX_FUZZ_TARGETS
+  archive:ArchiveFuzzer.cpp
+  bitmap:BitmapFuzzer.cpp
+  effect:EffectFuzzer.cpp
+  dds:DdsFuzzer.cpp
+  texture_name:TextureNameFuzzer.cpp
+  image:ImageFuzzer.cpp
+  keyword:KeywordFuzzer.cpp
+  input_replay:InputReplayFuzzer.cpp
+)

@@ -1,0 +1,55 @@
+// The engine's global Lua functions on a started engine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/GraphicSettings.h"
+#include "engine/Engine.h"
+#include "tests/e2e/support/EngineHarness.h"
+
+TEST(EngineLua, TreeDistanceStepsQuarterByQuarterAndClamps) {
+  CEngineHarness game;
+  game.Start();
+  CEngine* engine = game.Engine();
+  // From the minimum fade distance (GUIScene.Options: 200 to 1000, visible 1000 to 4000).
+  engine->m_fTreeDist[0] = 200.0f;
+  engine->m_fTreeDist[2] = 1000.0f;
+  EXPECT_EQ(game.LuaNumber("GetTreeDistCoef()"), 0);
+  for (int expected : {25, 50, 75, 100, 100}) EXPECT_EQ(game.LuaNumber("TreeDistanceUp()"), expected);
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[0], 1000.0f);
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[1], 1200.0f);
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[2], 4000.0f);
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[3], 200.0f);
+
+  game.LuaRun("SaveTreeDist()");
+  for (int expected : {75, 50, 25, 0, 0}) EXPECT_EQ(game.LuaNumber("TreeDistanceDown()"), expected);
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[0], 200.0f);
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[2], 1000.0f);
+  game.LuaRun("CancelTreeDist()");
+  EXPECT_FLOAT_EQ(engine->m_fTreeDist[0], 1000.0f);
+  EXPECT_EQ(game.LuaNumber("GetTreeDistCoef()"), 100);
+}
+
+TEST(EngineLua, ChangeSettingsRewritesTheSettingsFileForTheNextStart) {
+  CEngineHarness game;
+  game.Start();
+  game.LuaRun(R"(
+    GUIScene.Options.Resolution = 3
+    GUIScene.Options.TexQuality = 2.7
+    GUIScene.Options.Param.Grass = false
+    GUIScene.Options.Param.IsFullScreen = true
+    ChangeSettings()
+  )");
+  EXPECT_EQ(game.LuaNumber("GetTexQuality()"), 2);
+  ST_GRAPHIC_SETTINGS written;
+  ASSERT_TRUE(written.ReadFile(game.GameDir() + "graphic.cfg"));
+  EXPECT_EQ(written.m_nWidth, 1280u);
+  EXPECT_EQ(written.m_nHeight, 1024u);
+  EXPECT_EQ(written.m_nTexQuality, 2u);
+  EXPECT_EQ(written.m_bGrass, 0);
+  EXPECT_EQ(written.m_bFullScreen, 1);
+  EXPECT_EQ(written.m_dwBackBufferFormat, 22u);
+  EXPECT_EQ(written.m_dwDepthFormat, 75u);  // kept
+  EXPECT_DOUBLE_EQ(written.m_dGamma, 1.0);
+  EXPECT_TRUE(written.IsValid());
+}

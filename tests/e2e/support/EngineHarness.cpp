@@ -1,0 +1,191 @@
+#include "tests/e2e/support/EngineHarness.h"
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "core/ArchiveWriter.h"
+#include "core/Config.h"
+#include "core/Console.h"
+#include "core/GamePath.h"
+#include "core/GraphicSettings.h"
+#include "core/ProcessGlobals.h"
+#include "engine/Engine.h"
+#include "platform/D3D9Device.h"
+#include "platform/MessageQueue.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "render/RenderDevice.h"
+#include "script/VM.h"
+
+namespace {
+
+constexpr const char* CLASS_NAME = "CorvanexEndToEnd";
+
+// The game's window procedure as far as the engine is concerned: the engine first, then
+// the system's default handling.
+LRESULT HarnessProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CEngine* engine = CSingleton<CEngine>::m_instance;
+  if (engine != nullptr && engine->MsgProc(hwnd, message, wParam, lParam)) return 0;
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  if (!in || !out) throw std::runtime_error("cannot copy " + from + " to " + to);
+  out << in.rdbuf();
+}
+
+}  // namespace
+
+std::string CEngineHarness::ContentArchive() { return std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak"; }
+
+CEngineHarness::CEngineHarness(ST_ENGINE_RUN run) : m_Dir(std::filesystem::temp_directory_path(), "corvanex-e2e"),
+                                                     m_Run(std::move(run)) {
+  CopyFile(ContentArchive(), m_Dir.Dir() + "Resource0.pak");
+  if (!m_Run.extraFiles.empty()) {
+    NSFileSystem::CArchiveWriter writer;
+    for (const auto& [name, data] : m_Run.extraFiles) writer.AddData(name, data);
+    std::ofstream out(m_Dir.Dir() + "Resource1.pak", std::ios::binary);
+    if (!writer.Write(out)) throw std::runtime_error("extra archive: " + writer.GetError());
+  }
+  ST_GRAPHIC_SETTINGS settings;
+  settings.m_nWidth = static_cast<std::uint32_t>(m_Run.width);
+  settings.m_nHeight = static_cast<std::uint32_t>(m_Run.height);
+  settings.m_bFullScreen = 0;
+  settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
+  settings.m_dwDepthFormat = 75;       // D24S8
+  if (!settings.WriteFile(m_Dir.Dir() + "graphic.cfg")) throw std::runtime_error("cannot write graphic.cfg");
+}
+
+CEngineHarness::~CEngineHarness() { Stop(); }
+
+void CEngineHarness::Start() {
+  if (!PlatformInit()) throw std::runtime_error("platform did not start");
+  m_bPlatform = true;
+  g_bActive = true;
+  WNDCLASSEX wc{};
+  wc.style = CS_CLASSDC | CS_DBLCLKS;
+  wc.lpfnWndProc = HarnessProc;
+  wc.lpszClassName = CLASS_NAME;
+  RegisterClassEx(&wc);
+
+  // The paths, the console and the settings of the game folder, as the main function makes them.
+  nCfg::GamePath::m_instance = new nCfg::GamePath(m_Dir.Dir());
+  CSingleton<CConsole>::Instance()->m_sExeDir = m_Dir.Dir();
+  CConfig* config = CSingleton<CConfig>::Instance();
+  config->Load("game.cfg");
+
+  g_hWnd = CreateWindowEx(0, CLASS_NAME, CLASS_NAME, WS_POPUP | WS_VISIBLE, config->m_nWindowX, config->m_nWindowY,
+                          static_cast<int>(config->m_nWidth), static_cast<int>(config->m_nHeight));
+  if (g_hWnd == nullptr) throw std::runtime_error("no window");
+
+  CSingleton<CEngine>::Instance()->Init(m_Run.commandLine);
+  Engine()->SetActive(true);
+  Engine()->ApplyGamma();
+}
+
+void CEngineHarness::Stop() {
+  KillEngine();
+  KillSingleton<CConfig>();
+  KillGamePath();
+  KillSingleton<CConsole>();
+  if (g_hWnd != nullptr) DestroyWindow(g_hWnd);
+  g_hWnd = nullptr;
+  if (m_bPlatform) {
+    UnregisterClass(CLASS_NAME);
+    ClearMessageQueue();
+    PlatformShutdown();
+    m_bPlatform = false;
+  }
+}
+
+bool CEngineHarness::RunFrames(int count) {
+  return RunUntil([] { return false; }, count) || !m_bEnded;
+}
+
+bool CEngineHarness::RunUntil(const std::function<bool()>& done, int limit) {
+  for (int turn = 0; turn < limit && !m_bEnded; ++turn) {
+    if (done()) return true;
+    MSG msg{};
+    bool quit = false;
+    while (PeekMessage(&msg, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (quit || !Engine()->Frame()) m_bEnded = true;
+  }
+  return !m_bEnded && done();
+}
+
+std::vector<std::uint32_t> CEngineHarness::BackBuffer(int* width, int* height) const {
+  std::vector<std::uint32_t> pixels;
+  IDirect3DSurface9* surface = nullptr;
+  if (g_pD3DDevice == nullptr || FAILED(g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface))) {
+    return pixels;
+  }
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc);
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    pixels.resize(static_cast<std::size_t>(desc.Width) * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y) {
+      std::memcpy(&pixels[static_cast<std::size_t>(y) * desc.Width],
+                  static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
+                  desc.Width * sizeof(std::uint32_t));
+    }
+    surface->UnlockRect();
+  }
+  surface->Release();
+  if (width != nullptr) *width = static_cast<int>(desc.Width);
+  if (height != nullptr) *height = static_cast<int>(desc.Height);
+  return pixels;
+}
+
+lua_State* CEngineHarness::Lua() const { return nScript::g_pLuaState; }
+
+void CEngineHarness::LuaRun(const std::string& chunk) const {
+  lua_State* L = Lua();
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+    const std::string error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    throw std::runtime_error(error);
+  }
+}
+
+double CEngineHarness::LuaNumber(const std::string& expression) const {
+  lua_State* L = Lua();
+  const std::string chunk = "return " + expression;
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    const std::string error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    throw std::runtime_error(error);
+  }
+  const double value = lua_tonumber(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+std::string CEngineHarness::LuaString(const std::string& expression) const {
+  lua_State* L = Lua();
+  const std::string chunk = "return tostring(" + expression + ")";
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    const std::string error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    throw std::runtime_error(error);
+  }
+  std::string value = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  return value;
+}
+
+CEngine* CEngineHarness::Engine() const { return CSingleton<CEngine>::m_instance; }

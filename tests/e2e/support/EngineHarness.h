@@ -1,0 +1,68 @@
+#pragma once
+// Runs the real engine in this process on the demo content, as the game's main function
+// does: a game folder of its own (the build's Resource0.pak, optionally a Resource1.pak of
+// extra files that replace or add to the content, a graphic.cfg with a small window), the
+// platform, the window, the console, the settings, then CEngine::Init with a command line.
+// Frames run as the message loop runs them: the queue is drained first, then one Frame.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "tests/support/TempDir.h"
+
+class CEngine;
+
+struct ST_ENGINE_RUN {
+  int width = 480;  // sides of at least 320, as graphic.cfg allows
+  int height = 360;
+  std::string commandLine = "-nologo";
+  // Files of Resource1.pak, by stored name ("input.dat", "testscenes.lua", ...).
+  std::map<std::string, std::string> extraFiles;
+};
+
+class CEngineHarness {
+ public:
+  explicit CEngineHarness(ST_ENGINE_RUN run = {});
+  // Deletes the engine and everything the start made, in the main function's order.
+  ~CEngineHarness();
+  CEngineHarness(const CEngineHarness&) = delete;
+  CEngineHarness& operator=(const CEngineHarness&) = delete;
+
+  // Starts the engine; a CGameException of the start-up comes through.
+  void Start();
+  // Runs up to `count` turns of the loop; false when the loop ended (a frame returned false
+  // or the quit message came) before.
+  bool RunFrames(int count);
+  // Runs turns until the predicate holds (checked before each turn); false when it did not
+  // within `limit` turns or the loop ended.
+  bool RunUntil(const std::function<bool()>& done, int limit);
+
+  // The back buffer as ARGB, rows top first.
+  std::vector<std::uint32_t> BackBuffer(int* width = nullptr, int* height = nullptr) const;
+  // Runs a Lua chunk and returns its first result as a number (nil gives 0).
+  double LuaNumber(const std::string& expression) const;
+  std::string LuaString(const std::string& expression) const;
+  void LuaRun(const std::string& chunk) const;
+  lua_State* Lua() const;
+
+  CEngine* Engine() const;
+  std::string GameDir() const { return m_Dir.Dir(); }
+  std::string ScreenshotDir() const { return m_Dir.Dir() + "ScreenShots/"; }
+  bool Ended() const { return m_bEnded; }
+
+  // The build's own archive of content/.
+  static std::string ContentArchive();
+
+ private:
+  void Stop();
+
+  TempDir m_Dir;
+  ST_ENGINE_RUN m_Run;
+  bool m_bPlatform = false;
+  bool m_bEnded = false;
+};
