@@ -12,6 +12,7 @@
 #include "core/GamePath.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
+#include "engine/GameIcon.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
 #include "platform/MessageBox.h"
@@ -100,7 +101,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine,
   wc.style = CS_CLASSDC | CS_DBLCLKS;
   wc.lpfnWndProc = WndProc;
   wc.background = 0x000000;  // black
-  wc.iconResource = 5;
+  wc.iconResource = GAME_ICON_RESOURCE;
+  RegisterGameIcon();
   wc.lpszClassName = PRODUCT_NAME;
   SetProcessAffinityMask(1);
   RaiseWorkingSetLimits();

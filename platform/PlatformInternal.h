@@ -15,6 +15,7 @@ struct PlatformWindow {
   WNDPROC procedure = nullptr;
   UINT classStyle = 0;
   DWORD background = 0;
+  bool hasIcon = false;
   bool destroying = false;
 };
 

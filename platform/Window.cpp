@@ -20,7 +20,31 @@ struct WindowClass {
   UINT style = 0;
   WNDPROC procedure = nullptr;
   DWORD background = 0;
+  int iconResource = 0;
 };
+
+struct IconResource {
+  int size = 0;
+  std::vector<DWORD> argb;
+};
+
+std::map<int, IconResource>& Icons() {
+  static std::map<int, IconResource> icons;
+  return icons;
+}
+
+// Gives the window the icon registered under the number; false when there is none.
+bool ApplyIcon(SDL_Window* window, int id) {
+  const auto icon = Icons().find(id);
+  if (icon == Icons().end()) return false;
+  const int size = icon->second.size;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<DWORD*>(icon->second.argb.data()), size, size,
+                                                            32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return false;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+  return true;
+}
 
 std::map<std::string, WindowClass>& Classes() {
   static std::map<std::string, WindowClass> classes;
@@ -112,10 +136,20 @@ HINSTANCE GetModuleHandle() {
   return &instanceTag;
 }
 
+BOOL RegisterIconResource(int id, int size, const DWORD* argbPixels) {
+  if (id <= 0 || size < 1 || size > 256 || argbPixels == nullptr) return FALSE;
+  IconResource& icon = Icons()[id];
+  icon.size = size;
+  icon.argb.assign(argbPixels, argbPixels + static_cast<std::size_t>(size) * size);
+  return TRUE;
+}
+
+BOOL HasWindowIcon(HWND hwnd) { return platform_detail::IsLiveWindow(hwnd) && hwnd->hasIcon ? TRUE : FALSE; }
+
 BOOL RegisterClassEx(const WNDCLASSEX* wc) {
   if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return FALSE;
-  const auto [it, inserted] =
-      Classes().emplace(wc->lpszClassName, WindowClass{wc->style, wc->lpfnWndProc, wc->background});
+  const auto [it, inserted] = Classes().emplace(
+      wc->lpszClassName, WindowClass{wc->style, wc->lpfnWndProc, wc->background, wc->iconResource});
   (void)it;
   return inserted ? TRUE : FALSE;
 }
@@ -152,6 +186,7 @@ HWND CreateWindowEx(DWORD /*exStyle*/, const char* className, const char* title,
   window->procedure = cls->second.procedure;
   window->classStyle = cls->second.style;
   window->background = cls->second.background;
+  window->hasIcon = cls->second.iconResource != 0 && ApplyIcon(sdlWindow, cls->second.iconResource);
   HWND hwnd = window.get();
   Windows().push_back(std::move(window));
   // Character messages come from SDL's text input, which must be on for the window.

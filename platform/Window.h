@@ -26,6 +26,13 @@ struct WNDCLASSEX {
 // The instance handle of the running program (the value WinMain receives).
 HINSTANCE GetModuleHandle();
 
+// The program's icon resources: an icon is a square of size x size ARGB pixels, rows top
+// first, registered under its number before a window class names it (iconResource). The
+// pixels are copied. False for a null picture, a size outside 1..256 or a number <= 0.
+BOOL RegisterIconResource(int id, int size, const DWORD* argbPixels);
+// True when the window was given its class's icon.
+BOOL HasWindowIcon(HWND hwnd);
+
 BOOL RegisterClassEx(const WNDCLASSEX* wc);
 BOOL UnregisterClass(const char* className);
 

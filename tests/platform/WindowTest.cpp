@@ -87,4 +87,26 @@ TEST_F(WindowTest, ClassesMustBeRegisteredOnceBeforeUse) {
   EXPECT_EQ(SendMessage(old, WM_USER, 0, 0), 0);
 }
 
+TEST_F(WindowTest, AClassNamingARegisteredIconGivesItToItsWindows) {
+  EXPECT_FALSE(HasWindowIcon(hwnd_));  // the fixture's class names no icon
+  const std::vector<DWORD> picture(16 * 16, 0xFF336699);
+  // Hostile registrations change nothing.
+  EXPECT_FALSE(RegisterIconResource(41, 0, picture.data()));
+  EXPECT_FALSE(RegisterIconResource(41, 257, picture.data()));
+  EXPECT_FALSE(RegisterIconResource(41, 16, nullptr));
+  EXPECT_FALSE(RegisterIconResource(0, 16, picture.data()));
+  ASSERT_TRUE(RegisterIconResource(42, 16, picture.data()));
+
+  for (const auto& [icon, expected] : {std::pair{42, true}, std::pair{41, false}}) {
+    WNDCLASSEX wc{0, RecordingProc, 0, icon, "CorvanexIconTest"};
+    ASSERT_TRUE(RegisterClassEx(&wc));
+    HWND window = CreateWindowEx(0, "CorvanexIconTest", "icon", WS_POPUP, 0, 0, 64, 64);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(HasWindowIcon(window) != FALSE, expected) << icon;
+    DestroyWindow(window);
+    EXPECT_FALSE(HasWindowIcon(window));
+    UnregisterClass("CorvanexIconTest");
+  }
+}
+
 }  // namespace
