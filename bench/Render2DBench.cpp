@@ -1,16 +1,24 @@
 // Drawing 2D objects offscreen at 800 x 600: an empty frame (clear and present) against a
 // frame of 2,000 textured 2D objects drawn through one shared effect, each object with its
 // own unit quad in a vertex buffer as the engine's 2D quads have. The "fps" counter is
-// frames per second.
+// frames per second. Every frame ends by reading one back-buffer pixel (which waits for the
+// frame to be drawn) and every device call's result is checked; at the end the whole back
+// buffer is read back and every object's pixels must show the picture, the gaps between
+// them the clear colour. The "Unbatched" run draws the same frame with the device's
+// batching of 2D draws switched off.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/BackBufferCheck.h"
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/FileSystem.h"
@@ -33,6 +41,17 @@
 namespace {
 
 constexpr int OBJECT_COUNT = 2000;
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr std::uint32_t CLEAR_COLOUR = 0xFF1C2430u;
+// The picture: one colour, opaque inside, alpha EDGE_ALPHA on its border texels.
+constexpr std::uint32_t PICTURE_COLOUR = 0xFFC87828u;
+constexpr int EDGE_ALPHA = 96;
+// Objects of 16 x 12 units, 50 to a row, rows 15 units apart: 40 rows fill the screen.
+constexpr int OBJECT_WIDTH = 16;
+constexpr int OBJECT_HEIGHT = 12;
+constexpr int ROW_PITCH = 15;
+constexpr int PER_ROW = SCREEN_WIDTH / OBJECT_WIDTH;
 
 constexpr const char* kEffect = R"(
 technique Quad2D {
@@ -47,7 +66,7 @@ technique Quad2D {
 }
 )";
 
-// A 16 x 16 TGA with a soft alpha edge.
+// A 16 x 16 TGA of the picture colour with a soft alpha edge.
 std::string Picture() {
   std::string tga(18, '\0');
   tga[2] = 2;
@@ -57,10 +76,10 @@ std::string Picture() {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       const bool edge = x == 0 || y == 0 || x == 15 || y == 15;
-      tga += static_cast<char>(40 + 12 * x);
-      tga += static_cast<char>(200 - 10 * y);
-      tga += static_cast<char>(90);
-      tga += static_cast<char>(edge ? 96 : 255);
+      tga += static_cast<char>(PICTURE_COLOUR & 0xFF);
+      tga += static_cast<char>((PICTURE_COLOUR >> 8) & 0xFF);
+      tga += static_cast<char>((PICTURE_COLOUR >> 16) & 0xFF);
+      tga += static_cast<char>(edge ? EDGE_ALPHA : 255);
     }
   return tga;
 }
@@ -69,14 +88,18 @@ struct ST_VERTEX {
   float x, y, z, u, v;
 };
 
-// A textured unit quad in its own managed vertex buffer, drawn through its effect.
+// A textured unit quad in its own managed vertex buffer, drawn through its effect. Failed
+// device calls are counted in s_nFailures.
 class CBenchQuad : public CRenderObject2D {
  public:
+  static inline int s_nFailures = 0;
+
   CBenchQuad() {
-    g_pD3DDevice->CreateVertexBuffer(4 * sizeof(ST_VERTEX), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1,
-                                     D3DPOOL_MANAGED, &m_pBuffer, nullptr);
     void* data = nullptr;
-    m_pBuffer->Lock(0, 0, &data, 0);
+    if (FAILED(g_pD3DDevice->CreateVertexBuffer(4 * sizeof(ST_VERTEX), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_TEX1,
+                                                D3DPOOL_MANAGED, &m_pBuffer, nullptr)) ||
+        FAILED(m_pBuffer->Lock(0, 0, &data, 0)))
+      throw std::runtime_error("no vertex buffer");
     const ST_VERTEX quad[4] = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}, {1, 1, 0, 1, 1}};
     std::memcpy(data, quad, sizeof quad);
     m_pBuffer->Unlock();
@@ -85,16 +108,22 @@ class CBenchQuad : public CRenderObject2D {
 
   void Render() override {
     SetWorldTransform();
-    g_pD3DDevice->SetStreamSource(0, m_pBuffer, 0, sizeof(ST_VERTEX));
-    g_pD3DDevice->SetTexture(0, m_pTexture->GetD3DBaseTexture());
+    Check(g_pD3DDevice->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1));
+    Check(g_pD3DDevice->SetStreamSource(0, m_pBuffer, 0, sizeof(ST_VERTEX)));
+    Check(g_pD3DDevice->SetTexture(0, m_pTexture->GetD3DBaseTexture()));
     UINT passes = 0;
     m_pEffect->Begin(&passes, 0);
+    if (passes == 0) ++s_nFailures;
     for (UINT p = 0; p < passes; ++p) {
       m_pEffect->BeginPass(p);
-      g_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+      Check(g_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
       m_pEffect->EndPass();
     }
     m_pEffect->End();
+  }
+
+  static void Check(HRESULT hr) {
+    if (FAILED(hr)) ++s_nFailures;
   }
 
  private:
@@ -116,24 +145,25 @@ class CBenchScene {
     nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
     CSingleton<CFileSystem>::Instance()->OpenArchives("Resource.pak");
 
-    g_nScreenWidth = 800;
-    g_nScreenHeight = 600;
-    g_fScreenWidth = 800.0f;
-    g_fScreenHeight = 600.0f;
+    g_nScreenWidth = SCREEN_WIDTH;
+    g_nScreenHeight = SCREEN_HEIGHT;
+    g_fScreenWidth = static_cast<float>(SCREEN_WIDTH);
+    g_fScreenHeight = static_cast<float>(SCREEN_HEIGHT);
     if (!PlatformInit()) std::abort();
     WNDCLASSEX wc{0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); }, 0, 0,
                   "CorvanexBench"};
     RegisterClassEx(&wc);
-    m_hWnd = CreateWindowEx(0, "CorvanexBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600);
+    m_hWnd = CreateWindowEx(0, "CorvanexBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp = WindowedTestParameters(m_hWnd, 800, 600);
+    D3DPRESENT_PARAMETERS pp = WindowedTestParameters(m_hWnd, SCREEN_WIDTH, SCREEN_HEIGHT);
     if (m_hWnd == nullptr || m_pD3D == nullptr ||
         FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &g_pD3DDevice)))
       std::abort();
     new EffectManager;
     new TextureUpdator;
     CSingleton<CGlobalTimer>::Instance()->Start();
-    CSingleton<CCamera>::Instance()->SetScreenOrtho(800.0f, 600.0f);
+    CSingleton<CCamera>::Instance()->SetScreenOrtho(static_cast<float>(SCREEN_WIDTH),
+                                                    static_cast<float>(SCREEN_HEIGHT));
   }
 
   ~CBenchScene() {
@@ -155,8 +185,7 @@ class CBenchScene {
     nCfg::GamePath::m_instance = m_pSavedPath;
   }
 
-  // count objects of 16 x 12 units in rows over the virtual screen, one shared effect and
-  // one shared texture.
+  // count objects in rows over the virtual screen, one shared effect and one shared texture.
   void MakeObjects(int count) {
     for (int i = 0; i < count; ++i) {
       auto quad = std::make_unique<CBenchQuad>();
@@ -167,23 +196,60 @@ class CBenchScene {
         quad->SetEffect(m_Objects.front()->GetEffect());
         quad->SetTexture(m_Objects.front()->GetTexture());
       }
-      quad->SetPosition(static_cast<float>((i * 16) % 800), static_cast<float>((i / 50) * 15 % 600));
-      quad->SetSize(16, 12);
+      quad->SetPosition(static_cast<float>(ObjectX(i)), static_cast<float>(ObjectY(i)));
+      quad->SetSize(OBJECT_WIDTH, OBJECT_HEIGHT);
       quad->UpdateNow();
       m_Objects.push_back(std::move(quad));
     }
   }
 
-  void Frame() {
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF1C2430u, 1.0f, 0);
-    g_pD3DDevice->BeginScene();
+  // One frame; false when a device call failed or the closing read did not work.
+  bool Frame() {
+    CBenchQuad::s_nFailures = 0;
+    CBenchQuad::Check(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR_COLOUR, 1.0f, 0));
+    CBenchQuad::Check(g_pD3DDevice->BeginScene());
     CSingleton<CCamera>::Instance()->ResetMode();
     for (auto& object : m_Objects) object->Render();
-    g_pD3DDevice->EndScene();
-    g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    CBenchQuad::Check(g_pD3DDevice->EndScene());
+    CBenchQuad::Check(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    std::uint32_t pixel = 0;
+    const bool read = ReadOnePixel(g_pD3DDevice, &pixel);
+    benchmark::DoNotOptimize(pixel);
+    return read && CBenchQuad::s_nFailures == 0;
+  }
+
+  // Checks the last frame: inside each object (away from its soft edge) the picture's
+  // colour, on its left edge a blend of picture and clear colour, in the gaps between rows
+  // the clear colour. An empty message when all is right.
+  std::string CheckPicture(const CBackBufferPixels& shot) const {
+    if (shot.m_nWidth != SCREEN_WIDTH || shot.m_nHeight != SCREEN_HEIGHT) return "the back buffer cannot be read";
+    for (int i = 0; i < static_cast<int>(m_Objects.size()); ++i) {
+      const int x0 = ObjectX(i), y0 = ObjectY(i);
+      // Texel centres fall on pixel centres across; rows 1-10 sample only opaque texels.
+      for (int y = y0 + 1; y < y0 + OBJECT_HEIGHT - 1; ++y)
+        for (int x = x0 + 1; x < x0 + OBJECT_WIDTH - 1; ++x)
+          if (!RgbWithin(shot.At(x, y), PICTURE_COLOUR, 1))
+            return "object " + std::to_string(i) + " lacks its picture at (" + std::to_string(x) + ", " +
+                   std::to_string(y) + ")";
+      const std::uint32_t edge = shot.At(x0, y0 + OBJECT_HEIGHT / 2);
+      if (RgbWithin(edge, PICTURE_COLOUR, 8) || RgbWithin(edge, CLEAR_COLOUR, 8))
+        return "object " + std::to_string(i) + " has no blended edge";
+      if (i % PER_ROW == 0 && y0 + ROW_PITCH <= SCREEN_HEIGHT)
+        for (int y = y0 + OBJECT_HEIGHT; y < y0 + ROW_PITCH; ++y)
+          for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (shot.At(x, y) != (CLEAR_COLOUR | 0xFF000000u))
+              return "the gap at (" + std::to_string(x) + ", " + std::to_string(y) + ") is drawn over";
+    }
+    if (m_Objects.empty())
+      for (std::uint32_t p : shot.m_Data)
+        if (p != (CLEAR_COLOUR | 0xFF000000u)) return "the empty frame is not the clear colour";
+    return std::string();
   }
 
  private:
+  static int ObjectX(int i) { return (i * OBJECT_WIDTH) % SCREEN_WIDTH; }
+  static int ObjectY(int i) { return (i / PER_ROW) * ROW_PITCH % SCREEN_HEIGHT; }
+
   TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-bench"};
   std::string m_sDir = m_Folder.Dir();
   nCfg::GamePath* m_pSavedPath = nullptr;
@@ -192,18 +258,48 @@ class CBenchScene {
   std::vector<std::unique_ptr<CBenchQuad>> m_Objects;
 };
 
-void RunFrames(benchmark::State& state, int objects) {
+void RunFrames(benchmark::State& state, int objects, bool batching) {
   CBenchScene scene;
-  scene.MakeObjects(objects);
-  scene.Frame();  // shaders compiled, buffers uploaded
-  for (auto _ : state) scene.Frame();
+  try {
+    PlatformSetDrawBatching(g_pD3DDevice, batching);
+    scene.MakeObjects(objects);
+    // The first frame compiles shaders and uploads buffers; its picture is the reference.
+    if (!scene.Frame()) {
+      state.SkipWithError("a device call of the first frame failed");
+      return;
+    }
+    const CBackBufferPixels first = ReadBackBuffer(g_pD3DDevice);
+    int failedFrames = 0;
+    for (auto _ : state)
+      if (!scene.Frame()) ++failedFrames;
+    if (failedFrames != 0) {
+      state.SkipWithError((std::to_string(failedFrames) + " frames had failed device calls").c_str());
+      return;
+    }
+    const CBackBufferPixels last = ReadBackBuffer(g_pD3DDevice);
+    const std::string problem = scene.CheckPicture(last);
+    if (!problem.empty()) {
+      state.SkipWithError(problem.c_str());
+      return;
+    }
+    if (PixelChecksum(last) != PixelChecksum(first)) {
+      state.SkipWithError("the last frame differs from the first");
+      return;
+    }
+    state.counters["checksum"] = static_cast<double>(PixelChecksum(last) & 0xFFFFFFFFu);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_EmptyFrame800x600(benchmark::State& state) { RunFrames(state, 0); }
-void BM_Textured2DObjects2000(benchmark::State& state) { RunFrames(state, OBJECT_COUNT); }
+void BM_EmptyFrame800x600(benchmark::State& state) { RunFrames(state, 0, true); }
+void BM_Textured2DObjects2000(benchmark::State& state) { RunFrames(state, OBJECT_COUNT, true); }
+void BM_Textured2DObjects2000Unbatched(benchmark::State& state) { RunFrames(state, OBJECT_COUNT, false); }
 
 }  // namespace
 
 BENCHMARK(BM_EmptyFrame800x600)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Textured2DObjects2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Textured2DObjects2000Unbatched)->Unit(benchmark::kMillisecond)->UseRealTime();

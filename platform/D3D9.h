@@ -74,8 +74,9 @@ class IDirect3DDevice9;
 struct D3DPRESENT_PARAMETERS;
 struct D3DDISPLAYMODE;
 
-// The adapter object. The answers come from an OpenGL 3.3 core context that the layer
-// opens once, hidden, and closes again.
+// The adapter object. Formats need no GL; S3TC support and the largest texture come from the
+// device's context while a device lives, else from a hidden OpenGL 3.3 core context that the
+// layer opens the first time they are asked, and closes again.
 class IDirect3D9 {
  public:
   // Creates the device on the window (hDeviceWindow of the parameters, else focusWindow):
@@ -98,5 +99,6 @@ class IDirect3D9 {
   virtual ~IDirect3D9() = default;
 };
 
-// Null when no OpenGL 3.3 context can be made (no video driver, no GL).
+// Null when there is no video driver or no GL driver. A GL driver without OpenGL 3.3 shows
+// later: GetDeviceCaps and CreateDevice fail with D3DERR_NOTAVAILABLE.
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);

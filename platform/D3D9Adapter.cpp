@@ -1,27 +1,29 @@
-// The adapter query, answered from a short-lived hidden OpenGL 3.3 core context.
+// The adapter query. Most answers need no GL at all; the two that do (S3TC support and the
+// largest texture) come from the device's own context when a device lives, and otherwise
+// from a short-lived hidden OpenGL 3.3 core context opened the first time they are asked.
+// A program that creates its device without asking those makes one context, the device's.
 #include "platform/D3D9.h"
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <cstring>
 
+#include "platform/GLDevice.h"
 #include "platform/PlatformInternal.h"
 
 namespace {
 
-// What the adapter can do, read once from the GL context.
+// What the adapter can do, read once from a GL context.
 struct AdapterInfo {
+  bool known = false;  // read (or the read failed: `available` says which)
+  bool available = false;
   bool s3tc = false;
   DWORD maxTextureSize = 0;
 };
 
-using GetIntegervFn = void(APIENTRY*)(GLenum, GLint*);
-using GetStringiFn = const GLubyte*(APIENTRY*)(GLenum, GLuint);
-
 bool ReadAdapterInfo(AdapterInfo* info) {
-  const auto getIntegerv = reinterpret_cast<GetIntegervFn>(SDL_GL_GetProcAddress("glGetIntegerv"));
-  const auto getStringi = reinterpret_cast<GetStringiFn>(SDL_GL_GetProcAddress("glGetStringi"));
+  const auto getIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(SDL_GL_GetProcAddress("glGetIntegerv"));
+  const auto getStringi = reinterpret_cast<PFNGLGETSTRINGIPROC>(SDL_GL_GetProcAddress("glGetStringi"));
   if (getIntegerv == nullptr || getStringi == nullptr) return false;
 
   GLint maxSize = 0;
@@ -41,13 +43,13 @@ bool ReadAdapterInfo(AdapterInfo* info) {
 // Opens a hidden 1x1 window with a GL 3.3 core context, reads what the adapter offers and
 // closes both again.
 bool QueryAdapter(AdapterInfo* info) {
-  if (!platform_detail::EnsureSdlVideo()) return false;
   platform_detail::RequestLayerGlAttributes();
   SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (window == nullptr) return false;
   bool ok = false;
   if (SDL_GLContext context = SDL_GL_CreateContext(window)) {
+    CountGLContextMade();
     ok = SDL_GL_MakeCurrent(window, context) == 0 && ReadAdapterInfo(info);
     SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context);
@@ -68,7 +70,7 @@ bool IsDepthFormat(D3DFORMAT format) {
 
 class Adapter final : public IDirect3D9 {
  public:
-  explicit Adapter(const AdapterInfo& info) : info_(info) {}
+  Adapter() = default;
 
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
                           BOOL /*windowed*/) override {
@@ -97,7 +99,7 @@ class Adapter final : public IDirect3D9 {
         return D3D_OK;
       // DXT2 and DXT4 are the premultiplied-alpha forms of DXT3 and DXT5 and upload the same way.
       case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
-        return resourceType == D3DRTYPE_TEXTURE && info_.s3tc ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return resourceType == D3DRTYPE_TEXTURE && Info().s3tc ? D3D_OK : D3DERR_NOTAVAILABLE;
       default:
         return D3DERR_NOTAVAILABLE;
     }
@@ -106,22 +108,41 @@ class Adapter final : public IDirect3D9 {
   HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override {
     if (adapter != D3DADAPTER_DEFAULT || caps == nullptr) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    const AdapterInfo& info = Info();
+    if (!info.available) return D3DERR_NOTAVAILABLE;
     *caps = D3DCAPS9{};
     // GL 3.3 textures may have any size and shape: neither POW2 nor SQUAREONLY is reported.
     caps->TextureCaps = 0;
     // Vertex blending between two streams is done in the vertex shaders.
     caps->VertexProcessingCaps = D3DVTXPCAPS_TWEENING;
-    caps->MaxTextureWidth = info_.maxTextureSize;
-    caps->MaxTextureHeight = info_.maxTextureSize;
+    caps->MaxTextureWidth = info.maxTextureSize;
+    caps->MaxTextureHeight = info.maxTextureSize;
     return D3D_OK;
   }
 
   ULONG_PTR Release() override {
+    // SDL's GL driver was loaded for the adapter by Direct3DCreate9.
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_GL_UnloadLibrary();
     delete this;
     return 0;
   }
 
  private:
+  // The GL answers, read on first use.
+  const AdapterInfo& Info() {
+    if (info_.known) return info_;
+    info_.known = true;
+    if (GLDevice::Live() != nullptr) {
+      // The device's context has been read already (GLLoader).
+      info_.s3tc = gl.s3tc;
+      info_.maxTextureSize = static_cast<DWORD>(gl.maxTextureSize);
+      info_.available = true;
+    } else {
+      info_.available = QueryAdapter(&info_);
+    }
+    return info_;
+  }
+
   AdapterInfo info_;
 };
 
@@ -129,7 +150,8 @@ class Adapter final : public IDirect3D9 {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-  AdapterInfo info;
-  if (!QueryAdapter(&info)) return nullptr;
-  return new Adapter(info);
+  // No context is made here; loading SDL's GL driver tells whether there is GL at all (and
+  // holding it keeps it loaded for the device that usually follows).
+  if (!platform_detail::EnsureSdlVideo() || SDL_GL_LoadLibrary(nullptr) != 0) return nullptr;
+  return new Adapter;
 }

@@ -36,3 +36,7 @@ HRESULT IDirect3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
 void PlatformSimulateDeviceLoss(IDirect3DDevice9* device) {
   if (auto* gl = dynamic_cast<GLDevice*>(device)) gl->MarkLost();
 }
+
+void PlatformSetDrawBatching(IDirect3DDevice9* device, bool enabled) {
+  if (auto* gl = dynamic_cast<GLDevice*>(device)) gl->SetBatching(enabled);
+}

@@ -139,3 +139,7 @@ class IDirect3DDevice9 {
 // Reset succeeds; Present fails with D3DERR_DEVICELOST meanwhile. A change of the window's
 // size does the same. For the engine's lost/reset path and its tests.
 void PlatformSimulateDeviceLoss(IDirect3DDevice9* device);
+
+// Whether the device may merge consecutive draws of identical state into one GL draw (on by
+// default; the picture is the same either way). For tests and benchmarks that compare both.
+void PlatformSetDrawBatching(IDirect3DDevice9* device, bool enabled);

@@ -295,7 +295,8 @@ class Effect final : public ID3DXEffect {
   HRESULT Begin(UINT* passes, DWORD flags) override {
     if (technique_ < 0 || begun_) return D3DERR_INVALIDCALL;
     if (passes != nullptr) *passes = static_cast<UINT>(techniques_[static_cast<std::size_t>(technique_)].passes.size());
-    if ((flags & D3DXFX_DONOTSAVESTATE) == 0) saved_ = device_->SaveState();
+    saving_ = (flags & D3DXFX_DONOTSAVESTATE) == 0;
+    if (saving_) device_->SaveState(saved_);
     begun_ = true;
     pass_ = -1;
     return D3D_OK;
@@ -322,9 +323,9 @@ class Effect final : public ID3DXEffect {
     if (!begun_) return D3DERR_INVALIDCALL;
     begun_ = false;
     pass_ = -1;
-    if (saved_ != nullptr) {
+    if (saving_) {
       device_->RestoreState(*saved_);
-      saved_.reset();
+      saving_ = false;
     }
     return D3D_OK;
   }
@@ -369,6 +370,7 @@ class Effect final : public ID3DXEffect {
     for (Param& p : params_)
       if (p.texture != nullptr) p.texture->Release();
     techniques_.clear();
+    saved_.reset();  // a state saved by a Begin without End lets its bindings go while the device lives
     device_->Release();
   }
 
@@ -624,7 +626,9 @@ class Effect final : public ID3DXEffect {
   int technique_ = -1;
   int pass_ = -1;
   bool begun_ = false;
+  // The state Begin saved, put back by End (kept allocated from one Begin to the next).
   std::unique_ptr<GLSavedState> saved_;
+  bool saving_ = false;
 };
 
 bool Effect::Build(EffectDescription&& description, std::string* errors) {

@@ -57,7 +57,8 @@ HRESULT GLBufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags) {
 HRESULT GLBufferStore::Unlock(GLDevice* device) {
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ != 0 || readOnly_ || dirtyBegin_ >= dirtyEnd_) return D3D_OK;
-  device->EnsureCurrent();
+  // Draws waiting in a batch copied their vertices: they need not go to GL first.
+  device->EnsureCurrentKeepingBatch();
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
   if (discard_) {
     // The old contents may still be drawn from: give GL a fresh store, then fill it.

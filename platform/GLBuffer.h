@@ -17,6 +17,8 @@ class GLBufferStore {
   HRESULT Unlock(GLDevice* device);
   GLuint Name() const { return buffer_; }
   UINT Size() const { return static_cast<UINT>(data_.size()); }
+  // The memory copy (what GL holds once the buffer is unlocked).
+  const std::uint8_t* Data() const { return data_.data(); }
 
  private:
   std::vector<std::uint8_t> data_;
@@ -40,6 +42,7 @@ class GLVertexBuffer final : public IDirect3DVertexBuffer9, public GLResource {
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
   GLuint Name() const { return store_.Name(); }
   UINT Size() const { return store_.Size(); }
+  const std::uint8_t* Data() const { return store_.Data(); }
 
  private:
   GLVertexBuffer(GLDevice* device, D3DPOOL pool) : GLResource(device, pool, false) {}

@@ -20,12 +20,6 @@
 
 namespace {
 
-D3DMATRIX Identity() {
-  D3DXMATRIX m;
-  D3DXMatrixIdentity(&m);
-  return m;
-}
-
 // A hidden 1x1 window with the attributes of the layer's windows, or null.
 SDL_Window* CreateHiddenGlWindow() {
   platform_detail::RequestLayerGlAttributes();
@@ -42,6 +36,7 @@ SDL_GLContext CreateContextFor(SDL_Window* window) {
   platform_detail::RequestLayerGlAttributes();
   for (int attempt = 0; attempt < 2; ++attempt) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context != nullptr) CountGLContextMade();
     if (context != nullptr && SDL_GL_MakeCurrent(window, context) == 0) return context;
     if (context != nullptr) SDL_GL_DeleteContext(context);
     if (attempt == 0) {
@@ -84,48 +79,6 @@ void main() {
 
 }  // namespace
 
-// --- Saved state ---------------------------------------------------------------------------
-
-GLSavedState::~GLSavedState() { GLDevice::ReleaseStateBindings(state); }
-
-void GLDevice::AddStateBindings(GLDeviceState& state) {
-  for (GLTexture* t : state.textures)
-    if (t != nullptr) t->AddBinding();
-  for (GLStreamSource& s : state.streams)
-    if (s.buffer != nullptr) s.buffer->AddBinding();
-  if (state.indices != nullptr) state.indices->AddBinding();
-}
-
-void GLDevice::ReleaseStateBindings(GLDeviceState& state) {
-  for (GLTexture*& t : state.textures) {
-    if (t != nullptr) t->ReleaseBinding();
-    t = nullptr;
-  }
-  for (GLStreamSource& s : state.streams) {
-    if (s.buffer != nullptr) s.buffer->ReleaseBinding();
-    s = GLStreamSource{};
-  }
-  if (state.indices != nullptr) state.indices->ReleaseBinding();
-  state.indices = nullptr;
-  state.vertexShader.reset();
-  state.pixelShader.reset();
-}
-
-std::unique_ptr<GLSavedState> GLDevice::SaveState() {
-  std::unique_ptr<GLSavedState> saved(new GLSavedState);
-  saved->state = state_;
-  AddStateBindings(saved->state);
-  return saved;
-}
-
-void GLDevice::RestoreState(const GLSavedState& saved) {
-  GLDeviceState copy = saved.state;
-  AddStateBindings(copy);
-  ReleaseStateBindings(state_);
-  state_ = std::move(copy);
-  MarkAllGLStateDirty();
-}
-
 // --- Creation and destruction ------------------------------------------------------------------
 
 GLDevice* GLDevice::Create(HWND window, D3DPRESENT_PARAMETERS* parameters, HRESULT* result) {
@@ -167,6 +120,7 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
     return false;
   }
   glLoaded_ = true;
+  live_ = this;
   SDL_GL_SetSwapInterval(parameters->PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
   if (gl.ClipControl != nullptr) gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
@@ -181,6 +135,7 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   for (GLuint unit = 0; unit < kMaxSamplers; ++unit) gl.BindSampler(unit, samplers_[unit]);
   gl.GenBuffers(1, &streamVbo_);
   gl.GenBuffers(1, &streamIbo_);
+  if (!batch_.Create()) return false;
   // Values of vertex elements a format leaves out: white diffuse, no specular.
   gl.VertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
   gl.VertexAttrib4f(kAttribSpecular, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -220,6 +175,15 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   }
   *parameters = parameters_;
   ResetStateToDefaults();
+  // The first Present's copy into the window needs GL's own blit shaders, compiled when first
+  // drawn with: that happens now, with the device, rather than in the first frame (the window
+  // shows nothing of it before a swap). Finish: the first draw's work is done here too.
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  if (width > 0 && height > 0) {
+    BlitToWindow(width, height);
+    gl.Finish();
+  }
   SDL_AddEventWatch(&GLDevice::EventWatch, this);
   eventWatch_ = true;
   *result = D3D_OK;
@@ -232,6 +196,8 @@ GLDevice::~GLDevice() {
   // the hidden fallback window. When the entry points never loaded or no context can be made
   // current (the video system is already down), the deletions are skipped; the context's
   // deletion (or the driver's shutdown) frees the objects.
+  if (live_ == this) live_ = nullptr;
+  batch_.Discard();  // nothing is drawn any more
   const bool current = glLoaded_ && context_ != nullptr && MakeContextCurrent();
   tearingDown_ = true;  // resources freed from here on must not switch contexts again
   std::optional<GLDeletionsSkipped> skipDeletions;
@@ -256,6 +222,7 @@ GLDevice::~GLDevice() {
     gl.DeleteBuffers(1, &streamIbo_);
     gl.DeleteTextures(1, &gammaLut_);
     gl.DeleteProgram(presentProgram_);
+    batch_.Destroy();
   }
   skipDeletions.reset();
   // SDL makes no context current before deleting a current one; these calls do nothing once
@@ -437,23 +404,26 @@ HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, 
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
   if (width > 0 && height > 0) {
-    if (gammaIdentity_) {
-      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-      gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->ColourTexture(), 0);
-      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      gl.Disable(GL_SCISSOR_TEST);
-      gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      const GLint bw = static_cast<GLint>(backBuffer_->Width()), bh = static_cast<GLint>(backBuffer_->Height());
-      // The back buffer is stored top row first; the window's rows run bottom up.
-      gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                         bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
-      dirtyTargets_ = dirtyRaster_ = true;
-    } else {
+    if (gammaIdentity_)
+      BlitToWindow(width, height);
+    else
       DrawPresentPass(width, height);
-    }
   }
   SDL_GL_SwapWindow(window);
   return D3D_OK;
+}
+
+void GLDevice::BlitToWindow(int width, int height) {
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->ColourTexture(), 0);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  cache_.Enable(CGLStateCache::E_SCISSOR_TEST, false);
+  cache_.ColorMask(true, true, true, true);
+  const GLint bw = static_cast<GLint>(backBuffer_->Width()), bh = static_cast<GLint>(backBuffer_->Height());
+  // The back buffer is stored top row first; the window's rows run bottom up.
+  gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                     bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+  dirtyTargets_ = dirtyRaster_ = true;
 }
 
 void GLDevice::DrawPresentPass(int width, int height) {
@@ -481,7 +451,7 @@ void GLDevice::DrawPresentPass(int width, int height) {
   gl.BindVertexArray(vao_);
   gl.BindSampler(0, samplers_[0]);
   gl.BindSampler(1, samplers_[1]);
-  MarkAllGLStateDirty();
+  ForgetGLState();
 }
 
 HRESULT GLDevice::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE /*type*/,
@@ -535,6 +505,18 @@ void GLDevice::SetGammaRamp(UINT /*swapChain*/, DWORD /*flags*/, const D3DGAMMAR
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, 256, 1, 0, GL_RGBA, GL_UNSIGNED_SHORT, texels.data());
+  // The first ramp that is not the identity brings the gamma pass into use: its shaders are
+  // made ready now (GL compiles them for the first draw) rather than in the next Present.
+  SDL_Window* window = LiveWindow();
+  if (!gammaIdentity_ && !gammaPassReady_ && window != nullptr && backBuffer_ != nullptr) {
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    if (width > 0 && height > 0) {
+      DrawPresentPass(width, height);
+      gl.Finish();
+      gammaPassReady_ = true;
+    }
+  }
 }
 
 void GLDevice::GetGammaRamp(UINT /*swapChain*/, D3DGAMMARAMP* ramp) {
@@ -654,8 +636,8 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFbo_);
   gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst->ColourTexture(),
                           static_cast<GLint>(dst->LevelIndex()));
-  gl.Disable(GL_SCISSOR_TEST);
-  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  cache_.Enable(CGLStateCache::E_SCISSOR_TEST, false);
+  cache_.ColorMask(true, true, true, true);
   const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
   gl.BlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                      sameSize || filter == D3DTEXF_POINT || filter == D3DTEXF_NONE ? GL_NEAREST : GL_LINEAR);
@@ -711,16 +693,30 @@ bool GLDevice::WriteSurface(GLSurface* surface, const RECT& rect, const void* da
 
 void GLDevice::TouchTextureUnit() {
   EnsureCurrent();
-  gl.ActiveTexture(GL_TEXTURE0 + kMaxSamplers);
+  cache_.ActiveTexture(kMaxSamplers);
 }
 
 void GLDevice::EnsureCurrent() {
+  if (tearingDown_ || context_ == nullptr) return;
+  MakeContextCurrent();
+  FlushBatch();
+}
+
+void GLDevice::EnsureCurrentKeepingBatch() {
   if (!tearingDown_ && context_ != nullptr) MakeContextCurrent();
 }
 
+void GLDevice::DrawPendingBatch() {
+  if (batch_.Pending()) EnsureCurrent();
+}
+
+void GLDevice::SetBatching(bool enabled) {
+  DrawPendingBatch();
+  batching_ = enabled;
+}
+
 void GLDevice::ForgetTexture(GLuint texture) {
-  for (GLuint& bound : boundTextures_)
-    if (bound == texture) bound = 0;
+  cache_.ForgetTexture(texture);
   if (attachedColour_ == texture) {
     attachedColour_ = 0;
     dirtyTargets_ = true;
@@ -747,6 +743,7 @@ void GLDevice::ForgetBuffer(GLuint buffer) {
 HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   auto* s = dynamic_cast<GLSurface*>(surface);
   if (index != 0 || s == nullptr || !s->IsDrawable()) return D3DERR_INVALIDCALL;
+  DrawPendingBatch();  // its draws go to the target they were made for
   s->AddSurfaceBinding();
   if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
   renderTarget_ = s;
@@ -769,6 +766,7 @@ HRESULT GLDevice::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
 HRESULT GLDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
   auto* s = dynamic_cast<GLSurface*>(surface);
   if (surface != nullptr && (s == nullptr || s->GetKind() != GLSurface::Kind::DepthStencil)) return D3DERR_INVALIDCALL;
+  DrawPendingBatch();  // its draws test against the depth buffer they were made with
   if (s != nullptr) s->AddSurfaceBinding();
   if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
   depthStencil_ = s;
@@ -794,386 +792,8 @@ HRESULT GLDevice::BeginScene() {
 
 HRESULT GLDevice::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
+  DrawPendingBatch();  // the scene's draws go to GL now
   inScene_ = false;
   return D3D_OK;
 }
 
-// --- Fixed-function state ------------------------------------------------------------------------
-
-void GLDevice::ResetStateToDefaults() {
-  ReleaseStateBindings(state_);
-  GLDeviceState& s = state_;
-  std::fill(std::begin(s.renderStates), std::end(s.renderStates), 0u);
-  DWORD* rs = s.renderStates;
-  rs[D3DRS_ZENABLE] = parameters_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-  rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
-  rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-  rs[D3DRS_ZWRITEENABLE] = TRUE;
-  rs[D3DRS_LASTPIXEL] = TRUE;
-  rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-  rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
-  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-  rs[D3DRS_FOGEND] = D3DFloatToDword(1.0f);
-  rs[D3DRS_FOGDENSITY] = D3DFloatToDword(1.0f);
-  rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-  rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-  rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-  rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-  rs[D3DRS_CLIPPING] = TRUE;
-  rs[D3DRS_LIGHTING] = TRUE;
-  rs[D3DRS_COLORVERTEX] = TRUE;
-  rs[D3DRS_LOCALVIEWER] = TRUE;
-  rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-  rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
-  rs[D3DRS_AMBIENTMATERIALSOURCE] = D3DMCS_MATERIAL;
-  rs[D3DRS_EMISSIVEMATERIALSOURCE] = D3DMCS_MATERIAL;
-  rs[D3DRS_POINTSIZE] = D3DFloatToDword(1.0f);
-  rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
-  rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
-  rs[D3DRS_COLORWRITEENABLE] = 0xF;
-  rs[D3DRS_BLENDOP] = rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-  rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-  rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-  for (DWORD stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage) {
-    DWORD* ts = s.stageStates[stage];
-    std::fill(ts, ts + D3DTSS_STATE_COUNT, 0u);
-    ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-    ts[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-    ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-    ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-    ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-    ts[D3DTSS_TEXCOORDINDEX] = stage;
-  }
-  for (DWORD sampler = 0; sampler < kMaxSamplers; ++sampler) {
-    DWORD* ss = s.samplerStates[sampler];
-    std::fill(ss, ss + D3DSAMP_STATE_COUNT, 0u);
-    ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-    ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-    ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-    ss[D3DSAMP_MAXANISOTROPY] = 1;
-  }
-  s.world = s.view = s.projection = Identity();
-  for (D3DMATRIX& m : s.textureTransforms) m = Identity();
-  s.material = D3DMATERIAL9{};
-  s.lights.clear();
-  s.fvf = 0;
-
-  if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
-  if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
-  renderTarget_ = backBuffer_;
-  depthStencil_ = autoDepth_;
-  if (renderTarget_ != nullptr) renderTarget_->AddSurfaceBinding();
-  if (depthStencil_ != nullptr) depthStencil_->AddSurfaceBinding();
-  s.viewport = D3DVIEWPORT9{0, 0, parameters_.BackBufferWidth, parameters_.BackBufferHeight, 0.0f, 1.0f};
-  s.scissor = RECT{0, 0, static_cast<LONG>(parameters_.BackBufferWidth), static_cast<LONG>(parameters_.BackBufferHeight)};
-  MarkAllGLStateDirty();
-}
-
-void GLDevice::MarkAllGLStateDirty() {
-  dirtyTargets_ = dirtyViewport_ = dirtyRaster_ = dirtyProgram_ = dirtyVertexInput_ = true;
-  dirtySamplers_ = dirtyTextures_ = 0xFFFFFFFFu;
-  for (std::uint64_t& stamp : stamps_) stamp = NextStamp();
-  derivedDirty_ = true;
-  boundProgram_ = 0;
-  program_ = nullptr;
-  for (GLuint& t : boundTextures_) t = 0xFFFFFFFFu;
-  attribBuffer_ = 0;
-  attribFvf_ = 0xFFFFFFFFu;
-  boundIndexBuffer_ = 0xFFFFFFFFu;
-  attachedColour_ = attachedDepth_ = 0xFFFFFFFFu;
-}
-
-HRESULT GLDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  if (matrix == nullptr) return D3DERR_INVALIDCALL;
-  switch (state) {
-    case D3DTS_WORLD: state_.world = *matrix; break;
-    case D3DTS_VIEW:
-      state_.view = *matrix;
-      stamps_[kGroupLighting] = NextStamp();  // lights are sent in view space
-      break;
-    case D3DTS_PROJECTION: state_.projection = *matrix; break;
-    default:
-      if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
-        state_.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
-        return D3D_OK;
-      }
-      return D3DERR_INVALIDCALL;
-  }
-  stamps_[kGroupTransforms] = NextStamp();
-  derivedDirty_ = true;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-  if (matrix == nullptr) return D3DERR_INVALIDCALL;
-  switch (state) {
-    case D3DTS_WORLD: *matrix = state_.world; return D3D_OK;
-    case D3DTS_VIEW: *matrix = state_.view; return D3D_OK;
-    case D3DTS_PROJECTION: *matrix = state_.projection; return D3D_OK;
-    default:
-      if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
-        *matrix = state_.textureTransforms[state - D3DTS_TEXTURE0];
-        return D3D_OK;
-      }
-      return D3DERR_INVALIDCALL;
-  }
-}
-
-HRESULT GLDevice::MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-  D3DMATRIX current{};
-  if (matrix == nullptr || FAILED(GetTransform(state, &current))) return D3DERR_INVALIDCALL;
-  const D3DMATRIX product = D3DXMATRIX(*matrix) * D3DXMATRIX(current);
-  return SetTransform(state, &product);
-}
-
-HRESULT GLDevice::SetViewport(const D3DVIEWPORT9* viewport) {
-  if (viewport == nullptr || viewport->Width == 0 || viewport->Height == 0) return D3DERR_INVALIDCALL;
-  if (renderTarget_ != nullptr &&
-      (viewport->X + viewport->Width > renderTarget_->Width() || viewport->Y + viewport->Height > renderTarget_->Height()))
-    return D3DERR_INVALIDCALL;
-  state_.viewport = *viewport;
-  dirtyViewport_ = true;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetViewport(D3DVIEWPORT9* viewport) {
-  if (viewport == nullptr) return D3DERR_INVALIDCALL;
-  *viewport = state_.viewport;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetMaterial(const D3DMATERIAL9* material) {
-  if (material == nullptr) return D3DERR_INVALIDCALL;
-  state_.material = *material;
-  stamps_[kGroupLighting] = NextStamp();
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetMaterial(D3DMATERIAL9* material) {
-  if (material == nullptr) return D3DERR_INVALIDCALL;
-  *material = state_.material;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
-  if (light == nullptr) return D3DERR_INVALIDCALL;
-  if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
-    return D3DERR_INVALIDCALL;
-  state_.lights[index].light = *light;
-  stamps_[kGroupLighting] = NextStamp();
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetLight(DWORD index, D3DLIGHT9* light) {
-  if (light == nullptr) return D3DERR_INVALIDCALL;
-  const auto it = state_.lights.find(index);
-  if (it == state_.lights.end()) return D3DERR_INVALIDCALL;
-  *light = it->second.light;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::LightEnable(DWORD index, BOOL enable) {
-  auto it = state_.lights.find(index);
-  if (it == state_.lights.end()) {
-    // An index never set gets a white directional light shining along +z.
-    GLLightSlot slot;
-    slot.light.Type = D3DLIGHT_DIRECTIONAL;
-    slot.light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
-    slot.light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
-    it = state_.lights.emplace(index, slot).first;
-  }
-  if (enable) {
-    int on = 0;
-    for (const auto& [i, l] : state_.lights)
-      if (l.enabled && i != index) ++on;
-    if (on >= static_cast<int>(D3D_MAX_LIGHTS)) return D3DERR_INVALIDCALL;
-  }
-  it->second.enabled = enable != FALSE;
-  stamps_[kGroupLighting] = NextStamp();
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetLightEnable(DWORD index, BOOL* enable) {
-  if (enable == nullptr) return D3DERR_INVALIDCALL;
-  const auto it = state_.lights.find(index);
-  if (it == state_.lights.end()) return D3DERR_INVALIDCALL;
-  *enable = it->second.enabled ? TRUE : FALSE;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  if (state >= D3DRS_STATE_COUNT) return D3DERR_INVALIDCALL;
-  if (state_.renderStates[state] == value) return D3D_OK;
-  state_.renderStates[state] = value;
-  switch (state) {
-    case D3DRS_LIGHTING:
-      dirtyProgram_ = true;
-      stamps_[kGroupLighting] = NextStamp();
-      break;
-    case D3DRS_AMBIENT: case D3DRS_COLORVERTEX: case D3DRS_LOCALVIEWER: case D3DRS_NORMALIZENORMALS:
-    case D3DRS_DIFFUSEMATERIALSOURCE: case D3DRS_SPECULARMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
-    case D3DRS_EMISSIVEMATERIALSOURCE: case D3DRS_RANGEFOGENABLE:
-      stamps_[kGroupLighting] = NextStamp();
-      break;
-    case D3DRS_SPECULARENABLE:
-      stamps_[kGroupLighting] = NextStamp();
-      stamps_[kGroupPixel] = NextStamp();
-      break;
-    case D3DRS_TEXTUREFACTOR: case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAREF: case D3DRS_ALPHAFUNC:
-    case D3DRS_FOGCOLOR:
-      stamps_[kGroupPixel] = NextStamp();
-      break;
-    case D3DRS_FOGENABLE: case D3DRS_FOGTABLEMODE: case D3DRS_FOGVERTEXMODE: case D3DRS_FOGSTART:
-    case D3DRS_FOGEND: case D3DRS_FOGDENSITY:
-      stamps_[kGroupFog] = NextStamp();
-      stamps_[kGroupPixel] = NextStamp();
-      break;
-    default:
-      dirtyRaster_ = true;
-      break;
-  }
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-  if (value == nullptr || state >= D3DRS_STATE_COUNT) return D3DERR_INVALIDCALL;
-  *value = state_.renderStates[state];
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-  if (stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
-  GLTexture* t = nullptr;
-  if (texture != nullptr) {
-    t = dynamic_cast<GLTexture*>(texture);
-    if (t == nullptr || t->InMemoryOnly()) return D3DERR_INVALIDCALL;
-  }
-  GLTexture*& slot = state_.textures[stage];
-  if (slot == t) return D3D_OK;
-  if ((slot == nullptr) != (t == nullptr) && stage < D3D_MAX_TEXTURE_STAGES) dirtyProgram_ = true;
-  if (t != nullptr) t->AddBinding();
-  if (slot != nullptr) slot->ReleaseBinding();
-  slot = t;
-  dirtyTextures_ |= 1u << stage;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-  if (texture == nullptr || stage >= kMaxSamplers) return D3DERR_INVALIDCALL;
-  GLTexture* t = state_.textures[stage];
-  if (t != nullptr) t->AddRef();
-  *texture = t;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-  if (stage >= D3D_MAX_TEXTURE_STAGES || type >= D3DTSS_STATE_COUNT) return D3DERR_INVALIDCALL;
-  if (state_.stageStates[stage][type] == value) return D3D_OK;
-  state_.stageStates[stage][type] = value;
-  if (type == D3DTSS_CONSTANT)
-    stamps_[kGroupPixel] = NextStamp();
-  else
-    dirtyProgram_ = true;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-  if (value == nullptr || stage >= D3D_MAX_TEXTURE_STAGES || type >= D3DTSS_STATE_COUNT) return D3DERR_INVALIDCALL;
-  *value = state_.stageStates[stage][type];
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-  if (sampler >= kMaxSamplers || type >= D3DSAMP_STATE_COUNT) return D3DERR_INVALIDCALL;
-  if (state_.samplerStates[sampler][type] == value) return D3D_OK;
-  state_.samplerStates[sampler][type] = value;
-  dirtySamplers_ |= 1u << sampler;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-  if (value == nullptr || sampler >= kMaxSamplers || type >= D3DSAMP_STATE_COUNT) return D3DERR_INVALIDCALL;
-  *value = state_.samplerStates[sampler][type];
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetScissorRect(const RECT* rect) {
-  if (rect == nullptr) return D3DERR_INVALIDCALL;
-  state_.scissor = *rect;
-  dirtyRaster_ = true;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetScissorRect(RECT* rect) {
-  if (rect == nullptr) return D3DERR_INVALIDCALL;
-  *rect = state_.scissor;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetFVF(DWORD fvf) {
-  if (state_.fvf == fvf) return D3D_OK;
-  state_.fvf = fvf;
-  dirtyProgram_ = dirtyVertexInput_ = true;
-  stamps_[kGroupLighting] = NextStamp();  // material sources depend on the vertex colours
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetFVF(DWORD* fvf) {
-  if (fvf == nullptr) return D3DERR_INVALIDCALL;
-  *fvf = state_.fvf;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) {
-  if (stream >= D3D_MAX_STREAMS) return D3DERR_INVALIDCALL;
-  GLVertexBuffer* b = nullptr;
-  if (buffer != nullptr) {
-    b = dynamic_cast<GLVertexBuffer*>(buffer);
-    if (b == nullptr) return D3DERR_INVALIDCALL;
-  }
-  GLStreamSource& s = state_.streams[stream];
-  if (b != nullptr) b->AddBinding();
-  if (s.buffer != nullptr) s.buffer->ReleaseBinding();
-  s = GLStreamSource{b, offsetInBytes, stride};
-  if (stream == 0) dirtyVertexInput_ = true;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) {
-  if (stream >= D3D_MAX_STREAMS || buffer == nullptr || offsetInBytes == nullptr || stride == nullptr)
-    return D3DERR_INVALIDCALL;
-  const GLStreamSource& s = state_.streams[stream];
-  if (s.buffer != nullptr) s.buffer->AddRef();
-  *buffer = s.buffer;
-  *offsetInBytes = s.offset;
-  *stride = s.stride;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* indices) {
-  GLIndexBuffer* b = nullptr;
-  if (indices != nullptr) {
-    b = dynamic_cast<GLIndexBuffer*>(indices);
-    if (b == nullptr) return D3DERR_INVALIDCALL;
-  }
-  if (b != nullptr) b->AddBinding();
-  if (state_.indices != nullptr) state_.indices->ReleaseBinding();
-  state_.indices = b;
-  return D3D_OK;
-}
-
-HRESULT GLDevice::GetIndices(IDirect3DIndexBuffer9** indices) {
-  if (indices == nullptr) return D3DERR_INVALIDCALL;
-  if (state_.indices != nullptr) state_.indices->AddRef();
-  *indices = state_.indices;
-  return D3D_OK;
-}
-
-void GLDevice::SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel) {
-  if (state_.vertexShader == vertex && state_.pixelShader == pixel) return;
-  state_.vertexShader = std::move(vertex);
-  state_.pixelShader = std::move(pixel);
-  dirtyProgram_ = true;
-}

@@ -10,51 +10,19 @@
 #include <vector>
 
 #include "platform/D3D9Device.h"
+#include "platform/GLDeviceState.h"
+#include "platform/GLDrawBatch.h"
 #include "platform/GLLoader.h"
 #include "platform/GLShaders.h"
+#include "platform/GLStateCache.h"
 
 struct SDL_Window;
 union SDL_Event;
-class GLTexture;
 class GLSurface;
-class GLVertexBuffer;
 class GLIndexBuffer;
 
-// Texture units (samplers) and fixed-function stages the device keeps state for.
-constexpr DWORD kMaxSamplers = 16;
-
-struct GLStreamSource {
-  GLVertexBuffer* buffer = nullptr;
-  UINT offset = 0;
-  UINT stride = 0;
-};
-
-struct GLLightSlot {
-  D3DLIGHT9 light{};
-  bool enabled = false;
-};
-
-// The state that Set* calls change and effects may save and restore. Pointers are bindings
-// (GLResource::AddBinding) while they sit in the device's current state.
-struct GLDeviceState {
-  DWORD renderStates[D3DRS_STATE_COUNT] = {};
-  DWORD stageStates[D3D_MAX_TEXTURE_STAGES][D3DTSS_STATE_COUNT] = {};
-  DWORD samplerStates[kMaxSamplers][D3DSAMP_STATE_COUNT] = {};
-  GLTexture* textures[kMaxSamplers] = {};
-  D3DMATRIX world{}, view{}, projection{};
-  D3DMATRIX textureTransforms[D3D_MAX_TEXTURE_STAGES] = {};
-  D3DVIEWPORT9 viewport{};
-  RECT scissor{};
-  D3DMATERIAL9 material{};
-  std::map<DWORD, GLLightSlot> lights;
-  DWORD fvf = 0;
-  GLStreamSource streams[D3D_MAX_STREAMS];
-  GLIndexBuffer* indices = nullptr;
-  // Shaders an effect pass set (null: fixed function).
-  std::shared_ptr<GLShaderStage> vertexShader, pixelShader;
-};
-
-// A copy of the device's state, holding bindings on what it names. Made by GLDevice.
+// A copy of the device's state, holding bindings on what it names while it holds a saved
+// state (from SaveState until RestoreState). Made by GLDevice and used again for each save.
 class GLSavedState {
  public:
   GLSavedState(const GLSavedState&) = delete;
@@ -65,6 +33,7 @@ class GLSavedState {
   friend class GLDevice;
   GLSavedState() = default;
   GLDeviceState state;
+  bool holdsBindings = false;
 };
 
 class GLDevice final : public IDirect3DDevice9 {
@@ -152,8 +121,10 @@ class GLDevice final : public IDirect3DDevice9 {
   // Effects: the shaders of a pass (null: fixed function for that stage).
   void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
   GLProgramCache& Programs() { return *programs_; }
-  std::unique_ptr<GLSavedState> SaveState();
-  void RestoreState(const GLSavedState& saved);
+  // Saves the current state into `saved` (made on the first save, reused by later ones).
+  void SaveState(std::unique_ptr<GLSavedState>& saved);
+  // Puts a saved state back; `saved` then holds nothing until the next save.
+  void RestoreState(GLSavedState& saved);
   // A resource is going away: forget GL bindings the device's caches still name.
   void ForgetTexture(GLuint texture);
   void ForgetBuffer(GLuint buffer);
@@ -168,8 +139,23 @@ class GLDevice final : public IDirect3DDevice9 {
   // Makes the device's context current again when something else (the adapter query's
   // short-lived context, another window) left a different one current. Once the device's
   // window is gone the device is lost, and the context is made current on a hidden window
-  // instead so that resources can still be made and freed.
+  // instead so that resources can still be made and freed. A pending batch of draws is drawn
+  // first: whatever the caller does next with GL comes after it.
   void EnsureCurrent();
+  // The same, leaving the pending batch pending: for GL work that cannot change what the batch
+  // draws (uploads into vertex and index buffers, whose draws copied their vertices).
+  void EnsureCurrentKeepingBatch();
+  // Whether draws may be merged (the picture is the same either way).
+  void SetBatching(bool enabled);
+  // Draws the pending batch, if there is one (making the context current for it).
+  void DrawPendingBatch();
+  // Counts for tests and benchmarks: GL draw calls issued, draws merged into batches, and
+  // GL state calls the state cache sent.
+  std::uint64_t GLDrawsIssued() const { return drawsIssued_; }
+  std::uint64_t DrawsBatched() const { return batch_.DrawsMerged(); }
+  std::uint64_t GLStateCallsSent() const { return cache_.CallsSent(); }
+  // The live device whose context answers the adapter's questions (null: none).
+  static GLDevice* Live() { return live_; }
 
  private:
   GLDevice() = default;
@@ -182,7 +168,7 @@ class GLDevice final : public IDirect3DDevice9 {
   void DestroyBackBuffer();
   void ResetStateToDefaults();
   static void ReleaseStateBindings(GLDeviceState& state);
-  static void AddStateBindings(GLDeviceState& state);
+  static void AddStateBindings(const GLDeviceState& state);
   friend class GLSavedState;
   void CheckWindowSize();
   static int EventWatch(void* userData, SDL_Event* event);
@@ -195,19 +181,43 @@ class GLDevice final : public IDirect3DDevice9 {
   // True when draws are to be skipped: the device is lost (a destroyed window loses it).
   bool Lost();
 
-  // Drawing (GLDeviceDraw.cpp).
-  bool PrepareDraw(D3DPRIMITIVETYPE type);
+  // State changes (GLDeviceState.cpp): what must reach GL again after a state changed.
+  void MarkRenderStateDirty(D3DRENDERSTATETYPE state);
+  void MarkStageStateDirty(D3DTEXTURESTAGESTATETYPE type);
+  void MarkTextureDirty(DWORD stage, const GLTexture* before, const GLTexture* after);
+  // Marks what differs between two states (the current one and one about to replace it).
+  void MarkStateDifferences(const GLDeviceState& from, const GLDeviceState& to);
+  void MarkAllGLStateDirty();
+  // GL state was changed behind the cache's back: nothing of it is known any more.
+  void ForgetGLState();
+
+  // State application (GLDeviceApply.cpp, GLDeviceUniforms.cpp). batched: the draw joins a
+  // batch (its transform comes with the vertices).
+  bool PrepareDraw(bool batched);
   void ApplyTargets();
   void ApplyViewport();
   void ApplyRaster();
   void ApplySamplers();
   void ApplyTextures();
-  bool ApplyProgram();
+  bool ApplyProgram(bool batched);
   void UploadUniforms();
+  void UpdateDerivedTransforms();
   bool ApplyVertexInput(GLuint buffer, UINT offset, UINT stride);
-  void MarkAllGLStateDirty();
+
+  // Draws (GLDeviceDraw.cpp). DrawVertices draws `count` vertices of `stride` bytes, which
+  // lie in memory at `vertices` and, unless buffer is 0, in that GL buffer from `offset`
+  // (startVertex: the first one's index there).
+  HRESULT DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices, GLuint buffer,
+                       UINT offset, UINT startVertex);
   HRESULT DrawFromStreams(D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount, bool indexed, GLenum indexType,
                           std::uintptr_t indexOffset, INT baseVertex);
+  DWORD FogMode() const;
+  bool BatchCarriesMatrix() const;
+  bool Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const;
+  void FlushBatch();
+
+  // Presentation: the back buffer copied into the window, straight or through the gamma ramp.
+  void BlitToWindow(int width, int height);
   void DrawPresentPass(int width, int height);
 
   ULONG refs_ = 1;
@@ -241,6 +251,7 @@ class GLDevice final : public IDirect3DDevice9 {
   GLDeviceState state_;
   D3DGAMMARAMP gamma_{};
   bool gammaIdentity_ = true;
+  bool gammaPassReady_ = false;  // the gamma pass has been drawn once (its shaders are compiled)
 
   std::unique_ptr<GLProgramCache> programs_;
 
@@ -262,11 +273,14 @@ class GLDevice final : public IDirect3DDevice9 {
   std::uint32_t dirtySamplers_ = 0xFFFFFFFFu, dirtyTextures_ = 0xFFFFFFFFu;
   std::uint64_t stamps_[kGroupCount] = {};
   GLProgram* program_ = nullptr;
-  GLuint boundProgram_ = 0;
-  GLuint boundTextures_[kMaxSamplers] = {};
+  bool programBatched_ = false;
+  CGLStateCache cache_;
+  CGLDrawBatch batch_;
+  std::uint64_t drawsIssued_ = 0;
   GLuint attribBuffer_ = 0;
   UINT attribOffset_ = 0, attribStride_ = 0;
   DWORD attribFvf_ = 0xFFFFFFFFu;
+  std::uint32_t enabledAttributes_ = 0;  // attribute arrays vao_ has enabled (a new one has none)
   GLuint boundIndexBuffer_ = 0;
   GLuint attachedColour_ = 0, attachedDepth_ = 0;
   GLint attachedLevel_ = 0;
@@ -277,4 +291,6 @@ class GLDevice final : public IDirect3DDevice9 {
   D3DMATRIX worldView_{}, viewProj_{}, worldViewProj_{};
   float normalMatrix_[9] = {};
   bool derivedDirty_ = true;
+  bool batching_ = true;
+  static inline GLDevice* live_ = nullptr;
 };

@@ -19,8 +19,12 @@ constexpr const char* kBuiltinNames[kUBuiltinCount] = {
     "d3d_FogColor",     "d3d_Fog",
 };
 
-// Declarations shared by every vertex shader of the layer.
-constexpr const char* kVertexPreamble = R"(#version 330 core
+constexpr const char* kBatchMatrixNames[4] = {"d3d_BatchMatrix0", "d3d_BatchMatrix1", "d3d_BatchMatrix2",
+                                              "d3d_BatchMatrix3"};
+
+// Declarations shared by every vertex shader of the layer: the vertex inputs (those of
+// texture sets 4-7 follow, or the batched matrix in their place), then the rest.
+constexpr const char* kVertexInputs = R"(#version 330 core
 in vec4 iPosition;
 in vec3 iNormal;
 in vec4 iDiffuse;
@@ -30,11 +34,18 @@ in vec4 iTexCoord0;
 in vec4 iTexCoord1;
 in vec4 iTexCoord2;
 in vec4 iTexCoord3;
-in vec4 iTexCoord4;
+)";
+constexpr const char* kUpperTexCoordInputs = R"(in vec4 iTexCoord4;
 in vec4 iTexCoord5;
 in vec4 iTexCoord6;
 in vec4 iTexCoord7;
-out vec4 vDiffuse;
+)";
+constexpr const char* kBatchMatrixInputs = R"(in vec4 d3d_BatchMatrix0;
+in vec4 d3d_BatchMatrix1;
+in vec4 d3d_BatchMatrix2;
+in vec4 d3d_BatchMatrix3;
+)";
+constexpr const char* kVertexPreamble = R"(out vec4 vDiffuse;
 out vec4 vSpecular;
 out vec4 vTexCoord0;
 out vec4 vTexCoord1;
@@ -247,11 +258,13 @@ std::string StageOp(DWORD op, const std::string& a0, const std::string& a1, cons
 }  // namespace
 
 const char* AttributeName(unsigned location) { return location < kAttribCount ? kAttributeNames[location] : ""; }
+const char* BatchMatrixAttributeName(unsigned column) { return column < 4 ? kBatchMatrixNames[column] : ""; }
 const char* BuiltinUniformName(unsigned uniform) { return uniform < kUBuiltinCount ? kBuiltinNames[uniform] : ""; }
 
 std::string FFVertexKey::Serialize() const {
   std::string s = "V";
-  s += static_cast<char>(pretransformed | (normal << 1) | (diffuse << 2) | (specular << 3) | (lighting << 4));
+  s += static_cast<char>(pretransformed | (normal << 1) | (diffuse << 2) | (specular << 3) | (lighting << 4) |
+                         (batched << 5));
   s += static_cast<char>('0' + texCoordSets);
   for (BYTE index : texCoordIndex) s += static_cast<char>('0' + index);
   return s;
@@ -260,6 +273,7 @@ std::string FFVertexKey::Serialize() const {
 std::string FFPixelKey::Serialize() const {
   std::string s = "P";
   s += static_cast<char>('0' + stageCount);
+  s += static_cast<char>('0' + (specular | (fog << 1) | (alphaTest << 2)));
   for (unsigned i = 0; i < stageCount; ++i) {
     const FFStage& st = stages[i];
     const BYTE bytes[] = {st.colorOp, st.colorArg0, st.colorArg1, st.colorArg2, st.alphaOp, st.alphaArg0,
@@ -270,7 +284,9 @@ std::string FFPixelKey::Serialize() const {
 }
 
 std::string FFVertexShaderSource(const FFVertexKey& key) {
-  std::string s = kVertexPreamble;
+  std::string s = kVertexInputs;
+  s += key.batched ? kBatchMatrixInputs : kUpperTexCoordInputs;
+  s += kVertexPreamble;
   if (key.lighting && !key.pretransformed) s += kLighting;
   s += "void main() {\n";
   s += key.diffuse ? "  vec4 color1 = iDiffuse;\n" : "  vec4 color1 = vec4(1.0);\n";
@@ -289,6 +305,15 @@ std::string FFVertexShaderSource(const FFVertexKey& key) {
   vec2 ndc = vec2((p.x - d3d_Viewport.x) / d3d_Viewport.z * 2.0 - 1.0,
                   1.0 - (p.y - d3d_Viewport.y) / d3d_Viewport.w * 2.0);
   gl_Position = vec4(ndc * w, p.z * w, w);
+  vDiffuse = color1;
+  vSpecular = color2;
+  vFog = 1.0;
+)";
+  } else if (key.batched) {
+    // The same product as below, with the matrix of the vertex's own draw.
+    s += R"(  vec4 position = vec4(iPosition.xyz, 1.0);
+  mat4 worldViewProj = mat4(d3d_BatchMatrix0, d3d_BatchMatrix1, d3d_BatchMatrix2, d3d_BatchMatrix3);
+  gl_Position = position * worldViewProj;
   vDiffuse = color1;
   vSpecular = color2;
   vFog = 1.0;
@@ -348,15 +373,15 @@ std::string FFPixelShaderSource(const FFPixelKey& key) {
     s += target;
     s += " = vec4(c, a);\n  }\n";
   }
-  s += R"(  if (d3d_SpecularEnable != 0) current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);
-  oColor = d3d_FinishPixel(current);
-}
-)";
+  if (key.specular) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  s += key.fog || key.alphaTest ? "  oColor = d3d_FinishPixel(current);\n}\n" : "  oColor = current;\n}\n";
   return s;
 }
 
 std::string EffectVertexShaderSource(const std::string& common, const std::string& body, int firstLine) {
-  std::string s = kVertexPreamble;
+  std::string s = kVertexInputs;
+  s += kUpperTexCoordInputs;
+  s += kVertexPreamble;
   s += common;
   s += Line("#define main d3d_effect_main\n#line %d\n", firstLine);
   s += body;

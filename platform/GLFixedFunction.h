@@ -19,6 +19,10 @@ enum GLAttribute : unsigned {
   kAttribCount = 13,
 };
 const char* AttributeName(unsigned location);
+// Batched draws (GLDrawBatch.h) give each vertex its world-view-projection matrix: four
+// columns in the locations of texture sets 4-7, which such draws leave unused.
+constexpr unsigned kAttribBatchMatrix = kAttribTexCoord0 + 4;
+const char* BatchMatrixAttributeName(unsigned column);
 
 // What the fixed-function vertex shader depends on.
 struct FFVertexKey {
@@ -29,6 +33,9 @@ struct FFVertexKey {
   unsigned texCoordSets = 0;
   bool lighting = false;
   BYTE texCoordIndex[D3D_MAX_TEXTURE_STAGES] = {};  // vertex set feeding stage s
+  // The transform comes with each vertex (kAttribBatchMatrix); lighting and fog are off and
+  // at most four texture sets are read.
+  bool batched = false;
   std::string Serialize() const;
 };
 
@@ -43,6 +50,11 @@ struct FFStage {
 struct FFPixelKey {
   unsigned stageCount = 0;  // stages before the first COLOROP DISABLE
   FFStage stages[D3D_MAX_TEXTURE_STAGES];
+  // What follows the stages, compiled in only when it is on (a shader that does nothing
+  // more than its stages is much cheaper per pixel for a software rasteriser).
+  bool specular = false;   // D3DRS_SPECULARENABLE
+  bool fog = false;        // a fog mode is on
+  bool alphaTest = false;  // D3DRS_ALPHATESTENABLE
   std::string Serialize() const;
 };
 

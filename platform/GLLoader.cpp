@@ -8,6 +8,8 @@ GLApi gl;
 
 namespace {
 
+int g_contextsMade = 0;
+
 void APIENTRY SkipDeleteNames(GLsizei /*count*/, const GLuint* /*names*/) {}
 void APIENTRY SkipDeleteName(GLuint /*name*/) {}
 
@@ -29,6 +31,9 @@ GLDeletionsSkipped::~GLDeletionsSkipped() {
   gl.DeleteShader = saved_.DeleteShader;
   gl.DeleteProgram = saved_.DeleteProgram;
 }
+
+int GLContextsMade() { return g_contextsMade; }
+void CountGLContextMade() { ++g_contextsMade; }
 
 bool LoadGLApi(const char** missing) {
   GLApi api;

@@ -129,6 +129,11 @@ struct GLApi {
 // The entry points of the current context. Filled by LoadGLApi.
 extern GLApi gl;
 
+// GL contexts the layer has made since the program started (the devices' and the adapter
+// query's): a program that asks the adapter nothing that needs GL makes one, its device's.
+int GLContextsMade();
+void CountGLContextMade();
+
 // Loads every entry point with the context current. False (with the missing function's name
 // in *missing) when one of the required ones is absent; `gl` is then left as it was.
 bool LoadGLApi(const char** missing);

@@ -38,9 +38,7 @@ ULONG GLResource::ReleasePublic() {
   return 0;
 }
 
-void GLResource::AddBinding() { ++bindings_; }
-
-void GLResource::ReleaseBinding() {
+void GLResource::ReleaseLastBinding() {
   if (bindings_ == 0) return;
   if (--bindings_ == 0 && publicRefs_ == 0 && !ownedByDevice_) Destroy();
 }

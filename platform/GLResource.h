@@ -18,8 +18,14 @@ class GLResource {
 
   ULONG AddRefPublic();
   ULONG ReleasePublic();
-  void AddBinding();
-  void ReleaseBinding();
+  void AddBinding() { ++bindings_; }
+  void ReleaseBinding() {
+    if (bindings_ > 1) {
+      --bindings_;
+      return;
+    }
+    ReleaseLastBinding();
+  }
 
   GLDevice* Device() const { return device_; }
   D3DPOOL Pool() const { return pool_; }
@@ -32,6 +38,9 @@ class GLResource {
   void Destroy();
 
  private:
+  // The binding count reaching 0 (or being 0 already): the resource may go.
+  void ReleaseLastBinding();
+
   GLDevice* device_;
   D3DPOOL pool_;
   // The device's own back buffer and depth buffer never hold their device.

@@ -112,6 +112,9 @@ GLProgram* GLProgramCache::Get(const GLShaderStage& vertex, const GLShaderStage&
   gl.AttachShader(id, vertex.shader);
   gl.AttachShader(id, pixel.shader);
   for (unsigned a = 0; a < kAttribCount; ++a) gl.BindAttribLocation(id, a, AttributeName(a));
+  // A batched vertex stage reads its matrix where the upper texture sets would be (it does
+  // not declare those sets, so no two inputs share a location).
+  for (unsigned c = 0; c < 4; ++c) gl.BindAttribLocation(id, kAttribBatchMatrix + c, BatchMatrixAttributeName(c));
   gl.BindFragDataLocation(id, 0, "oColor");
   gl.LinkProgram(id);
   gl.DetachShader(id, vertex.shader);

@@ -1,0 +1,55 @@
+#pragma once
+// The state that the device's Set* calls change and effects save and restore.
+// Platform-internal.
+#include <map>
+#include <memory>
+
+#include "platform/D3D9Device.h"
+#include "platform/GLShaders.h"
+
+class GLTexture;
+class GLVertexBuffer;
+class GLIndexBuffer;
+
+// Texture units (samplers) and fixed-function stages the device keeps state for.
+constexpr DWORD kMaxSamplers = 16;
+
+struct GLStreamSource {
+  GLVertexBuffer* buffer = nullptr;
+  UINT offset = 0;
+  UINT stride = 0;
+};
+
+struct GLLightSlot {
+  D3DLIGHT9 light{};
+  bool enabled = false;
+};
+
+// The state that Set* calls change and effects may save and restore. Pointers are bindings
+// (GLResource::AddBinding) while they sit in the device's current state.
+struct GLDeviceState {
+  DWORD renderStates[D3DRS_STATE_COUNT] = {};
+  DWORD stageStates[D3D_MAX_TEXTURE_STAGES][D3DTSS_STATE_COUNT] = {};
+  DWORD samplerStates[kMaxSamplers][D3DSAMP_STATE_COUNT] = {};
+  GLTexture* textures[kMaxSamplers] = {};
+  D3DMATRIX world{}, view{}, projection{};
+  D3DMATRIX textureTransforms[D3D_MAX_TEXTURE_STAGES] = {};
+  D3DVIEWPORT9 viewport{};
+  RECT scissor{};
+  D3DMATERIAL9 material{};
+  std::map<DWORD, GLLightSlot> lights;
+  DWORD fvf = 0;
+  GLStreamSource streams[D3D_MAX_STREAMS];
+  GLIndexBuffer* indices = nullptr;
+  // Shaders an effect pass set (null: fixed function).
+  std::shared_ptr<GLShaderStage> vertexShader, pixelShader;
+};
+
+
+// A D3DCOLOR (A8R8G8B8) as red, green, blue, alpha in 0..1.
+inline void D3DColourToFloats(DWORD argb, float out[4]) {
+  out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+  out[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+  out[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+  out[3] = static_cast<float>(argb >> 24) / 255.0f;
+}

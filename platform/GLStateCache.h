@@ -1,0 +1,92 @@
+#pragma once
+// The GL state the device sets, as GL holds it now, so that a value is sent only when it
+// differs from what GL has: Mesa revalidates its derived state on every call, even one that
+// repeats the current value. Values start unknown (they never match, so the first call
+// sends), and Forget makes them unknown again after something drew behind the cache's back.
+// Platform-internal.
+#include <cstdint>
+
+#include "platform/GLLoader.h"
+
+class CGLStateCache {
+ public:
+  enum E_CAPABILITY : unsigned {
+    E_DEPTH_TEST,
+    E_BLEND,
+    E_CULL_FACE,
+    E_STENCIL_TEST,
+    E_SCISSOR_TEST,
+    E_POLYGON_OFFSET_FILL,
+    E_POLYGON_OFFSET_LINE,
+    E_CAPABILITY_COUNT,
+  };
+  // Parameters of a sampler object.
+  enum E_SAMPLER_PARAMETER : unsigned {
+    E_WRAP_S,
+    E_WRAP_T,
+    E_WRAP_R,
+    E_MAG_FILTER,
+    E_MIN_FILTER,
+    E_MAX_ANISOTROPY,
+    E_LOD_BIAS,
+    E_MIN_LOD,
+    E_BORDER_RED,  // the border colour: red, green, blue, alpha
+    E_SAMPLER_PARAMETER_COUNT = E_BORDER_RED + 4,
+  };
+  static constexpr unsigned MAX_SAMPLERS = 16;
+
+  CGLStateCache() { Forget(); }
+
+  // Everything unknown: the next call of each kind sends its value.
+  void Forget();
+  // GL calls sent since the cache was made (what tests and benchmarks count).
+  std::uint64_t CallsSent() const { return m_nCalls; }
+
+  void Enable(E_CAPABILITY capability, bool enabled);
+  void DepthFunc(GLenum function);
+  void DepthMask(bool write);
+  void BlendFunc(GLenum srcColour, GLenum dstColour, GLenum srcAlpha, GLenum dstAlpha);
+  void BlendEquation(GLenum colour, GLenum alpha);
+  void FrontFace(GLenum mode);
+  void CullFace(GLenum face);
+  void StencilFunc(GLenum function, GLint reference, GLuint mask);
+  void StencilOp(GLenum fail, GLenum depthFail, GLenum pass);
+  void StencilMask(GLuint mask);
+  void ColorMask(bool red, bool green, bool blue, bool alpha);
+  void PolygonMode(GLenum mode);
+  void PolygonOffset(float factor, float units);
+  void Scissor(GLint x, GLint y, GLsizei width, GLsizei height);
+  void Viewport(GLint x, GLint y, GLsizei width, GLsizei height);
+  void DepthRange(float nearZ, float farZ);
+  void ClearColor(const float colour[4]);
+  // Parameters of the sampler object `sampler`, which stays bound to `unit`.
+  void SamplerInt(unsigned unit, GLuint sampler, E_SAMPLER_PARAMETER parameter, GLint value);
+  void SamplerFloat(unsigned unit, GLuint sampler, E_SAMPLER_PARAMETER parameter, float value);
+  void SamplerBorder(unsigned unit, GLuint sampler, const float colour[4]);
+  // The texture unit that binds, uploads and Active* calls address.
+  void ActiveTexture(unsigned unit);
+  // Binds a 2D texture on a unit (making it active when the binding changes).
+  void BindTexture(unsigned unit, GLuint texture);
+  // A texture is being deleted: units that held it now hold none.
+  void ForgetTexture(GLuint texture);
+  void UseProgram(GLuint program);
+
+ private:
+  static constexpr unsigned NO_UNIT = 0xFFFFFFFFu;
+  // A value no real state has: what "unknown" stores.
+  static constexpr std::uint32_t UNKNOWN = 0xFFFFFFFFu;
+
+  // Stores the values and returns true when any differs (the call is then to be sent).
+  template <std::size_t N>
+  bool Changed(std::uint32_t (&slot)[N], const std::uint32_t (&values)[N]);
+
+  std::uint64_t m_nCalls = 0;
+  std::uint32_t m_Capabilities[E_CAPABILITY_COUNT];
+  std::uint32_t m_DepthFunc[1], m_DepthMask[1], m_BlendFunc[4], m_BlendEquation[2], m_FrontFace[1],
+      m_CullFace[1], m_StencilFunc[3], m_StencilOp[3], m_StencilMask[2], m_ColorMask[1], m_PolygonMode[1],
+      m_PolygonOffset[2], m_Scissor[4], m_Viewport[4], m_DepthRange[2], m_ClearColor[4];
+  std::uint32_t m_Samplers[MAX_SAMPLERS][E_SAMPLER_PARAMETER_COUNT];
+  std::uint32_t m_Textures[MAX_SAMPLERS];
+  unsigned m_nActiveUnit = NO_UNIT;
+  std::uint32_t m_Program[1];
+};

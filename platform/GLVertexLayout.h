@@ -1,0 +1,44 @@
+#pragma once
+// Where each element of a vertex lies: the attributes of an FVF code, and the GL calls that
+// point a vertex array at them. Platform-internal.
+#include <cstdint>
+
+#include "platform/D3D9Defs.h"
+#include "platform/GLFixedFunction.h"
+#include "platform/GLLoader.h"
+
+struct GLVertexLayout {
+  struct Element {
+    unsigned location;
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    UINT offset;
+  };
+  // Room for every FVF element and a matrix of four columns.
+  static constexpr unsigned kMaxElements = kAttribCount + 4;
+  Element elements[kMaxElements];
+  unsigned count = 0;
+  UINT size = 0;  // bytes of the FVF elements
+  bool ok = true;
+
+  // Appends an element after the previous ones.
+  void Add(unsigned location, GLint components, GLenum type, GLboolean normalized, UINT bytes) {
+    elements[count++] = Element{location, components, type, normalized, size};
+    size += bytes;
+  }
+};
+
+// The layout of an FVF code; ok is false for position formats the layer does not know.
+GLVertexLayout LayoutOf(DWORD fvf);
+
+// Points the bound vertex array at the layout in the bound GL_ARRAY_BUFFER (vertices of
+// `stride` bytes starting at byte `offset`) and disables every attribute it does not use.
+// *enabled: the attribute arrays the vertex array has enabled (a bit per location), updated;
+// only changes are sent.
+void PointVertexAttributes(const GLVertexLayout& layout, UINT stride, std::uintptr_t offset, std::uint32_t* enabled);
+
+// The GL primitive of a Direct3D primitive type.
+GLenum GLPrimitiveMode(D3DPRIMITIVETYPE type);
+// Vertices used by `primitives` primitives of the type; 0 for an unknown type.
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
