@@ -1,6 +1,7 @@
-// Bitmap text: the font's glyphs on stage 0 (their alpha is the letter's shape), the
-// string's colour texture on stage 1, and the texture factor as the string's colour and
-// transparency. Both stages read the glyph quads' one set of texture coordinates.
+// Bitmap text: the font's glyphs on stage 0 (their alpha is the letter's shape, their
+// colour white or the glyph's own), the string's colour texture on stage 1 tinting them,
+// and the texture factor's alpha as the string's transparency. Both stages read the glyph
+// quads' one set of texture coordinates.
 technique Text
 {
     pass P0
@@ -15,7 +16,7 @@ technique Text
         DestBlend = InvSrcAlpha;
 
         ColorOp[0] = SelectArg1;
-        ColorArg1[0] = TFactor;
+        ColorArg1[0] = Texture;
         AlphaOp[0] = Modulate;
         AlphaArg1[0] = Texture;
         AlphaArg2[0] = TFactor;

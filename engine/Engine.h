@@ -96,6 +96,8 @@ class CEngine : public CSingleton<CEngine> {
   // --- Lua (EngineLua.cpp) ------------------------------------------------------------------
   // Registers the engine's global functions whose services exist.
   void RegisterLuaFunctions();
+  // "_PlayMovie" (file name): the video full screen at the settings' screen size.
+  static int LuaPlayMovie(lua_State* L);
 
   // The decimal text of the number.
   static std::string IntToString(int value);

@@ -5,13 +5,16 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/GlobalTimer.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
 #include "platform/D3DX9Tex.h"
 #include "platform/DxErr.h"
 #include "platform/Process.h"
 #include "platform/Window.h"
+#include "render/BackBufferTexture.h"
 #include "render/Camera.h"
+#include "render/Checkers.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
@@ -91,12 +94,14 @@ bool CEngine::ResetDevice() {
   SetActiveWindow(g_hWnd);
   const bool fullScreen = m_pConfig->m_bFullScreen != 0;
 
-  // Everything lets go of the device. The world level, the back-buffer texture, the shared
-  // particle buffers, the forest, the mesh caches and the dialog toolkit join once they exist.
+  // Everything lets go of the device. The world level, the shared particle buffers, the
+  // forest, the mesh caches and the dialog toolkit join once they exist.
+  CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
   if (m_pCurrentScene != nullptr) m_pCurrentScene->OnLostDevice();
   if (m_pPrevScene != nullptr) m_pPrevScene->OnLostDevice();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnLostDevice();
   if (CManager<CTextureNode>::m_instance != nullptr) CManager<CTextureNode>::m_instance->OnLostDevice();
+  if (backdrop != nullptr) backdrop->OnLostDevice();
 
   D3DPRESENT_PARAMETERS parameters = BuildPresentParameters(fullScreen, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
   g_pD3DDevice->TestCooperativeLevel();
@@ -114,13 +119,29 @@ bool CEngine::ResetDevice() {
   ApplyLights();
 
   // Everything takes the device again (the time of day, the mesh caches, the particle
-  // buffers, the back-buffer texture, the forest and the dialog toolkit join once they exist).
+  // buffers, the forest and the dialog toolkit join once they exist).
   if (CManager<CTextureNode>::m_instance != nullptr) CManager<CTextureNode>::m_instance->OnResetDevice();
+  if (backdrop != nullptr) backdrop->OnResetDevice();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnResetDevice();
 
-  // The backdrop: the previous scene comes back; drawing it into the back-buffer texture
-  // waits for that texture (and, with a world level, for the world level and the battle).
-  if (m_pPrevScene != nullptr) m_pPrevScene->OnResetDevice();
+  // The backdrop: the reset emptied the back-buffer texture, which the screens shown over
+  // the previous scene use as their background, so the previous scene is drawn into it
+  // again under the checkers. With a world level it is the world level (or its battle) that
+  // is drawn: that waits for the world level.
+  if (m_pPrevScene != nullptr) {
+    m_pPrevScene->OnResetDevice();
+    if (backdrop != nullptr) {
+      const float elapsed = m_pTimer->Tick();
+      CCheckers overlay;
+      backdrop->BeginScene();
+      m_pPrevScene->Update(elapsed);
+      g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
+      if (m_pCamera != nullptr) m_pCamera->ResetMode();
+      m_pPrevScene->Render();
+      overlay.Render();
+      backdrop->EndScene();
+    }
+  }
   if (m_pCurrentScene != nullptr) m_pCurrentScene->OnResetDevice();
 
   m_dGamma = m_pConfig->m_dGamma;

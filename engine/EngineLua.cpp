@@ -3,8 +3,10 @@
 #include <lua.hpp>
 
 #include "core/Input.h"
+#include "core/Config.h"
 #include "engine/Engine.h"
 #include "platform/DIKeyCodes.h"
+#include "render/PlayVideoClip.h"
 #include "script/LuaGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -149,6 +151,14 @@ int LuaIsShiftDown(lua_State* L) {
 }
 
 }  // namespace
+
+int CEngine::LuaPlayMovie(lua_State* L) {
+  const char* name = lua_tostring(L, -1);
+  if (name == nullptr) return luaL_error(L, "_PlayMovie: a video file name is expected");
+  const CConfig* config = Engine()->m_pConfig;
+  PlayVideoClip(name, config->m_nWidth, config->m_nHeight);
+  return 0;
+}
 
 void CEngine::RegisterLuaFunctions() {
   lua_State* L = nScript::g_pLuaState;

@@ -17,12 +17,16 @@
 #include "engine/LuaInit.h"
 #include "engine/TestScene.h"
 #include "platform/DxErr.h"
+#include "platform/Window.h"
+#include "render/BackBufferTexture.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
+#include "render/PlayVideoClip.h"
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "render/TextureUpdator.h"
+#include "script/LuaGuard.h"
 #include "script/LuaLayer.h"
 #include "script/LuaStackGuard.h"
 #include "script/ReadCursorDat.h"
@@ -132,8 +136,15 @@ void CEngine::Init(const std::string& commandLine) {
   CSingleton<CReadCursorDat>::Instance()->Read();
   // The cursor is made here: it waits for its class.
 
-  // Start-up videos (unless "-nologo"): the window raised, the system cursor hidden,
-  // "StudioLogo.bik", "logo.bik", "intro.bik": they wait for the video player.
+  // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
+  // raised to the top as it stands, the system cursor hidden, the three videos at the
+  // screen size.
+  if (commandLine != "-nologo") {
+    SetActiveWindow(g_hWnd);
+    ShowCursor(FALSE);
+    for (const char* video : {"StudioLogo.bik", "logo.bik", "intro.bik"})
+      PlayVideoClip(video, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
+  }
 
   m_pDefaultEffect = EffectManager::Instance()->GetShared("Default");
   RunDefaultEffect();
@@ -169,8 +180,8 @@ void CEngine::InitScripts() {
   config.SetString("GamePath", m_pConfig->m_sExeDir.c_str());
 
   vm->DoFile("Serialize");
-  // "_PlayMovie" waits for the video player, "_PlaySound" and "_StopSound" for the sound
-  // system; the global object "Serializator" waits for saved games.
+  lua_register(nScript::g_pLuaState, "_PlayMovie", CLuaGuard::Call<LuaPlayMovie>);
+  // "_PlaySound" and "_StopSound" wait for the sound system; the global object "Serializator" waits for saved games.
   CSingleton<lua::CLua>::Instance();
 
   CLuaInit luaInit;
@@ -244,7 +255,8 @@ void CEngine::StaticInit() {
   m_nState = ES_UPDATE;
   // The mesh cache (CMO3DManager) is made here: it waits for the meshes.
   new TextureUpdator;  // becomes the instance
-  // The back-buffer texture is made and initialised here: it waits for its class.
+  CBackBufferTexture::s_pFrameCounter = &m_nFrame;
+  CSingleton<CBackBufferTexture>::Instance()->Init();
   m_pConsole = CSingleton<CConsole>::Instance();
 }
 
@@ -267,7 +279,9 @@ void CEngine::Shutdown() {
   m_pPrevScene = nullptr;
   DeleteFirstScene();
 
-  // 2. The back-buffer texture and the message manager go first once they exist.
+  // 2. The back-buffer texture (the message manager follows it once it exists).
+  KillSingleton<CBackBufferTexture>();
+  CBackBufferTexture::s_pFrameCounter = nullptr;
   KillSingleton<CGlobalCollector>();
   KillSingleton<CReadCursorDat>();
   // The cursor is killed here once it exists.

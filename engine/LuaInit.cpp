@@ -1,14 +1,17 @@
 #include "engine/LuaInit.h"
 
+#include "render/RenderString.h"
 #include "script/LuaLayer.h"
+#include "script/LuaTableObject.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
   m_bFirstRun = false;
 
   // The table objects, in this order, each with the global collector:
-  // "String" waits for the render strings, "LuaWrapper" for the script helpers,
-  // "CWorldHero" and "CBorder" for the world map (CLuaTableObject<T>::Register).
+  // "String", then "LuaWrapper" (waits for the script helpers), "CWorldHero" and
+  // "CBorder" (wait for the world map).
+  CLuaTableObject<CRenderString>::Register("String");
 
   // The class tables, in their fixed order (CLuaClass<T>::Register): rows 1-32 wait for
   // their classes (particle systems, GUI elements and screens, render objects for scripts,

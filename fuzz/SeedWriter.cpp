@@ -180,6 +180,41 @@ void WriteInputReplaySeeds(const fs::path& out) {
   WriteBytes(out / "empty.dat", {0, 0, 0, 0});
 }
 
+// Horizon files of depth 1 and 64 sectors (the fuzz target's shape): records that hide
+// and records that see, and one block too few.
+void WriteHorizonSeeds(const fs::path& out) {
+  std::vector<std::uint8_t> file;
+  for (unsigned record = 0; record < 5 * 64 * 8; ++record) {
+    const float values[4] = {record % 3 == 0 ? 0.5f : 0.02f, -1.0f, 0.0f, static_cast<float>(record % 97) * 10.0f};
+    for (float value : values) {
+      std::uint8_t bytes[4];
+      WriteLE32(bytes, std::bit_cast<std::uint32_t>(value));
+      file.insert(file.end(), bytes, bytes + 4);
+    }
+  }
+  WriteBytes(out / "depth1.dat", file);
+  file.resize(4 * 64 * 8 * 16);
+  WriteBytes(out / "short.dat", file);
+}
+
+// Font glyph tables (256 records of 9 floats): a plain one, one record short, one with a
+// NaN.
+void WriteGlyphTableSeeds(const fs::path& out) {
+  std::vector<std::uint8_t> file;
+  for (unsigned record = 0; record < 256 * 9; ++record) {
+    const float value = record % 9 == 0 ? 0.25f + static_cast<float>(record % 7) * 0.1f : (record % 5) * 0.2f;
+    std::uint8_t bytes[4];
+    WriteLE32(bytes, std::bit_cast<std::uint32_t>(value));
+    file.insert(file.end(), bytes, bytes + 4);
+  }
+  WriteBytes(out / "plain.dat", file);
+  std::vector<std::uint8_t> nan = file;
+  WriteLE32(nan.data() + 36 * 65, 0x7FC00000u);
+  WriteBytes(out / "nan.dat", nan);
+  file.resize(file.size() - 36);
+  WriteBytes(out / "short.dat", file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,7 +224,8 @@ int main(int argc, char** argv) {
   }
   const fs::path out = argv[1];
   const fs::path content = argv[2];
-  for (const char* target : {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay"})
+  for (const char* target :
+       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "glyph_table"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -197,6 +233,8 @@ int main(int argc, char** argv) {
   WriteImageSeeds(out / "image");
   WriteKeywordSeeds(out / "keyword");
   WriteInputReplaySeeds(out / "input_replay");
+  WriteHorizonSeeds(out / "horizon");
+  WriteGlyphTableSeeds(out / "glyph_table");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -11,4 +11,6 @@ set(CORVANEX_FUZZ_TARGETS
   image:ImageFuzzer.cpp
   keyword:KeywordFuzzer.cpp
   input_replay:InputReplayFuzzer.cpp
+  glyph_table:GlyphTableFuzzer.cpp
+  horizon:HorizonFuzzer.cpp
 )

@@ -19,14 +19,23 @@ bool AllOutside(const D3DXPLANE& p, const D3DXVECTOR3* corners, int count) {
 
 }  // namespace
 
-void CFrustum::Build(const D3DXMATRIX& m) {
-  m_Planes[FP_RIGHT] = Normalised(m._14 - m._11, m._24 - m._21, m._34 - m._31, m._44 - m._41);
-  m_Planes[FP_LEFT] = Normalised(m._14 + m._11, m._24 + m._21, m._34 + m._31, m._44 + m._41);
-  m_Planes[FP_BOTTOM] = Normalised(m._14 + m._12, m._24 + m._22, m._34 + m._32, m._44 + m._42);
-  m_Planes[FP_TOP] = Normalised(m._14 - m._12, m._24 - m._22, m._34 - m._32, m._44 - m._42);
-  m_Planes[FP_FAR] = Normalised(m._14 - m._13, m._24 - m._23, m._34 - m._33, m._44 - m._43);
-  m_Planes[FP_NEAR] = Normalised(m._14 + m._13, m._24 + m._23, m._34 + m._33, m._44 + m._43);
+void CFrustum::BuildPlanes(const D3DXMATRIX& m, D3DXPLANE planes[FP_COUNT]) {
+  planes[FP_RIGHT] = Normalised(m._14 - m._11, m._24 - m._21, m._34 - m._31, m._44 - m._41);
+  planes[FP_LEFT] = Normalised(m._14 + m._11, m._24 + m._21, m._34 + m._31, m._44 + m._41);
+  planes[FP_BOTTOM] = Normalised(m._14 + m._12, m._24 + m._22, m._34 + m._32, m._44 + m._42);
+  planes[FP_TOP] = Normalised(m._14 - m._12, m._24 - m._22, m._34 - m._32, m._44 - m._42);
+  planes[FP_FAR] = Normalised(m._14 - m._13, m._24 - m._23, m._34 - m._33, m._44 - m._43);
+  planes[FP_NEAR] = Normalised(m._14 + m._13, m._24 + m._23, m._34 + m._33, m._44 + m._43);
 }
+
+bool CFrustum::IsBoxInside(const D3DXPLANE planes[FP_COUNT], std::initializer_list<int> which,
+                           const D3DXVECTOR3* corners, int count) {
+  for (int i : which)
+    if (AllOutside(planes[i], corners, count)) return false;
+  return true;
+}
+
+void CFrustum::Build(const D3DXMATRIX& m) { BuildPlanes(m, m_Planes); }
 
 bool CFrustum::IsPointVisible(float x, float y, float z) const {
   const D3DXVECTOR3 p(x, y, z);
@@ -51,15 +60,11 @@ bool CFrustum::IsCircleVisible(float x, float z, float r) const {
 }
 
 bool CFrustum::IsBoxVisible(const D3DXVECTOR3 corners[8]) const {
-  for (const D3DXPLANE& plane : m_Planes)
-    if (AllOutside(plane, corners, 8)) return false;
-  return true;
+  return IsBoxInside(m_Planes, {FP_RIGHT, FP_LEFT, FP_BOTTOM, FP_TOP, FP_FAR, FP_NEAR}, corners, 8);
 }
 
 bool CFrustum::IsQuadVisible(const D3DXVECTOR3 corners[4]) const {
-  for (int i : {FP_RIGHT, FP_LEFT, FP_FAR, FP_NEAR})
-    if (AllOutside(m_Planes[i], corners, 4)) return false;
-  return true;
+  return IsBoxInside(m_Planes, {FP_RIGHT, FP_LEFT, FP_FAR, FP_NEAR}, corners, 4);
 }
 
 bool CFrustum::IsAnyVertexVisible32(const void* vertices, unsigned count, const D3DXMATRIX& world) const {

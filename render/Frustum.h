@@ -3,6 +3,8 @@
 // change while the game runs; drawable objects test themselves against it before drawing.
 // Planes are normalised and face inwards: a point p is inside a plane when
 // a*p.x + b*p.y + c*p.z + d > 0.
+#include <initializer_list>
+
 #include "core/Singleton.h"
 #include "platform/D3DX9Math.h"
 
@@ -14,6 +16,12 @@ class CFrustum : public CSingleton<CFrustum> {
   // col1, left = col4 + col1, bottom = col4 + col2, top = col4 - col2, far = col4 - col3,
   // near = col4 + col3 (the w + z >= 0 side of depth 0..1).
   void Build(const D3DXMATRIX& viewProjection);
+  // The same six planes into planes[FP_COUNT], for the culling strategies' own copies.
+  static void BuildPlanes(const D3DXMATRIX& viewProjection, D3DXPLANE planes[FP_COUNT]);
+  // The box rule over the listed planes: false when one of them has all count corners at
+  // distance <= 0.
+  static bool IsBoxInside(const D3DXPLANE planes[FP_COUNT], std::initializer_list<int> which,
+                          const D3DXVECTOR3* corners, int count);
 
   // Strictly inside all six planes.
   bool IsPointVisible(float x, float y, float z) const;

@@ -1,6 +1,7 @@
 #include "render/TextureManager.h"
 
 #include "core/GameException.h"
+#include "render/AviTexture.h"
 
 CManager<CTextureNode>::~CManager() noexcept(false) {
   auto nodes = std::move(m_Nodes);
@@ -27,8 +28,7 @@ CTextureNode* CManager<CTextureNode>::GetVideoNode(const std::string& name) {
     ++node->m_nRefs;
     return node;
   }
-  if (s_pfnCreateVideoNode == nullptr) THROW_GAME_EXCEPTION("Video textures are not available: '" + name + "'");
-  CTextureNode* node = s_pfnCreateVideoNode(name);
+  CTextureNode* node = s_pfnCreateVideoNode != nullptr ? s_pfnCreateVideoNode(name) : new CAviTexture(name);
   if (node == nullptr) THROW_GAME_EXCEPTION("Video texture not created: '" + name + "'");
   m_Nodes[name] = node;
   return node;

@@ -17,8 +17,7 @@ class CManager<CTextureNode> : public CSingleton<CManager<CTextureNode>> {
 
   // The entry of that name with one more reference, or a new entry loaded from the file.
   CTextureNode* GetFileNode(const std::string& name, int flags);
-  // The same for a video texture, made by the video layer's factory (s_pfnCreateVideoNode).
-  // Without a video layer a new video entry is a CGameException naming the file.
+  // The same for a video texture: a CAviTexture, or what s_pfnCreateVideoNode makes when set.
   CTextureNode* GetVideoNode(const std::string& name);
   // A new empty entry, entered under the name without a lookup.
   CTextureNode* CreateUniqueNode(const std::string& name, UINT width, UINT height, UINT levels, DWORD usage,
@@ -32,8 +31,8 @@ class CManager<CTextureNode> : public CSingleton<CManager<CTextureNode>> {
   CTextureNode* Find(const std::string& name) const;
   std::size_t GetCount() const { return m_Nodes.size(); }
 
-  // Set by the video layer: makes the cache entry of a video file (its frames and rate
-  // come from CTextureNode::GetVideoInfo).
+  // When set, makes the cache entry of a video file in place of CAviTexture (its frames and
+  // rate come from CTextureNode::GetVideoInfo).
   static inline CTextureNode* (*s_pfnCreateVideoNode)(const std::string& name) = nullptr;
 
  private:

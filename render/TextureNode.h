@@ -50,6 +50,11 @@ class CTextureNode : public CBaseNode, public CUpdateObject {
   DWORD m_dwUsage = 0;
   D3DPOOL m_Pool = D3DPOOL_DEFAULT;
 
+ protected:
+  // An entry whose texture the derived class keeps itself (video entries); the entry and its
+  // update-object part both carry the name.
+  explicit CTextureNode(const std::string& name) : CBaseNode(name), CUpdateObject(name) {}
+
  private:
   void ReleaseTexture();
 

@@ -204,7 +204,7 @@ TEST_F(TextureTest, DeviceResetReloadsFilesAndRecreatesTargetsEmpty) {
   surface->Release();
 }
 
-TEST_F(TextureTest, MissingFilesAndVideosWithoutAVideoLayer) {
+TEST_F(TextureTest, MissingFilesAndVideos) {
   std::string text;
   const std::vector<std::string> reported =
       RecordMissingFiles([&] { text = GameExceptionText([] { CTexture missing("nothere", 0); }); });
@@ -223,8 +223,11 @@ TEST_F(TextureTest, MissingFilesAndVideosWithoutAVideoLayer) {
   EXPECT_EQ(TextureUpdator::Instance()->GetCount(), 0u);
   EXPECT_EQ(CTexture::GetLiveCount(), live);
 
-  const std::string video = GameExceptionText([] { CTexture clip("intro.bik", 0); });
-  EXPECT_NE(video.find("intro.bik"), std::string::npos);
+  // A missing video is reported, then its empty read fails to open with the name.
+  std::string video;
+  EXPECT_EQ(RecordMissingFiles([&] { video = GameExceptionText([] { CTexture clip("intro.bik", 0); }); }),
+            std::vector<std::string>{"intro.bik"});
+  EXPECT_NE(video.find("'intro.bik'"), std::string::npos) << video;
   EXPECT_EQ(m_pCache->GetCount(), 0u);
 }
 

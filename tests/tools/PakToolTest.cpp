@@ -352,7 +352,13 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     EXPECT_EQ(ReadWholeFile(out / name), ReadWholeFile(entry.path())) << name;
     ++files;
   }
-  EXPECT_EQ(LineCount(list.out), files);
+  // Besides content/, the start-up videos that corvanex-videogen generates and the demo font
+  // and colour swatches that corvanex-font makes.
+  const char* generated[] = {"\tstudiologo.bik\n", "\tlogo.bik\n",        "\tintro.bik\n",
+                             "\tfcenturygothic.dds\n", "\tfcenturygothic.dat\n", "\tcolorwhiteblue.tga\n",
+                             "\tcoloryellow.tga\n"};
+  EXPECT_EQ(LineCount(list.out), files + std::size(generated));
+  for (const char* name : generated) EXPECT_NE(list.out.find(name), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
     EXPECT_NE(list.out.find(script), std::string::npos) << script;
   }

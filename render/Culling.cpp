@@ -1,0 +1,3 @@
+#include "render/Culling.h"
+
+CCulling::~CCulling() noexcept(false) = default;

@@ -1,0 +1,51 @@
+// The start-up videos and "_PlayMovie" on the real engine and the build's content: each
+// video is skipped by a released Space (Escape would also reach the first scene, which ends
+// the game on it) once it has shown more than 20 frames.
+#include <gtest/gtest.h>
+
+#include "platform/EventInjection.h"
+#include "render/VideoClip.h"
+#include "tests/e2e/support/EngineHarness.h"
+
+namespace {
+
+// Counts the videos started and skips each at its 22nd frame.
+struct SSkipper {
+  static inline int s_nVideos = 0;
+  static void OnFrame(unsigned shown) {
+    if (shown == 1) ++s_nVideos;
+    if (shown == 22) {
+      InjectKey("Space", true);
+      InjectKey("Space", false);
+    }
+  }
+};
+
+class VideoStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SSkipper::s_nVideos = 0;
+    CVideoClip::s_pfnFrameShown = &SSkipper::OnFrame;
+  }
+  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(VideoStart, StartUpVideosPlayAndAreSkippedThenTheGameRuns) {
+  ST_ENGINE_RUN run;
+  run.commandLine = "";
+  CEngineHarness game(run);
+  game.Start();
+  EXPECT_EQ(SSkipper::s_nVideos, 3);
+  EXPECT_TRUE(game.RunFrames(3));
+}
+
+TEST_F(VideoStart, NoLogoStartsWithoutVideosAndScriptsPlayMovies) {
+  CEngineHarness game;  // "-nologo"
+  game.Start();
+  EXPECT_EQ(SSkipper::s_nVideos, 0);
+  game.LuaRun("_PlayMovie('logo.bik')");
+  EXPECT_EQ(SSkipper::s_nVideos, 1);
+  EXPECT_TRUE(game.RunFrames(2));
+}

@@ -1,0 +1,134 @@
+// The video layer over FFmpeg: generated clips decoded to known frames in any order, the
+// files it refuses and why, and the sound track through OpenAL's loopback device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/AudioStream.h"
+#include "platform/VideoDecoder.h"
+#include "platform/VideoSound.h"
+#include "tests/support/DemoClip.h"
+
+namespace {
+
+// The frame code of the decoded picture.
+int DecodedCode(const CVideoDecoder& video, const ST_DEMO_CLIP& clip) {
+  std::vector<std::uint32_t> bgra(std::size_t(clip.width) * clip.height);
+  video.CopyBGRA(bgra.data(), clip.width * 4, static_cast<unsigned>(clip.height));
+  return ReadFrameCode(clip, [&](int x, int y) { return bgra[std::size_t(y) * clip.width + x]; });
+}
+
+}  // namespace
+
+TEST(VideoDecoder, GeneratedClipDecodesToEachFrameAskedFor) {
+  const ST_DEMO_CLIP clip = SmallCodedClip(30, 25);
+  const std::string bytes = MakeClipBytes(clip);
+  CVideoDecoder video;
+  std::string error;
+  ASSERT_TRUE(video.Open(bytes.data(), bytes.size(), &error)) << error;
+  EXPECT_EQ(video.GetWidth(), 64u);
+  EXPECT_EQ(video.GetHeight(), 48u);
+  EXPECT_EQ(video.GetFrameCount(), 30u);
+  EXPECT_EQ(video.GetRateNumerator(), 25);
+  EXPECT_EQ(video.GetRateDenominator(), 1);
+  EXPECT_EQ(video.GetDecodedFrame(), 0u);
+  EXPECT_EQ(DecodedCode(video, clip), 0);
+  // Onward, across key frames, backward (a seek), the last, and the same again.
+  for (unsigned frame : {1u, 2u, 17u, 5u, 29u, 0u, 9u, 9u}) {
+    ASSERT_TRUE(video.DecodeFrame(frame, &error)) << frame << ": " << error;
+    EXPECT_EQ(video.GetDecodedFrame(), frame);
+    EXPECT_EQ(DecodedCode(video, clip), static_cast<int>(frame));
+  }
+  // Alpha is opaque and the backdrop keeps its colour.
+  std::vector<std::uint32_t> bgra(64 * 48);
+  video.CopyBGRA(bgra.data(), 64 * 4, 48);
+  const std::uint32_t corner = bgra[64 * 2 + 60];  // right of the square's start, above the disc
+  EXPECT_EQ(corner >> 24, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((corner >> 16) & 0xFF), 0x20, 8);
+  EXPECT_NEAR(static_cast<int>((corner >> 8) & 0xFF), 0x30, 8);
+  EXPECT_NEAR(static_cast<int>(corner & 0xFF), 0x60, 8);
+  EXPECT_FALSE(video.DecodeFrame(30, &error));
+  EXPECT_NE(error.find("past the last"), std::string::npos) << error;
+}
+
+TEST(VideoDecoder, RefusesWhatIsNotAWholeVideo) {
+  const std::string good = MakeClipBytes(SmallCodedClip(30, 25));
+  ST_DEMO_CLIP empty = SmallCodedClip(0, 25);
+  empty.sound = false;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", std::string(), "empty"},
+      {"text", std::string("-- a Lua script, not a video\nprint('hello')\n"), "not a video"},
+      {"zeros", std::string(4096, '\0'), "not a video"},
+      {"no frames", MakeClipBytes(empty), "no frames"},
+      {"header only", good.substr(0, 300), ""},
+      {"cut in half", good.substr(0, good.size() / 2), ""},
+      {"riff tag alone", std::string("RIFF\x10\0\0\0AVI LIST", 16), ""},
+  };
+  for (const Case& c : cases) {
+    CVideoDecoder video;
+    std::string error;
+    EXPECT_FALSE(video.Open(c.bytes.data(), c.bytes.size(), &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    EXPECT_FALSE(video.IsOpen());
+  }
+}
+
+TEST(VideoDecoder, DamagedFilesOpenAndDecodeOrFailWithAReason) {
+  const std::string good = MakeClipBytes(SmallCodedClip(30, 25));
+  int opened = 0;
+  // Scribbles of a few bytes at places through the file: each file is either refused with a
+  // reason or opens, and then every frame decodes or fails with a reason, without hanging.
+  for (std::size_t start = 256; start < good.size(); start += good.size() / 8) {
+    std::string bytes = good;
+    for (std::size_t i = start; i < start + 64 && i < bytes.size(); i += 5) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    CVideoDecoder video;
+    std::string error;
+    if (!video.Open(bytes.data(), bytes.size(), &error)) {
+      EXPECT_FALSE(error.empty()) << start;
+      continue;
+    }
+    ++opened;
+    for (unsigned frame = 0; frame < video.GetFrameCount(); ++frame) {
+      error.clear();
+      if (!video.DecodeFrame(frame, &error)) {
+        EXPECT_FALSE(error.empty()) << start << " frame " << frame;
+      }
+    }
+  }
+  EXPECT_GT(opened, 0);  // picture data is damaged more often than the container
+}
+
+TEST(VideoSound, SoundTrackPlaysThroughTheLoopbackDevice) {
+  ASSERT_TRUE(CAudioStream::EnableLoopbackDevice(44100));
+  ST_DEMO_CLIP clip = SmallCodedClip(25, 25);  // one second of a rising tone
+  const std::string bytes = MakeClipBytes(clip);
+  {
+    CVideoSound sound;
+    ASSERT_TRUE(sound.Open(bytes.data(), bytes.size()));
+    sound.Start(0.0);
+    EXPECT_GT(sound.GetQueuedFrames(), 0u);
+    std::vector<std::int16_t> mix(2 * 4096);
+    double energy = 0;
+    for (int round = 0; round < 8; ++round) {
+      CAudioStream::RenderLoopback(mix.data(), 4096);
+      for (std::int16_t s : mix) energy += double(s) * s;
+      sound.Update();
+    }
+    EXPECT_GT(std::sqrt(energy / (8.0 * mix.size())), 1000.0);
+  }
+  // A clip without sound has no track to open.
+  clip.sound = false;
+  const std::string silent = MakeClipBytes(clip);
+  CVideoSound none;
+  EXPECT_FALSE(none.Open(silent.data(), silent.size()));
+  CAudioStream::ShutdownDevice();
+  EXPECT_FALSE(none.Open(bytes.data(), bytes.size()));  // no device: silent
+}

@@ -1,0 +1,121 @@
+// corvanex-horizon as a program: a quadtree file of depth 4 written here becomes a horizon
+// file of 341 blocks; quadtree files that are cut short, too long or missing are refused.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/LittleEndian.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+void PutU32(std::string& out, std::uint32_t value) {
+  char bytes[4];
+  WriteLE32(bytes, value);
+  out.append(bytes, 4);
+}
+
+void PutFloat(std::string& out, float value) { PutU32(out, std::bit_cast<std::uint32_t>(value)); }
+
+// The node over the square [x, x + size] x [z, z + size]: children first, then the box.
+void PutNode(std::string& out, unsigned depth, float x, float z, float size) {
+  if (depth < 4) {
+    const float half = size / 2;
+    // Children by quadrant: low column low row, high low, high high, low high.
+    PutNode(out, depth + 1, x, z + half, half);
+    PutNode(out, depth + 1, x + half, z + half, half);
+    PutNode(out, depth + 1, x + half, z, half);
+    PutNode(out, depth + 1, x, z, half);
+  } else {
+    PutU32(out, 0);
+    PutU32(out, 0);
+  }
+  const float corners[4][2] = {{x, z + size}, {x + size, z + size}, {x + size, z}, {x, z}};
+  for (float y : {10.0f, 0.0f})
+    for (const auto& c : corners) {
+      PutFloat(out, c[0]);
+      PutFloat(out, y);
+      PutFloat(out, c[1]);
+    }
+  if (depth == 4) {
+    for (int i = 0; i < 8; ++i) PutU32(out, 0xFFFFFFFFu);
+    PutU32(out, 0);
+    PutU32(out, 0);
+  }
+}
+
+// A 160 x 160 tree with a hill of four vertices and no indices.
+std::string QuadTreeFile() {
+  std::string out;
+  PutNode(out, 0, 0, 0, 160);
+  PutU32(out, 4);
+  const float hill[4][3] = {{80, 40, 80}, {20, 5, 30}, {150, 8, 10}, {60, 2, 140}};
+  for (const auto& v : hill) {
+    for (float f : v) PutFloat(out, f);
+    for (int i = 0; i < 5; ++i) PutFloat(out, 0);
+  }
+  PutU32(out, 0);
+  return out;
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+Result RunHorizon(const TempDir& scratch, const std::vector<std::string>& args) {
+  std::string command = "'" CORVANEX_BINARY_DIR "/corvanex-horizon'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  const std::filesystem::path out = scratch.Path() / "stdout.txt", err = scratch.Path() / "stderr.txt";
+  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+}
+
+}  // namespace
+
+TEST(HorizonTool, WritesOneBlockPerBoxUnderResourceContinent) {
+  const TempDir dir;
+  const std::string tree = (dir.Path() / "Test_QuadTree.dat").string();
+  std::ofstream(tree, std::ios::binary) << QuadTreeFile();
+  const Result result = RunHorizon(dir, {tree, dir.Dir(), "Test_Horizone.dat"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string horizon = ReadWholeFile(dir.Path() / "Resource/Continent/Test_Horizone.dat");
+  EXPECT_EQ(horizon.size(), 341u * 8192u);
+  EXPECT_NE(result.out.find("Calculating horizone for box N 341 from 341"), std::string::npos);
+  // Every record's r1 and r2 are -1 and 0.
+  for (std::size_t at = 0; at < horizon.size(); at += 16) {
+    ASSERT_EQ(ReadLE32(horizon.data() + at + 4), std::bit_cast<std::uint32_t>(-1.0f)) << at;
+    ASSERT_EQ(ReadLE32(horizon.data() + at + 8), 0u) << at;
+  }
+}
+
+TEST(HorizonTool, RefusesDamagedAndMissingQuadTrees) {
+  const TempDir dir;
+  const std::string good = QuadTreeFile();
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"cut in the tree", good.substr(0, 1000), "ends inside the tree of depth 4"},
+      {"cut in the vertices", good.substr(0, good.size() - 40), "4 vertices do not fit"},
+      {"a byte too many", good + '\0', "0 indices do not match the 1 bytes left"},
+  };
+  for (const auto& c : cases) {
+    const std::string tree = (dir.Path() / "Bad_QuadTree.dat").string();
+    std::ofstream(tree, std::ios::binary | std::ios::trunc) << c.bytes;
+    const Result result = RunHorizon(dir, {tree, dir.Dir(), "Bad_Horizone.dat"});
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.what << ": " << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Resource/Continent/Bad_Horizone.dat"));
+  EXPECT_EQ(RunHorizon(dir, {dir.Dir() + "absent.dat", dir.Dir(), "A.dat"}).exitCode, 1);
+  EXPECT_EQ(RunHorizon(dir, {"only-one"}).exitCode, 2);
+}

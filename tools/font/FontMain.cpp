@@ -1,0 +1,85 @@
+// corvanex-font: makes the game's bitmap fonts and the colour swatches their text is tinted with.
+//
+//   corvanex-font font FONT.ttf OUTDIR NAME [--pixels N]
+//       OUTDIR/NAME.dds (the glyph texture) and OUTDIR/NAME.dat (the 256 glyph records)
+//   corvanex-font swatch OUT.tga AARRGGBB
+//       a 4 x 4 picture of one colour
+//
+// N is the size in pixels per em (default 28). Exit status: 0 on success, 1 when a file
+// cannot be made, 2 for a wrong command line.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/font/GlyphAtlas.h"
+#include "tools/font/ImageFiles.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+  std::cerr << "corvanex-font: " << problem << "\n"
+            << "usage: corvanex-font font FONT.ttf OUTDIR NAME [--pixels N]\n"
+            << "       corvanex-font swatch OUT.tga AARRGGBB\n";
+  return 2;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) std::cerr << "corvanex-font: cannot write " << path.string() << "\n";
+  return static_cast<bool>(out);
+}
+
+bool ParseUnsigned(const std::string& text, int base, unsigned long max, unsigned long& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  char* end = nullptr;
+  value = std::strtoul(text.c_str(), &end, base);
+  return *end == '\0' && value <= max;
+}
+
+int MakeFont(const std::vector<std::string>& args) {
+  if (args.size() != 4 && args.size() != 6) return Usage("font needs FONT.ttf OUTDIR NAME [--pixels N]");
+  unsigned long pixels = 28;
+  if (args.size() == 6 && (args[4] != "--pixels" || !ParseUnsigned(args[5], 10, 256, pixels) || pixels < 4))
+    return Usage("--pixels takes 4 to 256");
+  CGlyphAtlas atlas;
+  std::string error;
+  if (!atlas.Build(args[1], static_cast<unsigned>(pixels), error)) {
+    std::cerr << "corvanex-font: " << error << "\n";
+    return 1;
+  }
+  const std::filesystem::path dir = args[2];
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  const std::string& name = args[3];
+  const bool ok = WriteFile(dir / (name + ".dds"), MakeDdsA8R8G8B8(atlas.GetWidth(), atlas.GetHeight(),
+                                                                  atlas.GetPixels())) &&
+                  WriteFile(dir / (name + ".dat"), atlas.GlyphRecords());
+  return ok ? 0 : 1;
+}
+
+int MakeSwatch(const std::vector<std::string>& args) {
+  unsigned long colour = 0;
+  if (args.size() != 3 || !ParseUnsigned(args[2], 16, 0xFFFFFFFFul, colour))
+    return Usage("swatch needs OUT.tga AARRGGBB");
+  const std::filesystem::path out = args[1];
+  std::error_code ignored;
+  if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ignored);
+  const std::vector<std::uint32_t> pixels(16, static_cast<std::uint32_t>(colour));
+  return WriteFile(out, MakeTga32(4, 4, pixels)) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command");
+  if (args[0] == "font") return MakeFont(args);
+  if (args[0] == "swatch") return MakeSwatch(args);
+  return Usage("unknown command " + args[0]);
+}
