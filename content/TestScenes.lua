@@ -5,6 +5,8 @@
 --   Update   function(self, elapsedMs), called once per update
 --   OnKey    function(self, keyCode, isDown), called for each key event
 --   Activate function(self) and Resume function(self), when the scene becomes current
+--   FPS      {x, y, size [, intervalSeconds, font, texture]}: a frame-rate counter at (x, y)
+--            on an 800 x 600 screen (defaults: every second, "fCenturyGothic", "checkers.tga")
 -- A scene switches by setting, during Update or OnKey:
 --   self.Next = "Name" (with self.Return = true to be able to come back), self.Back = true
 --   to go back to the scene that opened it, or self.Quit = true to end the game.

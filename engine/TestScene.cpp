@@ -4,7 +4,9 @@
 #include "core/GameException.h"
 #include "core/Input.h"
 #include "engine/Engine.h"
+#include "render/FPSCounter.h"
 #include "render/RenderDevice.h"
+#include "render/TextManager.h"
 #include "script/LuaStackGuard.h"
 #include "script/VM.h"
 
@@ -29,6 +31,8 @@ CTestScene::~CTestScene() noexcept(false) {
   // The opened scenes go first: they may point back at this one.
   m_Opened.clear();
   DeleteOwnedObjects();
+  m_pFPS.reset();
+  m_pText.reset();
 }
 
 std::string CTestScene::FirstSceneName() { return nScript::Table(SCENES_TABLE).GetString("First"); }
@@ -36,16 +40,22 @@ std::string CTestScene::FirstSceneName() { return nScript::Table(SCENES_TABLE).G
 void CTestScene::Activate(CScene* previousScene) {
   CScene::Activate(previousScene);
   m_pNextScene = nullptr;
+  ShowFPS();
   CallScript("Activate");
 }
 
 void CTestScene::Resume() {
   m_pNextScene = nullptr;
+  ShowFPS();
   CallScript("Resume");
 }
 
 void CTestScene::Update(float elapsedMs) {
   CScene::Update(elapsedMs);
+  if (m_pFPS) {
+    m_pFPS->Update(elapsedMs);
+    m_pText->Update(elapsedMs);
+  }
   CallScript("Update", 1, [elapsedMs](lua_State* L) { lua_pushnumber(L, elapsedMs); });
   if (const CInput* input = CSingleton<CInput>::m_instance) {
     for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {
@@ -80,6 +90,7 @@ void CTestScene::Render() {
     g_pD3DDevice->Clear(1, &area, D3DCLEAR_TARGET, colour, 1.0f, 0);
   }
   CScene::Render();
+  if (m_pText && g_pD3DDevice != nullptr) m_pText->Render();
 }
 
 void CTestScene::OnKey(std::uint8_t key, bool down) {
@@ -139,4 +150,21 @@ CTestScene* CTestScene::Open(const std::string& name) {
   auto& slot = root->m_Opened[name];
   if (!slot) slot = std::make_unique<CTestScene>(name, root);
   return slot.get();
+}
+
+void CTestScene::ShowFPS() {
+  if (m_pText) {
+    m_pText->SetCurrent();
+    return;
+  }
+  if (m_Table.GetType("FPS") != LUA_TTABLE) return;
+  const nScript::Table fps = m_Table.GetTable("FPS");
+  auto text = std::make_unique<CTextManager>();
+  text->SetCurrent();
+  auto counter = std::make_unique<CFPSCounter>();
+  counter->Init(fps.GetNumber(1, 0.0f), fps.GetNumber(2, 0.0f), fps.GetNumber(3, 20.0f), fps.GetNumber(4, 1.0f),
+                fps.GetString(5, "fCenturyGothic"),
+                fps.GetString(6, "checkers.tga"));
+  m_pText = std::move(text);
+  m_pFPS = std::move(counter);
 }

@@ -6,6 +6,10 @@
 //   Update   function(self, elapsedMs), once per engine update
 //   OnKey    function(self, keyCode, isDown), for every key event of the input
 //   Activate function(self), Resume function(self): when the engine makes the scene current
+//   FPS      {x, y, size [, interval, font, texture]}: a frame-rate counter at (x, y) on the
+//            virtual screen, text size `size`, written every `interval` seconds (default 1)
+//            in the font `font` (default "fCenturyGothic") coloured by `texture` (default
+//            "checkers.tga"); made when the scene is first made current
 // and it switches scenes through three fields that the scene reads after each update:
 //   Next = "Name"  opens TestScenes.Name (ES_RETURN_SCENE with Return = true, so that the
 //                  opened scene can come back with Back; ES_NEXT_SCENE otherwise)
@@ -19,6 +23,9 @@
 
 #include "core/Scene.h"
 #include "script/Table.h"
+
+class CFPSCounter;
+class CTextManager;
 
 class CTestScene : public CScene {
  public:
@@ -42,6 +49,9 @@ class CTestScene : public CScene {
   // The table's field "First": the name of the first scene.
   static std::string FirstSceneName();
 
+  // The counter of the field FPS; null without one or before the first Activate.
+  CFPSCounter* GetFPSCounter() const { return m_pFPS.get(); }
+
  private:
   // Calls the script function of that name with self and the numbers pushed by `push`.
   template <class Push>
@@ -51,9 +61,13 @@ class CTestScene : public CScene {
   void ReadSwitch();
   // The scene of that name among the root's, made on first use.
   CTestScene* Open(const std::string& name);
+  // Makes the scene's text manager current, first making it and the counter when FPS asks.
+  void ShowFPS();
 
   CTestScene* m_pRoot;
   CScene* m_pNextScene = nullptr;
   nScript::Table m_Table;
   std::map<std::string, std::unique_ptr<CTestScene>> m_Opened;  // the first scene's only
+  std::unique_ptr<CTextManager> m_pText;  // goes after the counter, whose string it draws
+  std::unique_ptr<CFPSCounter> m_pFPS;
 };
