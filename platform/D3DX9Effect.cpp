@@ -4,6 +4,7 @@
 #include "platform/DeviceHandOut.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <deque>
@@ -20,9 +21,13 @@ namespace {
 
 constexpr int kMaxEffectSamplers = static_cast<int>(kMaxSamplers);
 
+// A number (from a script or an effect file) as the 32 bits an int parameter or a state
+// holds: -2^31 to 2^32-1 keep their bits (hexadecimal colours above 0x7FFFFFFF too); values
+// beyond saturate and NaN gives 0, so the conversion is never undefined.
 std::int32_t ToInt(double v) {
-  // Hexadecimal colours above 0x7FFFFFFF keep their bits.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(v)));
+  if (std::isnan(v)) return 0;
+  const double bounded = std::clamp(v, -2147483648.0, 4294967295.0);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(bounded)));
 }
 
 DWORD PackColour(const float* c) {
@@ -538,7 +543,7 @@ class Effect final : public ID3DXEffect {
     if (p->decl.type == EffectParamType::Float) {
       if (kind == EffectValueKind::Colour && p->decl.columns == 4) return PackColour(p->floats.data());
       if (kind == EffectValueKind::Float) return D3DFloatToDword(p->floats[0]);
-      return static_cast<DWORD>(static_cast<std::int64_t>(p->floats[0]));
+      return static_cast<DWORD>(ToInt(p->floats[0]));
     }
     if (kind == EffectValueKind::Float) return D3DFloatToDword(static_cast<float>(p->ints[0]));
     return static_cast<DWORD>(p->ints[0]);

@@ -1,6 +1,7 @@
 // Effects in the project's text format: parsing, parameters, passes that draw, errors.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -211,6 +212,27 @@ TEST_F(EffectTest, ParametersKeepTheirTypesInitialValuesAndSemantics) {
   ASSERT_EQ(effect->GetTechniqueDesc(effect->GetTechniqueByName("FixedFunction"), &tdesc), D3D_OK);
   EXPECT_EQ(tdesc.Passes, 1u);
   EXPECT_STREQ(effect->GetPass("Sprite", 0), "P0");
+  effect->Release();
+}
+
+// Scripts hand any float to an int parameter: numbers beyond 32 bits saturate and NaN gives
+// 0 instead of an undefined conversion; hexadecimal colours keep their bits.
+TEST_F(EffectTest, FloatsGivenToIntParametersSaturate) {
+  std::string messages;
+  ID3DXEffect* effect = Create(kEffect, &messages);
+  ASSERT_NE(effect, nullptr) << messages;
+  const struct {
+    float given;
+    std::uint32_t bits;
+  } cases[] = {
+      {1e30f, 0xFFFFFFFFu}, {-1e30f, 0x80000000u}, {std::nanf(""), 0u}, {4294967040.0f, 0xFFFFFF00u}, {-7.9f, 0xFFFFFFF9u},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(effect->SetFloat("dwClearColor", c.given), D3D_OK) << c.given;
+    INT value = 0;
+    ASSERT_EQ(effect->GetInt("dwClearColor", &value), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint32_t>(value), c.bits) << c.given;
+  }
   effect->Release();
 }
 
