@@ -19,6 +19,7 @@
 #include "platform/DxErr.h"
 #include "platform/Window.h"
 #include "render/BackBufferTexture.h"
+#include "render/BinkFile.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
@@ -318,7 +319,9 @@ void CEngine::Shutdown() {
   // 6. The texture updator (the shared particle buffers follow once they exist).
   KillInstance<TextureUpdator>();
 
-  // 7, 8. The sound managers and the sound system are shut down here once they exist.
+  // 7, 8. The sound managers and the sound system are shut down here once they exist; the
+  // videos' sound device closes now.
+  NBinkFile::CBinkFile::DisableSound();
 
   // 9.
   KillInstance<fs::FileSystemArchive>();

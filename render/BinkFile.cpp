@@ -43,6 +43,11 @@ void CBinkFile::EnableSound() {
   if (!s_bSoundEnabled) s_bSoundEnabled = CAudioStream::EnableDevice();
 }
 
+void CBinkFile::DisableSound() {
+  CAudioStream::ShutdownDevice();
+  s_bSoundEnabled = false;
+}
+
 void CBinkFile::OpenData(std::size_t size, const std::string& errorPrefix) {
   std::string reason;
   if (!m_Video.Open(m_pData.get(), size, &reason)) {

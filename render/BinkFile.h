@@ -27,6 +27,8 @@ class CBinkFile {
   void Close();
   // Opens the process's sound device once (until it succeeds).
   static void EnableSound();
+  // Closes the sound device the videos' sound tracks play on (at the engine's shutdown).
+  static void DisableSound();
 
   // Reads `bytes` bytes of the game file into a buffer of its own and opens the video there.
   void OpenMemory(CGameFile& file, unsigned bytes, int flags);
