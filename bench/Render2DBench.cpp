@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BackBufferCheck.h"
+#include "bench/BenchDevice.h"
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/FileSystem.h"
@@ -134,55 +135,18 @@ class CBenchQuad : public CRenderObject2D {
 // managers and the camera; released in reverse order.
 class CBenchScene {
  public:
-  CBenchScene() {
+  CBenchScene() : m_Device(Files(), SCREEN_WIDTH, SCREEN_HEIGHT) {}
+
+  // The files the benchmark reads, packed as the game folder's Resource0.pak.
+  static NSFileSystem::CArchiveWriter Files() {
     NSFileSystem::CArchiveWriter writer(1);
     writer.AddData("quad2d.fx", kEffect);
     writer.AddData("bench.tga", Picture());
-    std::ofstream out(m_sDir + "Resource0.pak", std::ios::binary);
-    if (!writer.Write(out)) std::abort();
-    out.close();
-    m_pSavedPath = nCfg::GamePath::m_instance;
-    nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
-    CSingleton<CFileSystem>::Instance()->OpenArchives("Resource.pak");
-
-    g_nScreenWidth = SCREEN_WIDTH;
-    g_nScreenHeight = SCREEN_HEIGHT;
-    g_fScreenWidth = static_cast<float>(SCREEN_WIDTH);
-    g_fScreenHeight = static_cast<float>(SCREEN_HEIGHT);
-    if (!PlatformInit()) std::abort();
-    WNDCLASSEX wc{0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); }, 0, 0,
-                  "CorvanexBench"};
-    RegisterClassEx(&wc);
-    m_hWnd = CreateWindowEx(0, "CorvanexBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp = WindowedTestParameters(m_hWnd, SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (m_hWnd == nullptr || m_pD3D == nullptr ||
-        FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &g_pD3DDevice)))
-      std::abort();
-    new EffectManager;
-    new TextureUpdator;
-    CSingleton<CGlobalTimer>::Instance()->Start();
-    CSingleton<CCamera>::Instance()->SetScreenOrtho(static_cast<float>(SCREEN_WIDTH),
-                                                    static_cast<float>(SCREEN_HEIGHT));
+    return writer;
   }
 
   ~CBenchScene() {
     m_Objects.clear();
-    KillSingleton<CCamera>();
-    delete EffectManager::Instance();
-    delete TextureUpdator::Instance();
-    KillSingleton<CManager<CTextureNode>>();
-    KillSingleton<CGlobalTimer>();
-    KillSingleton<CConfig>();
-    g_pD3DDevice->Release();
-    g_pD3DDevice = nullptr;
-    m_pD3D->Release();
-    DestroyWindow(m_hWnd);
-    UnregisterClass("CorvanexBench");
-    PlatformShutdown();
-    KillSingleton<CFileSystem>();
-    delete nCfg::GamePath::m_instance;
-    nCfg::GamePath::m_instance = m_pSavedPath;
   }
 
   // count objects in rows over the virtual screen, one shared effect and one shared texture.
@@ -250,11 +214,7 @@ class CBenchScene {
   static int ObjectX(int i) { return (i * OBJECT_WIDTH) % SCREEN_WIDTH; }
   static int ObjectY(int i) { return (i / PER_ROW) * ROW_PITCH % SCREEN_HEIGHT; }
 
-  TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-bench"};
-  std::string m_sDir = m_Folder.Dir();
-  nCfg::GamePath* m_pSavedPath = nullptr;
-  HWND m_hWnd = nullptr;
-  IDirect3D9* m_pD3D = nullptr;
+  CBenchDevice m_Device;  // first in, last out: the objects below go before the device
   std::vector<std::unique_ptr<CBenchQuad>> m_Objects;
 };
 

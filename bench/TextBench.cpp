@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BackBufferCheck.h"
+#include "bench/BenchDevice.h"
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/FileSystem.h"
@@ -107,7 +108,10 @@ class CGlyphQuad : public CRenderObject2D {
 
 class CTextScene {
  public:
-  CTextScene() {
+  CTextScene() : m_Device(Files(), WIDTH, HEIGHT) {}
+
+  // The files the benchmark reads, packed as the game folder's Resource0.pak.
+  static NSFileSystem::CArchiveWriter Files() {
     NSFileSystem::CArchiveWriter writer(1);
     std::ifstream effect(std::string(CORVANEX_SOURCE_DIR) + "/content/text.fx");
     writer.AddData("text.fx", std::string(std::istreambuf_iterator<char>(effect), {}));
@@ -115,51 +119,13 @@ class CTextScene {
     writer.AddData("fbench.dds", MakeFontDds());
     writer.AddData("fbench.dat", MakeGlyphs({{' ', 1.0f}}, 1.0f).Serialize());
     writer.AddData("white.tga", WhiteTga());
-    std::ofstream out(m_sDir + "Resource0.pak", std::ios::binary);
-    if (!writer.Write(out)) std::abort();
-    out.close();
-    m_pSavedPath = nCfg::GamePath::m_instance;
-    nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
-    CSingleton<CFileSystem>::Instance()->OpenArchives("Resource.pak");
-    g_nScreenWidth = WIDTH;
-    g_nScreenHeight = HEIGHT;
-    g_fScreenWidth = static_cast<float>(WIDTH);
-    g_fScreenHeight = static_cast<float>(HEIGHT);
-    if (!PlatformInit()) std::abort();
-    WNDCLASSEX wc{0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); }, 0, 0,
-                  "CorvanexTextBench"};
-    RegisterClassEx(&wc);
-    m_hWnd = CreateWindowEx(0, "CorvanexTextBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, WIDTH, HEIGHT);
-    m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp = WindowedTestParameters(m_hWnd, WIDTH, HEIGHT);
-    if (m_hWnd == nullptr || m_pD3D == nullptr ||
-        FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &g_pD3DDevice)))
-      std::abort();
-    new EffectManager;
-    new TextureUpdator;
-    CSingleton<CGlobalTimer>::Instance()->Start();
-    CSingleton<CCamera>::Instance()->SetScreenOrtho(static_cast<float>(WIDTH), static_cast<float>(HEIGHT));
+    return writer;
   }
 
   ~CTextScene() {
     m_Strings.clear();
     m_Quads.clear();
     m_pManager.reset();
-    KillSingleton<CCamera>();
-    delete EffectManager::Instance();
-    delete TextureUpdator::Instance();
-    KillSingleton<CManager<CTextureNode>>();
-    KillSingleton<CGlobalTimer>();
-    KillSingleton<CConfig>();
-    g_pD3DDevice->Release();
-    g_pD3DDevice = nullptr;
-    m_pD3D->Release();
-    DestroyWindow(m_hWnd);
-    UnregisterClass("CorvanexTextBench");
-    PlatformShutdown();
-    KillSingleton<CFileSystem>();
-    delete nCfg::GamePath::m_instance;
-    nCfg::GamePath::m_instance = m_pSavedPath;
   }
 
   static float RowTop(int row) { return 4.0f + ROW_PITCH * static_cast<float>(row); }
@@ -222,11 +188,7 @@ class CTextScene {
   }
 
  private:
-  TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-text-bench"};
-  std::string m_sDir = m_Folder.Dir();
-  nCfg::GamePath* m_pSavedPath = nullptr;
-  HWND m_hWnd = nullptr;
-  IDirect3D9* m_pD3D = nullptr;
+  CBenchDevice m_Device;  // first in, last out: the objects below go before the device
   std::unique_ptr<CTextManager> m_pManager;
   std::vector<std::unique_ptr<CRenderString>> m_Strings;
   std::vector<std::unique_ptr<CGlyphQuad>> m_Quads;
