@@ -163,6 +163,7 @@ enum D3DRENDERSTATETYPE : DWORD {
   D3DRS_MULTISAMPLEANTIALIAS = 161,
   D3DRS_MULTISAMPLEMASK = 162,
   D3DRS_COLORWRITEENABLE = 168,
+  D3DRS_TWEENFACTOR = 170,
   D3DRS_BLENDOP = 171,
   D3DRS_SCISSORTESTENABLE = 174,
   D3DRS_SLOPESCALEDEPTHBIAS = 175,
@@ -446,3 +447,43 @@ constexpr DWORD D3DSGR_CALIBRATE = 1;
 // Reinterprets a float as the DWORD that float render and sampler states carry.
 inline DWORD D3DFloatToDword(float f) { return std::bit_cast<DWORD>(f); }
 inline float D3DDwordToFloat(DWORD d) { return std::bit_cast<float>(d); }
+
+// D3DRS_VERTEXBLEND values: off, or tweening between the POSITION0/NORMAL0 and
+// POSITION1/NORMAL1 inputs by D3DRS_TWEENFACTOR (a float state).
+constexpr DWORD D3DVBF_DISABLE = 0;
+constexpr DWORD D3DVBF_TWEENING = 255;
+
+// Vertex declarations: one element per vertex input, naming its stream, its byte offset in
+// that stream's vertex, its type and what it feeds. A list ends with D3DDECL_END().
+enum D3DDECLTYPE : BYTE {
+  D3DDECLTYPE_FLOAT1 = 0,
+  D3DDECLTYPE_FLOAT2 = 1,
+  D3DDECLTYPE_FLOAT3 = 2,
+  D3DDECLTYPE_FLOAT4 = 3,
+  D3DDECLTYPE_D3DCOLOR = 4,
+  D3DDECLTYPE_UBYTE4 = 5,
+  D3DDECLTYPE_SHORT2 = 6,
+  D3DDECLTYPE_SHORT4 = 7,
+  D3DDECLTYPE_UNUSED = 17,
+};
+enum D3DDECLMETHOD : BYTE { D3DDECLMETHOD_DEFAULT = 0 };
+enum D3DDECLUSAGE : BYTE {
+  D3DDECLUSAGE_POSITION = 0,
+  D3DDECLUSAGE_BLENDWEIGHT = 1,
+  D3DDECLUSAGE_BLENDINDICES = 2,
+  D3DDECLUSAGE_NORMAL = 3,
+  D3DDECLUSAGE_PSIZE = 4,
+  D3DDECLUSAGE_TEXCOORD = 5,
+  D3DDECLUSAGE_TANGENT = 6,
+  D3DDECLUSAGE_BINORMAL = 7,
+  D3DDECLUSAGE_COLOR = 10,
+};
+struct D3DVERTEXELEMENT9 {
+  WORD Stream;
+  WORD Offset;
+  BYTE Type;
+  BYTE Method;
+  BYTE Usage;
+  BYTE UsageIndex;
+};
+constexpr D3DVERTEXELEMENT9 D3DDECL_END() { return {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}; }

@@ -116,6 +116,30 @@ class IDirect3DDevice9 {
                                   UINT stride) = 0;
   virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes,
                                   UINT* stride) = 0;
+  // Vertex declarations: each element names its stream, its offset in that stream's vertex,
+  // its type and its usage (POSITION0/1, NORMAL0/1, COLOR0/1, TEXCOORD0-7 and PSIZE are read;
+  // other usages are accepted and not read). Refused (D3DERR_INVALIDCALL): a stream of
+  // D3D_MAX_STREAMS or more, an unknown type, method or usage, a usage and index given twice,
+  // no D3DDECL_END() within 64 elements. The declaration is reference counted and keeps its
+  // device alive.
+  virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                          IDirect3DVertexDeclaration9** declaration) = 0;
+  // The declaration replaces the FVF as the vertex layout (GetFVF then reads 0); SetFVF
+  // replaces it again. Each stream the declaration reads comes from its own SetStreamSource
+  // buffer, offset and stride. A set declaration stays alive until it is replaced.
+  virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+  // The current declaration with one more reference (null when an FVF is the layout).
+  virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) = 0;
+  // Stored and read back only: every vertex is processed the same way here.
+  virtual HRESULT SetSoftwareVertexProcessing(BOOL software) = 0;
+  virtual BOOL GetSoftwareVertexProcessing() = 0;
+  // Only null (the fixed-function pipeline, or an effect's shaders) is accepted.
+  virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;
+  // The float4 constant registers 0..95 that effect vertex shaders read as d3d_VSConstant[]:
+  // `count` registers from startRegister, 4 floats each. A range beyond register 95 is
+  // refused and nothing is written.
+  virtual HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT count) = 0;
+  virtual HRESULT GetVertexShaderConstantF(UINT startRegister, float* data, UINT count) = 0;
   virtual HRESULT SetIndices(IDirect3DIndexBuffer9* indices) = 0;
   virtual HRESULT GetIndices(IDirect3DIndexBuffer9** indices) = 0;
   virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;

@@ -60,3 +60,20 @@ class IDirect3DIndexBuffer9 : public IDirect3DResource9 {
   virtual HRESULT Unlock() = 0;
   virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
 };
+
+// A vertex layout made by CreateVertexDeclaration; SetVertexDeclaration makes the device
+// read its streams by it (until the next SetFVF).
+class IDirect3DVertexDeclaration9 {
+ public:
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  // The elements with the end marker; *count is set to their number (end included).
+  virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
+
+ protected:
+  virtual ~IDirect3DVertexDeclaration9() = default;
+};
+
+// Programmable shaders are supplied by effects (platform/D3DX9Effect.h); the device only
+// accepts "no vertex shader" (null) to return to the fixed-function pipeline.
+class IDirect3DVertexShader9;

@@ -735,6 +735,12 @@ void GLDevice::ForgetBuffer(GLuint buffer) {
     attribBuffer_ = 0;
     dirtyVertexInput_ = true;
   }
+  for (GLStreamInput& s : attribStreams_) {
+    if (s.buffer == buffer) {
+      s = GLStreamInput{};
+      dirtyVertexInput_ = true;
+    }
+  }
   if (boundIndexBuffer_ == buffer) boundIndexBuffer_ = 0;
 }
 

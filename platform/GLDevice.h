@@ -15,6 +15,7 @@
 #include "platform/GLLoader.h"
 #include "platform/GLShaders.h"
 #include "platform/GLStateCache.h"
+#include "platform/GLVertexDeclaration.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -103,6 +104,15 @@ class GLDevice final : public IDirect3DDevice9 {
   HRESULT GetFVF(DWORD* fvf) override;
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
   HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                  IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetSoftwareVertexProcessing(BOOL software) override;
+  BOOL GetSoftwareVertexProcessing() override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT SetVertexShaderConstantF(UINT startRegister, const float* data, UINT count) override;
+  HRESULT GetVertexShaderConstantF(UINT startRegister, float* data, UINT count) override;
   HRESULT SetIndices(IDirect3DIndexBuffer9* indices) override;
   HRESULT GetIndices(IDirect3DIndexBuffer9** indices) override;
   HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
@@ -202,7 +212,17 @@ class GLDevice final : public IDirect3DDevice9 {
   bool ApplyProgram(bool batched);
   void UploadUniforms();
   void UpdateDerivedTransforms();
+  // Points the vertex array at the vertices: stream 0 in `buffer` (the FVF's layout, or a
+  // declaration that reads stream 0 only). False when the layout does not fit the stride.
   bool ApplyVertexInput(GLuint buffer, UINT offset, UINT stride);
+  // Vertex declarations (GLDeviceVertices.cpp). The inputs the current layout feeds.
+  GLVertexInputs CurrentInputs() const;
+  // The streams the current declaration reads, checked: each bound, its stride holding the
+  // declaration's elements and, for count > 0, vertices first .. first + count - 1 inside
+  // its buffer. False when one is not.
+  bool DeclarationStreams(UINT first, UINT count, GLStreamInput streams[D3D_MAX_STREAMS]) const;
+  // Points the vertex array at the declaration's streams (only changes are sent).
+  void ApplyDeclarationInput(const GLStreamInput streams[D3D_MAX_STREAMS]);
 
   // Draws (GLDeviceDraw.cpp). DrawVertices draws `count` vertices of `stride` bytes, which
   // lie in memory at `vertices` and, unless buffer is 0, in that GL buffer from `offset`
@@ -280,6 +300,9 @@ class GLDevice final : public IDirect3DDevice9 {
   GLuint attribBuffer_ = 0;
   UINT attribOffset_ = 0, attribStride_ = 0;
   DWORD attribFvf_ = 0xFFFFFFFFu;
+  // The declaration and streams the vertex array points at (null: an FVF layout or nothing).
+  const GLVertexDeclaration* attribDeclaration_ = nullptr;
+  GLStreamInput attribStreams_[D3D_MAX_STREAMS] = {};
   std::uint32_t enabledAttributes_ = 0;  // attribute arrays vao_ has enabled (a new one has none)
   GLuint boundIndexBuffer_ = 0;
   GLuint attachedColour_ = 0, attachedDepth_ = 0;
@@ -292,5 +315,9 @@ class GLDevice final : public IDirect3DDevice9 {
   float normalMatrix_[9] = {};
   bool derivedDirty_ = true;
   bool batching_ = true;
+  // SetSoftwareVertexProcessing's flag (every vertex is processed the same way here).
+  bool softwareVertexProcessing_ = false;
+  // SetVertexShaderConstantF's registers (d3d_VSConstant in GLSL).
+  float vsConstants_[kVSConstantRegisters][4] = {};
   static inline GLDevice* live_ = nullptr;
 };

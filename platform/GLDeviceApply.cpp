@@ -236,8 +236,8 @@ void GLDevice::ApplyTextures() {
 
 bool GLDevice::ApplyProgram(bool batched) {
   if (dirtyProgram_ || program_ == nullptr || programBatched_ != batched) {
-    const DWORD fvf = state_.fvf;
-    const bool pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    const GLVertexInputs inputs = CurrentInputs();
+    const bool pretransformed = inputs.pretransformed;
     const GLShaderStage* vertex = nullptr;
     const GLShaderStage* pixel = nullptr;
     // Pre-transformed vertices skip vertex processing, an effect's vertex shader included.
@@ -246,11 +246,14 @@ bool GLDevice::ApplyProgram(bool batched) {
     } else {
       FFVertexKey key;
       key.pretransformed = pretransformed;
-      key.normal = (fvf & D3DFVF_NORMAL) != 0;
-      key.diffuse = (fvf & D3DFVF_DIFFUSE) != 0;
-      key.specular = (fvf & D3DFVF_SPECULAR) != 0;
-      key.texCoordSets = std::min<unsigned>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+      key.normal = inputs.normal;
+      key.diffuse = inputs.diffuse;
+      key.specular = inputs.specular;
+      key.texCoordMask = inputs.texCoordMask;
       key.lighting = state_.renderStates[D3DRS_LIGHTING] != 0 && !pretransformed;
+      // Tweening needs the second position; without one the vertex is drawn as it is.
+      key.tween = state_.renderStates[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && inputs.position1 && !pretransformed;
+      key.tweenNormal = key.tween && inputs.normal && inputs.normal1;
       key.batched = batched && !pretransformed;
       for (DWORD stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage)
         key.texCoordIndex[stage] = static_cast<BYTE>(std::min<DWORD>(state_.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 8));
@@ -299,6 +302,15 @@ bool GLDevice::ApplyProgram(bool batched) {
   return true;
 }
 bool GLDevice::ApplyVertexInput(GLuint buffer, UINT offset, UINT stride) {
+  if (state_.declaration != nullptr) {
+    // Vertices from memory come in stream 0 only.
+    const GLVertexDeclaration& d = *state_.declaration;
+    if ((d.StreamMask() & ~1u) != 0 || d.Extent(0) > stride) return false;
+    GLStreamInput streams[D3D_MAX_STREAMS] = {};
+    streams[0] = GLStreamInput{buffer, offset, stride};
+    ApplyDeclarationInput(streams);
+    return true;
+  }
   if (!dirtyVertexInput_ && buffer == attribBuffer_ && offset == attribOffset_ && stride == attribStride_ &&
       state_.fvf == attribFvf_)
     return true;
@@ -310,6 +322,7 @@ bool GLDevice::ApplyVertexInput(GLuint buffer, UINT offset, UINT stride) {
   attribOffset_ = offset;
   attribStride_ = stride;
   attribFvf_ = state_.fvf;
+  attribDeclaration_ = nullptr;
   dirtyVertexInput_ = false;
   return true;
 }

@@ -83,7 +83,8 @@ bool GLDevice::BatchCarriesMatrix() const {
 }
 
 bool GLDevice::Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const {
-  if (!batching_) return false;
+  // Draws through a declaration (several streams, tweening) are drawn on their own.
+  if (!batching_ || state_.declaration != nullptr) return false;
   if (BatchCarriesMatrix()) {
     // Only the transform may differ between draws: it rides along with each vertex, in the
     // attribute slots of texture sets 4-7. Lighting and fog need the world-view matrix as
@@ -142,6 +143,15 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   const UINT count = VertexCount(type, primitiveCount);
   if (primitiveCount == 0) return D3D_OK;
   if (count == 0) return D3DERR_INVALIDCALL;
+  if (state_.declaration != nullptr) {
+    GLStreamInput streams[D3D_MAX_STREAMS];
+    if (!DeclarationStreams(startVertex, count, streams)) return D3DERR_INVALIDCALL;
+    if (Lost()) return D3D_OK;
+    EnsureCurrent();
+    if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
+    ApplyDeclarationInput(streams);
+    return DrawFromStreams(type, startVertex, count, false, 0, 0, 0);
+  }
   const GLStreamSource& s = state_.streams[0];
   if (s.buffer == nullptr || s.stride == 0) return D3DERR_INVALIDCALL;
   const std::uint64_t start = static_cast<std::uint64_t>(s.offset) + static_cast<std::uint64_t>(startVertex) * s.stride;
@@ -159,12 +169,19 @@ HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexInde
   if (count == 0) return D3DERR_INVALIDCALL;
   const GLStreamSource& s = state_.streams[0];
   GLIndexBuffer* indices = state_.indices;
-  if (s.buffer == nullptr || s.stride == 0 || indices == nullptr) return D3DERR_INVALIDCALL;
+  if (indices == nullptr) return D3DERR_INVALIDCALL;
+  GLStreamInput streams[D3D_MAX_STREAMS];
+  const bool declared = state_.declaration != nullptr;
+  if (declared ? !DeclarationStreams(0, 0, streams) : s.buffer == nullptr || s.stride == 0) return D3DERR_INVALIDCALL;
   const UINT bytes = indices->IndexBytes();
   if ((static_cast<std::uint64_t>(startIndex) + count) * bytes > indices->Size()) return D3DERR_INVALIDCALL;
   if (Lost()) return D3D_OK;
   EnsureCurrent();
-  if (!PrepareDraw(false) || !ApplyVertexInput(s.buffer->Name(), s.offset, s.stride)) return D3DERR_INVALIDCALL;
+  if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
+  if (declared)
+    ApplyDeclarationInput(streams);
+  else if (!ApplyVertexInput(s.buffer->Name(), s.offset, s.stride))
+    return D3DERR_INVALIDCALL;
   if (boundIndexBuffer_ != indices->Name()) {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Name());
     boundIndexBuffer_ = indices->Name();

@@ -31,6 +31,7 @@ void GLDevice::AddStateBindings(const GLDeviceState& state) {
   for (const GLStreamSource& s : state.streams)
     if (s.buffer != nullptr) s.buffer->AddBinding();
   if (state.indices != nullptr) state.indices->AddBinding();
+  if (state.declaration != nullptr) state.declaration->AddBinding();
 }
 
 void GLDevice::ReleaseStateBindings(GLDeviceState& state) {
@@ -44,6 +45,8 @@ void GLDevice::ReleaseStateBindings(GLDeviceState& state) {
   }
   if (state.indices != nullptr) state.indices->ReleaseBinding();
   state.indices = nullptr;
+  if (state.declaration != nullptr) state.declaration->ReleaseBinding();
+  state.declaration = nullptr;
   state.vertexShader.reset();
   state.pixelShader.reset();
 }
@@ -101,6 +104,12 @@ void GLDevice::MarkRenderStateDirty(D3DRENDERSTATETYPE state) {
     case D3DRS_FOGSTART: case D3DRS_FOGEND: case D3DRS_FOGDENSITY:
       stamps_[kGroupFog] = NextStamp();
       stamps_[kGroupPixel] = NextStamp();
+      break;
+    case D3DRS_VERTEXBLEND:
+      dirtyProgram_ = true;  // the generated vertex shader tweens only while it is on
+      break;
+    case D3DRS_TWEENFACTOR:
+      stamps_[kGroupTween] = NextStamp();
       break;
     default:
       dirtyRaster_ = true;
@@ -171,12 +180,14 @@ void GLDevice::MarkStateDifferences(const GLDeviceState& from, const GLDeviceSta
     stamps_[kGroupLighting] = NextStamp();
   if (!SameBytes(&from.viewport, &to.viewport, sizeof to.viewport)) dirtyViewport_ = true;
   if (!SameBytes(&from.scissor, &to.scissor, sizeof to.scissor)) dirtyRaster_ = true;
-  if (from.fvf != to.fvf) {
+  if (from.fvf != to.fvf || from.declaration != to.declaration) {
     dirtyProgram_ = dirtyVertexInput_ = true;
     stamps_[kGroupLighting] = NextStamp();  // material sources depend on the vertex colours
   }
-  const GLStreamSource &a = from.streams[0], &b = to.streams[0];
-  if (a.buffer != b.buffer || a.offset != b.offset || a.stride != b.stride) dirtyVertexInput_ = true;
+  for (DWORD stream = 0; stream < D3D_MAX_STREAMS; ++stream) {
+    const GLStreamSource &a = from.streams[stream], &b = to.streams[stream];
+    if (a.buffer != b.buffer || a.offset != b.offset || a.stride != b.stride) dirtyVertexInput_ = true;
+  }
   if (from.vertexShader != to.vertexShader || from.pixelShader != to.pixelShader) dirtyProgram_ = true;
 }
 
@@ -241,6 +252,8 @@ void GLDevice::ResetStateToDefaults() {
   s.material = D3DMATERIAL9{};
   s.lights.clear();
   s.fvf = 0;
+  softwareVertexProcessing_ = false;
+  std::memset(vsConstants_, 0, sizeof vsConstants_);
 
   if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
   if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
@@ -470,8 +483,12 @@ HRESULT GLDevice::GetScissorRect(RECT* rect) {
 }
 
 HRESULT GLDevice::SetFVF(DWORD fvf) {
-  if (state_.fvf == fvf) return D3D_OK;
+  if (state_.fvf == fvf && state_.declaration == nullptr) return D3D_OK;
+  // The FVF replaces a declaration as the layout.
+  GLVertexDeclaration* declaration = state_.declaration;
+  state_.declaration = nullptr;
   state_.fvf = fvf;
+  if (declaration != nullptr) declaration->ReleaseBinding();
   dirtyProgram_ = dirtyVertexInput_ = true;
   stamps_[kGroupLighting] = NextStamp();  // material sources depend on the vertex colours
   return D3D_OK;
@@ -492,7 +509,8 @@ HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, U
   if (b != nullptr) b->AddBinding();
   if (s.buffer != nullptr) s.buffer->ReleaseBinding();
   s = GLStreamSource{b, offsetInBytes, stride};
-  if (stream == 0) dirtyVertexInput_ = true;
+  // A declaration may read every stream; an FVF reads stream 0.
+  if (stream == 0 || state_.declaration != nullptr) dirtyVertexInput_ = true;
   return D3D_OK;
 }
 

@@ -10,6 +10,7 @@
 class GLTexture;
 class GLVertexBuffer;
 class GLIndexBuffer;
+class GLVertexDeclaration;
 
 // Texture units (samplers) and fixed-function stages the device keeps state for.
 constexpr DWORD kMaxSamplers = 16;
@@ -38,7 +39,9 @@ struct GLDeviceState {
   RECT scissor{};
   D3DMATERIAL9 material{};
   std::map<DWORD, GLLightSlot> lights;
+  // The vertex layout: an FVF code, or a declaration (the FVF then reads 0).
   DWORD fvf = 0;
+  GLVertexDeclaration* declaration = nullptr;
   GLStreamSource streams[D3D_MAX_STREAMS];
   GLIndexBuffer* indices = nullptr;
   // Shaders an effect pass set (null: fixed function).

@@ -91,7 +91,8 @@ void GLDevice::UploadUniforms() {
     if (u[kUMaterialSource] >= 0) {
       // Vertex colours feed the material only when the vertex has them.
       const bool colourVertex = rs[D3DRS_COLORVERTEX] != 0;
-      const bool hasDiffuse = (state_.fvf & D3DFVF_DIFFUSE) != 0, hasSpecular = (state_.fvf & D3DFVF_SPECULAR) != 0;
+      const GLVertexInputs inputs = CurrentInputs();
+      const bool hasDiffuse = inputs.diffuse, hasSpecular = inputs.specular;
       auto source = [&](DWORD s) -> GLint {
         if (!colourVertex) return 0;
         if (s == D3DMCS_COLOR1) return hasDiffuse ? 1 : 0;
@@ -187,6 +188,17 @@ void GLDevice::UploadUniforms() {
                    D3DDwordToFloat(rs[D3DRS_FOGDENSITY]), static_cast<float>(mode));
     }
     p.groupStamp[kGroupFog] = stamps_[kGroupFog];
+  }
+
+  if (p.groupStamp[kGroupTween] != stamps_[kGroupTween]) {
+    if (u[kUTweenFactor] >= 0) gl.Uniform1f(u[kUTweenFactor], D3DDwordToFloat(rs[D3DRS_TWEENFACTOR]));
+    p.groupStamp[kGroupTween] = stamps_[kGroupTween];
+  }
+
+  if (p.groupStamp[kGroupVSConstants] != stamps_[kGroupVSConstants]) {
+    if (u[kUVSConstant] >= 0)
+      gl.Uniform4fv(u[kUVSConstant], static_cast<GLsizei>(kVSConstantRegisters), &vsConstants_[0][0]);
+    p.groupStamp[kGroupVSConstants] = stamps_[kGroupVSConstants];
   }
 
   if (p.uniforms != nullptr) {

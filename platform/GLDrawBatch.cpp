@@ -72,6 +72,9 @@ bool CGLDrawBatch::Fits(D3DPRIMITIVETYPE type, UINT count, UINT stride, bool wit
 }
 
 bool CGLDrawBatch::Joins(const GLDeviceState& state, D3DPRIMITIVETYPE type, UINT count, UINT stride) const {
+  // Batches hold draws of FVF vertices from one stream only: a declaration's streams are not
+  // copied into a batch.
+  if (state.declaration != nullptr) return false;
   if (ListMode(type) != ListMode(m_eType) || stride != m_nSourceStride || state.fvf != m_Fvf) return false;
   const std::uint64_t bytes = m_Vertices.size() + std::uint64_t{count} * m_nStride;
   const std::uint64_t indexBytes = (m_Indices.size() + IndexCount(type, count)) * 4;

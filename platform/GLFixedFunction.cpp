@@ -7,6 +7,7 @@ namespace {
 constexpr const char* kAttributeNames[kAttribCount] = {
     "iPosition", "iNormal", "iDiffuse", "iSpecular", "iPointSize",
     "iTexCoord0", "iTexCoord1", "iTexCoord2", "iTexCoord3", "iTexCoord4", "iTexCoord5", "iTexCoord6", "iTexCoord7",
+    "iPosition1", "iNormal1",
 };
 
 constexpr const char* kBuiltinNames[kUBuiltinCount] = {
@@ -16,7 +17,7 @@ constexpr const char* kBuiltinNames[kUBuiltinCount] = {
     "d3d_MaterialSource", "d3d_LightFlags",  "d3d_LightCount",    "d3d_LightType",     "d3d_LightDiffuse",
     "d3d_LightSpecular", "d3d_LightAmbient", "d3d_LightPosition", "d3d_LightDirection", "d3d_LightAttenuation",
     "d3d_LightSpot",    "d3d_TextureFactor", "d3d_StageConstant", "d3d_AlphaTest",    "d3d_SpecularEnable",
-    "d3d_FogColor",     "d3d_Fog",
+    "d3d_FogColor",     "d3d_Fog",           "d3d_TweenFactor",   "d3d_VSConstant",
 };
 
 constexpr const char* kBatchMatrixNames[4] = {"d3d_BatchMatrix0", "d3d_BatchMatrix1", "d3d_BatchMatrix2",
@@ -34,6 +35,8 @@ in vec4 iTexCoord0;
 in vec4 iTexCoord1;
 in vec4 iTexCoord2;
 in vec4 iTexCoord3;
+in vec4 iPosition1;
+in vec3 iNormal1;
 )";
 constexpr const char* kUpperTexCoordInputs = R"(in vec4 iTexCoord4;
 in vec4 iTexCoord5;
@@ -85,6 +88,8 @@ uniform vec3 d3d_LightDirection[8];
 uniform vec4 d3d_LightAttenuation[8];
 uniform vec4 d3d_LightSpot[8];
 uniform vec4 d3d_Fog;
+// The constant registers of SetVertexShaderConstantF.
+uniform vec4 d3d_VSConstant[96];
 
 // Turns a clip-space position with Direct3D conventions into GL's: the image is stored top
 // row first, pixel centres sit on integer coordinates, and depth may need -1..1.
@@ -264,8 +269,8 @@ const char* BuiltinUniformName(unsigned uniform) { return uniform < kUBuiltinCou
 std::string FFVertexKey::Serialize() const {
   std::string s = "V";
   s += static_cast<char>(pretransformed | (normal << 1) | (diffuse << 2) | (specular << 3) | (lighting << 4) |
-                         (batched << 5));
-  s += static_cast<char>('0' + texCoordSets);
+                         (batched << 5) | (tween << 6) | (tweenNormal << 7));
+  s += static_cast<char>(texCoordMask);
   for (BYTE index : texCoordIndex) s += static_cast<char>('0' + index);
   return s;
 }
@@ -288,12 +293,18 @@ std::string FFVertexShaderSource(const FFVertexKey& key) {
   s += key.batched ? kBatchMatrixInputs : kUpperTexCoordInputs;
   s += kVertexPreamble;
   if (key.lighting && !key.pretransformed) s += kLighting;
+  // Tweening: the position (and normal) between the vertex's two keys.
+  const bool tween = key.tween && !key.pretransformed;
+  if (tween) s += "uniform float d3d_TweenFactor;\n";
+  const std::string position =
+      tween ? "vec4(mix(iPosition.xyz, iPosition1.xyz, d3d_TweenFactor), 1.0)" : "vec4(iPosition.xyz, 1.0)";
+  const char* normal = tween && key.tweenNormal ? "mix(iNormal, iNormal1, d3d_TweenFactor)" : "iNormal";
   s += "void main() {\n";
   s += key.diffuse ? "  vec4 color1 = iDiffuse;\n" : "  vec4 color1 = vec4(1.0);\n";
   s += key.specular ? "  vec4 color2 = iSpecular;\n" : "  vec4 color2 = vec4(0.0);\n";
   for (unsigned stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage) {
     const unsigned set = key.texCoordIndex[stage];
-    if (set < key.texCoordSets)
+    if (set < 8 && (key.texCoordMask & (1u << set)) != 0)
       s += Line("  vTexCoord%d = iTexCoord%d;\n", static_cast<int>(stage), static_cast<int>(set));
     else
       s += Line("  vTexCoord%d = vec4(0.0, 0.0, 0.0, 1.0);\n", static_cast<int>(stage));
@@ -311,20 +322,20 @@ std::string FFVertexShaderSource(const FFVertexKey& key) {
 )";
   } else if (key.batched) {
     // The same product as below, with the matrix of the vertex's own draw.
-    s += R"(  vec4 position = vec4(iPosition.xyz, 1.0);
-  mat4 worldViewProj = mat4(d3d_BatchMatrix0, d3d_BatchMatrix1, d3d_BatchMatrix2, d3d_BatchMatrix3);
+    s += "  vec4 position = " + position + ";\n";
+    s += R"(  mat4 worldViewProj = mat4(d3d_BatchMatrix0, d3d_BatchMatrix1, d3d_BatchMatrix2, d3d_BatchMatrix3);
   gl_Position = position * worldViewProj;
   vDiffuse = color1;
   vSpecular = color2;
   vFog = 1.0;
 )";
   } else {
-    s += R"(  vec4 position = vec4(iPosition.xyz, 1.0);
-  vec3 eye = (position * d3d_WorldView).xyz;
+    s += "  vec4 position = " + position + ";\n";
+    s += R"(  vec3 eye = (position * d3d_WorldView).xyz;
   gl_Position = position * d3d_WorldViewProj;
 )";
     if (key.lighting) {
-      s += key.normal ? "  vec3 n = iNormal * d3d_NormalMatrix;\n" : "  vec3 n = vec3(0.0);\n";
+      s += key.normal ? std::string("  vec3 n = ") + normal + " * d3d_NormalMatrix;\n" : "  vec3 n = vec3(0.0);\n";
       s += "  d3d_Light(eye, n, color1, color2, vDiffuse, vSpecular);\n";
     } else {
       s += "  vDiffuse = color1;\n  vSpecular = color2;\n";

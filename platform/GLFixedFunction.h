@@ -4,11 +4,13 @@
 // fixed-function vertex and pixel shaders built from the device's state, and the wrappers
 // around an effect's own GLSL. Platform-internal; docs/effect-format.md describes the names
 // effect shaders may use.
+#include <cstdint>
 #include <string>
 
 #include "platform/D3D9Defs.h"
 
-// Vertex attribute locations (one per FVF element).
+// Vertex attribute locations (one per FVF element, and the second position and normal that
+// vertex declarations may feed for tweening).
 enum GLAttribute : unsigned {
   kAttribPosition = 0,
   kAttribNormal = 1,
@@ -16,7 +18,9 @@ enum GLAttribute : unsigned {
   kAttribSpecular = 3,
   kAttribPointSize = 4,
   kAttribTexCoord0 = 5,  // ... kAttribTexCoord0 + 7
-  kAttribCount = 13,
+  kAttribPosition1 = 13,
+  kAttribNormal1 = 14,
+  kAttribCount = 15,
 };
 const char* AttributeName(unsigned location);
 // Batched draws (GLDrawBatch.h) give each vertex its world-view-projection matrix: four
@@ -30,8 +34,12 @@ struct FFVertexKey {
   bool normal = false;
   bool diffuse = false;
   bool specular = false;
-  unsigned texCoordSets = 0;
+  std::uint8_t texCoordMask = 0;  // bit n: the vertex has texture set n
   bool lighting = false;
+  // D3DRS_VERTEXBLEND is D3DVBF_TWEENING and the vertex has a second position (and normal):
+  // they are blended with the first by d3d_TweenFactor.
+  bool tween = false;
+  bool tweenNormal = false;
   BYTE texCoordIndex[D3D_MAX_TEXTURE_STAGES] = {};  // vertex set feeding stage s
   // The transform comes with each vertex (kAttribBatchMatrix); lighting and fog are off and
   // at most four texture sets are read.
@@ -74,6 +82,8 @@ enum GLUniformGroup : unsigned {
   kGroupLighting,
   kGroupPixel,
   kGroupFog,
+  kGroupTween,
+  kGroupVSConstants,
   kGroupCount,
 };
 
@@ -110,6 +120,11 @@ enum GLBuiltinUniform : unsigned {
   kUSpecularEnable,
   kUFogColor,
   kUFog,
+  kUTweenFactor,
+  kUVSConstant,
   kUBuiltinCount,
 };
 const char* BuiltinUniformName(unsigned uniform);
+
+// The float4 constant registers of SetVertexShaderConstantF (d3d_VSConstant[] in GLSL).
+constexpr unsigned kVSConstantRegisters = 96;

@@ -30,6 +30,17 @@ GLVertexLayout LayoutOf(DWORD fvf) {
   return layout;
 }
 
+GLVertexInputs InputsOfFvf(DWORD fvf) {
+  GLVertexInputs inputs;
+  inputs.pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  inputs.normal = (fvf & D3DFVF_NORMAL) != 0;
+  inputs.diffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+  inputs.specular = (fvf & D3DFVF_SPECULAR) != 0;
+  const unsigned sets = std::min<unsigned>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8);
+  inputs.texCoordMask = static_cast<std::uint8_t>((1u << sets) - 1u);
+  return inputs;
+}
+
 void PointVertexAttributes(const GLVertexLayout& layout, UINT stride, std::uintptr_t offset, std::uint32_t* enabled) {
   std::uint32_t used = 0;
   for (unsigned i = 0; i < layout.count; ++i) {

@@ -32,6 +32,19 @@ struct GLVertexLayout {
 // The layout of an FVF code; ok is false for position formats the layer does not know.
 GLVertexLayout LayoutOf(DWORD fvf);
 
+// Which inputs a vertex format feeds (an FVF code or a vertex declaration): what the
+// generated vertex shader reads and whether vertex colours may stand in for the material.
+struct GLVertexInputs {
+  bool pretransformed = false;  // XYZRHW
+  bool normal = false;
+  bool diffuse = false;
+  bool specular = false;
+  bool position1 = false;  // a second position and normal, for tweening
+  bool normal1 = false;
+  std::uint8_t texCoordMask = 0;  // bit n: texture set n
+};
+GLVertexInputs InputsOfFvf(DWORD fvf);
+
 // Points the bound vertex array at the layout in the bound GL_ARRAY_BUFFER (vertices of
 // `stride` bytes starting at byte `offset`) and disables every attribute it does not use.
 // *enabled: the attribute arrays the vertex array has enabled (a bit per location), updated;
