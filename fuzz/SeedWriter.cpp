@@ -15,6 +15,8 @@
 #include "tests/core/ArchiveFixture.h"
 #include "tests/core/BitmapFixture.h"
 #include "tests/platform/ImageFileFixture.h"
+#include "tests/mesh/SkinFixtures.h"
+#include "tools/model/write/GdlWriter.h"
 
 namespace {
 
@@ -215,7 +217,93 @@ void WriteGlyphTableSeeds(const fs::path& out) {
   WriteBytes(out / "short.dat", file);
 }
 
+// Models: a static quad with a box, track and textured material, with an animated child of
+// two keys whose frames show one key and blend two; and a bare static quad.
+void WriteGdlSeeds(const fs::path& out) {
+  using namespace nModelWrite;
+  ST_GDL_NODE_DESC quad;
+  quad.m_sName = "quad";
+  for (int i = 0; i < 4; ++i) {
+    ST_GDL_STATIC_VERTEX v;
+    v.m_Position[0] = (i & 2) != 0 ? 1.0f : -1.0f;
+    v.m_Position[1] = i == 1 || i == 2 ? 1.0f : -1.0f;
+    v.m_Uv[0] = v.m_Position[0];
+    quad.m_Vertices.push_back(v);
+  }
+  quad.m_IndexBuffers = {{0, 1, 2, 0, 2, 3}, {0, 1, 2}};
+  ST_GDL_MATERIAL_DESC material;
+  material.m_nPrimitiveCount = 2;
+  material.m_sTexture = "skin.dds";
+  ST_GDL_MATERIAL_DESC coarse;
+  coarse.m_nPrimitiveCount = 1;
+  quad.m_Groups = {{material}, {coarse}};
+
+  ST_GDL_MODEL_DESC plain;
+  plain.m_Nodes = {quad};
+  const std::vector<unsigned char> plainBytes = WriteGdl(plain);
+  WriteBytes(out / "static.gdl", std::vector<std::uint8_t>(plainBytes.begin(), plainBytes.end()));
+
+  ST_GDL_NODE_DESC child;
+  child.m_sName = "child";
+  child.m_Uv = {0, 0, 0, 1, 1, 1};
+  child.m_Keys = {std::vector<ST_GDL_KEY_VERTEX>(3), std::vector<ST_GDL_KEY_VERTEX>(3)};
+  child.m_Keys[1][2].m_Position[0] = 1;
+  child.m_Frames = {{0, 0}, {0, 0.5f}, {1, 0}};
+  child.m_IndexBuffers = {{0, 1, 2}};
+  child.m_Groups = {{coarse}};
+  ST_GDL_MODEL_DESC full = plain;
+  full.m_Nodes[0].m_Children = {child};
+  full.m_Track = {0, 0, 0, 1, 0, 0.5f, 2, 0, 1};
+  const float min[3] = {-1, -1, -1}, max[3] = {1, 1, 1};
+  SetBoxFromBounds(full, min, max);
+  const std::vector<unsigned char> fullBytes = WriteGdl(full);
+  WriteBytes(out / "animated.gdl", std::vector<std::uint8_t>(fullBytes.begin(), fullBytes.end()));
+}
+
 }  // namespace
+
+// Skinned meshes: quads that are one bone each with a rigid part on a second track, and a
+// part that blends two, three and four bones under two textured materials.
+void WriteSkmSeeds(const fs::path& out) {
+  using namespace skin_fixture;
+  ST_SKM_FILE quads = OneSkeleton({{-2, 2, 10, 1}, {2, 2, 10, 1}});
+  quads.matrices.push_back(QuadMatrix({0, 0, 0, 1}, 1));
+  WriteBytes(out / "quads.skm", nModelWrite::WriteSkm(quads));
+  ST_SKM_FILE blend;
+  nModelWrite::ST_SKM_SKELETON s;
+  s.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  s.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  s.boneRanges = {{0, 1}, {1, 3}, {3, 4}};
+  s.oneBone = {0};
+  s.twoBones = {{{0, 1}, {0.25f, 0.75f}}};
+  s.threeBones = {{{0, 1, 2}, {0.5f, 0.25f, 0.25f}}};
+  s.fourBones = {{{0, 1, 2, 3}, {0.25f, 0.25f, 0.25f, 0.25f}}};
+  s.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  s.indices = {0, 1, 2, 1, 3, 2};
+  s.materials.resize(2);
+  s.materials[0].texture = "skin.dds";
+  s.materials[1].startIndex = 3;
+  s.materials[1].texture = "cloth.dds";
+  blend.skeletons.push_back(s);
+  WriteBytes(out / "blend.skm", nModelWrite::WriteSkm(blend));
+}
+
+// Skeletal animations: three keys for ten frames and a second track; a track without keys.
+void WriteSkaSeeds(const fs::path& out) {
+  using namespace skin_fixture;
+  const auto moved = [](int frame, int bone) {
+    ST_SKA_KEY key;
+    key.yaw = 0.1f * static_cast<float>(frame);
+    key.y = static_cast<float>(bone);
+    return key;
+  };
+  nModelWrite::ST_SKA_FILE walk;
+  walk.tracks = {Track(3, 10, moved), Track(1, 2, moved)};
+  WriteBytes(out / "walk.ska", nModelWrite::WriteSka(walk));
+  nModelWrite::ST_SKA_FILE still;
+  still.tracks = {Track(0, 5)};
+  WriteBytes(out / "still.ska", nModelWrite::WriteSka(still));
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -225,7 +313,8 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const fs::path content = argv[2];
   for (const char* target :
-       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "glyph_table"})
+       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "glyph_table",
+        "gdl", "skm", "ska"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -235,6 +324,9 @@ int main(int argc, char** argv) {
   WriteInputReplaySeeds(out / "input_replay");
   WriteHorizonSeeds(out / "horizon");
   WriteGlyphTableSeeds(out / "glyph_table");
+  WriteGdlSeeds(out / "gdl");
+  WriteSkmSeeds(out / "skm");
+  WriteSkaSeeds(out / "ska");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -61,7 +61,13 @@ foreach(_font fCenturyGothic)
     VERBATIM)
   list(APPEND _generated_files ${_outputs})
 endforeach()
-foreach(_swatch colorWhiteBlue:FFD8E6FF colorYellow:FFFFDC3C)
+# The demo models' colours: each model material names one of these swatches as its texture
+# (the palette of tools/model/gen/Palette.h).
+set(_model_swatches
+  mdlSkin:FFE0B090 mdlSteel:FFA8B0B8 mdlRed:FFB02828 mdlBlue:FF2848B0 mdlLeather:FF6A4426
+  mdlGold:FFD8B040 mdlWhite:FFF0F0F0 mdlWood:FF7A5230 mdlLeaf:FF3C7A30 mdlRoof:FF983020
+  mdlStone:FF909088 mdlFur:FF6E6E72 mdlDark:FF303030 mdlPurple:FF603090)
+foreach(_swatch colorWhiteBlue:FFD8E6FF colorYellow:FFFFDC3C ${_model_swatches})
   string(REPLACE ":" ";" _pair ${_swatch})
   list(GET _pair 0 _name)
   list(GET _pair 1 _colour)
@@ -73,6 +79,45 @@ foreach(_swatch colorWhiteBlue:FFD8E6FF colorYellow:FFFFDC3C)
     VERBATIM)
   list(APPEND _generated_files ${_generated_dir}/${_name}.tga)
 endforeach()
+# The demo models: corvanex-modelgen writes them as glTF 2.0 files, corvanex-model converts
+# them into skinned models (name0.skm, name.ska, name.trk and the clip list name.clips) and
+# static models (name.gdl).
+set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
+set(_model_sources "")
+foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town)
+  list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
+endforeach()
+add_custom_command(
+  OUTPUT ${_model_sources}
+  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir}
+  DEPENDS corvanex-modelgen
+  COMMENT "Generating the demo models"
+  VERBATIM)
+foreach(_figure heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf)
+  string(REPLACE ":" ";" _pair ${_figure})
+  list(GET _pair 0 _name)
+  list(GET _pair 1 _source)
+  set(_base ${_generated_dir}/${_name})
+  set(_outputs ${_base}0.skm ${_base}.ska ${_base}.trk ${_base}.clips)
+  add_custom_command(
+    OUTPUT ${_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
+    COMMAND $<TARGET_FILE:corvanex-model> skin ${_model_sources_dir}/${_source}.gltf ${_base}
+    DEPENDS corvanex-model ${_model_sources_dir}/${_source}.gltf
+    COMMENT "Converting the skinned model ${_name}"
+    VERBATIM)
+  list(APPEND _generated_files ${_outputs})
+endforeach()
+foreach(_scenery Tree House Town)
+  add_custom_command(
+    OUTPUT ${_generated_dir}/${_scenery}.gdl
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
+    COMMAND $<TARGET_FILE:corvanex-model> gdl ${_model_sources_dir}/${_scenery}.gltf ${_generated_dir}/${_scenery}.gdl
+    DEPENDS corvanex-model ${_model_sources_dir}/${_scenery}.gltf
+    COMMENT "Converting the model ${_scenery}"
+    VERBATIM)
+  list(APPEND _generated_files ${_generated_dir}/${_scenery}.gdl)
+endforeach()
 set(_stage_dir ${CMAKE_BINARY_DIR}/content-stage)
 
 add_custom_command(
@@ -83,6 +128,6 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${_generated_files} ${_stage_dir}
   COMMAND $<TARGET_FILE:corvanex-pak> pack ${_stage_dir} ${_content_pak}
   DEPENDS corvanex-pak ${_manifest} ${_content_files} ${_stamps} ${_videos} ${_generated_files}
-  COMMENT "Packing content/, the generated videos and fonts into Resource0.pak"
+  COMMENT "Packing content/, the generated videos, fonts and models into Resource0.pak"
   VERBATIM)
 add_custom_target(corvanex_content ALL DEPENDS ${_content_pak})

@@ -102,7 +102,7 @@ TEST_F(BackBufferTextureTest, DrawsAHalfSizePicture) {
   ASSERT_EQ(picture.m_nWidth, 512u);
   ExpectProbes(picture, {{100, 50, kGreen}, {199, 149, kGreen}, {150, 100, kGreen}});
   // Elsewhere the clear: transparent black.
-  for (const auto [x, y] : {std::pair{99u, 50u}, {200u, 149u}, {0u, 0u}, {511u, 383u}})
+  for (const auto& [x, y] : {std::pair{99u, 50u}, {200u, 149u}, {0u, 0u}, {511u, 383u}})
     EXPECT_EQ(picture.At(x, y), 0u) << x << ", " << y;
   // The back buffer was not touched and is the target again.
   IDirect3DSurface9* current = nullptr;

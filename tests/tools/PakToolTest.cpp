@@ -352,13 +352,20 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     EXPECT_EQ(ReadWholeFile(out / name), ReadWholeFile(entry.path())) << name;
     ++files;
   }
-  // Besides content/, the start-up videos that corvanex-videogen generates and the demo font
-  // and colour swatches that corvanex-font makes.
-  const char* generated[] = {"\tstudiologo.bik\n", "\tlogo.bik\n",        "\tintro.bik\n",
-                             "\tfcenturygothic.dds\n", "\tfcenturygothic.dat\n", "\tcolorwhiteblue.tga\n",
-                             "\tcoloryellow.tga\n"};
-  EXPECT_EQ(LineCount(list.out), files + std::size(generated));
-  for (const char* name : generated) EXPECT_NE(list.out.find(name), std::string::npos) << name;
+  // Besides content/, the start-up videos that corvanex-videogen generates, the demo font
+  // and colour swatches that corvanex-font makes and the demo models of corvanex-model.
+  std::vector<std::string> generated = {"studiologo.bik", "logo.bik", "intro.bik", "fcenturygothic.dds",
+                                        "fcenturygothic.dat", "colorwhiteblue.tga", "coloryellow.tga",
+                                        "tree.gdl", "house.gdl", "town.gdl"};
+  for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf"}) {
+    for (const char* suffix : {"0.skm", ".ska", ".trk", ".clips"}) generated.push_back(std::string(figure) + suffix);
+  }
+  for (const char* colour : {"skin", "steel", "red", "blue", "leather", "gold", "white", "wood", "leaf", "roof",
+                             "stone", "fur", "dark", "purple"}) {
+    generated.push_back(std::string("mdl") + colour + ".tga");
+  }
+  EXPECT_EQ(LineCount(list.out), files + generated.size());
+  for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
     EXPECT_NE(list.out.find(script), std::string::npos) << script;
   }

@@ -1,0 +1,69 @@
+// A material of a key-frame animated model showing one key frame,
+// with a specular highlight. Everything comes from the vertex shader constants the model's block sets:
+// c0-c3 world x view x projection (rows), c4-c7 the world matrix without translation,
+// c8 the eye, c9 (1 - t, t, 0, 0), c10-c14 the material (diffuse, ambient, specular,
+// emissive, power), c15 the global ambient colour, from c16 four registers per light
+// (direction towards the light, diffuse, specular, ambient). The sampler reads what the
+// model set on unit 0.
+sampler2D sBase = sampler_state
+{
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+
+technique Anim
+{
+    pass P0
+    {
+        VertexShader = AnimVS;
+        PixelShader = AnimPS;
+    }
+}
+
+vertex_shader AnimVS
+{
+    const int LIGHTS = 4;
+
+    void main()
+    {
+        vec3 p = iPosition.xyz;
+        vec3 n = iNormal;
+        gl_Position = p.x * d3d_VSConstant[0] + p.y * d3d_VSConstant[1] + p.z * d3d_VSConstant[2] + d3d_VSConstant[3];
+        vec3 worldPosition = p.x * d3d_VSConstant[4].xyz + p.y * d3d_VSConstant[5].xyz + p.z * d3d_VSConstant[6].xyz;
+        vec3 normal = n.x * d3d_VSConstant[4].xyz + n.y * d3d_VSConstant[5].xyz + n.z * d3d_VSConstant[6].xyz;
+        float normalLength = length(normal);
+        if (normalLength > 0.0) normal /= normalLength;
+        vec3 toEye = d3d_VSConstant[8].xyz - worldPosition;
+        float eyeLength = length(toEye);
+        vec3 v = eyeLength > 0.0 ? toEye / eyeLength : vec3(0.0, 0.0, 0.0);
+        vec3 specular = vec3(0.0);
+        float power = d3d_VSConstant[14].x;
+        vec3 ambient = d3d_VSConstant[15].rgb;
+        vec3 diffuse = vec3(0.0);
+        for (int i = 0; i < LIGHTS; ++i)
+        {
+            int r = 16 + 4 * i;
+            vec3 l = d3d_VSConstant[r].xyz;
+            float nl = max(dot(normal, l), 0.0);
+            diffuse += nl * d3d_VSConstant[r + 1].rgb;
+            ambient += d3d_VSConstant[r + 3].rgb;
+            vec3 halfway = l + v;
+            float halfLength = length(halfway);
+            if (nl > 0.0 && halfLength > 0.0) {
+                float nh = max(dot(normal, halfway / halfLength), 1e-6);
+                specular += pow(nh, power) * d3d_VSConstant[r + 2].rgb;
+            }
+        }
+        vec4 material = d3d_VSConstant[10];
+        vDiffuse = vec4(d3d_VSConstant[13].rgb + d3d_VSConstant[11].rgb * ambient + material.rgb * diffuse, material.a);
+        vSpecular = vec4(d3d_VSConstant[12].rgb * specular, 0.0);
+        vTexCoord0 = iTexCoord0;
+    }
+}
+
+pixel_shader AnimPS
+{
+    void main()
+    {
+        oColor = texture(sBase, vTexCoord0.xy) * vDiffuse + vec4(vSpecular.rgb, 0.0);
+    }
+}

@@ -1,0 +1,9 @@
+#include "mesh/OriginFilledSphere.h"
+
+#include "mesh/ParticleRandom.h"
+
+namespace NParticleSystem {
+
+float COriginFilledSphere::Distance(float radius) { return RandomBetween(0.0f, radius * 1000.0f) / 1000.0f; }
+
+}  // namespace NParticleSystem

@@ -1,0 +1,146 @@
+// The fixed steps of a particle system: emission, the particles' motion and their
+// direction changes, and the start.
+#include <cmath>
+#include <string>
+
+#include "core/GameException.h"
+#include "mesh/Origin.h"
+#include "mesh/ParticleRandom.h"
+#include "mesh/ParticleSystem.h"
+#include "render/Camera.h"
+
+namespace NParticleSystem {
+
+void CParticleSystem::Start(unsigned delayTicks, float preRunMs) {
+  m_nStartDelay = delayTicks;
+  m_nStepCounter = 0;
+  m_Alive.clear();
+  m_IsEmitting.m_Value = true;
+  m_WasStarted.m_Value = true;
+  m_CurrentOriginPos.m_Value = m_OriginPos.m_Value;
+  m_fSystemTime = 0.0f;
+  m_fPreviousTime = 0.0f;
+  m_fLastRateDraw = 0.0f;
+  m_fCarry = 0.0f;
+  // The object's own Update: the fixed steps that many milliseconds hold run now.
+  if (preRunMs != 0.0f) Update(preRunMs);
+}
+
+void CParticleSystem::SetUpdateDistanceSq(float squaredDistance) {
+  m_fUpdateDistanceSq = squaredDistance;
+  if (IsBound(m_EditorTable)) m_EditorTable.SetNumber(3, std::sqrt(squaredDistance));
+}
+
+float CParticleSystem::CameraGroundDistanceSq() const {
+  if (s_pCamera == nullptr) return 0.0f;
+  const float dx = s_pCamera->m_vPosition.x - (m_vPosition.x + m_OriginPos.m_Value.x);
+  const float dz = s_pCamera->m_vPosition.z - (m_vPosition.z + m_OriginPos.m_Value.z);
+  return dx * dx + dz * dz;
+}
+
+void CParticleSystem::Simulate(int flags) {
+  if (CameraGroundDistanceSq() >= m_fUpdateDistanceSq) return;
+  if (m_nStepCounter++ < m_nStartDelay) return;
+  m_fSystemTime = m_fPreviousTime + m_fStep / 1000.0f;
+  if ((flags & SF_EMIT) != 0) Emit();
+  if ((flags & SF_MOVE) != 0) UpdateParticles();
+  m_fPreviousTime = m_fSystemTime;
+  if (m_IsEmitting.m_Value && m_TimeToEmit.Get() != 0.0f && m_fSystemTime > m_TimeToEmit.Get())
+    m_IsEmitting.m_Value = false;
+}
+
+void CParticleSystem::Emit() {
+  if (!m_IsEmitting.m_Value) return;
+  if (m_fSystemTime - m_fLastRateDraw >= m_QuantityChangeTime.Get()) {
+    m_fRate = RandomBetween(static_cast<float>(static_cast<unsigned>(m_MinQuantity.Get())),
+                            static_cast<float>(static_cast<unsigned>(m_MaxQuantity.Get())));
+    m_fLastRateDraw = m_fSystemTime;
+  }
+  const float batch = (m_fSystemTime - m_fPreviousTime) * m_fRate + m_fCarry;
+  const float whole = std::floor(batch);
+  // A step a script made negative or absurdly long (or a NaN) must not become a count.
+  if (!(whole >= 0.0f && whole < 2147483648.0f))
+    THROW_GAME_EXCEPTION("Particle system " + m_FileName.m_Value + ": one step would emit " + std::to_string(whole) +
+                         " particles");
+  m_fCarry = batch - whole;
+  const auto n = static_cast<std::size_t>(whole);
+  if (n == 0) return;
+
+  // Every k-th particle of the batch changes direction once later (k = 1 / factor).
+  const float factor = m_RandomDisperseFactor.Get();
+  const int k = factor != 0.0f ? static_cast<int>(static_cast<float>(n) / (factor * static_cast<float>(n))) : 0;
+
+  while (m_Dead.size() < n) m_Dead.emplace_back();
+  m_CurrentOriginPos.m_Value = m_OriginPos.m_Value;
+  auto it = m_Dead.begin();
+  int i = 1;
+  for (std::size_t j = 0; j < n; ++j, ++it) {
+    EmitOne(*it);
+    if (i == k) {
+      it->m_fDisperseTime = RandomBetween(m_fSystemTime, m_fSystemTime + it->m_fLifeTime);
+      i = 0;
+    }
+    ++i;
+  }
+  m_Alive.splice(m_Alive.end(), m_Dead, m_Dead.begin(), it);
+}
+
+void CParticleSystem::EmitOne(CParticle& particle) {
+  const float spread = m_DisperseAngle.m_Value;
+  const float yaw = RandomBetween(-spread, spread) / 1000.0f;
+  const float pitch = RandomBetween(-spread, spread) / 1000.0f;
+  const float roll = RandomBetween(-spread, spread) / 1000.0f;
+  D3DXMATRIX turn;
+  D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
+  D3DXVECTOR3 direction = m_VelosityDirection.Get();
+  D3DXVec3TransformNormal(&direction, &direction, &turn);
+
+  CParticle::ST_BIRTH birth;
+  birth.m_vVelocity = direction * RandomBetween(m_MinVelosity0.Get(), m_MaxVelosity0.Get());
+  birth.m_fLifeTime = RandomBetween(m_MinPartLifeTime.Get(), m_MaxPartLifeTime.Get());
+  birth.m_fColourFadeOut = RandomBetween(m_MinColorFadeOutTime.Get(), m_MaxColorFadeOutTime.Get());
+  birth.m_fAlphaFadeOut = RandomBetween(m_MinAlphaFadeOutTime.Get(), m_MaxAlphaFadeOutTime.Get());
+  birth.m_fColourFadeIn = RandomBetween(m_MinColorFadeInTime.Get(), m_MaxColorFadeInTime.Get());
+  birth.m_fAlphaFadeIn = RandomBetween(m_MinAlphaFadeInTime.Get(), m_MaxAlphaFadeInTime.Get());
+  const float coefficient =
+      RandomBetween(m_MinParticleSizeCoeff.Get() * 1000.0f, m_MaxParticleSizeCoeff.Get() * 1000.0f) / 1000.0f;
+  birth.m_fStartSize = m_MinParticleSize.Get() * coefficient;
+  birth.m_fEndSize = m_MaxParticleSize.Get() * coefficient;
+
+  // Without a shape (none could be made) the particle starts at the centre.
+  birth.m_vPosition = m_CurrentOriginPos.m_Value;
+  if (COrigin* origin = m_Origin.m_Value) origin->Emit(this, &birth.m_vPosition, &birth.m_vVelocity);
+
+  birth.m_vAcceleration = m_Acceleration.Get() * m_AccelerationDirection.Get();
+  birth.m_BaseColour = m_Color0.Get();
+  birth.m_nSubTextures = m_NumSubTextures.Get();
+  birth.m_fRotation = RandomBetween(0.0f, FULL_TURN_MILLIRADIANS) / 1000.0f;
+  particle.Init(birth, m_fSystemTime);
+}
+
+void CParticleSystem::UpdateParticles() {
+  const float t = m_fSystemTime;
+  const float spread = m_RandomDisperseAngle.m_Value;
+  for (auto it = m_Alive.begin(); it != m_Alive.end();) {
+    CParticle& particle = *it;
+    particle.Update(t);
+    if (particle.m_bAlive && particle.m_fDisperseTime != 0.0f && particle.m_fDisperseTime < t) {
+      const float yaw = RandomBetween(-spread, spread) / 1000.0f;
+      const float pitch = RandomBetween(-spread, spread) / 1000.0f;
+      const float roll = RandomBetween(-spread, spread) / 1000.0f;
+      D3DXMATRIX turn;
+      D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
+      D3DXVec3TransformNormal(&particle.m_vStartVelocity, &particle.m_vStartVelocity, &turn);
+      particle.Rebirth(t);
+    }
+    auto next = std::next(it);
+    if (!particle.m_bAlive) m_Dead.splice(m_Dead.end(), m_Alive, it);
+    it = next;
+  }
+}
+
+void CParticleSystem::TransformParticles(const D3DXMATRIX& m) {
+  for (CParticle& particle : m_Alive) D3DXVec3TransformCoord(&particle.m_vViewPosition, &particle.m_vPosition, &m);
+}
+
+}  // namespace NParticleSystem

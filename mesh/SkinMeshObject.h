@@ -1,0 +1,67 @@
+#pragma once
+// The render object of a skinned model: its level-of-detail meshes, texture/effect pairs
+// and animation track come from the skin animation manager (shared with every object of
+// the same specification), its frame advances each fixed step and it draws through the
+// skinned sub-objects. The base's model pointer stays null.
+//
+// A process-wide count of live objects decides the manager's life: the first object
+// fetches it, the destruction of the last one deletes it with every cached mesh and track.
+#include <string>
+#include <vector>
+
+#include "mesh/BaseMeshObject3D.h"
+#include "mesh/TextureEffectPair.h"
+
+class CEffect;
+
+namespace NSkinAnimation {
+class CSkinMesh;
+class CSkinTrack;
+}  // namespace NSkinAnimation
+
+class SkinMeshObject : public CBaseMeshObject3D {
+ public:
+  // specification: "mesh file;level count;track file".
+  SkinMeshObject(const std::string& specification, const std::string& effectName);
+  SkinMeshObject(const std::string& specification, CEffect* effect);
+  ~SkinMeshObject() noexcept(false) override;
+
+  // The render object's step, then one frame on (back to 0 at the frame count) while
+  // animating.
+  void FixedUpdate() override;
+
+  void DrawWithEffect(int lod) override;
+  void DrawGeometry(int lod) override;
+  void DrawGeometryCurrentLod() override;
+  void DrawPasses(int lod) override;
+  const D3DXVECTOR3* GetBoxCorners() override;
+  int GetTrackLength() override;
+  const D3DXVECTOR3* GetTrackPoints() override;
+  // Always a hit: precise picking uses PickBox with the transformed box.
+  bool IntersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& matrix,
+                    int frame) override;
+  bool PickBox(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3* corners) override;
+
+  // Gives the first pair whose effect has that name a private effect of the name and
+  // returns it (the caller sets its parameters for this object alone); null when no pair
+  // uses that effect.
+  CEffect* MakeEffectChangeable(const std::string& effectName);
+
+  // Deletes the manager with every cached mesh set and track, whatever objects live.
+  static void DeleteManager();
+  static int GetLiveSkinCount() { return s_nLiveSkinCount; }
+
+  const std::vector<NSkinAnimation::CSkinMesh*>& GetLevelMeshes() const { return m_Meshes; }
+  NSkinAnimation::CSkinTrack* GetTrack() const { return m_pTrack; }
+  std::vector<ST_TEXTURE_EFFECT>& GetPairs() { return m_Pairs; }
+
+ private:
+  void Init(const std::string& specification);
+  int ClampLod(int lod) const;
+
+  std::vector<NSkinAnimation::CSkinMesh*> m_Meshes;  // shared with the manager's cache
+  NSkinAnimation::CSkinTrack* m_pTrack = nullptr;    // shared with the manager's cache
+  std::vector<ST_TEXTURE_EFFECT> m_Pairs;
+
+  static inline int s_nLiveSkinCount = 0;
+};

@@ -1,0 +1,4 @@
+#include "script/ScriptObjectScene.h"
+
+CScene* g_pScriptObjectScene = nullptr;
+CScene* g_pBattleScriptScene = nullptr;

@@ -1,0 +1,119 @@
+#include "tools/model/converter/SkinConverter.h"
+
+#include <algorithm>
+#include <fstream>
+#include <unordered_map>
+#include <vector>
+
+#include "tools/model/converter/AnimationSampler.h"
+#include "tools/model/converter/BoneKey.h"
+#include "tools/model/converter/ClipList.h"
+#include "tools/model/converter/LeftHanded.h"
+#include "tools/model/converter/MeshPoser.h"
+#include "tools/model/converter/ModelError.h"
+#include "tools/model/converter/SceneImport.h"
+#include "tools/model/converter/Skeleton.h"
+#include "tools/model/converter/SkinMeshBuilder.h"
+#include "tools/model/write/SkaWriter.h"
+#include "tools/model/write/SkmWriter.h"
+
+namespace {
+
+using Globals = std::unordered_map<const aiNode*, aiMatrix4x4>;
+
+class CSkinBuild {
+ public:
+  CSkinBuild(const CSceneImport& scene, const CSkeleton& skeleton, float scale, const Globals& bind)
+      : m_Scene(scene), m_Builder(scene, skeleton, scale), m_fScale(scale), m_Bind(bind) {}
+
+  void Walk(const aiNode* node, nModelWrite::ST_SKM_FILE& file) {
+    bool triangles = false;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+      const aiMesh& mesh = *m_Scene.Scene().mMeshes[node->mMeshes[i]];
+      if (!CSceneImport::IsTriangleMesh(mesh)) continue;
+      triangles = true;
+      std::vector<aiVector3D> positions, normals;
+      CMeshPoser::Pose(m_Scene, mesh, *node, m_Bind, {}, positions, normals);
+      for (const aiVector3D& p : positions) Grow(nLeftHanded::Point(p, m_fScale));
+    }
+    if (triangles) file.skeletons.push_back(m_Builder.Build(*node, m_Bind));
+    for (unsigned i = 0; i < node->mNumChildren; ++i) Walk(node->mChildren[i], file);
+  }
+
+  std::array<nModelWrite::ST_SKM_VEC3, 8> Box() const { return nModelWrite::MakeSkmBox(m_Min, m_Max); }
+
+ private:
+  void Grow(const aiVector3D& p) {
+    m_Min = m_bAny ? nModelWrite::ST_SKM_VEC3{std::min(m_Min.x, p.x), std::min(m_Min.y, p.y), std::min(m_Min.z, p.z)}
+                   : nModelWrite::ST_SKM_VEC3{p.x, p.y, p.z};
+    m_Max = m_bAny ? nModelWrite::ST_SKM_VEC3{std::max(m_Max.x, p.x), std::max(m_Max.y, p.y), std::max(m_Max.z, p.z)}
+                   : nModelWrite::ST_SKM_VEC3{p.x, p.y, p.z};
+    m_bAny = true;
+  }
+
+  const CSceneImport& m_Scene;
+  CSkinMeshBuilder m_Builder;
+  float m_fScale;
+  const Globals& m_Bind;
+  bool m_bAny = false;
+  nModelWrite::ST_SKM_VEC3 m_Min, m_Max;
+};
+
+nModelWrite::ST_SKA_TRACK SampleTrack(const CSceneImport& scene, const CSkeleton& skeleton,
+                                      const CAnimationSampler& sampler, float scale) {
+  nModelWrite::ST_SKA_TRACK track;
+  track.keysPerFrame = static_cast<std::int32_t>(skeleton.Count());
+  track.frameCount = sampler.FrameCount();
+  const bool bindOnly = sampler.Clips().empty();
+  Globals globals;
+  for (int frame = 0; frame < track.frameCount; ++frame) {
+    sampler.Pose(bindOnly ? -1 : frame, globals);
+    for (std::size_t b = 0; b < skeleton.Count(); ++b) {
+      ST_BONE_KEY key;
+      if (!CBoneKey::Decompose(nLeftHanded::RowMatrix(globals.at(skeleton.Bone(b)), scale), key)) {
+        throw CModelError(scene.Path() + ": bone '" + skeleton.Bone(b)->mName.C_Str() + "' at frame " +
+                          std::to_string(frame) + " has a scale or shear that a bone key cannot hold");
+      }
+      track.keys.push_back({key.m_fPitch, key.m_fYaw, key.m_fRoll, key.m_Translation[0], key.m_Translation[1],
+                            key.m_Translation[2]});
+    }
+  }
+  return track;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.flush()) throw CModelError(path + ": cannot write the file");
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  if (!nModelWrite::SaveModelFile(path, bytes)) throw CModelError(path + ": cannot write the file");
+}
+
+}  // namespace
+
+void CSkinConverter::Convert(const std::string& input, const std::string& outputBase, const ST_SKIN_OPTIONS& options) {
+  const CSceneImport scene(input);
+  const CSkeleton skeleton(scene);
+  const CAnimationSampler sampler(scene.Scene());
+  Globals bind;
+  sampler.Pose(-1, bind);
+
+  nModelWrite::ST_SKM_FILE mesh;
+  CSkinBuild build(scene, skeleton, options.m_fScale, bind);
+  build.Walk(scene.Scene().mRootNode, mesh);
+  mesh.box = build.Box();
+
+  nModelWrite::ST_SKA_FILE animation;
+  animation.tracks.push_back(SampleTrack(scene, skeleton, sampler, options.m_fScale));
+  const std::vector<nModelWrite::ST_SKM_VEC3> root(static_cast<std::size_t>(sampler.FrameCount()) + 1);
+
+  const std::vector<std::uint8_t> meshBytes = nModelWrite::WriteSkm(mesh);
+  for (int level = 0; level < options.m_nLevels; ++level) {
+    WriteBytes(outputBase + std::to_string(level) + ".skm", meshBytes);
+  }
+  WriteBytes(outputBase + ".ska", nModelWrite::WriteSka(animation));
+  WriteText(outputBase + ".trk", nModelWrite::WriteTrackText(root, 0.1f));
+  CClipList::Write(outputBase + ".clips", sampler.Clips());
+}

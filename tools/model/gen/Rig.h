@@ -1,0 +1,50 @@
+#pragma once
+// A skinned demo figure: bones placed by their joint positions in the bind pose (no bind
+// rotation), boxes and pyramids bound to them, and animation clips given as functions of
+// time that turn the bones (degrees about x, y, z) and shift the root. Written to a glTF
+// document as joint nodes, one skinned mesh node and one animation per clip, sampled at
+// 15 keys per second with linear interpolation.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/model/gen/GltfDocument.h"
+#include "tools/model/gen/ShapeBuilder.h"
+
+struct ST_POSE {
+  std::vector<Vec3> m_Turns;  // per bone
+  Vec3 m_RootShift{0, 0, 0};
+};
+
+using PoseFunction = std::function<void(float seconds, ST_POSE& pose)>;
+
+class CRig {
+ public:
+  static constexpr float kKeysPerSecond = 15;
+
+  explicit CRig(int materialCount) : m_Shapes(materialCount) {}
+
+  int AddBone(const std::string& name, int parent, const Vec3& head);
+  int Bone(const std::string& name) const;
+  const Vec3& Head(int bone) const { return m_Bones[static_cast<std::size_t>(bone)].m_Head; }
+  CShapeBuilder& Shapes() { return m_Shapes; }
+  void AddClip(const std::string& name, float seconds, PoseFunction pose);
+
+  void Write(CGltfDocument& document, const std::string& meshName) const;
+
+ private:
+  struct ST_BONE {
+    std::string m_sName;
+    int m_nParent = -1;
+    Vec3 m_Head{0, 0, 0};
+  };
+  struct ST_CLIP {
+    std::string m_sName;
+    float m_fSeconds = 1;
+    PoseFunction m_Pose;
+  };
+
+  std::vector<ST_BONE> m_Bones;
+  std::vector<ST_CLIP> m_Clips;
+  CShapeBuilder m_Shapes;
+};

@@ -1,0 +1,81 @@
+#include "tools/model/gen/StaticModels.h"
+
+#include <cmath>
+#include <string>
+
+#include "tools/model/gen/Palette.h"
+#include "tools/model/gen/ShapeBuilder.h"
+
+namespace {
+
+const float kIdentity[4] = {0, 0, 0, 1};
+
+int Node(CGltfDocument& document, const std::string& name, const Vec3& at, int parent, const CShapeBuilder& shapes,
+         float yaw = 0) {
+  const std::array<float, 4> turn = EulerQuaternion({0, yaw, 0});
+  const int node = document.AddNode(name, at.data(), yaw == 0 ? kIdentity : turn.data(), parent);
+  if (shapes.TriangleCount() > 0) document.SetMesh(node, document.AddMesh(name, shapes.Primitives()));
+  return node;
+}
+
+// A house around its own origin: walls, a gable roof and a door facing +z.
+void HouseParts(CGltfDocument& document, const std::string& name, const Vec3& at, float yaw, float size, int roof) {
+  CShapeBuilder walls(PAL_COUNT), top(PAL_COUNT), door(PAL_COUNT);
+  const float w = 1.6f * size, d = 1.3f * size, h = 2.4f * size;
+  walls.Box({0, h / 2, 0}, {w, h / 2, d}, PAL_WHITE);
+  walls.Box({-w * 0.55f, h * 0.6f, d + 0.01f}, {0.3f, 0.3f, 0.02f}, PAL_DARK);  // window
+  walls.Box({w * 0.55f, h * 0.6f, d + 0.01f}, {0.3f, 0.3f, 0.02f}, PAL_DARK);
+  top.Prism({0, h, 0}, w + 0.2f, d + 0.25f, 1.3f * size, roof);
+  top.Box({w * 0.5f, h + 1.0f * size, -d * 0.4f}, {0.18f, 0.45f, 0.18f}, PAL_STONE);  // chimney
+  door.Box({0, 0.85f, d + 0.03f}, {0.35f, 0.85f, 0.04f}, PAL_WOOD);
+  const int house = Node(document, name, at, -1, walls, yaw);
+  Node(document, name + "Roof", {0, 0, 0}, house, top);
+  Node(document, name + "Door", {0, 0, 0}, house, door);
+}
+
+}  // namespace
+
+void CStaticModels::Tree(CGltfDocument& document) {
+  CPalette::AddMaterials(document);
+  CShapeBuilder trunk(PAL_COUNT), crown(PAL_COUNT);
+  trunk.Box({0, 0.6f, 0}, {0.14f, 0.6f, 0.14f}, PAL_WOOD);
+  crown.Pyramid({0, 0, 0}, 1.0f, 1.0f, 1.4f, PAL_LEAF);
+  crown.Pyramid({0, 0.7f, 0}, 0.8f, 0.8f, 1.2f, PAL_LEAF);
+  crown.Pyramid({0, 1.4f, 0}, 0.55f, 0.55f, 1.0f, PAL_LEAF);
+  const int tree = Node(document, "Trunk", {0, 0, 0}, -1, trunk);
+  Node(document, "Crown", {0, 0.9f, 0}, tree, crown, 45);
+}
+
+void CStaticModels::House(CGltfDocument& document) {
+  CPalette::AddMaterials(document);
+  HouseParts(document, "House", {0, 0, 0}, 0, 1, PAL_ROOF);
+}
+
+void CStaticModels::Town(CGltfDocument& document) {
+  CPalette::AddMaterials(document);
+  const struct {
+    Vec3 m_At;
+    float m_fYaw, m_fSize;
+    int m_nRoof;
+  } houses[] = {{{-4, 0, -3}, 20, 0.9f, PAL_ROOF}, {{3.5f, 0, -4}, -15, 1.0f, PAL_WOOD},
+                {{-5, 0, 3}, 100, 0.8f, PAL_ROOF}, {{4.5f, 0, 3.5f}, -110, 0.85f, PAL_ROOF}};
+  for (std::size_t i = 0; i < std::size(houses); ++i) {
+    HouseParts(document, "TownHouse" + std::to_string(i + 1), houses[i].m_At, houses[i].m_fYaw, houses[i].m_fSize,
+               houses[i].m_nRoof);
+  }
+  CShapeBuilder tower(PAL_COUNT), well(PAL_COUNT), wall(PAL_COUNT);
+  tower.Box({0, 2.5f, 0}, {1.0f, 2.5f, 1.0f}, PAL_STONE);
+  tower.Pyramid({0, 5.0f, 0}, 1.3f, 1.3f, 2.2f, PAL_BLUE);
+  well.Box({0, 0.4f, 0}, {0.6f, 0.4f, 0.6f}, PAL_STONE);
+  well.Prism({0, 1.5f, 0}, 0.7f, 0.5f, 0.4f, PAL_ROOF);
+  for (int x : {-1, 1}) well.Box({0.55f * static_cast<float>(x), 1.1f, 0}, {0.05f, 0.35f, 0.05f}, PAL_WOOD);
+  // A ring of twelve wall pieces of radius 9 with a gap for the gate at +z.
+  for (int i = 1; i < 12; ++i) {
+    const float angle = 2 * 3.14159265f * static_cast<float>(i) / 12;
+    wall.Box({9 * std::sin(angle), 0.9f, 9 * std::cos(angle)}, {2.3f, 0.9f, 0.3f}, PAL_STONE,
+             {}, {0, angle * 180 / 3.14159265f, 0});
+  }
+  Node(document, "TownTower", {0, 0, -7}, -1, tower);
+  Node(document, "TownWell", {0, 0, 1}, -1, well);
+  Node(document, "TownWall", {0, 0, 0}, -1, wall);
+}
