@@ -16,5 +16,8 @@ GUIScene = {
   },
 }
 
+-- The hero classes.
+DoFile("Hero")
+
 -- The first screen of the game and the screens it can open.
 DoFile("TestScenes")

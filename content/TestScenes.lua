@@ -7,6 +7,10 @@
 --   Activate function(self) and Resume function(self), when the scene becomes current
 --   FPS      {x, y, size [, intervalSeconds, font, texture]}: a frame-rate counter at (x, y)
 --            on an 800 x 600 screen (defaults: every second, "fCenturyGothic", "checkers.tga")
+--   Camera   {Target = {x, y, z}, Rotation = {pitch, yaw, roll}, Distance = d}
+--   Models   {{model, effect, {x, y, z}, yaw, scale}, ...}: models standing in the scene;
+--            animated ones play all their frames over and over
+-- While a scene is current, objects made by scripts (ParticleSystem:new()) join it.
 -- A scene switches by setting, during Update or OnKey:
 --   self.Next = "Name" (with self.Return = true to be able to come back), self.Back = true
 --   to go back to the scene that opened it, or self.Quit = true to end the game.
@@ -23,7 +27,35 @@ TestScenes = {
       if isDown then
         self.LastKey = key
         if key == 1 then self.Quit = true end  -- Esc ends the game
+        if key == 28 then                       -- Enter shows the heroes
+          self.Next = "Heroes"
+          self.Return = true
+        end
       end
+    end,
+  },
+
+  -- The three heroes, a wolf and some scenery, animating, with a glow rising behind them.
+  Heroes = {
+    Camera = { Target = {0, 2.2, 0}, Rotation = {10, 0, 0}, Distance = 10 },
+    Models = {
+      {"heroWarrior.skm;1;heroWarrior.ska", "Creature", {-4, 0, 0}, 180, 2},
+      {"heroMage.skm;1;heroMage.ska", "Creature", {0, 0, 0}, 180, 2},
+      {"heroValkyrie.skm;1;heroValkyrie.ska", "Creature", {4, 0, 0}, 180, 2},
+      {"creatureWolf.skm;1;creatureWolf.ska", "Creature", {-2, 0, -1.5}, 130, 2},
+      {"Tree", "Creature", {8, 0, 6}, 0, 2},
+      {"House", "Creature", {-9, 0, 9}, 200, 2},
+    },
+    Activate = function(self)
+      if not self.Glow then
+        self.Glow = ParticleSystem:new(true)
+        self.Glow:LoadFromFile("particles/RankGlow.psp")
+        self.Glow:SetPos(0, 0, 2)
+        self.Glow:Start(1000)
+      end
+    end,
+    OnKey = function(self, key, isDown)
+      if isDown and key == 1 then self.Back = true end  -- Esc goes back
     end,
   },
 }

@@ -8,6 +8,9 @@
 #include "core/GlobalTimer.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
+#include "mesh/MO3DManager.h"
+#include "mesh/ParticleSystem.h"
+#include "mesh/SkeletonMO3DManager.h"
 #include "platform/D3DX9Tex.h"
 #include "platform/DxErr.h"
 #include "platform/Process.h"
@@ -94,11 +97,16 @@ bool CEngine::ResetDevice() {
   SetActiveWindow(g_hWnd);
   const bool fullScreen = m_pConfig->m_bFullScreen != 0;
 
-  // Everything lets go of the device. The world level, the shared particle buffers, the
-  // forest, the mesh caches and the dialog toolkit join once they exist.
+  // Everything lets go of the device. The world level, the forest and the dialog toolkit
+  // join once they exist.
   CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
   if (m_pCurrentScene != nullptr) m_pCurrentScene->OnLostDevice();
   if (m_pPrevScene != nullptr) m_pPrevScene->OnLostDevice();
+  if (CMO3DManager::m_instance != nullptr) CMO3DManager::m_instance->OnLostDevice();
+  if (NSkinAnimation::CSkeletonMO3DManager::m_instance != nullptr) {
+    NSkinAnimation::CSkeletonMO3DManager::m_instance->OnLostDevice();
+  }
+  NParticleSystem::CParticleSystem::OnLostDeviceShared();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnLostDevice();
   if (CManager<CTextureNode>::m_instance != nullptr) CManager<CTextureNode>::m_instance->OnLostDevice();
   if (backdrop != nullptr) backdrop->OnLostDevice();
@@ -118,8 +126,13 @@ bool CEngine::ResetDevice() {
   RunDefaultEffect();
   ApplyLights();
 
-  // Everything takes the device again (the time of day, the mesh caches, the particle
-  // buffers, the forest and the dialog toolkit join once they exist).
+  // Everything takes the device again (the time of day, the forest and the dialog toolkit
+  // join once they exist).
+  if (CMO3DManager::m_instance != nullptr) CMO3DManager::m_instance->OnResetDevice();
+  if (NSkinAnimation::CSkeletonMO3DManager::m_instance != nullptr) {
+    NSkinAnimation::CSkeletonMO3DManager::m_instance->OnResetDevice();
+  }
+  NParticleSystem::CParticleSystem::OnResetDeviceShared();
   if (CManager<CTextureNode>::m_instance != nullptr) CManager<CTextureNode>::m_instance->OnResetDevice();
   if (backdrop != nullptr) backdrop->OnResetDevice();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnResetDevice();

@@ -14,6 +14,11 @@
 #include "core/Input.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
+#include "mesh/FrameMeshCalc.h"
+#include "mesh/MO3DManager.h"
+#include "mesh/ParticleSystem.h"
+#include "mesh/SkeletonMO3DManager.h"
+#include "mesh/SkinAnimationManager.h"
 #include "engine/LuaInit.h"
 #include "engine/TestScene.h"
 #include "platform/DxErr.h"
@@ -149,9 +154,8 @@ void CEngine::Init(const std::string& commandLine) {
 
   m_pDefaultEffect = EffectManager::Instance()->GetShared("Default");
   RunDefaultEffect();
-  // Shared particle buffers (5000 particles, 4 buffers) are made here: they wait for the
-  // particle system.
   ApplyLights();
+  NParticleSystem::CParticleSystem::CreateSharedBuffers(5000, 4);
 
   int clearColour = 0;
   m_pDefaultEffect->GetInt("dwClearColor", &clearColour);
@@ -254,7 +258,7 @@ void CEngine::StaticInit() {
   CSingleton<CGlobalCollector>::Instance();
   for (int i = 0; i < 4; ++i) m_fTreeDist[i] = m_pConfig->m_fTreeDist[i];
   m_nState = ES_UPDATE;
-  // The mesh cache (CMO3DManager) is made here: it waits for the meshes.
+  CSingleton<CMO3DManager>::Instance();
   new TextureUpdator;  // becomes the instance
   CBackBufferTexture::s_pFrameCounter = &m_nFrame;
   CSingleton<CBackBufferTexture>::Instance()->Init();
@@ -293,7 +297,12 @@ void CEngine::Shutdown() {
   KillSingleton<CGlobalTimer>();
   m_pTimer = nullptr;
   KillSingleton<CManager<CTextureNode>>();
-  // The mesh cache is killed here once it exists.
+  KillSingleton<CMO3DManager>();
+  // The last skinned object deletes the skin cache; one left by a failed construction goes
+  // here, before the registry its meshes leave.
+  KillSingleton<NSkinAnimation::CSkinAnimationManager>();
+  KillSingleton<NSkinAnimation::CSkeletonMO3DManager>();
+  FrameMeshCalc::Destroy();
   KillSingleton<CFileSystem>();
   m_pFileSystem = nullptr;
 
@@ -316,8 +325,9 @@ void CEngine::Shutdown() {
     }
   }
 
-  // 6. The texture updator (the shared particle buffers follow once they exist).
+  // 6. The texture updator and the shared particle buffers.
   KillInstance<TextureUpdator>();
+  NParticleSystem::CParticleSystem::ReleaseSharedBuffers();
 
   // 7, 8. The sound managers and the sound system are shut down here once they exist; the
   // videos' sound device closes now.

@@ -1,5 +1,7 @@
 #include "engine/LuaInit.h"
 
+#include "mesh/LuaParticleSystem.h"
+#include "mesh/ParticleSystemMesh.h"
 #include "render/RenderString.h"
 #include "script/LuaLayer.h"
 #include "script/LuaTableObject.h"
@@ -13,9 +15,11 @@ void CLuaInit::RegisterAll() {
   // "CBorder" (wait for the world map).
   CLuaTableObject<CRenderString>::Register("String");
 
-  // The class tables, in their fixed order (CLuaClass<T>::Register): rows 1-32 wait for
-  // their classes (particle systems, GUI elements and screens, render objects for scripts,
-  // world units, triggers, battle, sound managers, editor). None of them exists yet.
+  // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes
+  // do not exist yet (GUI elements and screens, render objects for scripts, world units,
+  // triggers, battle, sound managers, editor) join in their places when they do.
+  RegisterParticleSystemMeshClass();  // 1 "ParticleSystemMesh"
+  RegisterParticleSystemClass();      // 9 "ParticleSystem"
 
   lua::DoFile("MainInit");
 }

@@ -8,6 +8,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextManager.h"
 #include "script/LuaStackGuard.h"
+#include "script/ScriptObjectScene.h"
 #include "script/VM.h"
 
 namespace {
@@ -28,6 +29,7 @@ CTestScene::CTestScene(const std::string& name, CTestScene* root) : m_pRoot(root
 }
 
 CTestScene::~CTestScene() noexcept(false) {
+  if (g_pScriptObjectScene == this) g_pScriptObjectScene = nullptr;
   // The opened scenes go first: they may point back at this one.
   m_Opened.clear();
   DeleteOwnedObjects();
@@ -41,12 +43,14 @@ void CTestScene::Activate(CScene* previousScene) {
   CScene::Activate(previousScene);
   m_pNextScene = nullptr;
   ShowFPS();
+  ShowModels();
   CallScript("Activate");
 }
 
 void CTestScene::Resume() {
   m_pNextScene = nullptr;
   ShowFPS();
+  ShowModels();
   CallScript("Resume");
 }
 

@@ -10,6 +10,13 @@
 //            virtual screen, text size `size`, written every `interval` seconds (default 1)
 //            in the font `font` (default "fCenturyGothic") coloured by `texture` (default
 //            "checkers.tga"); made when the scene is first made current
+//   Camera   {Target = {x, y, z}, Rotation = {pitch, yaw, roll}, Distance = d}: the camera's
+//            orbit, set whenever the scene becomes current
+//   Models   {{name, effect, {x, y, z} [, yaw [, scale]]}, ...}: models shown in the scene,
+//            made when it first becomes current by the mesh factory (a ".gdl" model name,
+//            a layered ".lgdl" or a skinned "mesh.skm;levels;track.ska"); animated models
+//            play their whole frame axis over and over
+// While the scene is current, objects that scripts create (such as ParticleSystem) join it.
 // and it switches scenes through three fields that the scene reads after each update:
 //   Next = "Name"  opens TestScenes.Name (ES_RETURN_SCENE with Return = true, so that the
 //                  opened scene can come back with Back; ES_NEXT_SCENE otherwise)
@@ -63,6 +70,11 @@ class CTestScene : public CScene {
   CTestScene* Open(const std::string& name);
   // Makes the scene's text manager current, first making it and the counter when FPS asks.
   void ShowFPS();
+  // The fields Models (once) and Camera; the scene takes the objects scripts create.
+  void ShowModels();
+  void ApplyCamera();
+
+  bool m_bModelsMade = false;
 
   CTestScene* m_pRoot;
   CScene* m_pNextScene = nullptr;
