@@ -49,12 +49,7 @@ class ParticleDraw : public ::testing::Test {
                                        {"smoke.psp", "Smoke.psp"}})
       m_Env.Add(std::string("particles/") + stored, ContentFile(std::string("particles/") + file));
     m_Env.Mount();
-    D3DXMATRIX view, projection;
-    D3DXMatrixIdentity(&view);
-    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
-    CCamera* camera = CSingleton<CCamera>::Instance();
-    camera->SetViewMatrix(view);
-    camera->SetProjectionMatrix(projection);
+    LookFromOriginAlongZ();
     CParticleSystem::CreateSharedBuffers(5000, 4);
   }
   void TearDown() override {

@@ -36,12 +36,7 @@ class SkinDrawTest : public ::testing::Test {
     AddFiles(m_Env);
     m_Env.Mount();
     new fs::FileSystemArchive;
-    D3DXMATRIX view, projection;
-    D3DXMatrixIdentity(&view);
-    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
-    CCamera* camera = CSingleton<CCamera>::Instance();
-    camera->SetViewMatrix(view);
-    camera->SetProjectionMatrix(projection);
+    LookFromOriginAlongZ();
   }
   void TearDown() override {
     KillSingleton<NSkinAnimation::CSkinAnimationManager>();

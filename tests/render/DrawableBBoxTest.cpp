@@ -70,12 +70,7 @@ TEST(DrawableBBoxDraw, EdgesShowOnlyWhileSelected) {
   REQUIRE_DEVICE(env);
   env.Add("3dlinecolor.fx", ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / "3DLineColor.fx"));
   env.Mount();
-  D3DXMATRIX view, projection;
-  D3DXMatrixIdentity(&view);
-  D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
-  CCamera* camera = CSingleton<CCamera>::Instance();
-  camera->SetViewMatrix(view);
-  camera->SetProjectionMatrix(projection);
+  LookFromOriginAlongZ();
 
   COwner owner;
   owner.SetPosition(D3DXVECTOR3(0, 0, 10));
@@ -86,7 +81,7 @@ TEST(DrawableBBoxDraw, EdgesShowOnlyWhileSelected) {
     auto litPixels = [&]() {
       EXPECT_EQ(g_pD3DDevice->BeginScene(), D3D_OK);
       g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-      camera->ResetMode();
+      CSingleton<CCamera>::Instance()->ResetMode();
       box.Render();
       g_pD3DDevice->EndScene();
       const ST_PIXELS shot = env.ReadBack();

@@ -47,12 +47,7 @@ class Line3DDrawTest : public ::testing::Test {
     m_Env.Mount();
     // The eye at the origin looking along +z, 90 degrees: a point (x, y, z) lands on pixel
     // column 32 + 32 x / z and row 32 - 32 y / z.
-    D3DXMATRIX view, projection;
-    D3DXMatrixIdentity(&view);
-    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
-    CCamera* camera = CSingleton<CCamera>::Instance();
-    camera->SetViewMatrix(view);
-    camera->SetProjectionMatrix(projection);
+    LookFromOriginAlongZ();
   }
   void TearDown() override {
     if (CRenderObject3D::s_pMatrixStack != nullptr) CRenderObject3D::s_pMatrixStack->Release();

@@ -50,6 +50,17 @@ inline bool RgbNear(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
+// The camera at the origin looking along +z with a 90-degree view on a square target: a
+// point (x, y, z) lands at (0.5 + 0.5 x / z, 0.5 - 0.5 y / z) of the target's width and height.
+inline void LookFromOriginAlongZ() {
+  D3DXMATRIX view, projection;
+  D3DXMatrixIdentity(&view);
+  D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  camera->SetViewMatrix(view);
+  camera->SetProjectionMatrix(projection);
+}
+
 class CRenderTestEnv {
  public:
   CRenderTestEnv(unsigned width, unsigned height) : m_nWidth(width), m_nHeight(height) {
