@@ -14,17 +14,7 @@
 
 namespace {
 
-constexpr const char* kSolidEffect = R"(
-technique T0 {
-  pass P0 {
-    ZEnable = False; CullMode = None; Lighting = False; AlphaBlendEnable = False;
-    ColorOp[0] = SelectArg1; ColorArg1[0] = Texture;
-    AlphaOp[0] = SelectArg1; AlphaArg1[0] = Texture;
-    ColorOp[1] = Disable;
-    MinFilter[0] = Point; MagFilter[0] = Point; MipFilter[0] = None;
-  }
-}
-)";
+constexpr const char* kSolidEffect = TEXTURE_ONLY_EFFECT;
 
 constexpr std::uint32_t kGreen = 0xFF00C000u;
 

@@ -50,6 +50,20 @@ inline bool RgbNear(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
+// An effect that draws the texture of stage 0 as it is: no depth, no culling, no lighting,
+// no blending, point filtering.
+inline constexpr const char* TEXTURE_ONLY_EFFECT = R"(
+technique T0 {
+  pass P0 {
+    ZEnable = False; CullMode = None; Lighting = False; AlphaBlendEnable = False;
+    ColorOp[0] = SelectArg1; ColorArg1[0] = Texture;
+    AlphaOp[0] = SelectArg1; AlphaArg1[0] = Texture;
+    ColorOp[1] = Disable;
+    MinFilter[0] = Point; MagFilter[0] = Point; MipFilter[0] = None;
+  }
+}
+)";
+
 // The camera at the origin looking along +z with a 90-degree view on a square target: a
 // point (x, y, z) lands at (0.5 + 0.5 x / z, 0.5 - 0.5 y / z) of the target's width and height.
 inline void LookFromOriginAlongZ() {

@@ -1,0 +1,66 @@
+#include "gui/Message.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gui/LuaArgs.h"
+#include "gui/MessageManager.h"
+#include "gui/TopLayer.h"
+
+CMessage::CMessage(float size, const std::string& text, const std::string& font, char align,
+                   const std::string& colorTex, unsigned fade)
+    : nGUI::ToolTip(0, 0, size, text, font, align, colorTex, 1.0f, false, "", "", 0, 0, 0, 0) {
+  m_nLife = std::max(static_cast<unsigned>(0.7 * 2.0 * static_cast<double>(text.size())), MIN_NATIVE_LIFE);
+  // A fade of no steps would divide by zero: it lasts at least one step.
+  m_nFade = std::max(fade, 1u);
+  Enqueue();
+}
+
+CMessage::CMessage(nScript::TableGet& args)
+    : nGUI::ToolTip(0, 0, nGUI::NumberArg(args, 2, 20.0f), nGUI::RequireString(args, 1),
+                    nGUI::StringArg(args, 3, "fCenturyGothic"), '|', nGUI::StringArg(args, 4, "colorWhiteBlue.tga"),
+                    1.0f, true, "", "", 0, 0, 0, 0) {
+  const std::size_t length = GetString()->GetText().size();
+  if (nGUI::HasArg(args, 5))
+    m_nLife = static_cast<unsigned>(std::clamp(std::trunc(nGUI::RequireNumber(args, 5)), 0.0f, 1.0e9f));
+  else
+    m_nLife = std::max(static_cast<unsigned>(2 * length), MIN_SCRIPT_LIFE);
+  const float fade = nGUI::NumberArg(args, 6, static_cast<float>(DEFAULT_FADE));
+  m_nFade = static_cast<unsigned>(std::clamp(std::trunc(fade), 1.0f, 1.0e9f));
+  Enqueue();
+}
+
+void CMessage::Enqueue() {
+  nGUI::MoveToTopLayer(this);
+  m_nSteps = 0;
+  CMessageManager* manager = g_pMessageManager != nullptr ? g_pMessageManager : CSingleton<CMessageManager>::Instance();
+  m_pNode = manager->Add(this);
+  m_bListed = true;
+}
+
+CMessage::~CMessage() noexcept(false) {
+  if (g_pMessageManager != nullptr && m_bListed) g_pMessageManager->Remove(m_pNode);
+}
+
+void CMessage::FixedUpdate() {
+  ++m_nSteps;
+  if (m_nSteps < m_nLife) return;
+  SetAlpha(1.0f - static_cast<float>(m_nSteps - m_nLife) / static_cast<float>(m_nFade));
+  if (!m_bFading) {
+    m_bFading = true;
+    if (g_pMessageManager != nullptr) g_pMessageManager->ShiftUp();
+  }
+  if (m_nSteps >= m_nLife + m_nFade) m_bDone = true;
+}
+
+void CMessage::Update(float elapsedMs) {
+  nGUI::ToolTip::Update(elapsedMs);
+  if (m_bDone && !m_bDeletePending) delete this;
+}
+
+const ST_LUA_METHOD<CMessage>* CMessage::LuaMethods() {
+  static const ST_LUA_METHOD<CMessage> methods[] = {{nullptr, nullptr}};
+  return methods;
+}
+
+void RegisterMessageClass() { CLuaClass<CMessage>::Register("Message"); }
