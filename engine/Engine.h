@@ -24,6 +24,7 @@
 class CCamera;
 class CConfig;
 class CConsole;
+class CCursor;
 class CEffect;
 class CFileSystem;
 class CGlobalTimer;
@@ -126,6 +127,7 @@ class CEngine : public CSingleton<CEngine> {
   CReadRenderInfo* m_pRenderInfo = nullptr;
   CGlobalTimer* m_pTimer = nullptr;
   CInput* m_pInput = nullptr;
+  CCursor* m_pCursor = nullptr;  // the game-drawn mouse cursor
   CEffect* m_pDefaultEffect = nullptr;
   CFileSystem* m_pFileSystem = nullptr;
   CCamera* m_pCamera = nullptr;

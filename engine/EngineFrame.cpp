@@ -1,11 +1,14 @@
 // CEngine: the frame state machine, the update and the render, scene switches, window
 // messages and activation.
+#include <cstdint>
+
 #include "core/GameException.h"
 #include "core/GlobalTimer.h"
 #include "core/Input.h"
 #include "core/Scene.h"
 #include "engine/Engine.h"
 #include "engine/TestScene.h"
+#include "gui/Cursor.h"
 #include "platform/DIKeyCodes.h"
 #include "platform/DxErr.h"
 #include "render/Camera.h"
@@ -54,7 +57,7 @@ void CEngine::Update() {
   TextureUpdator::Instance()->Update(elapsed);
   m_pInput->Update(elapsed);
   HandleKeyCommands();
-  // The cursor's update runs here: it waits for the cursor.
+  if (m_pCursor != nullptr) m_pCursor->Update(elapsed);
   if (m_pCurrentScene != nullptr) m_pCurrentScene->Update(elapsed);
   m_pCamera->Update(elapsed);
 }
@@ -75,7 +78,7 @@ void CEngine::Render() {
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
   g_pD3DDevice->BeginScene();
   if (m_pCurrentScene != nullptr) m_pCurrentScene->Render();
-  // The cursor is drawn here over the scene: it waits for the cursor.
+  if (m_pCursor != nullptr) m_pCursor->Render();
   g_pD3DDevice->EndScene();
   if (SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) return;
   const HRESULT state = g_pD3DDevice->TestCooperativeLevel();
@@ -141,8 +144,25 @@ void CEngine::GoToMainMenu(bool showCredits) {
 
 bool CEngine::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pCurrentScene == nullptr) return false;
-  // Mouse messages carry the game cursor's position instead of the system's once the
-  // cursor exists.
+  // Mouse messages carry the game cursor's position instead of the system's.
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      if (m_pCursor != nullptr) {
+        const auto x = static_cast<std::uint32_t>(static_cast<int>(m_pCursor->m_vPosition.x)) & 0xFFFFu;
+        const auto y = static_cast<std::uint32_t>(static_cast<int>(m_pCursor->m_vPosition.y)) & 0xFFFFu;
+        lParam = static_cast<LPARAM>((y << 16) | x);
+      }
+      break;
+    default:
+      break;
+  }
   const bool handled = m_pCurrentScene->MsgProc(hwnd, message, wParam, lParam);
   if (!handled || m_pInput == nullptr) return handled;
   // What a scene handled as a window message is not acted on again from the input's buffer.

@@ -14,13 +14,14 @@
 #include "core/Input.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
+#include "engine/LuaInit.h"
+#include "engine/TestScene.h"
+#include "gui/Cursor.h"
 #include "mesh/FrameMeshCalc.h"
 #include "mesh/MO3DManager.h"
 #include "mesh/ParticleSystem.h"
 #include "mesh/SkeletonMO3DManager.h"
 #include "mesh/SkinAnimationManager.h"
-#include "engine/LuaInit.h"
-#include "engine/TestScene.h"
 #include "platform/DxErr.h"
 #include "platform/Window.h"
 #include "render/BackBufferTexture.h"
@@ -140,7 +141,7 @@ void CEngine::Init(const std::string& commandLine) {
 
   new EffectManager;  // becomes the instance
   CSingleton<CReadCursorDat>::Instance()->Read();
-  // The cursor is made here: it waits for its class.
+  m_pCursor = CSingleton<CCursor>::Instance();
 
   // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
   // raised to the top as it stands, the system cursor hidden, the three videos at the
@@ -289,7 +290,8 @@ void CEngine::Shutdown() {
   CBackBufferTexture::s_pFrameCounter = nullptr;
   KillSingleton<CGlobalCollector>();
   KillSingleton<CReadCursorDat>();
-  // The cursor is killed here once it exists.
+  KillSingleton<CCursor>();
+  m_pCursor = nullptr;
   KillSingleton<CCamera>();
   m_pCamera = nullptr;
   KillSingleton<CInput>();

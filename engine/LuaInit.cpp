@@ -1,5 +1,15 @@
 #include "engine/LuaInit.h"
 
+#include "gui/Button.h"
+#include "gui/ButtonAlpha.h"
+#include "gui/ButtonContour.h"
+#include "gui/GUIElement.h"
+#include "gui/GUIScene.h"
+#include "gui/Image.h"
+#include "gui/Message.h"
+#include "gui/Rect.h"
+#include "gui/Text.h"
+#include "gui/ToolTip.h"
 #include "mesh/LuaParticleSystem.h"
 #include "mesh/ParticleSystemMesh.h"
 #include "render/RenderString.h"
@@ -18,8 +28,18 @@ void CLuaInit::RegisterAll() {
   // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes
   // do not exist yet (GUI elements and screens, render objects for scripts, world units,
   // triggers, battle, sound managers, editor) join in their places when they do.
-  RegisterParticleSystemMeshClass();  // 1 "ParticleSystemMesh"
-  RegisterParticleSystemClass();      // 9 "ParticleSystem"
+  RegisterParticleSystemMeshClass();       // 1 "ParticleSystemMesh"
+  nGUI::RegisterGUIElementClass();         // 2 "GUIElement"
+  nGUI::RegisterImageClass();              // 3 "Image"
+  nGUI::RegisterButtonContourClass();      // 4 "ButtonContour"
+  nGUI::RegisterTextClass();               // 5 "Text"
+  nGUI::RegisterButtonAlphaClass();        // 6 "ButtonAlpha"
+  nGUI::RegisterRectClass();               // 8 "Rect"
+  RegisterParticleSystemClass();           // 9 "ParticleSystem"
+  RegisterGUISceneClass();                 // 12 "GUISceneClass"
+  nGUI::RegisterButtonClass();             // 15 "Button"
+  RegisterMessageClass();                  // 23 "Message"
+  nGUI::RegisterToolTipClass();            // 28 "ToolTip"
 
   lua::DoFile("MainInit");
 }

@@ -28,6 +28,10 @@ class CCursor : public CMeshObject2DRes, public CSingleton<CCursor> {
   void Update(float elapsedMs) override;
   // The picture's top-left corner is the position less the hot spot.
   void ApplyPosition() override;
+  // Nothing is drawn before a state or a picture is chosen.
+  void Render() override {
+    if (m_pCursorTexture) CMeshObject2DRes::Render();
+  }
 
   // Shows the picture of the state ("Default", "Use", ...; the names are case-sensitive).
   // Any other name throws CGameException "Не известное состояние для курсора - <name>".
