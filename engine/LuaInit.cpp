@@ -6,6 +6,7 @@
 #include "gui/GUIElement.h"
 #include "gui/GUIScene.h"
 #include "gui/Image.h"
+#include "gui/ItemIcon.h"
 #include "gui/Message.h"
 #include "gui/Rect.h"
 #include "gui/Text.h"
@@ -38,6 +39,7 @@ void CLuaInit::RegisterAll() {
   RegisterParticleSystemClass();           // 9 "ParticleSystem"
   RegisterGUISceneClass();                 // 12 "GUISceneClass"
   nGUI::RegisterButtonClass();             // 15 "Button"
+  nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterMessageClass();                  // 23 "Message"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
 
