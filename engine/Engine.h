@@ -65,6 +65,8 @@ class CEngine : public CSingleton<CEngine> {
   void StaticInit();
   // Deletes scenes and services; called by the destructor.
   void Shutdown();
+  // How GUI screens ask the engine for scene switches.
+  void InstallGUIHooks();
 
   // --- The frame (EngineFrame.cpp) ---------------------------------------------------------
   // One idle turn of the message loop; false ends the loop.

@@ -17,6 +17,7 @@
 #include "engine/LuaInit.h"
 #include "engine/TestScene.h"
 #include "gui/Cursor.h"
+#include "gui/GUIScene.h"
 #include "mesh/FrameMeshCalc.h"
 #include "mesh/MO3DManager.h"
 #include "mesh/ParticleSystem.h"
@@ -142,6 +143,7 @@ void CEngine::Init(const std::string& commandLine) {
   new EffectManager;  // becomes the instance
   CSingleton<CReadCursorDat>::Instance()->Read();
   m_pCursor = CSingleton<CCursor>::Instance();
+  InstallGUIHooks();
 
   // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
   // raised to the top as it stands, the system cursor hidden, the three videos at the
@@ -345,3 +347,24 @@ void CEngine::Shutdown() {
 void CreateEngine() { CSingleton<CEngine>::Instance(); }
 
 void KillEngine() { KillSingleton<CEngine>(); }
+
+void CEngine::InstallGUIHooks() {
+  // A screen asks for scene switches through the engine's state; a cancelled screen goes
+  // back to the world level or its battle, which do not exist yet.
+  GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST request) {
+    CEngine* engine = CSingleton<CEngine>::m_instance;
+    if (engine == nullptr) return;
+    switch (request) {
+      case E_GUI_ENGINE_REQUEST::NextScene:
+        engine->SetState(ES_NEXT_SCENE);
+        break;
+      case E_GUI_ENGINE_REQUEST::ReturnScene:
+        engine->SetState(ES_RETURN_SCENE);
+        break;
+      case E_GUI_ENGINE_REQUEST::NewGame:
+        engine->SetState(ES_NEW_GAME);
+        break;
+    }
+  };
+  GUIScene::s_Hooks.cancelTarget = []() -> CScene* { return nullptr; };
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Set-up for the picture, button, rectangle and text element tests: the element fixture with
-// the 2D picture effect (as "Default2DAlpha"), a line effect "2dline", one-colour pictures,
-// a black fill "2DFillBlack", a picture opaque only in its top-left quarter, the text effect and fonts, a text manager,
+// the demo content's GUI effects ("Default2DAlpha", "2dline", "2DFillBlack"), one-colour
+// pictures, a picture opaque only in its top-left quarter, the text effect and fonts, a text manager,
 // the element classes in Lua and a GUI scene that owns what the test builds.
 #include <memory>
 #include <string>
@@ -21,58 +21,15 @@ constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
-inline const char* const kLineEffect = R"(
-technique Line2D
-{
-    pass P0
-    {
-        ZEnable = False;
-        ZWriteEnable = False;
-        CullMode = None;
-        Lighting = False;
-        FogEnable = False;
-        AlphaBlendEnable = False;
-        ColorOp[0] = SelectArg1;
-        ColorArg1[0] = Diffuse;
-        AlphaOp[0] = SelectArg1;
-        AlphaArg1[0] = Diffuse;
-        ColorOp[1] = Disable;
-        AlphaOp[1] = Disable;
-        Texture[0] = NULL;
-    }
-}
-)";
-
-inline const char* const kFillBlackEffect = R"(
-technique FillBlack
-{
-    pass P0
-    {
-        ZEnable = False;
-        ZWriteEnable = False;
-        CullMode = None;
-        Lighting = False;
-        AlphaBlendEnable = False;
-        TextureFactor = 0xFF000000;
-        ColorOp[0] = SelectArg1;
-        ColorArg1[0] = TFactor;
-        AlphaOp[0] = SelectArg1;
-        AlphaArg1[0] = TFactor;
-        ColorOp[1] = Disable;
-        AlphaOp[1] = Disable;
-        Texture[0] = NULL;
-    }
-}
-)";
 
 class CPictureFixture : public CGUIFixture {
  protected:
   void SetUp() override {
     const std::string source = std::string(CORVANEX_SOURCE_DIR) + "/content/";
     const std::string generated = std::string(CORVANEX_BINARY_DIR) + "/generated-content/";
-    m_Env.Add("default2dalpha.fx", ReadWholeFile(source + "Quad2D.fx"))
-        .Add("2dline.fx", kLineEffect)
-        .Add("2dfillblack.fx", kFillBlackEffect)
+    m_Env.Add("default2dalpha.fx", ReadWholeFile(source + "Default2DAlpha.fx"))
+        .Add("2dline.fx", ReadWholeFile(source + "2dline.fx"))
+        .Add("2dfillblack.fx", ReadWholeFile(source + "2DFillBlack.fx"))
         .Add("text.fx", ReadWholeFile(source + "text.fx"))
         .Add("red.tga", MakeSolidTga(16, 8, kRed))
         .Add("green.tga", MakeSolidTga(16, 8, kGreen))

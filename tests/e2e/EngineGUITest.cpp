@@ -1,5 +1,6 @@
-// The game-drawn cursor in the running engine: made at start-up, moved by the mouse (twice
-// its motion), drawn over the scene once it shows a state.
+// The GUI in the running engine: the game-drawn cursor (made at start-up, moved by the
+// mouse at twice its motion, drawn over the scene once it shows a state) and the way GUI
+// screens ask the engine for scene switches.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,10 +8,11 @@
 
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
+#include "gui/GUIScene.h"
 #include "platform/EventInjection.h"
 #include "tests/e2e/support/EngineHarness.h"
 
-TEST(EngineCursor, FollowsTheMouseAndIsDrawnOverTheSceneOnceItShowsAState) {
+TEST(EngineGUI, TheCursorFollowsTheMouseAndIsDrawnOverTheSceneOnceItShowsAState) {
   CEngineHarness game;
   game.Start();
   CCursor* cursor = game.Engine()->m_pCursor;
@@ -34,4 +36,25 @@ TEST(EngineCursor, FollowsTheMouseAndIsDrawnOverTheSceneOnceItShowsAState) {
     for (int x = x0 - 2; x < x0 + 16; ++x) changed += with[y * width + x] != without[y * width + x] ? 1 : 0;
   }
   EXPECT_GT(changed, 10) << "no cursor drawn at " << x0 << ", " << y0;
+}
+
+TEST(EngineGUI, ScreensAskTheEngineForSceneSwitchesThroughItsState) {
+  CEngineHarness game;
+  game.Start();
+  ASSERT_NE(GUIScene::s_Hooks.request, nullptr);
+  ASSERT_NE(GUIScene::s_Hooks.cancelTarget, nullptr);
+  CEngine* engine = game.Engine();
+  const struct {
+    E_GUI_ENGINE_REQUEST request;
+    E_ENGINE_STATE state;
+  } cases[] = {{E_GUI_ENGINE_REQUEST::NextScene, ES_NEXT_SCENE},
+               {E_GUI_ENGINE_REQUEST::ReturnScene, ES_RETURN_SCENE},
+               {E_GUI_ENGINE_REQUEST::NewGame, ES_NEW_GAME}};
+  for (const auto& c : cases) {
+    GUIScene::s_Hooks.request(c.request);
+    EXPECT_EQ(engine->GetState(), c.state);
+    engine->SetState(ES_UPDATE);
+  }
+  EXPECT_EQ(GUIScene::s_Hooks.cancelTarget(), nullptr);  // no world level yet
+  EXPECT_TRUE(game.RunFrames(2));
 }
