@@ -14,12 +14,12 @@ namespace {
 
 constexpr const char* UNSHARED_MESH = "castle01gatebar.skm";
 
-std::vector<std::string> SplitSpecification(const std::string& specification) {
+std::vector<std::string> SplitAnimationName(const std::string& animationName) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = specification.find(';', start);
-    parts.push_back(specification.substr(start, end - start));
+    const std::size_t end = animationName.find(';', start);
+    parts.push_back(animationName.substr(start, end - start));
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -41,12 +41,12 @@ CSkinAnimationManager::~CSkinAnimationManager() noexcept(false) {
   if (m_instance == this) m_instance = nullptr;
 }
 
-void CSkinAnimationManager::Load(const std::string& specification, std::vector<CSkinMesh*>& meshes, CSkinTrack*& track,
+void CSkinAnimationManager::Load(const std::string& animationName, std::vector<CSkinMesh*>& meshes, CSkinTrack*& track,
                                  std::vector<ST_TEXTURE_EFFECT>& pairs) {
-  const std::vector<std::string> parts = SplitSpecification(specification);
+  const std::vector<std::string> parts = SplitAnimationName(animationName);
   if (parts.size() < 3) THROW_GAME_EXCEPTION("Неправильное имя анимации!!!");
   const int levels = std::atoi(parts[1].c_str());
-  if (levels < 1) THROW_GAME_EXCEPTION("Неправильное число уровней детализации в анимации " + specification);
+  if (levels < 1) THROW_GAME_EXCEPTION("Неправильное число уровней детализации в анимации " + animationName);
   // The cache key is lower-cased as text of the game's code page; the file is opened by the
   // name as given, since the file layer folds A-Z itself and names on disk are UTF-8.
   std::string key = parts[0];

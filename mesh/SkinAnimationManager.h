@@ -1,5 +1,5 @@
 #pragma once
-// Turns an animation specification "mesh file;level count;track file" into the level
+// Turns a skinned animation name "mesh file;level count;track file" into the level
 // meshes, the texture/effect pairs per sub-object and the animation track, loading each
 // mesh set and each track once and sharing them between all skinned objects. Mesh sets are
 // kept under the lower-cased mesh name, tracks under their name as given.
@@ -27,8 +27,8 @@ class CSkinAnimationManager : public CSingleton<CSkinAnimationManager> {
   ~CSkinAnimationManager() noexcept(false) override;
 
   // Raises "Неправильное имя анимации!!!" for fewer than three parts, and refuses a level
-  // count below 1 naming the specification.
-  void Load(const std::string& specification, std::vector<CSkinMesh*>& meshes, CSkinTrack*& track,
+  // count below 1 naming the animation.
+  void Load(const std::string& animationName, std::vector<CSkinMesh*>& meshes, CSkinTrack*& track,
             std::vector<ST_TEXTURE_EFFECT>& pairs);
 
   // Reads the level files of the name (running it first when it is a script mesh file

@@ -27,21 +27,21 @@ constexpr std::array<std::array<std::int16_t, 3>, 12> BOX_TRIANGLES{{{0, 2, 1},
 
 }  // namespace
 
-SkinMeshObject::SkinMeshObject(const std::string& specification, const std::string& effectName) {
-  Init(specification);
+SkinMeshObject::SkinMeshObject(const std::string& animationName, const std::string& effectName) {
+  Init(animationName);
   LoadEffect(effectName, false);
   ++s_nLiveSkinCount;
 }
 
-SkinMeshObject::SkinMeshObject(const std::string& specification, CEffect* effect) {
-  Init(specification);
+SkinMeshObject::SkinMeshObject(const std::string& animationName, CEffect* effect) {
+  Init(animationName);
   if (effect != nullptr) LoadEffect(effect->GetName(), false);
   ++s_nLiveSkinCount;
 }
 
-void SkinMeshObject::Init(const std::string& specification) {
-  m_sName = specification;
-  NSkinAnimation::CSkinAnimationManager::Instance()->Load(specification, m_Meshes, m_pTrack, m_Pairs);
+void SkinMeshObject::Init(const std::string& animationName) {
+  m_sName = animationName;
+  NSkinAnimation::CSkinAnimationManager::Instance()->Load(animationName, m_Meshes, m_pTrack, m_Pairs);
   m_nFrameCount = m_pTrack->GetTracks().front().m_nFrameCount;
   m_nLodCount = static_cast<int>(m_Meshes.size());
   m_nCurrentLod = 0;

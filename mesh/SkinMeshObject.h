@@ -1,7 +1,7 @@
 #pragma once
 // The render object of a skinned model: its level-of-detail meshes, texture/effect pairs
 // and animation track come from the skin animation manager (shared with every object of
-// the same specification), its frame advances each fixed step and it draws through the
+// the same animation name), its frame advances each fixed step and it draws through the
 // skinned sub-objects. The base's model pointer stays null.
 //
 // A process-wide count of live objects decides the manager's life: the first object
@@ -21,9 +21,9 @@ class CSkinTrack;
 
 class SkinMeshObject : public CBaseMeshObject3D {
  public:
-  // specification: "mesh file;level count;track file".
-  SkinMeshObject(const std::string& specification, const std::string& effectName);
-  SkinMeshObject(const std::string& specification, CEffect* effect);
+  // animation name: "mesh file;level count;track file".
+  SkinMeshObject(const std::string& animationName, const std::string& effectName);
+  SkinMeshObject(const std::string& animationName, CEffect* effect);
   ~SkinMeshObject() noexcept(false) override;
 
   // The render object's step, then one frame on (back to 0 at the frame count) while
@@ -56,7 +56,7 @@ class SkinMeshObject : public CBaseMeshObject3D {
   std::vector<ST_TEXTURE_EFFECT>& GetPairs() { return m_Pairs; }
 
  private:
-  void Init(const std::string& specification);
+  void Init(const std::string& animationName);
   int ClampLod(int lod) const;
 
   std::vector<NSkinAnimation::CSkinMesh*> m_Meshes;  // shared with the manager's cache

@@ -1,5 +1,5 @@
 // The skin animation manager on real files: sharing of mesh sets by lower-cased name and
-// of tracks by exact name, specification errors, the script mesh file's assignments, the
+// of tracks by exact name, animation name errors, the script mesh file's assignments, the
 // unshared gate bar, missing files, and the ring of buffers around a device reset.
 #include <gtest/gtest.h>
 
@@ -46,9 +46,9 @@ class SkinAnimationManagerTest : public SkinDrawTest {
     CSkinTrack* track = nullptr;
     std::vector<ST_TEXTURE_EFFECT> pairs;
   };
-  ST_LOADED Load(const std::string& specification) {
+  ST_LOADED Load(const std::string& animationName) {
     ST_LOADED loaded;
-    CSkinAnimationManager::Instance()->Load(specification, loaded.meshes, loaded.track, loaded.pairs);
+    CSkinAnimationManager::Instance()->Load(animationName, loaded.meshes, loaded.track, loaded.pairs);
     return loaded;
   }
   static std::string EffectName(const ST_TEXTURE_EFFECT& pair) {
@@ -84,11 +84,11 @@ TEST_F(SkinAnimationManagerTest, MeshSetsAreSharedByLowerCasedNameAndTracksByExa
   EXPECT_EQ(a.meshes[0]->GetSkeletonCount(), 2u);
 }
 
-TEST_F(SkinAnimationManagerTest, BadSpecificationsAndMissingFilesAreRefused) {
+TEST_F(SkinAnimationManagerTest, BadAnimationNamesAndMissingFilesAreRefused) {
   EXPECT_NE(ErrorText([&] { Load("body.skm;1"); }).find("Неправильное имя анимации!!!"), std::string::npos);
   for (const char* levels : {"0", "-2", "x"}) {
-    const std::string spec = std::string("body.skm;") + levels + ";walk.ska";
-    EXPECT_NE(ErrorText([&] { Load(spec); }).find(spec), std::string::npos) << levels;
+    const std::string name = std::string("body.skm;") + levels + ";walk.ska";
+    EXPECT_NE(ErrorText([&] { Load(name); }).find(name), std::string::npos) << levels;
   }
   std::string text;
   const std::vector<std::string> missing =
