@@ -15,9 +15,9 @@ void COriginCircle::Emit(CParticleSystem* system, D3DXVECTOR3* position, D3DXVEC
   const D3DXVECTOR3 centre = system->m_CurrentOriginPos.m_Value;
   const D3DXVECTOR3 direction = system->m_VelosityDirection.Get();
   D3DXVECTOR3 v;
-  v.z = RandomBetween(-1000.0f, 1000.0f);
-  v.y = RandomBetween(-1000.0f, 1000.0f);
-  v.x = RandomBetween(-1000.0f, 1000.0f);
+  v.z = RandBetween(-1000.0f, 1000.0f);
+  v.y = RandBetween(-1000.0f, 1000.0f);
+  v.x = RandBetween(-1000.0f, 1000.0f);
 
   if (system != m_pLastSystem) {
     // A light at the tip of the direction casts the vector onto the plane through the
@@ -27,7 +27,7 @@ void COriginCircle::Emit(CParticleSystem* system, D3DXVECTOR3* position, D3DXVEC
     D3DXMatrixShadow(&m_mProjection, &light, &plane);
     m_pLastSystem = system;
   }
-  const float angle = RandomBetween(0.0f, FULL_TURN_MILLIRADIANS) / 1000.0f;
+  const float angle = RandBetween(0.0f, FULL_TURN_MILLIRADIANS) / 1000.0f;
   D3DXMATRIX turn, m;
   D3DXMatrixRotationAxis(&turn, &direction, angle);
   D3DXMatrixMultiply(&m, &m_mProjection, &turn);

@@ -4,6 +4,6 @@
 
 namespace NParticleSystem {
 
-float COriginFilledSphere::Distance(float radius) { return RandomBetween(0.0f, radius * 1000.0f) / 1000.0f; }
+float COriginFilledSphere::Distance(float radius) { return RandBetween(0.0f, radius * 1000.0f) / 1000.0f; }
 
 }  // namespace NParticleSystem

@@ -52,7 +52,7 @@ void CParticleSystem::Simulate(int flags) {
 void CParticleSystem::Emit() {
   if (!m_IsEmitting.m_Value) return;
   if (m_fSystemTime - m_fLastRateDraw >= m_QuantityChangeTime.Get()) {
-    m_fRate = RandomBetween(static_cast<float>(static_cast<unsigned>(m_MinQuantity.Get())),
+    m_fRate = RandBetween(static_cast<float>(static_cast<unsigned>(m_MinQuantity.Get())),
                             static_cast<float>(static_cast<unsigned>(m_MaxQuantity.Get())));
     m_fLastRateDraw = m_fSystemTime;
   }
@@ -77,7 +77,7 @@ void CParticleSystem::Emit() {
   for (std::size_t j = 0; j < n; ++j, ++it) {
     EmitOne(*it);
     if (i == k) {
-      it->m_fDisperseTime = RandomBetween(m_fSystemTime, m_fSystemTime + it->m_fLifeTime);
+      it->m_fDisperseTime = RandBetween(m_fSystemTime, m_fSystemTime + it->m_fLifeTime);
       i = 0;
     }
     ++i;
@@ -87,23 +87,23 @@ void CParticleSystem::Emit() {
 
 void CParticleSystem::EmitOne(CParticle& particle) {
   const float spread = m_DisperseAngle.m_Value;
-  const float yaw = RandomBetween(-spread, spread) / 1000.0f;
-  const float pitch = RandomBetween(-spread, spread) / 1000.0f;
-  const float roll = RandomBetween(-spread, spread) / 1000.0f;
+  const float yaw = RandBetween(-spread, spread) / 1000.0f;
+  const float pitch = RandBetween(-spread, spread) / 1000.0f;
+  const float roll = RandBetween(-spread, spread) / 1000.0f;
   D3DXMATRIX turn;
   D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
   D3DXVECTOR3 direction = m_VelosityDirection.Get();
   D3DXVec3TransformNormal(&direction, &direction, &turn);
 
   CParticle::ST_BIRTH birth;
-  birth.m_vVelocity = direction * RandomBetween(m_MinVelosity0.Get(), m_MaxVelosity0.Get());
-  birth.m_fLifeTime = RandomBetween(m_MinPartLifeTime.Get(), m_MaxPartLifeTime.Get());
-  birth.m_fColourFadeOut = RandomBetween(m_MinColorFadeOutTime.Get(), m_MaxColorFadeOutTime.Get());
-  birth.m_fAlphaFadeOut = RandomBetween(m_MinAlphaFadeOutTime.Get(), m_MaxAlphaFadeOutTime.Get());
-  birth.m_fColourFadeIn = RandomBetween(m_MinColorFadeInTime.Get(), m_MaxColorFadeInTime.Get());
-  birth.m_fAlphaFadeIn = RandomBetween(m_MinAlphaFadeInTime.Get(), m_MaxAlphaFadeInTime.Get());
+  birth.m_vVelocity = direction * RandBetween(m_MinVelosity0.Get(), m_MaxVelosity0.Get());
+  birth.m_fLifeTime = RandBetween(m_MinPartLifeTime.Get(), m_MaxPartLifeTime.Get());
+  birth.m_fColourFadeOut = RandBetween(m_MinColorFadeOutTime.Get(), m_MaxColorFadeOutTime.Get());
+  birth.m_fAlphaFadeOut = RandBetween(m_MinAlphaFadeOutTime.Get(), m_MaxAlphaFadeOutTime.Get());
+  birth.m_fColourFadeIn = RandBetween(m_MinColorFadeInTime.Get(), m_MaxColorFadeInTime.Get());
+  birth.m_fAlphaFadeIn = RandBetween(m_MinAlphaFadeInTime.Get(), m_MaxAlphaFadeInTime.Get());
   const float coefficient =
-      RandomBetween(m_MinParticleSizeCoeff.Get() * 1000.0f, m_MaxParticleSizeCoeff.Get() * 1000.0f) / 1000.0f;
+      RandBetween(m_MinParticleSizeCoeff.Get() * 1000.0f, m_MaxParticleSizeCoeff.Get() * 1000.0f) / 1000.0f;
   birth.m_fStartSize = m_MinParticleSize.Get() * coefficient;
   birth.m_fEndSize = m_MaxParticleSize.Get() * coefficient;
 
@@ -114,7 +114,7 @@ void CParticleSystem::EmitOne(CParticle& particle) {
   birth.m_vAcceleration = m_Acceleration.Get() * m_AccelerationDirection.Get();
   birth.m_BaseColour = m_Color0.Get();
   birth.m_nSubTextures = m_NumSubTextures.Get();
-  birth.m_fRotation = RandomBetween(0.0f, FULL_TURN_MILLIRADIANS) / 1000.0f;
+  birth.m_fRotation = RandBetween(0.0f, FULL_TURN_MILLIRADIANS) / 1000.0f;
   particle.Init(birth, m_fSystemTime);
 }
 
@@ -125,9 +125,9 @@ void CParticleSystem::UpdateParticles() {
     CParticle& particle = *it;
     particle.Update(t);
     if (particle.m_bAlive && particle.m_fDisperseTime != 0.0f && particle.m_fDisperseTime < t) {
-      const float yaw = RandomBetween(-spread, spread) / 1000.0f;
-      const float pitch = RandomBetween(-spread, spread) / 1000.0f;
-      const float roll = RandomBetween(-spread, spread) / 1000.0f;
+      const float yaw = RandBetween(-spread, spread) / 1000.0f;
+      const float pitch = RandBetween(-spread, spread) / 1000.0f;
+      const float roll = RandBetween(-spread, spread) / 1000.0f;
       D3DXMATRIX turn;
       D3DXMatrixRotationYawPitchRoll(&turn, yaw, pitch, roll);
       D3DXVec3TransformNormal(&particle.m_vStartVelocity, &particle.m_vStartVelocity, &turn);
