@@ -18,6 +18,7 @@
 #include "engine/TestScene.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/MessageManager.h"
 #include "mesh/FrameMeshCalc.h"
 #include "mesh/MO3DManager.h"
 #include "mesh/ParticleSystem.h"
@@ -287,9 +288,11 @@ void CEngine::Shutdown() {
   m_pPrevScene = nullptr;
   DeleteFirstScene();
 
-  // 2. The back-buffer texture (the message manager follows it once it exists).
+  // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();
   CBackBufferTexture::s_pFrameCounter = nullptr;
+  if (CMessageManager* messages = CSingleton<CMessageManager>::m_instance) messages->m_pCollector = nullptr;
+  KillSingleton<CMessageManager>();
   KillSingleton<CGlobalCollector>();
   KillSingleton<CReadCursorDat>();
   KillSingleton<CCursor>();

@@ -8,6 +8,7 @@
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
 #include "gui/GUIElement.h"
+#include "gui/MessageManager.h"
 #include "render/BackBufferTexture.h"
 #include "render/Camera.h"
 #include "render/Checkers.h"
@@ -41,6 +42,11 @@ GUIScene::GUIScene(nScript::TableGet& /*args*/) : m_GuiCamera(GuiCameraState()) 
 GUIScene::~GUIScene() noexcept(false) {
   MakeCurrent();
   ApplyCamera(m_SavedCamera);
+  // The screen's messages go with it; the manager itself stays for the next screen.
+  if (CMessageManager* messages = CSingleton<CMessageManager>::m_instance) {
+    messages->Clear();
+    if (messages->m_pCollector == this) RemoveObject(messages);
+  }
   DeleteOwnedObjects();
   delete m_pTextManager;
   m_pTextManager = nullptr;
@@ -65,6 +71,9 @@ void GUIScene::MakeCurrent() {
 void GUIScene::StaticInit() {
   SaveCamera(m_SavedCamera);
   ApplyCamera(m_GuiCamera);
+  // The on-screen messages that the screen's scripts show live in its collector.
+  CMessageManager* messages = CSingleton<CMessageManager>::Instance();
+  if (messages->m_pCollector == nullptr) AddObjectNotOwned(messages);
   MakeCurrent();
 }
 

@@ -118,6 +118,13 @@ foreach(_scenery Tree House Town)
     VERBATIM)
   list(APPEND _generated_files ${_generated_dir}/${_scenery}.gdl)
 endforeach()
+# The interface art and the demo sounds: each generator's own rules (in its folder) define the
+# tool and append what it makes to _generated_files.
+foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
+    include(${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
+  endif()
+endforeach()
 set(_stage_dir ${CMAKE_BINARY_DIR}/content-stage)
 
 add_custom_command(

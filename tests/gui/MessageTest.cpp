@@ -3,6 +3,7 @@
 // before any world level has reset the manager.
 #include <gtest/gtest.h>
 
+#include "gui/GUIScene.h"
 #include "gui/HealthUpper.h"
 #include "gui/Message.h"
 #include "gui/MessageManager.h"
@@ -147,4 +148,21 @@ TEST_F(MessageTest, ATextFaderWaitsThenFadesEvenlyToNothing) {
   EXPECT_EQ(idle.m_nState, TextFader::IDLE);
   TextFader once(&text, 0, 0);  // no steps would divide by zero: one step
   EXPECT_EQ(once.m_nCount, 1);
+}
+
+TEST_F(MessageTest, AScreensMessagesGoWithItAndTheManagerStaysForTheNext) {
+  m_Script.Run("GUIScene = {Msg = {Load = function(self) end}}");
+  for (int round = 0; round < 2; ++round) {
+    auto* scene = new GUIScene(1);
+    scene->Load("Msg", nScript::Table(), false);
+    CMessageManager* manager = CSingleton<CMessageManager>::m_instance;
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->m_pCollector, scene);
+    m_Script.Run("Message:new('hello', 16, 'ftest')");
+    EXPECT_EQ(manager->m_Messages.size(), 1u);
+    delete scene;
+    EXPECT_TRUE(manager->m_Messages.empty());
+    EXPECT_EQ(manager->m_pCollector, nullptr);
+    EXPECT_EQ(g_pMessageManager, manager);
+  }
 }

@@ -31,6 +31,7 @@ class CPictureFixture : public CGUIFixture {
         .Add("2dline.fx", ReadWholeFile(source + "2dline.fx"))
         .Add("2dfillblack.fx", ReadWholeFile(source + "2DFillBlack.fx"))
         .Add("text.fx", ReadWholeFile(source + "text.fx"))
+        .Add("textstriked.fx", ReadWholeFile(source + "textStriked.fx"))
         .Add("red.tga", MakeSolidTga(16, 8, kRed))
         .Add("green.tga", MakeSolidTga(16, 8, kGreen))
         .Add("corner.tga", MakeTga(16, 16, ST_QUADRANTS{{kRed, 0x00000000u, 0x00000000u, 0x00000000u}}))

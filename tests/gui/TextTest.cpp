@@ -3,6 +3,7 @@
 // screen at its edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/GameException.h"
@@ -63,6 +64,34 @@ TEST_F(TextTest, LatinAndCyrillicAreDrawnSelfDrawnOrByTheManager) {
   managed.Hide();
   shot = Draw({&own, &managed}, true);
   EXPECT_EQ(Ink(shot, 0, 0, 320, 240), 0);
+}
+
+TEST_F(TextTest, AStruckTextHasALineAcrossTheMiddleOfItsLine) {
+  // "Fox" has gaps between its letters on every row; struck, one row band is inked from the
+  // first letter to the last.
+  nGUI::Text plain(40, 100, 40, "Fox", "fCenturyGothic", '<', "colorWhiteBlue.tga", 1.0f, true);
+  nGUI::Text struck(40, 200, 40, "Fox", "fCenturyGothic", '<', "colorWhiteBlue.tga", 1.0f, true);
+  struck.GetString()->LoadEffect("textStriked", false);
+  ASSERT_NE(struck.GetString()->GetEffect(), nullptr);
+  Input(300, 10);
+  plain.Update(0);
+  struck.Update(0);
+  const ST_PIXELS shot = Draw({&plain, &struck});
+  // The longest row of unbroken ink within each line's band of rows.
+  const auto longestRun = [&](unsigned y0, unsigned y1) {
+    int best = 0;
+    for (unsigned y = y0; y < y1; ++y) {
+      int run = 0;
+      for (unsigned x = 30; x < 160; ++x) {
+        run = RgbNear(shot.At(x, y), kCursorClear, 8) ? 0 : run + 1;
+        best = std::max(best, run);
+      }
+    }
+    return best;
+  };
+  const int plainRun = longestRun(60, 101), struckRun = longestRun(160, 201);
+  EXPECT_LT(plainRun, 35);
+  EXPECT_GT(struckRun, 50) << "plain " << plainRun;
 }
 
 TEST_F(TextTest, OnlyATextWithClickListenersIsHitAndItsGlowRestoresItsOwnColour) {
