@@ -19,5 +19,8 @@ GUIScene = {
 -- The hero classes.
 DoFile("Hero")
 
+-- The interface test screen, which the first screen opens with F2.
+DoFile("gui/TestScreen")
+
 -- The first screen of the game and the screens it can open.
 DoFile("TestScenes")

@@ -10,6 +10,8 @@
 --   Camera   {Target = {x, y, z}, Rotation = {pitch, yaw, roll}, Distance = d}
 --   Models   {{model, effect, {x, y, z}, yaw, scale}, ...}: models standing in the scene;
 --            animated ones play all their frames over and over
+--   GUI      "Name": instead of a plain scene, the interface screen GUIScene.Name; opening
+--            it always keeps the way back, and closing the screen returns to its opener
 -- While a scene is current, objects made by scripts (ParticleSystem:new()) join it.
 -- A scene switches by setting, during Update or OnKey:
 --   self.Next = "Name" (with self.Return = true to be able to come back), self.Back = true
@@ -31,9 +33,15 @@ TestScenes = {
           self.Next = "Heroes"
           self.Return = true
         end
+        if key == 60 then                       -- F2 opens the interface test screen
+          self.Next = "Interface"
+        end
       end
     end,
   },
+
+  -- Every kind of interface element on one screen (content/gui/TestScreen.lua).
+  Interface = { GUI = "TestScreen" },
 
   -- The three heroes, a wolf and some scenery, animating, with a glow rising behind them.
   Heroes = {

@@ -1,9 +1,12 @@
 #include "engine/TestScene.h"
 
+#include <utility>
+
 #include "core/Config.h"
 #include "core/GameException.h"
 #include "core/Input.h"
 #include "engine/Engine.h"
+#include "gui/GUIScene.h"
 #include "render/FPSCounter.h"
 #include "render/RenderDevice.h"
 #include "render/TextManager.h"
@@ -30,7 +33,8 @@ CTestScene::CTestScene(const std::string& name, CTestScene* root) : m_pRoot(root
 
 CTestScene::~CTestScene() noexcept(false) {
   if (g_pScriptObjectScene == this) g_pScriptObjectScene = nullptr;
-  // The opened scenes go first: they may point back at this one.
+  // The opened scenes and screens go first: they may point back at this one.
+  m_Screens.clear();
   m_Opened.clear();
   DeleteOwnedObjects();
   m_pFPS.reset();
@@ -109,7 +113,18 @@ bool CTestScene::Owns(const CScene* scene) const {
   for (const auto& [name, opened] : m_Opened) {
     if (opened.get() == scene) return true;
   }
+  for (const auto& [name, screen] : m_Screens) {
+    if (screen.Get() == scene) return true;
+  }
   return false;
+}
+
+CScene* CTestScene::GetNextScene() {
+  if (!m_sPendingScreen.empty()) {
+    const std::string screen = std::exchange(m_sPendingScreen, std::string());
+    m_pNextScene = OpenScreen(screen);
+  }
+  return m_pNextScene;
 }
 
 template <class Push>
@@ -135,6 +150,15 @@ void CTestScene::ReadSwitch() {
     const std::string next = m_Table.GetString("Next");
     const bool keepWayBack = m_Table.GetBool("Return", false);
     m_Table.SetNil("Next");
+    const nScript::Table entry = SceneTable(next);
+    if (entry.GetType("GUI") == LUA_TSTRING) {
+      // A screen is built when the engine asks for it, so that its elements join it and not
+      // this scene; screens always keep the way back.
+      m_sPendingScreen = entry.GetString("GUI");
+      m_pNextScene = nullptr;
+      engine->SetState(ES_RETURN_SCENE);
+      return;
+    }
     m_pNextScene = Open(next);
     engine->SetState(keepWayBack ? ES_RETURN_SCENE : ES_NEXT_SCENE);
   } else if (m_Table.GetBool("Back", false)) {
@@ -154,6 +178,17 @@ CTestScene* CTestScene::Open(const std::string& name) {
   auto& slot = root->m_Opened[name];
   if (!slot) slot = std::make_unique<CTestScene>(name, root);
   return slot.get();
+}
+
+GUIScene* CTestScene::OpenScreen(const std::string& screen) {
+  CTestScene* root = m_pRoot != nullptr ? m_pRoot : this;
+  CRefPtr<GUIScene>& slot = root->m_Screens[screen];
+  if (slot.Get() == nullptr) {
+    CRefPtr<GUIScene> made(new GUIScene(1));
+    made->Load(screen, nScript::Table(), false);
+    slot = made;
+  }
+  return slot.Get();
 }
 
 void CTestScene::ShowFPS() {

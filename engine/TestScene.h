@@ -17,6 +17,11 @@
 //            a layered ".lgdl" or a skinned "mesh.skm;levels;track.ska"); animated models
 //            play their whole frame axis over and over
 // While the scene is current, objects that scripts create (such as ParticleSystem) join it.
+//   GUI      "Name": the entry is not a plain scene but the interface screen GUIScene.Name
+//            (its table's Load builds it when it is first opened; it is kept for later
+//            openings). It is always opened keeping the way back, and when the screen
+//            closes (OnOk, OnCancel, or Escape on a screen with isChild) the engine returns
+//            to the scene that opened it
 // and it switches scenes through three fields that the scene reads after each update:
 //   Next = "Name"  opens TestScenes.Name (ES_RETURN_SCENE with Return = true, so that the
 //                  opened scene can come back with Back; ES_NEXT_SCENE otherwise)
@@ -28,10 +33,12 @@
 #include <memory>
 #include <string>
 
+#include "core/RefPtr.h"
 #include "core/Scene.h"
 #include "script/Table.h"
 
 class CFPSCounter;
+class GUIScene;
 class CTextManager;
 
 class CTestScene : public CScene {
@@ -43,7 +50,8 @@ class CTestScene : public CScene {
 
   void Activate(CScene* previousScene) override;
   void Resume() override;
-  CScene* GetNextScene() override { return m_pNextScene; }
+  // Builds a GUI screen asked for by the last switch first.
+  CScene* GetNextScene() override;
   void Update(float elapsedMs) override;
   void Render() override;
   void GetScriptTable(nScript::Table& table) override { table = m_Table; }
@@ -68,6 +76,8 @@ class CTestScene : public CScene {
   void ReadSwitch();
   // The scene of that name among the root's, made on first use.
   CTestScene* Open(const std::string& name);
+  // The GUI screen of that name among the root's, loaded on first use.
+  GUIScene* OpenScreen(const std::string& screen);
   // Makes the scene's text manager current, first making it and the counter when FPS asks.
   void ShowFPS();
   // The fields Models (once) and Camera; the scene takes the objects scripts create.
@@ -79,7 +89,9 @@ class CTestScene : public CScene {
   CTestScene* m_pRoot;
   CScene* m_pNextScene = nullptr;
   nScript::Table m_Table;
+  std::string m_sPendingScreen;  // the GUI screen the last switch asked for, built on demand
   std::map<std::string, std::unique_ptr<CTestScene>> m_Opened;  // the first scene's only
+  std::map<std::string, CRefPtr<GUIScene>> m_Screens;           // the first scene's only
   std::unique_ptr<CTextManager> m_pText;  // goes after the counter, whose string it draws
   std::unique_ptr<CFPSCounter> m_pFPS;
 };

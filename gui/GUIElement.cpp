@@ -50,6 +50,9 @@ void iGUIElement::ComposeTransform() {
   if (GUIScene::s_pCurrent != nullptr) offset = GUIScene::s_pCurrent->GetOffset();
   m_vHitOrigin.x = std::trunc(offset.x + m_vPosition.x) - 0.5f;
   m_vHitOrigin.y = std::trunc(offset.y + m_vPosition.y) - 0.5f;
+  // Elements are placed relative to the screen's offset: they are drawn where they are hit.
+  m_mWorld._41 += offset.x;
+  m_mWorld._42 += offset.y;
 }
 
 void iGUIElement::Render() { SetWorldTransform(); }

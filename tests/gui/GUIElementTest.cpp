@@ -46,7 +46,7 @@ TEST_F(GUIElementTest, HoverRaisesEnterAndLeaveOnceAndSetsTheCursorState) {
   EXPECT_EQ(enter.count, 1);
 }
 
-TEST_F(GUIElementTest, TheHitOriginAddsTheSceneOffsetTruncatedLessHalfAPixel) {
+TEST_F(GUIElementTest, TheHitOriginAndThePictureAddTheSceneOffset) {
   GUIScene scene(1);
   scene.SetOffset(100.7f, 50.2f);
   GUIScene::s_pCurrent = &scene;
@@ -55,6 +55,9 @@ TEST_F(GUIElementTest, TheHitOriginAddsTheSceneOffsetTruncatedLessHalfAPixel) {
   EXPECT_EQ(e->m_pCollector, static_cast<CCollector*>(&scene));
   EXPECT_FLOAT_EQ(e->GetHitOrigin().x, 110.5f);
   EXPECT_FLOAT_EQ(e->GetHitOrigin().y, 54.5f);
+  // It is drawn where it is hit: the offset moves its picture too.
+  EXPECT_FLOAT_EQ(e->GetWorldMatrix()->_41, 100.7f + 10.9f - 0.5f);
+  EXPECT_FLOAT_EQ(e->GetWorldMatrix()->_42, 50.2f + 5.5f - 0.5f);
   GUIScene::s_pCurrent = nullptr;
 }
 

@@ -1,0 +1,23 @@
+# corvanex-guiart draws the interface art (buttons, window, tooltip back, slots, artefacts, the
+# mask bitmap) into the generated content; the archive takes every file it writes.
+add_executable(corvanex-guiart
+  ${CMAKE_CURRENT_LIST_DIR}/GuiArtMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GuiPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
+  ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
+target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
+
+set(_guiart_outputs "")
+foreach(_picture guiButton.tga guiButtonHover.tga guiButtonDisabled.tga guiRound.tga guiRoundContour.tga
+                 guiGem.tga guiGemGlow.tga guiWindow.tga guiTooltip.tga guiSlot.tga guiSelect.tga
+                 guiItemPlace.tga guiItemSword.tga guiItemShield.tga guiItemRing.tga guiUnitBack.tga
+                 ground01.dds guiMask.bmp)
+  list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
+endforeach()
+add_custom_command(
+  OUTPUT ${_guiart_outputs}
+  COMMAND $<TARGET_FILE:corvanex-guiart> ${_generated_dir}
+  DEPENDS corvanex-guiart
+  COMMENT "Drawing the interface art"
+  VERBATIM)
+list(APPEND _generated_files ${_guiart_outputs})

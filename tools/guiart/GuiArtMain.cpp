@@ -1,0 +1,32 @@
+// corvanex-guiart: draws the interface art of the demo content.
+//
+//   corvanex-guiart OUTDIR
+//
+// Writes every picture (see GuiPictures.h) into OUTDIR, which is made when missing. The
+// pictures depend on nothing but this program, so the output is the same on every run.
+// Exit status: 0 on success, 1 when a file cannot be written, 2 for a wrong command line.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "tools/guiart/GuiPictures.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: corvanex-guiart OUTDIR\n";
+    return 2;
+  }
+  const std::filesystem::path dir(argv[1]);
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  for (const ST_GUI_FILE& file : MakeGuiPictures()) {
+    std::ofstream out(dir / file.name, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    out.close();
+    if (!out) {
+      std::cerr << "corvanex-guiart: cannot write " << (dir / file.name).string() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
