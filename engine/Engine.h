@@ -31,6 +31,12 @@ class CGlobalTimer;
 class CInput;
 class CReadRenderInfo;
 class CScene;
+namespace NSound {
+class AmbientSoundManager;
+class MusicManager;
+class Sound2D;
+class UnitSoundManager;
+}  // namespace NSound
 class CTestScene;
 
 // The frame state machine: what the next Frame does.
@@ -92,6 +98,27 @@ class CEngine : public CSingleton<CEngine> {
   // The present parameters of the settings (used by Init and ResetDevice).
   D3DPRESENT_PARAMETERS BuildPresentParameters(bool fullScreen, UINT width, UINT height) const;
 
+  // --- Sound (EngineSound.cpp) -------------------------------------------------------------
+  // The 2D and 3D sound systems (silent without a sound device), the interface sounds' volume
+  // and the listener's camera.
+  void StartSound();
+  // Music, unit sounds and ambient sounds, made when absent, registered with Lua and given
+  // their volumes from the settings.
+  void CreateSoundManagers();
+  // The scene's collector takes the music and ambient managers, borrowed, when no scene holds
+  // them: the menus keep the music going.
+  void LendSoundManagers(CScene* scene);
+  // The managers, then the 3D and the 2D sound systems.
+  void StopSound();
+  // The 2D sounds' master volume: the stored level while the window is active, else 0.
+  void SetSoundActive(bool active);
+  // The shared 2D sound of the file at the unit sounds' volume, `loops` times from its start.
+  void PlaySound(const std::string& name, int loops);
+  // "_PlaySound" (file name, loop count), "_StopSound" (file name), "PlayMenuMusic" ().
+  static int LuaPlaySound(lua_State* L);
+  static int LuaStopSound(lua_State* L);
+  static int LuaPlayMenuMusic(lua_State* L);
+
   // --- Settings (EngineSettings.cpp) -------------------------------------------------------
   // Writes "graphic.cfg" from the options of the scripts; effective at the next start.
   void ApplySettings();
@@ -133,6 +160,10 @@ class CEngine : public CSingleton<CEngine> {
   CEffect* m_pDefaultEffect = nullptr;
   CFileSystem* m_pFileSystem = nullptr;
   CCamera* m_pCamera = nullptr;
+  NSound::MusicManager* m_pMusicManager = nullptr;
+  NSound::UnitSoundManager* m_pUnitSoundManager = nullptr;
+  NSound::AmbientSoundManager* m_pAmbientSoundManager = nullptr;
+  NSound::Sound2D* m_pLastSound = nullptr;  // the last 2D sound the engine played or stopped
   CConsole* m_pConsole = nullptr;
   D3DCOLOR m_dwClearColor = 0;
   bool m_bFullScreen = false;

@@ -190,7 +190,7 @@ bool CEngine::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CEngine::SetActive(bool active) {
-  // The sound system's master volume follows here once it exists.
+  SetSoundActive(active);
   if (m_pTimer == nullptr) return;
   if (active) {
     m_pTimer->Start();

@@ -162,8 +162,7 @@ int CEngine::LuaPlayMovie(lua_State* L) {
 
 void CEngine::RegisterLuaFunctions() {
   lua_State* L = nScript::g_pLuaState;
-  // In their fixed order. "ChangeContinent" waits for the world level and saved games,
-  // "PlayMenuMusic" for the sound system.
+  // In their fixed order. "ChangeContinent" waits for the world level and saved games.
   static constexpr struct {
     const char* name;
     lua_CFunction function;
@@ -172,6 +171,7 @@ void CEngine::RegisterLuaFunctions() {
       {"ChangeSettings", CLuaGuard::Call<LuaChangeSettings>},
       {"TreeDistanceUp", CLuaGuard::Call<LuaTreeDistanceUp>},
       {"TreeDistanceDown", CLuaGuard::Call<LuaTreeDistanceDown>},
+      {"PlayMenuMusic", CLuaGuard::Call<CEngine::LuaPlayMenuMusic>},
       {"GetTreeDistCoef", CLuaGuard::Call<LuaGetTreeDistCoef>},
       {"GetTexQuality", CLuaGuard::Call<LuaGetTexQuality>},
       {"SaveTreeDist", CLuaGuard::Call<LuaSaveTreeDist>},

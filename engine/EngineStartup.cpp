@@ -102,8 +102,7 @@ void CEngine::Init(const std::string& commandLine) {
   m_pConfig = CSingleton<CConfig>::Instance();
   m_bShowCredits = false;
 
-  // Sound ("MSS", 44100 Hz, 16 bits, 2 channels) and 3D sound start here: they wait for the
-  // sound system.
+  StartSound();
 
   m_pFileSystem = CSingleton<CFileSystem>::Instance();
   m_pFileSystem->OpenArchives(m_pConfig->m_sExeDir + "Resource.pak");
@@ -190,7 +189,9 @@ void CEngine::InitScripts() {
 
   vm->DoFile("Serialize");
   lua_register(nScript::g_pLuaState, "_PlayMovie", CLuaGuard::Call<LuaPlayMovie>);
-  // "_PlaySound" and "_StopSound" wait for the sound system; the global object "Serializator" waits for saved games.
+  lua_register(nScript::g_pLuaState, "_PlaySound", CLuaGuard::Call<LuaPlaySound>);
+  lua_register(nScript::g_pLuaState, "_StopSound", CLuaGuard::Call<LuaStopSound>);
+  // The global object "Serializator" waits for saved games.
   CSingleton<lua::CLua>::Instance();
 
   CLuaInit luaInit;
@@ -202,8 +203,7 @@ void CEngine::InitScripts() {
 
   vm->DoFile("worldlevel");
   WriteOptionsToScripts();
-  // Music, unit sounds and ambient sounds are made (when absent), registered and given
-  // their volumes here: they wait for the sound system.
+  CreateSoundManagers();
 }
 
 void CEngine::PushOrCreateTable(lua_State* L, int parentIndex, const char* name) {
@@ -272,6 +272,8 @@ void CEngine::StaticInit() {
 void CEngine::BuildFirstScene() {
   m_pTestScene = std::make_unique<CTestScene>(CTestScene::FirstSceneName(), nullptr);
   m_pCurrentScene = m_pTestScene.get();
+  // The first scene stands in for the main menu, which keeps the music going.
+  LendSoundManagers(m_pTestScene.get());
 }
 
 void CEngine::DeleteFirstScene() {
@@ -336,8 +338,9 @@ void CEngine::Shutdown() {
   KillInstance<TextureUpdator>();
   NParticleSystem::CParticleSystem::ReleaseSharedBuffers();
 
-  // 7, 8. The sound managers and the sound system are shut down here once they exist; the
-  // videos' sound device closes now.
+  // 7, 8. The sound managers, the 3D and the 2D sound systems; then the sound device that
+  // the videos share closes.
+  StopSound();
   NBinkFile::CBinkFile::DisableSound();
 
   // 9.

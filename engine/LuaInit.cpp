@@ -19,6 +19,8 @@
 #include "render/RenderString.h"
 #include "script/LuaLayer.h"
 #include "script/LuaTableObject.h"
+#include "sound/MusicManager.h"
+#include "sound/UnitSoundManager.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
@@ -31,7 +33,7 @@ void CLuaInit::RegisterAll() {
 
   // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes
   // do not exist yet (GUI elements and screens, render objects for scripts, world units,
-  // triggers, battle, sound managers, editor) join in their places when they do.
+  // triggers, battle, editor) join in their places when they do.
   RegisterParticleSystemMeshClass();       // 1 "ParticleSystemMesh"
   nGUI::RegisterGUIElementClass();         // 2 "GUIElement"
   nGUI::RegisterImageClass();              // 3 "Image"
@@ -48,6 +50,8 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterMessageClass();                  // 23 "Message"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
+  NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
+  NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"
 
   lua::DoFile("MainInit");
 }

@@ -16,4 +16,5 @@ set(CORVANEX_FUZZ_TARGETS
   gdl:GdlFuzzer.cpp
   skm:SkmFuzzer.cpp
   ska:SkaFuzzer.cpp
+  wave:WaveFuzzer.cpp
 )

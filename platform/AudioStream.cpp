@@ -1,69 +1,31 @@
 #include "platform/AudioStream.h"
 
 #include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 
-namespace {
+#include <algorithm>
+#include <cmath>
 
-ALCdevice* g_pDevice = nullptr;
-ALCcontext* g_pContext = nullptr;
-bool g_bLoopback = false;
+#include "platform/AudioDevice.h"
 
-bool MakeContext(ALCdevice* device, const ALCint* attributes) {
-  if (device == nullptr) return false;
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
-    if (context != nullptr) alcDestroyContext(context);
-    alcCloseDevice(device);
-    return false;
-  }
-  g_pDevice = device;
-  g_pContext = context;
-  return true;
-}
+bool CAudioStream::EnableDevice() { return CAudioDevice::Open(); }
 
-}  // namespace
+bool CAudioStream::EnableLoopbackDevice(int rate) { return CAudioDevice::OpenLoopback(rate); }
 
-bool CAudioStream::EnableDevice() {
-  if (g_pDevice != nullptr) return true;
-  g_bLoopback = false;
-  return MakeContext(alcOpenDevice(nullptr), nullptr);
-}
+void CAudioStream::RenderLoopback(std::int16_t* samples, int frames) { CAudioDevice::RenderLoopback(samples, frames); }
 
-bool CAudioStream::EnableLoopbackDevice(int rate) {
-  ShutdownDevice();
-  auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-  if (open == nullptr) return false;
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                               ALC_FREQUENCY, rate, 0};
-  g_bLoopback = MakeContext(open(nullptr), attributes);
-  return g_bLoopback;
-}
+bool CAudioStream::HasDevice() { return CAudioDevice::IsOpen(); }
 
-void CAudioStream::RenderLoopback(std::int16_t* samples, int frames) {
-  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(g_pDevice, "alcRenderSamplesSOFT"));
-  if (g_bLoopback && render != nullptr) render(g_pDevice, samples, frames);
-}
-
-bool CAudioStream::HasDevice() { return g_pDevice != nullptr; }
-
-void CAudioStream::ShutdownDevice() {
-  if (g_pContext != nullptr) {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(g_pContext);
-  }
-  if (g_pDevice != nullptr) alcCloseDevice(g_pDevice);
-  g_pContext = nullptr;
-  g_pDevice = nullptr;
-  g_bLoopback = false;
-}
+void CAudioStream::ShutdownDevice() { CAudioDevice::Close(); }
 
 CAudioStream::~CAudioStream() { Close(); }
 
+bool CAudioStream::Live() const { return m_nSource != 0 && m_nGeneration == CAudioDevice::GetGeneration(); }
+
+bool CAudioStream::IsAudible() const { return Live(); }
+
 bool CAudioStream::Open(int rate, int channels) {
   Close();
-  if (g_pDevice == nullptr || rate <= 0 || channels < 1 || channels > 2) return false;
+  if (!CAudioDevice::IsOpen() || rate <= 0 || channels < 1 || channels > 2) return false;
   ALuint source = 0;
   alGetError();
   alGenSources(1, &source);
@@ -78,6 +40,8 @@ bool CAudioStream::Open(int rate, int channels) {
   alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
   m_nSource = source;
+  m_nGeneration = CAudioDevice::GetGeneration();
+  CAudioDevice::AttachSource(source, E_AUDIO_GROUP_STREAM, m_fGain, false);
   m_All.assign(buffers, buffers + MAX_BLOCKS);
   m_Free = m_All;
   m_nRate = rate;
@@ -88,16 +52,26 @@ bool CAudioStream::Open(int rate, int channels) {
 
 void CAudioStream::Close() {
   if (m_nSource == 0) return;
-  Stop();
-  alDeleteSources(1, &m_nSource);
-  alDeleteBuffers(static_cast<ALsizei>(m_All.size()), m_All.data());
+  if (Live()) {
+    Stop();
+    CAudioDevice::DetachSource(m_nSource);
+    alDeleteSources(1, &m_nSource);
+    alDeleteBuffers(static_cast<ALsizei>(m_All.size()), m_All.data());
+  }
+  // Made on a device that has closed since: its names died with it.
   m_nSource = 0;
   m_All.clear();
   m_Free.clear();
+  m_Queued.clear();
+}
+
+void CAudioStream::SetGain(float gain) {
+  m_fGain = std::isnan(gain) ? 0.0f : std::clamp(gain, 0.0f, 1.0f);
+  if (Live()) CAudioDevice::SetSourceGain(m_nSource, m_fGain);
 }
 
 void CAudioStream::Queue(const std::int16_t* samples, std::size_t frames) {
-  if (m_nSource == 0 || frames == 0) return;
+  if (!Live() || frames == 0) return;
   Update();
   if (m_Free.empty()) return;  // the caller queues no more than Update leaves room for
   const ALuint buffer = m_Free.back();
@@ -112,7 +86,7 @@ void CAudioStream::Queue(const std::int16_t* samples, std::size_t frames) {
 }
 
 int CAudioStream::Update() {
-  if (m_nSource == 0) return 0;
+  if (!Live()) return 0;
   ALint processed = 0;
   alGetSourcei(m_nSource, AL_BUFFERS_PROCESSED, &processed);
   while (processed-- > 0 && !m_Queued.empty()) {
@@ -126,7 +100,7 @@ int CAudioStream::Update() {
 }
 
 void CAudioStream::Stop() {
-  if (m_nSource == 0) return;
+  if (!Live()) return;
   alSourceStop(m_nSource);
   alSourcei(m_nSource, AL_BUFFER, 0);  // unqueues every block
   m_Free = m_All;

@@ -1,8 +1,9 @@
 #pragma once
 // A streaming sound source over OpenAL Soft: 16-bit PCM blocks are queued as they are
-// made and played in order. The process opens the default sound device once, the first
-// time a stream asks for it, and keeps it until ShutdownDevice; on a machine
-// without a sound device nothing opens and every stream is silent (Queue accepts and drops).
+// made and played in order. The device is the process's one sound device (CAudioDevice,
+// shared with the sounds); the static device calls below are kept for the video code and
+// forward to it. On a machine without a sound device nothing opens and every stream is
+// silent (Queue accepts and drops). Streams belong to the group E_AUDIO_GROUP_STREAM.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,7 +27,9 @@ class CAudioStream {
   // A stream of this rate and channel count (1 or 2). false (silent) without a device.
   bool Open(int rate, int channels);
   void Close();
-  bool IsAudible() const { return m_nSource != 0; }
+  bool IsAudible() const;
+  // Linear gain 0..1 of this stream (times the stream group's and the master gain).
+  void SetGain(float gain);
 
   // Queues interleaved samples (frames x channels); starts playing when it was not.
   void Queue(const std::int16_t* samples, std::size_t frames);
@@ -39,7 +42,11 @@ class CAudioStream {
   static constexpr int MAX_BLOCKS = 8;
 
  private:
+  bool Live() const;
+
   unsigned m_nSource = 0;
+  unsigned m_nGeneration = 0;  // the device the source was made on
+  float m_fGain = 1.0f;
   std::vector<unsigned> m_Free;
   std::vector<unsigned> m_All;
   std::vector<std::size_t> m_Queued;  // frames in each queued block, oldest first

@@ -5,6 +5,7 @@
 
 #include "platform/VirtualKeys.h"
 #include "render/VideoClip.h"
+#include "sound/Sound.h"
 
 ST_VIDEO_PLACE FitVideoToScreen(unsigned videoWidth, unsigned videoHeight, unsigned width, unsigned height) {
   const float scale = std::min(static_cast<float>(width) / static_cast<float>(videoWidth),
@@ -18,12 +19,16 @@ ST_VIDEO_PLACE FitVideoToScreen(unsigned videoWidth, unsigned videoHeight, unsig
 }
 
 void PlayVideoClip(const std::string& name, unsigned width, unsigned height) {
-  // The sound system's master volume is saved and set to 0 here once the sound system exists.
+  // The game's sounds are silent while the video plays; the video's own sound is not.
+  const float savedVolume = NSound::Sound::GetMasterVolume();
+  NSound::Sound::SetDriverMasterVolume(0.0f);
+  NSound::g_fMasterVolume = 0.0f;
   // The game cursor is switched to follow the mouse here once the cursor exists.
   auto clip = std::make_unique<CVideoClip>(name, 0);
   const ST_VIDEO_PLACE place = FitVideoToScreen(clip->m_BinkFile.GetWidth(), clip->m_BinkFile.GetHeight(), width, height);
   clip->Draw(place.x, place.y, place.w, place.h);
   clip->Run({VK_ESCAPE, VK_RETURN, VK_SPACE});
   clip.reset();
-  // The saved master volume is set back here once the sound system exists.
+  NSound::Sound::SetDriverMasterVolume(savedVolume);
+  NSound::g_fMasterVolume = savedVolume;
 }

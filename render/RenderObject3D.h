@@ -16,8 +16,10 @@
 #include "platform/D3DX9Math.h"
 #include "platform/D3DX9MatrixStack.h"
 #include "render/RenderObject.h"
+#include "sound/iSoundUnit.h"
 
-class CRenderObject3D : public CRenderObject {
+// Its position and animation queries are also what the unit sounds time themselves by.
+class CRenderObject3D : public CRenderObject, public NSound::iSoundUnit {
  public:
   // A placement as the level data store it: a leading word, the position, and whether y
   // comes from the terrain (1) or from the record.

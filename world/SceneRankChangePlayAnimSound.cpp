@@ -2,6 +2,7 @@
 
 #include "mesh/BaseMeshObject3D.h"
 #include "mesh/SimpleAnimation.h"
+#include "sound/UnitSoundManager.h"
 #include "world/Hero.h"
 
 SceneRankChangePlayAnimSound::SceneRankChangePlayAnimSound(CSimpleAnimation* animation)
@@ -12,6 +13,10 @@ SceneRankChangePlayAnimSound::SceneRankChangePlayAnimSound(CSimpleAnimation* ani
   m_bPositionDirty = true;
   m_bRotationDirty = true;
   UpdateTransform();
+}
+
+SceneRankChangePlayAnimSound::~SceneRankChangePlayAnimSound() noexcept(false) {
+  if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) units->RemoveUnit(this);
 }
 
 float SceneRankChangePlayAnimSound::GetAnimProgress() {

@@ -10,6 +10,8 @@ class CSimpleAnimation;
 class SceneRankChangePlayAnimSound : public CRenderObject3D {
  public:
   explicit SceneRankChangePlayAnimSound(CSimpleAnimation* animation);
+  // Leaves the unit sounds, which may be timing the animation.
+  ~SceneRankChangePlayAnimSound() noexcept(false) override;
 
   void Render() override {}
   // The animation's current frame over its mesh's frame count.

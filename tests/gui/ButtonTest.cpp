@@ -26,7 +26,7 @@ class ButtonTest : public CPictureFixture {
     nGUI::g_pfnPlayButtonSound = [](const std::string& file) { g_Played.push_back(file); };
   }
   void TearDown() override {
-    nGUI::g_pfnPlayButtonSound = nullptr;
+    nGUI::g_pfnPlayButtonSound = &nGUI::PlayInterfaceSound;
     CPictureFixture::TearDown();
   }
   // A frame with the cursor at (x, y), optionally a left press, for the button.

@@ -364,6 +364,19 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                              "stone", "fur", "dark", "purple"}) {
     generated.push_back(std::string("mdl") + colour + ".tga");
   }
+  for (const char* picture : {"guibutton.tga", "guibuttonhover.tga", "guibuttondisabled.tga", "guiround.tga",
+                              "guiroundcontour.tga", "guigem.tga", "guigemglow.tga", "guiwindow.tga",
+                              "guitooltip.tga", "guislot.tga", "guiselect.tga", "guiitemplace.tga",
+                              "guiitemsword.tga", "guiitemshield.tga", "guiitemring.tga", "guiunitback.tga",
+                              "ground01.dds", "guimask.bmp"})
+    generated.push_back(picture);
+  for (const char* sound : {"musicmenu", "musicworld", "musicbattle", "ambientwind", "ambientwater", "birdchirp",
+                            "step_land1", "step_land2", "step_land3", "step_land4", "water_step1_1",
+                            "water_step1_2", "water_step1_3", "water_step1_4", "water_step2_1", "water_step2_2",
+                            "water_step2_3", "water_step2_4", "swing1", "swing2", "blowmetal1", "blowmetal2",
+                            "blowflesh1", "blowflesh2", "press1", "buttonclick", "buttonhover", "begining",
+                            "get_level2_01", "teleport_in", "resurrection"})
+    generated.push_back(std::string(sound) + ".wav");
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
