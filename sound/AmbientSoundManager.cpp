@@ -8,24 +8,17 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
-#include "core/Input.h"
 #include "core/RandBetween.h"
 #include "core/RefPtr.h"
 #include "core/TruncateToInt.h"
 #include "platform/DIKeyCodes.h"
 #include "script/LOTable.h"
 #include "script/LuaLayer.h"
+#include "sound/VolumeKeys.h"
 
 namespace NSound {
 
 namespace {
-
-constexpr float kVolumeKeyStep = 0.05f;
-
-bool IsKeyDown(int code) {
-  const CInput* input = CSingleton<CInput>::m_instance;
-  return input != nullptr && (input->m_KeyState[code] & 0x80) != 0;
-}
 
 // trunc(value) clamped to 0 .. last (NaN and negative values give 0).
 int ClampCell(float value, int last) {
@@ -154,8 +147,8 @@ void AmbientSoundManager::WorldToMapCell(const D3DXVECTOR3& point, int& column, 
 }
 
 void AmbientSoundManager::UpdateInPoint(const D3DXVECTOR3& point) {
-  if (IsKeyDown(DIK_NUMPAD4)) SetMasterVolume(m_fVolume - kVolumeKeyStep);
-  if (IsKeyDown(DIK_NUMPAD6)) SetMasterVolume(m_fVolume + kVolumeKeyStep);
+  const float keyed = StepVolumeByKeys(m_fVolume, DIK_NUMPAD4, DIK_NUMPAD6);
+  if (keyed != m_fVolume) SetMasterVolume(keyed);
   EmitRandomSounds();
 
   // No map is loaded before the first Load: there is nothing to weigh.

@@ -5,24 +5,16 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
-#include "core/Input.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
 #include "platform/DIKeyCodes.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "sound/VolumeKeys.h"
 
 namespace NSound {
 
 namespace {
-
-constexpr float kVolumeKeyStep = 0.05f;
-
-// A key held down in the game's keyboard state (none while the input does not exist).
-bool IsKeyDown(int code) {
-  const CInput* input = CSingleton<CInput>::m_instance;
-  return input != nullptr && (input->m_KeyState[code] & 0x80) != 0;
-}
 
 // Milliseconds of the monotonic clock, the seed of the track choice.
 unsigned ClockMs() {
@@ -175,8 +167,8 @@ void MusicManager::SetMasterVolume(float volume) {
 }
 
 void MusicManager::FixedUpdate() {
-  if (IsKeyDown(DIK_NUMPAD7)) SetMasterVolume(m_fVolume - kVolumeKeyStep);
-  if (IsKeyDown(DIK_NUMPAD9)) SetMasterVolume(m_fVolume + kVolumeKeyStep);
+  const float keyed = StepVolumeByKeys(m_fVolume, DIK_NUMPAD7, DIK_NUMPAD9);
+  if (keyed != m_fVolume) SetMasterVolume(keyed);
 
   if (m_nFramesLeft == 0) {
     if (!m_pCurrent || m_pCurrent->IsPlaying()) return;

@@ -6,21 +6,14 @@
 
 #include "core/AnsiLower.h"
 #include "core/Config.h"
-#include "core/Input.h"
 #include "core/RandBetween.h"
 #include "core/TruncateToInt.h"
 #include "platform/DIKeyCodes.h"
+#include "sound/VolumeKeys.h"
 
 namespace NSound {
 
 namespace {
-
-constexpr float kVolumeKeyStep = 0.05f;
-
-bool IsKeyDown(int code) {
-  const CInput* input = CSingleton<CInput>::m_instance;
-  return input != nullptr && (input->m_KeyState[code] & 0x80) != 0;
-}
 
 }  // namespace
 
@@ -156,8 +149,8 @@ void UnitSoundManager::Update(float /*elapsedMs*/) {
   RemoveFinishedSounds();
   UpdateNearUnits();
   UpdateReleasedSets();
-  if (IsKeyDown(DIK_NUMPAD1)) SetMasterVolume(m_fVolume - kVolumeKeyStep);
-  if (IsKeyDown(DIK_NUMPAD3)) SetMasterVolume(m_fVolume + kVolumeKeyStep);
+  const float keyed = StepVolumeByKeys(m_fVolume, DIK_NUMPAD1, DIK_NUMPAD3);
+  if (keyed != m_fVolume) SetMasterVolume(keyed);
 }
 
 void UnitSoundManager::CollectNearUnits() {
