@@ -72,6 +72,26 @@ void iDragged::OnClick() {
   g_evLeftUp.Subscribe(this, &iDragged::DisarmOnButtonUp);
 }
 
+Image* iDragged::LayOutIcon(const nScript::Table& description, D3DXVECTOR2& selectionOffset) {
+  const std::string effectBack = StringField(description, "effectBack");
+  if (!effectBack.empty()) LoadEffect(effectBack, false);
+  const nScript::Table size = TableField(description, "size");
+  const float w = NumberField(size, "sx") != 0.0f ? NumberField(size, "sx") : GetTextureWidth();
+  const float h = NumberField(size, "sy") != 0.0f ? NumberField(size, "sy") : GetTextureHeight();
+  SetSize(w, h);
+
+  const std::string select = StringField(description, "select");
+  if (select.empty()) return nullptr;
+  const nScript::Table rect = TableField(description, "sizeSelect");
+  selectionOffset = D3DXVECTOR2(NumberField(rect, "dx"), NumberField(rect, "dy"));
+  Image* selection = new Image(m_vPosition.x + selectionOffset.x, m_vPosition.y + selectionOffset.y,
+                               NumberField(rect, "sx"), NumberField(rect, "sy"), select, Image::DEFAULT_EFFECT);
+  const std::string effectSelect = StringField(description, "effectSelect");
+  if (!effectSelect.empty()) selection->LoadEffect(effectSelect, false);
+  selection->Hide();
+  return selection;
+}
+
 void iDragged::Update(float elapsedMs) {
   // A script run by the element's events may delete this picture: the deletion waits until
   // the drag start below has been looked at.

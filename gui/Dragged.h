@@ -47,6 +47,11 @@ class iDragged : public ButtonAlpha {
   nScript::Table m_Callbacks;
 
  protected:
+  // The icons' common layout from their description table: the picture's effect
+  // ("effectBack") and size ("size" {sx, sy}, zeros giving the texture's size), and the
+  // selection picture ("select", "effectSelect", "sizeSelect" {dx, dy, sx, sy}) made hidden at
+  // its offset, or null without "select".
+  Image* LayOutIcon(const nScript::Table& description, D3DXVECTOR2& selectionOffset);
   // Stores the new drag object as the one in progress, ending the previous one first.
   static void StartDrag(iDragDroper* dragObject);
   // Calls the callback table's function by name with the given elements.

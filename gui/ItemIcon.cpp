@@ -10,20 +10,6 @@ namespace nGUI {
 
 namespace {
 
-nScript::Table Field(const nScript::Table& table, const char* key) {
-  if (table.IsEmpty() || table.GetType(key) != LUA_TTABLE) return nScript::Table();
-  return table.GetTable(key);
-}
-
-float Number(const nScript::Table& table, const char* key) {
-  return table.IsEmpty() ? 0.0f : table.GetNumber(key, 0.0f);
-}
-
-std::string Text(const nScript::Table& table, const char* key) {
-  if (table.IsEmpty() || table.GetType(key) != LUA_TSTRING) return std::string();
-  return table.GetString(key);
-}
-
 // Artefact[name].FileName.
 std::string ArtefactTexture(const std::string& name) {
   return nScript::Table("Artefact").GetTable(name.c_str()).GetString("FileName");
@@ -34,31 +20,14 @@ std::string ArtefactTexture(const std::string& name) {
 ItemIcon::ItemIcon(nScript::TableGet& args) : iDragged(args) {
   m_sType = "ItemIcon";
   const nScript::Table description = IsArgOf(args, 3, LUA_TTABLE) ? args.GetTable(3) : nScript::Table();
-  const std::string effectBack = Text(description, "effectBack");
-  if (!effectBack.empty()) LoadEffect(effectBack, false);
-  const nScript::Table size = Field(description, "size");
-  const float w = Number(size, "sx") != 0.0f ? Number(size, "sx") : GetTextureWidth();
-  const float h = Number(size, "sy") != 0.0f ? Number(size, "sy") : GetTextureHeight();
-  SetSize(w, h);
-  const float x = m_vPosition.x;
-  const float y = m_vPosition.y;
+  if (Image* selection = LayOutIcon(description, m_vSelectionOffset)) m_pSelection.Set(selection);
+  const float w = m_vSize.x, h = m_vSize.y;
+  const float x = m_vPosition.x, y = m_vPosition.y;
 
-  const std::string select = Text(description, "select");
-  if (!select.empty()) {
-    const nScript::Table rect = Field(description, "sizeSelect");
-    m_vSelectionOffset = D3DXVECTOR2(Number(rect, "dx"), Number(rect, "dy"));
-    Image* selection = new Image(x + m_vSelectionOffset.x, y + m_vSelectionOffset.y, Number(rect, "sx"),
-                                 Number(rect, "sy"), select, Image::DEFAULT_EFFECT);
-    const std::string effectSelect = Text(description, "effectSelect");
-    if (!effectSelect.empty()) selection->LoadEffect(effectSelect, false);
-    selection->Hide();
-    m_pSelection.Set(selection);
-  }
-
-  const nScript::Table place = Field(description, "itemPlace");
-  m_vItemOffset = D3DXVECTOR2(Number(place, "dx"), Number(place, "dy"));
-  const float pw = w + Number(place, "dw");
-  const float ph = h + Number(place, "dh");
+  const nScript::Table place = TableField(description, "itemPlace");
+  m_vItemOffset = D3DXVECTOR2(NumberField(place, "dx"), NumberField(place, "dy"));
+  const float pw = w + NumberField(place, "dw");
+  const float ph = h + NumberField(place, "dh");
   const std::string placeTexture = StringArg(args, 9, "");
   if (!placeTexture.empty())
     m_pPlacePicture.Set(

@@ -6,6 +6,24 @@
 
 namespace nGUI {
 
+nScript::Table TableField(const nScript::Table& table, const char* key) {
+  if (table.IsEmpty() || table.GetType(key) != LUA_TTABLE) return nScript::Table();
+  return table.GetTable(key);
+}
+
+float NumberField(const nScript::Table& table, const char* key) {
+  return table.IsEmpty() ? 0.0f : table.GetNumber(key, 0.0f);
+}
+
+std::string StringField(const nScript::Table& table, const char* key) {
+  if (table.IsEmpty() || table.GetType(key) != LUA_TSTRING) return std::string();
+  return table.GetString(key);
+}
+
+}  // namespace nGUI
+
+namespace nGUI {
+
 namespace {
 
 [[noreturn]] void ThrowBadArg(const nScript::TableGet& args, int i, const char* what) {

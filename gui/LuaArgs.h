@@ -26,6 +26,12 @@ float RequireNumber(const nScript::TableGet& args, int i);
 std::string RequireString(const nScript::TableGet& args, int i);
 // Argument i as a string, the default when missing or nil.
 std::string StringArg(const nScript::TableGet& args, int i, const char* byDefault);
+// Fields of a description table that may be empty or lack them: a table field (empty when
+// missing or not a table), a number (0 when missing) and a string (empty when not a string).
+nScript::Table TableField(const nScript::Table& table, const char* key);
+float NumberField(const nScript::Table& table, const char* key);
+std::string StringField(const nScript::Table& table, const char* key);
+
 // The optional click listener of a constructor: with a table at tableArg, the function at
 // functionArg is called as function(table, element); without it, a function alone at
 // functionArg is called as function(element); without either nothing is added.

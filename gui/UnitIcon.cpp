@@ -10,20 +10,6 @@ namespace nGUI {
 
 namespace {
 
-nScript::Table Field(const nScript::Table& table, const char* key) {
-  if (table.IsEmpty() || table.GetType(key) != LUA_TTABLE) return nScript::Table();
-  return table.GetTable(key);
-}
-
-float Number(const nScript::Table& table, const char* key) {
-  return table.IsEmpty() ? 0.0f : table.GetNumber(key, 0.0f);
-}
-
-std::string Text(const nScript::Table& table, const char* key) {
-  if (table.IsEmpty() || table.GetType(key) != LUA_TSTRING) return std::string();
-  return table.GetString(key);
-}
-
 nScript::Table TableArg(const nScript::TableGet& args, int i) {
   return IsArgOf(args, i, LUA_TTABLE) ? args.GetTable(i) : nScript::Table();
 }
@@ -33,33 +19,16 @@ nScript::Table TableArg(const nScript::TableGet& args, int i) {
 UnitIcon::UnitIcon(nScript::TableGet& args) : iDragged(args) {
   m_sType = "UnitIcon";
   const nScript::Table description = TableArg(args, 3);
-  const std::string effectBack = Text(description, "effectBack");
-  if (!effectBack.empty()) LoadEffect(effectBack, false);
-  const nScript::Table size = Field(description, "size");
-  const float w = Number(size, "sx") != 0.0f ? Number(size, "sx") : GetTextureWidth();
-  const float h = Number(size, "sy") != 0.0f ? Number(size, "sy") : GetTextureHeight();
-  SetSize(w, h);
-  const float x = m_vPosition.x;
-  const float y = m_vPosition.y;
-
-  const std::string select = Text(description, "select");
-  if (!select.empty()) {
-    const nScript::Table rect = Field(description, "sizeSelect");
-    m_vSelectionOffset = D3DXVECTOR2(Number(rect, "dx"), Number(rect, "dy"));
-    Image* selection = new Image(x + m_vSelectionOffset.x, y + m_vSelectionOffset.y, Number(rect, "sx"),
-                                 Number(rect, "sy"), select, Image::DEFAULT_EFFECT);
-    const std::string effectSelect = Text(description, "effectSelect");
-    if (!effectSelect.empty()) selection->LoadEffect(effectSelect, false);
-    selection->Hide();
-    m_pSelection.Set(selection);
-  }
+  if (Image* selection = LayOutIcon(description, m_vSelectionOffset)) m_pSelection.Set(selection);
+  const float w = m_vSize.x, h = m_vSize.y;
+  const float x = m_vPosition.x, y = m_vPosition.y;
 
   m_Troop = TableArg(args, 4);
   if (!m_Troop.IsEmpty()) m_Unit = UnitOfTroop(m_Troop);
-  const nScript::Table place = Field(description, "viewPortD");
-  m_vViewportOffset = D3DXVECTOR2(Number(place, "dx"), Number(place, "dy"));
-  m_pViewport.Set(new Viewport(x + m_vViewportOffset.x, y + m_vViewportOffset.y, w + Number(place, "dw"),
-                               h + Number(place, "dh"), m_Unit, ICON_CAMERA));
+  const nScript::Table place = TableField(description, "viewPortD");
+  m_vViewportOffset = D3DXVECTOR2(NumberField(place, "dx"), NumberField(place, "dy"));
+  m_pViewport.Set(new Viewport(x + m_vViewportOffset.x, y + m_vViewportOffset.y, w + NumberField(place, "dw"),
+                               h + NumberField(place, "dh"), m_Unit, ICON_CAMERA));
 
   // The optional click listener: argument 6, bound to the callback table when there is one.
   if (IsArgOf(args, 6, LUA_TFUNCTION)) {
