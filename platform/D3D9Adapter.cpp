@@ -97,6 +97,9 @@ class Adapter final : public IDirect3D9 {
       case D3DFMT_A8R8G8B8:
       case D3DFMT_X8R8G8B8:
         return D3D_OK;
+      // 16-bit colour: textures and render targets (not a back-buffer format here).
+      case D3DFMT_R5G6B5:
+        return resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_NOTAVAILABLE;
       // DXT2 and DXT4 are the premultiplied-alpha forms of DXT3 and DXT5 and upload the same way.
       case D3DFMT_DXT1: case D3DFMT_DXT2: case D3DFMT_DXT3: case D3DFMT_DXT4: case D3DFMT_DXT5:
         return resourceType == D3DRTYPE_TEXTURE && Info().s3tc ? D3D_OK : D3DERR_NOTAVAILABLE;
