@@ -22,5 +22,10 @@ DoFile("Hero")
 -- The interface test screen, which the first screen opens with F2.
 DoFile("gui/TestScreen")
 
--- The first screen of the game and the screens it can open.
+-- The main menu, its credits and the hero choice it opens.
+DoFile("gui/MainMenu")
+DoFile("gui/Credits")
+DoFile("gui/ChooseHeroScene")
+
+-- The scenes that stand in for the world level until it exists ("-nologo" starts on them).
 DoFile("TestScenes")

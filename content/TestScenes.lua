@@ -1,5 +1,6 @@
--- The screens the game starts with until the menus exist. The engine starts on the scene
--- that First names. Each scene is a table:
+-- The scenes that stand in for the world level until it exists: "-nologo" starts on them,
+-- and so does a new game chosen in the hero choice. The engine starts on the scene that
+-- First names. Each scene is a table:
 --   Color    ARGB colour of a rectangle drawn over the cleared screen
 --   Rect     {x, y, width, height} of that rectangle on an 800 x 600 screen (default: all)
 --   Update   function(self, elapsedMs), called once per update

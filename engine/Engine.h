@@ -6,7 +6,8 @@
 //
 // The implementation is split by concern: EngineStartup.cpp (construction, Init, scripts,
 // shutdown), EngineFrame.cpp (the frame, scene switches, window messages), EngineDevice.cpp
-// (device creation and reset, gamma, screenshots), EngineSettings.cpp ("graphic.cfg"),
+// (device creation and reset, gamma, screenshots), EngineScenes.cpp (the first scene, the
+// main menu and the stand-in world), EngineSettings.cpp ("graphic.cfg"),
 // EngineLua.cpp (the global Lua functions).
 #include <cstdint>
 #include <memory>
@@ -38,13 +39,14 @@ class Sound2D;
 class UnitSoundManager;
 }  // namespace NSound
 class CTestScene;
+class CMainMenuScene;
 
 // The frame state machine: what the next Frame does.
 enum E_ENGINE_STATE : std::int32_t {
   ES_QUIT = 0,              // nothing; the loop ends
   ES_UPDATE = 1,            // Update, then ES_RENDER
   ES_RENDER = 2,            // Render, then ES_UPDATE
-  ES_MAIN_MENU = 3,         // replace the world by the first scene
+  ES_MAIN_MENU = 3,         // replace the world by a new main menu
   ES_EXIT = 4,              // raise g_evGameExit; the loop ends
   ES_RETURN_SCENE = 5,      // switch to the current scene's next scene, keeping a way back
   ES_NEXT_SCENE = 6,        // switch to the current scene's next scene and resume it
@@ -106,8 +108,11 @@ class CEngine : public CSingleton<CEngine> {
   // their volumes from the settings.
   void CreateSoundManagers();
   // The scene's collector takes the music and ambient managers, borrowed, when no scene holds
-  // them: the menus keep the music going.
+  // them: the stand-in world keeps the music going.
   void LendSoundManagers(CScene* scene);
+  // A scene opened over the main menu borrows the music and ambient managers from it (unless
+  // it holds them already): the menu's music and ambience go on.
+  void LendMenuSoundManagers(CScene* scene);
   // The managers, then the 3D and the 2D sound systems.
   void StopSound();
   // The 2D sounds' master volume: the stored level while the window is active, else 0.
@@ -142,7 +147,13 @@ class CEngine : public CSingleton<CEngine> {
   CScene* GetPrevScene() const { return m_pPrevScene; }
   E_ENGINE_STATE GetState() const { return m_nState; }
   void SetState(E_ENGINE_STATE state) { m_nState = state; }
+  // The colour every frame starts from.
+  void SetClearColor(D3DCOLOR colour);
   CTestScene* GetFirstScene() const { return m_pTestScene.get(); }
+  CMainMenuScene* GetMainMenu() const { return m_pMainMenu; }
+  // True when the run has no main menu: started with "-nologo" (or recording or replaying
+  // input), it starts, and returns, on the first test scene instead.
+  bool HasNoMenu() const { return m_bNoMenu; }
 
   float m_fSavedTreeDist[4] = {};
   float m_fTreeDist[4] = {};
@@ -153,6 +164,7 @@ class CEngine : public CSingleton<CEngine> {
   IDirect3D9* m_pD3D = nullptr;
   CScene* m_pCurrentScene = nullptr;
   CScene* m_pPrevScene = nullptr;
+  CMainMenuScene* m_pMainMenu = nullptr;  // the main menu while it exists
   CReadRenderInfo* m_pRenderInfo = nullptr;
   CGlobalTimer* m_pTimer = nullptr;
   CInput* m_pInput = nullptr;
@@ -181,13 +193,26 @@ class CEngine : public CSingleton<CEngine> {
   void RunDefaultEffect();
   // Global ambient and lights of the render information on the device.
   void ApplyLights();
-  // The stand-in for the main menu: the first scene of the game.
+  // The first scene: the main menu, or the first test scene in a run without the menu.
   void BuildFirstScene();
+  // The first test scene, standing in for the world level that does not exist yet.
+  void BuildStandInWorld();
   void DeleteFirstScene();
+  // A new main menu, loaded, holding the music and ambient managers; not yet activated.
+  void BuildMainMenu();
+  // Deletes the main menu (with the screens opened over it); the current and previous scenes
+  // that were among them are forgotten.
+  void DeleteMainMenu();
+  // True for the main menu and the screens opened over it.
+  bool MenuOwns(const CScene* scene) const;
+  // True for scenes that another owner deletes: the test scenes, the menu and every GUI
+  // screen (held by the scene that opened it).
+  bool IsOwnedScene(const CScene* scene) const;
   // The switch states of Frame.
   void SwitchToMainMenu();
   void SwitchReturnScene();
   void SwitchNextScene();
+  void SwitchNewGame();
   // Key commands of the engine itself: Print Screen and Pause.
   void HandleKeyCommands();
   // Sets the named global table's field to a new table when it holds none; leaves the
@@ -195,8 +220,10 @@ class CEngine : public CSingleton<CEngine> {
   static void PushOrCreateTable(lua_State* L, int parentIndex, const char* name);
   void WriteOptionsToScripts();
 
-  // The first scene, standing in for the main menu until the menus exist.
+  // The first test scene, standing in for the world level until it exists.
   std::unique_ptr<CTestScene> m_pTestScene;
+  bool m_bNoMenu = false;
+  D3DCOLOR m_dwDefaultClearColor = 0;  // the default effect's, put back for the stand-in world
 };
 
 // The create and kill functions of the engine-owned singletons.

@@ -8,6 +8,7 @@
 #include "core/Scene.h"
 #include "engine/Engine.h"
 #include "engine/TestScene.h"
+#include "screens/MainMenuScene.h"
 #include "gui/Cursor.h"
 #include "platform/DIKeyCodes.h"
 #include "platform/DxErr.h"
@@ -41,10 +42,12 @@ bool CEngine::Frame() {
     case ES_NEXT_SCENE:
       SwitchNextScene();
       return true;
-    case ES_CHANGE_CONTINENT:
     case ES_NEW_GAME:
-      // Rebuilding the scripts for a new world level waits for the world level; nothing
-      // can ask for these switches until it exists.
+      SwitchNewGame();
+      return true;
+    case ES_CHANGE_CONTINENT:
+      // Rebuilding the scripts for a continent waits for the world level; nothing can ask
+      // for this switch until it exists.
       return true;
   }
   return true;
@@ -96,16 +99,29 @@ void CEngine::RenderCurrentScene() {
 }
 
 void CEngine::SwitchToMainMenu() {
-  // The world level is deleted here once it exists. The main menu is the first scene until
-  // the menus exist; its collector borrows the music and ambient sound managers once they
-  // exist, and "Credits" opens in it once it is a menu.
-  if (m_pCurrentScene != nullptr && !(m_pTestScene && m_pTestScene->Owns(m_pCurrentScene))) delete m_pCurrentScene;
+  // The world (the stand-in and whatever it opened), or an older menu, goes first.
+  if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
   m_pCurrentScene = nullptr;
-  DeleteFirstScene();
-  BuildFirstScene();
   m_pPrevScene = nullptr;
-  m_pCurrentScene->Activate(nullptr);
+  DeleteFirstScene();
+  DeleteMainMenu();
+  m_dwClearColor = m_dwDefaultClearColor;  // a screen of the old menu may have changed it
+  if (m_bNoMenu) {
+    // A run without the menu starts its first scene again.
+    BuildStandInWorld();
+    m_pCurrentScene->Activate(nullptr);
+    m_nState = ES_UPDATE;
+    return;
+  }
+  BuildMainMenu();
+  m_pCurrentScene = m_pMainMenu;
+  m_pMainMenu->Activate(nullptr);
   m_nState = ES_UPDATE;
+  if (m_bShowCredits) {
+    // The credits open over the new menu on the next frame.
+    m_pMainMenu->OpenScene("Credits");
+    m_nState = ES_RETURN_SCENE;
+  }
 }
 
 void CEngine::SwitchReturnScene() {
@@ -114,14 +130,34 @@ void CEngine::SwitchReturnScene() {
   m_pCamera->ResetMode();
   CScene* next = m_pCurrentScene != nullptr ? m_pCurrentScene->GetNextScene() : nullptr;
   if (next == nullptr) {
-    // A return without a scene to go to would leave no current scene: the current one stays.
+    // A return without a scene to go to would leave no current scene: the current one stays
+    // (a new game, asked for this way, replaces it on the next frame).
     return;
   }
   m_pPrevScene = m_pCurrentScene;
   m_pCurrentScene = next;
   // Returning to the world level (which is not activated again) is handled here once it
-  // exists; leaving "MainMenu" lends the sound managers to the new scene once they exist.
+  // exists. A screen opened over the main menu keeps its music and ambience going.
+  if (m_pPrevScene->GetName() == "MainMenu") LendMenuSoundManagers(m_pCurrentScene);
   m_pCurrentScene->Activate(m_pPrevScene);
+}
+
+void CEngine::SwitchNewGame() {
+  // The world level of a new game does not exist yet: the main menu (with the hero choice)
+  // goes and the stand-in for the world starts; the scripts are kept as they are, with the
+  // hero the player chose in `heroType`.
+  m_nState = ES_UPDATE;
+  if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
+  m_pCurrentScene = nullptr;
+  m_pPrevScene = nullptr;
+  DeleteMainMenu();
+  DeleteFirstScene();
+  m_bNewGame = true;
+  m_dwClearColor = m_dwDefaultClearColor;
+  m_pInput->Reset();
+  m_pCamera->ResetMode();
+  BuildStandInWorld();
+  m_pCurrentScene->Activate(nullptr);
 }
 
 void CEngine::SwitchNextScene() {
@@ -136,6 +172,8 @@ void CEngine::SwitchNextScene() {
   }
   m_pCurrentScene->Resume();
 }
+
+void CEngine::SetClearColor(D3DCOLOR colour) { m_dwClearColor = colour; }
 
 void CEngine::GoToMainMenu(bool showCredits) {
   m_bShowCredits = showCredits;

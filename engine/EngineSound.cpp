@@ -78,6 +78,13 @@ void CEngine::LendSoundManagers(CScene* scene) {
     scene->AddObjectNotOwned(m_pAmbientSoundManager);
 }
 
+void CEngine::LendMenuSoundManagers(CScene* scene) {
+  if (scene == nullptr) return;
+  if (m_pMusicManager != nullptr && m_pMusicManager->m_pCollector != scene) scene->AddObjectNotOwned(m_pMusicManager);
+  if (m_pAmbientSoundManager != nullptr && m_pAmbientSoundManager->m_pCollector != scene)
+    scene->AddObjectNotOwned(m_pAmbientSoundManager);
+}
+
 void CEngine::StopSound() {
   DeleteManager(m_pMusicManager);
   DeleteManager(m_pUnitSoundManager);

@@ -35,6 +35,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "render/TextureUpdator.h"
+#include "screens/ChooseHeroScene.h"
 #include "script/LuaGuard.h"
 #include "script/LuaLayer.h"
 #include "script/LuaStackGuard.h"
@@ -101,6 +102,9 @@ void CEngine::Init(const std::string& commandLine) {
   if (WinConsole::Instance() == nullptr) new WinConsole;  // open count 0; becomes the instance
   m_pConfig = CSingleton<CConfig>::Instance();
   m_bShowCredits = false;
+  // A run with "-nologo" has no main menu: it starts on the stand-in for the world level.
+  // So do recording and replaying input, whose recordings are of the stand-in's scenes.
+  m_bNoMenu = commandLine == "-nologo" || commandLine == "-save" || commandLine == "-replay";
 
   StartSound();
 
@@ -163,11 +167,12 @@ void CEngine::Init(const std::string& commandLine) {
   int clearColour = 0;
   m_pDefaultEffect->GetInt("dwClearColor", &clearColour);
   m_dwClearColor = static_cast<D3DCOLOR>(clearColour);
+  m_dwDefaultClearColor = m_dwClearColor;
   // The editor's link line is made here: it waits for the editor.
   m_bNewGame = true;
 
-  // First scene: the world level with "-nologo" (it waits for the world level), otherwise
-  // the main menu, for which the first test scene stands until the menus exist.
+  // First scene: the main menu; with "-nologo" the world level, for which the first test
+  // scene stands until it exists.
   BuildFirstScene();
   m_pCurrentScene->Activate(nullptr);
 
@@ -269,26 +274,14 @@ void CEngine::StaticInit() {
   m_pConsole = CSingleton<CConsole>::Instance();
 }
 
-void CEngine::BuildFirstScene() {
-  m_pTestScene = std::make_unique<CTestScene>(CTestScene::FirstSceneName(), nullptr);
-  m_pCurrentScene = m_pTestScene.get();
-  // The first scene stands in for the main menu, which keeps the music going.
-  LendSoundManagers(m_pTestScene.get());
-}
-
-void CEngine::DeleteFirstScene() {
-  if (m_pTestScene && m_pTestScene->Owns(m_pCurrentScene)) m_pCurrentScene = nullptr;
-  if (m_pTestScene && m_pTestScene->Owns(m_pPrevScene)) m_pPrevScene = nullptr;
-  m_pTestScene.reset();
-}
-
 void CEngine::Shutdown() {
-  // 1. Scenes: the current one (unless the first scene owns it; the world level and the
-  // battle join here when they exist), then the first scene.
-  if (m_pCurrentScene != nullptr && !(m_pTestScene && m_pTestScene->Owns(m_pCurrentScene))) delete m_pCurrentScene;
+  // 1. Scenes: the current one (unless the test scenes or the menu own it; the world level
+  // and the battle join here when they exist), then the stand-in world, then the main menu.
+  if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
   m_pCurrentScene = nullptr;
   m_pPrevScene = nullptr;
   DeleteFirstScene();
+  DeleteMainMenu();
 
   // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();
@@ -373,4 +366,8 @@ void CEngine::InstallGUIHooks() {
     }
   };
   GUIScene::s_Hooks.cancelTarget = []() -> CScene* { return nullptr; };
+  // The hero choice draws on its own clear colour.
+  ChooseHeroScene::s_pfnSetClearColor = [](D3DCOLOR colour) {
+    if (CEngine* engine = CSingleton<CEngine>::m_instance) engine->SetClearColor(colour);
+  };
 }

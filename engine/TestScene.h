@@ -1,5 +1,6 @@
 #pragma once
-// The first scene of the game until the menus exist: a plain screen that a script describes.
+// The scenes that stand in for the world level until it exists ("-nologo" and a new game start
+// on them): plain screens that a script describes.
 // TestScenes[name] in Lua gives the scene its look and its behaviour:
 //   Color    ARGB number: the rectangle's colour (nothing is drawn without it)
 //   Rect     {x, y, width, height} on the virtual 800 x 600 screen (default: all of it)

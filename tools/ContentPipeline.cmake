@@ -118,6 +118,18 @@ foreach(_scenery Tree House Town)
     VERBATIM)
   list(APPEND _generated_files ${_generated_dir}/${_scenery}.gdl)
 endforeach()
+# Models kept as small source files (tools/model/sources): the hero choice's ground plane.
+set(_model_files_dir ${CMAKE_SOURCE_DIR}/tools/model/sources)
+foreach(_model PlaneIdent)
+  add_custom_command(
+    OUTPUT ${_generated_dir}/${_model}.gdl
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
+    COMMAND $<TARGET_FILE:corvanex-model> gdl ${_model_files_dir}/${_model}.obj ${_generated_dir}/${_model}.gdl
+    DEPENDS corvanex-model ${_model_files_dir}/${_model}.obj ${_model_files_dir}/${_model}.mtl
+    COMMENT "Converting the model ${_model}"
+    VERBATIM)
+  list(APPEND _generated_files ${_generated_dir}/${_model}.gdl)
+endforeach()
 # The interface art and the demo sounds: each generator's own rules (in its folder) define the
 # tool and append what it makes to _generated_files.
 foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake)

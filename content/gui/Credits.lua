@@ -1,0 +1,41 @@
+-- The credits: a window over the main menu whose lines rise a little, step by step. The
+-- menu's "Credits" button opens it, and so does ExitGame(true) on the way back to the menu.
+-- Escape or the "Back" link returns to the menu.
+local FONT = "fCenturyGothic"
+local WINDOW_W, WINDOW_H = 360, 260
+
+local LINES = {
+  "Programming, art and sound:",
+  "the Corvanex team",
+  "Made with Lua, SDL, OpenGL and OpenAL",
+}
+
+GUIScene.Credits = {
+  isChild = true,  -- Escape closes it
+
+  Load = function(self)
+    local W, H = Config.ScreenWidth, Config.ScreenHeight
+    local ox, oy = math.floor((W - WINDOW_W) / 2), math.floor((H - WINDOW_H) / 2)
+    self.Window = {ox, oy, WINDOW_W, WINDOW_H}
+    Image:new(ox, oy, WINDOW_W, WINDOW_H, "guiWindow.tga")
+    Text:new(ox + WINDOW_W / 2, oy + 34, 22, "Credits", FONT, "|", "colorYellow.tga", 1, false)
+    Text:new(ox + WINDOW_W / 2, oy + 56, 16, MainMenuTexts.CreditsTitle, FONT, "|", "colorWhiteBlue.tga", 1, false)
+
+    -- The lines rise to just below the title, one pixel a step.
+    local text = table.concat(LINES, "\n") .. "\n" .. MainMenuTexts.CreditsThanks
+    self.roll = Text:new(ox + WINDOW_W / 2, oy + 120, 16, text, FONT, "|", "colorWhiteBlue.tga", 1, false)
+    self.roll:AnimCredits(oy + 120, oy + 90, 1)
+
+    self.back = Text:new(ox + 20, oy + WINDOW_H - 16, 18, "Back", FONT, "<", "colorWhiteBlue.tga", 1, false, self,
+                         function(self) self.scene:OnOk() end)
+    self.back:NeedGlowOnEnter(true)
+  end,
+
+  Update = function(self)
+    if self.roll:NeedAnimCredits() then self.roll:AnimNext() end
+  end,
+
+  _OnCancel = function(self)
+    self.scene:OnCancel()
+  end,
+}

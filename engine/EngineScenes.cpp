@@ -1,0 +1,72 @@
+// CEngine: the scenes it owns. The first scene is the main menu, or in a run without the menu
+// ("-nologo") the first test scene, which stands in for the world level until it exists; a new
+// game from the hero choice also starts the stand-in. The main menu owns the screens opened
+// over it (the hero choice, the credits), the first test scene those opened from it.
+#include "engine/Engine.h"
+#include "engine/TestScene.h"
+#include "gui/GUIScene.h"
+#include "screens/MainMenuScene.h"
+#include "script/Table.h"
+#include "script/TableGet.h"
+#include "script/VM.h"
+
+void CEngine::BuildFirstScene() {
+  if (m_bNoMenu) {
+    BuildStandInWorld();
+    return;
+  }
+  BuildMainMenu();
+  m_pCurrentScene = m_pMainMenu;
+}
+
+void CEngine::BuildStandInWorld() {
+  m_pTestScene = std::make_unique<CTestScene>(CTestScene::FirstSceneName(), nullptr);
+  m_pCurrentScene = m_pTestScene.get();
+  // The world level keeps the music going.
+  LendSoundManagers(m_pTestScene.get());
+}
+
+void CEngine::DeleteFirstScene() {
+  if (m_pTestScene && m_pTestScene->Owns(m_pCurrentScene)) m_pCurrentScene = nullptr;
+  if (m_pTestScene && m_pTestScene->Owns(m_pPrevScene)) m_pPrevScene = nullptr;
+  m_pTestScene.reset();
+}
+
+void CEngine::BuildMainMenu() {
+  lua_State* L = nScript::g_pLuaState;
+  lua_pushstring(L, "dummy");
+  {
+    nScript::TableGet args("dummy", 1, true);
+    m_pMainMenu = new CMainMenuScene(args);
+  }
+  // The menu's music and ambience: borrowed, they go on in the screens opened over it.
+  LendSoundManagers(m_pMainMenu);
+  m_pMainMenu->Load("MainMenu", nScript::Table(), true);
+}
+
+bool CEngine::MenuOwns(const CScene* scene) const {
+  if (m_pMainMenu == nullptr || scene == nullptr) return false;
+  // The menu, the hero choice, and the chains of screens opened over each.
+  const GUIScene* roots[] = {m_pMainMenu, m_pMainMenu->GetHeroChoice()};
+  for (const GUIScene* screen : roots) {
+    for (; screen != nullptr; screen = screen->GetChild()) {
+      if (screen == scene) return true;
+    }
+  }
+  return false;
+}
+
+bool CEngine::IsOwnedScene(const CScene* scene) const {
+  // A GUI screen is held, counted, by the scene that opened it.
+  return (m_pTestScene && m_pTestScene->Owns(scene)) || MenuOwns(scene) ||
+         dynamic_cast<const GUIScene*>(scene) != nullptr;
+}
+
+void CEngine::DeleteMainMenu() {
+  if (m_pMainMenu == nullptr) return;
+  if (MenuOwns(m_pCurrentScene)) m_pCurrentScene = nullptr;
+  if (MenuOwns(m_pPrevScene)) m_pPrevScene = nullptr;
+  CMainMenuScene* menu = m_pMainMenu;
+  m_pMainMenu = nullptr;
+  delete menu;
+}

@@ -1,0 +1,379 @@
+// The game's first screens on the real engine and the build's content, driven as a player
+// drives them: the start-up videos (each skipped as soon as it allows), the main menu with its
+// buttons and captions, the credits, the hero choice with its turning stage, and the new
+// game that the choice starts (the stand-in for the world level until it exists). With
+// CORVANEX_SCREENSHOT_DIR set, the menu and the hero choice are also saved there as
+// "MainMenu.jpg" and "HeroChoice.jpg" (and at 1024 x 768 as "MainMenu1024.jpg" and
+// "HeroChoice1024.jpg").
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/GlobalTimer.h"
+#include "engine/Engine.h"
+#include "engine/TestScene.h"
+#include "gui/Cursor.h"
+#include "gui/GUIElement.h"
+#include "platform/D3D9Device.h"
+#include "platform/EventInjection.h"
+#include "render/RenderDevice.h"
+#include "render/VideoClip.h"
+#include "script/LuaClassBase.h"
+#include "screens/ChooseHero.h"
+#include "screens/ChooseHeroRotator.h"
+#include "screens/ChooseHeroScene.h"
+#include "screens/ChoosePlaneShadow.h"
+#include "screens/MainMenuScene.h"
+#include "sound/MusicManager.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tools/guiart/GuiArtLayout.h"
+
+namespace {
+
+struct ST_SPOT {
+  int x = 0, y = 0, w = 0, h = 0;
+  int CentreX() const { return (x + w / 2) & ~1; }  // the cursor moves in steps of two pixels
+  int CentreY() const { return (y + h / 2) & ~1; }
+};
+
+int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+
+bool NearColour(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
+  return true;
+}
+
+// The colour of the push button's face on that row (the generator's gradient).
+std::uint32_t FaceColour(std::uint32_t top, std::uint32_t bottom, int row) {
+  const float t = static_cast<float>(row) / (nGuiArt::BUTTON_HEIGHT - 1);
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float a = static_cast<float>(Channel(top, shift)), b = static_cast<float>(Channel(bottom, shift));
+    out |= static_cast<std::uint32_t>(a + (b - a) * t + 0.5f) << shift;
+  }
+  return out;
+}
+
+struct ST_SIZE {
+  int width, height;
+  const char* suffix;  // of the screenshots' names
+};
+
+void PrintTo(const ST_SIZE& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+// Each start-up video is skipped as a player pressing Space would, as soon as it takes the
+// key (after 20 frames).
+int g_nVideos = 0;
+void SkipVideo(unsigned shown) {
+  if (shown == 1) ++g_nVideos;
+  if (shown != 21) return;
+  InjectKey("Space", true);
+  InjectKey("Space", false);
+}
+
+class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
+ protected:
+  void SetUp() override {
+    g_nVideos = 0;
+    CVideoClip::s_pfnFrameShown = &SkipVideo;
+    ST_ENGINE_RUN run;
+    run.width = GetParam().width;
+    run.height = GetParam().height;
+    run.commandLine = "";  // the game as the player starts it: videos, then the menu
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    CVideoClip::s_pfnFrameShown = nullptr;
+    ASSERT_TRUE(Step());
+  }
+  void TearDown() override {
+    CVideoClip::s_pfnFrameShown = nullptr;
+    m_pGame.reset();
+  }
+
+  CEngine* Engine() const { return m_pGame->Engine(); }
+  CScene* Current() const { return Engine()->GetCurrentScene(); }
+
+  // One update and the picture it leads to.
+  bool Step() {
+    CEngine* engine = Engine();
+    return m_pGame->RunUntil([engine] { return engine->GetState() == ES_UPDATE; }, 4) && m_pGame->RunFrames(2);
+  }
+
+  bool StepUntil(const std::function<bool()>& done, int steps = 200) {
+    for (int i = 0; i < steps; ++i) {
+      if (done()) return true;
+      if (!Step()) return false;
+    }
+    return done();
+  }
+
+  void Key(const char* name) {
+    InjectKey(name, true);
+    InjectKey(name, false);
+    ASSERT_TRUE(Step());
+  }
+
+  // The game cursor to (x, y), rounded down to even numbers, moved as the mouse moves it
+  // (twice the mouse's counts).
+  void MoveTo(int x, int y) {
+    x &= ~1;
+    y &= ~1;
+    CCursor* cursor = Engine()->m_pCursor;
+    const auto at = [cursor] { return D3DXVECTOR2(cursor->m_vPosition); };
+    if ((static_cast<int>(at().x) - x) % 2 != 0 || (static_cast<int>(at().y) - y) % 2 != 0) {
+      InjectMouseMove(0, 0, -10000, -10000);  // into the corner, from where every even point is reachable
+      ASSERT_TRUE(Step());
+    }
+    InjectMouseMove(x, y, (x - static_cast<int>(at().x)) / 2, (y - static_cast<int>(at().y)) / 2);
+    ASSERT_TRUE(Step());
+    ASSERT_EQ(at(), D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y)));
+  }
+
+  // A press and a release there; the game may end on the release.
+  void Click(const ST_SPOT& spot) {
+    MoveTo(spot.CentreX(), spot.CentreY());
+    InjectMouseButton(InjectedButton::Left, true, spot.CentreX(), spot.CentreY());
+    ASSERT_TRUE(Step());
+    InjectMouseButton(InjectedButton::Left, false, spot.CentreX(), spot.CentreY());
+    Step();
+  }
+
+  ST_SPOT MenuSpot(const std::string& name) const {
+    const std::string spot = "MainMenuLayout." + name;
+    return {static_cast<int>(m_pGame->LuaNumber(spot + "[1]")), static_cast<int>(m_pGame->LuaNumber(spot + "[2]")),
+            static_cast<int>(m_pGame->LuaNumber(spot + "[3]")), static_cast<int>(m_pGame->LuaNumber(spot + "[4]"))};
+  }
+
+  CMainMenuScene* Menu() const { return dynamic_cast<CMainMenuScene*>(Current()); }
+
+  ChooseHeroScene* HeroChoice() const { return dynamic_cast<ChooseHeroScene*>(Current()); }
+
+  // The carousel of the hero choice on the screen.
+  ChooseHeroRotator* Rotator() const {
+    ChooseHeroScene* scene = HeroChoice();
+    if (scene == nullptr) return nullptr;
+    for (CUpdateObject* object : scene->GetObjects()) {
+      if (auto* rotator = dynamic_cast<ChooseHeroRotator*>(object)) return rotator;
+    }
+    return nullptr;
+  }
+
+  static bool Turning(const ChooseHeroRotator* rotator) {
+    for (int i = 0; i < rotator->GetHeroCount(); ++i) {
+      if (rotator->GetHero(i)->IsTurning()) return true;
+    }
+    return false;
+  }
+
+  // Where an element of the hero choice's script is on the screen ("left", "right",
+  // "accept" and "back" are its buttons).
+  ST_SPOT ChoiceSpot(const std::string& field) const {
+    lua_State* L = m_pGame->Lua();
+    const std::string chunk = "return GUIScene.ChooseHeroScene." + field;
+    nGUI::iGUIElement* element = nullptr;
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") == 0 && lua_pcall(L, 0, 1, 0) == 0)
+      element = dynamic_cast<nGUI::iGUIElement*>(CLuaClassBase::LiveObject(CLuaClassBase::ToObject(L, -1)));
+    lua_pop(L, 1);
+    if (element == nullptr) return {};
+    const D3DXVECTOR2 at = element->GetHitOrigin();
+    return {static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(element->m_vSize.x),
+            static_cast<int>(element->m_vSize.y)};
+  }
+
+  // A click on a turning button ("left" or "right"), and the whole turn it starts.
+  void Turn(const char* button) {
+    ChooseHeroRotator* rotator = Rotator();
+    ASSERT_NE(rotator, nullptr);
+    const ST_SPOT spot = ChoiceSpot(button);
+    ASSERT_GT(spot.w, 0) << "no button " << button;
+    Click(spot);
+    ASSERT_TRUE(StepUntil([rotator] { return Turning(rotator); }, 20)) << button << " did not turn the stage";
+    ASSERT_TRUE(StepUntil([rotator] { return !Turning(rotator); }, 2000)) << "the turn did not end";
+  }
+
+  void OpenHeroChoice() {
+    ASSERT_NE(Menu(), nullptr);
+    Click(MenuSpot("NewGame"));
+    ASSERT_TRUE(StepUntil([this] { return HeroChoice() != nullptr; }, 10)) << "New game opened no hero choice";
+    ASSERT_NE(Rotator(), nullptr);
+  }
+
+  std::vector<std::uint32_t> Screen() const { return m_pGame->BackBuffer(); }
+
+  std::uint32_t Pixel(int x, int y) const {
+    return Screen()[static_cast<std::size_t>(y) * GetParam().width + x];
+  }
+
+  void KeepScreenshot(const std::string& name) {
+    const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+    if (dir == nullptr) return;
+    std::filesystem::remove(m_pGame->ScreenshotDir() + "ScreenShot000.jpg");
+    Engine()->TakeScreenshot();
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(m_pGame->ScreenshotDir() + "ScreenShot000.jpg",
+                               std::filesystem::path(dir) / (name + GetParam().suffix + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+};
+
+}  // namespace
+
+TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
+  EXPECT_EQ(g_nVideos, 3);
+  CMainMenuScene* menu = Menu();
+  ASSERT_NE(menu, nullptr) << "the first scene is not the main menu";
+  EXPECT_EQ(menu->GetName(), "MainMenu");
+  EXPECT_EQ(Engine()->GetMainMenu(), menu);
+  EXPECT_TRUE(menu->m_bCapture);
+  EXPECT_EQ(Engine()->m_pMusicManager->GetState(), "MainMenu");
+  EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, menu);
+
+  // Every button shows its steel face where the cursor is not.
+  MoveTo(4, 4);
+  const std::vector<std::uint32_t> screen = Screen();
+  const int width = GetParam().width;
+  for (const char* name : {"NewGame", "Credits", "Exit"}) {
+    SCOPED_TRACE(name);
+    const ST_SPOT b = MenuSpot(name);
+    const int row = 16;
+    const std::uint32_t face = screen[static_cast<std::size_t>(b.y + row) * width + b.x + 6];
+    EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24)) << std::hex << face;
+    // The English caption on the button and the Russian one beside it are drawn: each
+    // covers pixels that are neither the button's face nor the backdrop.
+    int english = 0, russian = 0;
+    const std::uint32_t back = screen[static_cast<std::size_t>(b.y + 2) * width + b.x + b.w + 90];
+    for (int y = b.y + 8; y < b.y + b.h - 6; ++y) {
+      const std::uint32_t* line = &screen[static_cast<std::size_t>(y) * width];
+      for (int x = b.x + 20; x < b.x + b.w - 20; ++x)
+        english += NearColour(line[x], FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, y - b.y), 40) ? 0 : 1;
+      for (int x = b.x + b.w + 12; x < b.x + b.w + 60; ++x) russian += NearColour(line[x], back, 40) ? 0 : 1;
+    }
+    EXPECT_GT(english, 20) << "no English caption";
+    EXPECT_GT(russian, 20) << "no Russian caption";
+  }
+  KeepScreenshot("MainMenu");
+
+  // A hovered button turns gold.
+  const ST_SPOT newGame = MenuSpot("NewGame");
+  MoveTo(newGame.CentreX(), newGame.CentreY());
+  ASSERT_TRUE(Step());
+  EXPECT_TRUE(NearColour(Pixel(newGame.x + 6, newGame.y + 16),
+                         FaceColour(nGuiArt::HOVER_TOP, nGuiArt::HOVER_BOTTOM, 16), 24));
+
+  // The credits open over the menu, keep its music, and Escape closes them.
+  Click(MenuSpot("Credits"));
+  ASSERT_TRUE(StepUntil([this] { return Current()->GetName() == "Credits"; }, 10));
+  EXPECT_EQ(Engine()->GetPrevScene(), menu);
+  EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, Current());
+  Key("Escape");
+  ASSERT_TRUE(StepUntil([&] { return Current() == menu; }, 10)) << "Escape did not close the credits";
+
+  // Exit ends the game.
+  Click(MenuSpot("Exit"));
+  m_pGame->RunFrames(20);
+  EXPECT_TRUE(m_pGame->Ended()) << "Exit did not end the game";
+  EXPECT_EQ(Engine()->GetCurrentScene(), nullptr);
+}
+
+TEST_P(MainMenuTest, TheHeroChoiceTurnsGoesBackAndStartsANewGameWithTheChosenHero) {
+  CMainMenuScene* menu = Menu();
+  OpenHeroChoice();
+  ChooseHeroScene* choice = HeroChoice();
+  EXPECT_EQ(Engine()->GetPrevScene(), menu);
+  EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, choice);  // the menu's music goes on
+  EXPECT_EQ(Engine()->m_dwClearColor, choice->GetClearColor());
+  EXPECT_EQ(Rotator()->GetChoosed(), "Warrior");
+
+  // Right, right, left: Valkyr, Mage, then Valkyr again in front.
+  for (const char* button : {"right", "right", "left"}) {
+    SCOPED_TRACE(button);
+    Turn(button);
+  }
+  EXPECT_EQ(Rotator()->GetChoosed(), "Valkyr");
+  KeepScreenshot("HeroChoice");
+
+  // Escape returns to the menu, which keeps the hero choice until the next "New game".
+  Key("Escape");
+  ASSERT_TRUE(StepUntil([&] { return Current() == menu; }, 10)) << "Escape did not return to the menu";
+  EXPECT_EQ(menu->GetHeroChoice(), choice);
+
+  // A new choice starts from the front again; the one accepted starts the new game.
+  OpenHeroChoice();
+  EXPECT_EQ(Rotator()->GetChoosed(), "Warrior");
+  Turn("right");
+  EXPECT_EQ(Rotator()->GetChoosed(), "Valkyr");
+  Click(ChoiceSpot("accept"));
+  ASSERT_TRUE(StepUntil([this] { return Engine()->GetMainMenu() == nullptr; }, 10)) << "no new game";
+  EXPECT_EQ(m_pGame->LuaString("heroType"), "Valkyr");
+  // The world level's stand-in takes over, with the default clear colour and the music.
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current(), Engine()->GetFirstScene());
+  EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, Current());
+  EXPECT_TRUE(Engine()->m_bNewGame);
+  ASSERT_TRUE(Step());
+  EXPECT_TRUE(NearColour(Pixel(2, 2), Engine()->m_dwClearColor, 2));
+
+  // Leaving the game goes back to a new main menu.
+  m_pGame->LuaRun("ExitGame()");
+  ASSERT_TRUE(Step());
+  ASSERT_NE(Menu(), nullptr);
+  EXPECT_EQ(Engine()->GetMainMenu(), Menu());
+  EXPECT_EQ(Engine()->GetFirstScene(), nullptr);
+}
+
+TEST_P(MainMenuTest, TheGroundShadowComesBackAfterADeviceLoss) {
+  OpenHeroChoice();
+  ASSERT_TRUE(Step());
+  // The timer stopped: the figures stand still, so the frame before the loss and the one
+  // after it must show the same picture, shadow included.
+  Engine()->m_pTimer->TogglePause();
+  ASSERT_TRUE(Step());
+  const std::vector<std::uint32_t> before = Screen();
+  ChoosePlaneShadow* plane = Rotator()->GetPlane();
+  ASSERT_NE(plane, nullptr);
+
+  PlatformSimulateDeviceLoss(g_pD3DDevice);
+  ASSERT_TRUE(m_pGame->RunFrames(8));
+  EXPECT_EQ(g_pD3DDevice->TestCooperativeLevel(), D3D_OK);
+  EXPECT_NE(plane->GetRenderToSurface(), nullptr);
+  EXPECT_NE(plane->GetShadowTexture(), nullptr);
+  ASSERT_TRUE(Step());
+  const std::vector<std::uint32_t> after = Screen();
+  ASSERT_EQ(after.size(), before.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) differ += NearColour(after[i], before[i], 6) ? 0 : 1;
+  EXPECT_LT(differ, 100) << "the picture changed over the device reset";
+  Engine()->m_pTimer->TogglePause();
+}
+
+TEST_P(MainMenuTest, ExitGameWithCreditsBuildsANewMenuAndOpensTheCreditsOverIt) {
+  CMainMenuScene* first = Menu();
+  ASSERT_NE(first, nullptr);
+  m_pGame->LuaRun("ExitGame(true)");
+  ASSERT_TRUE(m_pGame->RunFrames(1));
+  // The new menu is current, and the credits open over it on the next frame.
+  EXPECT_EQ(Engine()->GetState(), ES_RETURN_SCENE);
+  CMainMenuScene* menu = Menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Engine()->GetMainMenu(), menu);
+  ASSERT_TRUE(m_pGame->RunFrames(1));
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current()->GetName(), "Credits");
+  EXPECT_EQ(Engine()->GetPrevScene(), menu);
+  ASSERT_TRUE(Step());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuTest,
+                         ::testing::Values(ST_SIZE{800, 600, ""}, ST_SIZE{1024, 768, "1024"}),
+                         [](const ::testing::TestParamInfo<ST_SIZE>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
