@@ -17,6 +17,7 @@
 #include <lua.hpp>
 
 #include "bench/BackBufferCheck.h"
+#include "bench/BenchGame.h"
 #include "core/Config.h"
 #include "core/Console.h"
 #include "core/GamePath.h"
@@ -34,124 +35,28 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWidth = nBench::GAME_WIDTH;
+constexpr int kHeight = nBench::GAME_HEIGHT;
 constexpr const char* kClassName = "CorvanexEngineBench";
 constexpr D3DCOLOR kBareClear = 0xFF1C2430;
 
 using Clock = std::chrono::steady_clock;
 
-LRESULT GameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CEngine* engine = CSingleton<CEngine>::m_instance;
-  if (engine != nullptr && engine->MsgProc(hwnd, message, wParam, lParam)) return 0;
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-// The content archive of this build: beside the benchmark's folder.
-std::filesystem::path ContentArchive() {
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-  for (const std::filesystem::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-    if (std::filesystem::exists(dir / "Resource0.pak")) return dir / "Resource0.pak";
-  }
-  return {};
-}
-
 // A game folder: the demo content and an 800 x 600 windowed graphic.cfg.
 class CGameFolder {
  public:
-  bool Make() {
-    const std::filesystem::path archive = ContentArchive();
-    if (archive.empty()) return false;
-    std::error_code error;
-    std::filesystem::copy_file(archive, m_Dir.Path() / "Resource0.pak", error);
-    ST_GRAPHIC_SETTINGS settings;
-    settings.m_nWidth = kWidth;
-    settings.m_nHeight = kHeight;
-    settings.m_bFullScreen = 0;
-    settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
-    settings.m_dwDepthFormat = 75;       // D24S8
-    return !error && settings.WriteFile(m_Dir.Dir() + "graphic.cfg");
-  }
+  bool Make() { return nBench::MakeGameFolder(m_Dir.Path()); }
   std::string Dir() const { return m_Dir.Dir(); }
 
  private:
   TempDir m_Dir{std::filesystem::temp_directory_path(), "corvanex-bench"};
 };
 
-// The game as its main function starts it, without the single-instance and crash handling.
-class CGame {
+// The game as its main function starts it (bench/BenchGame.h), on its first test scene.
+class CGame : public nBench::CBenchGame {
  public:
-  explicit CGame(const std::string& dir) : m_sDir(dir) {}
-  ~CGame() { Stop(); }
-
-  // Up to a started engine; false on any failure (an exception of the start-up included).
-  bool Start() {
-    if (!PlatformInit()) return false;
-    m_bPlatform = true;
-    g_bActive = true;
-    WNDCLASSEX wc{};
-    wc.style = CS_CLASSDC | CS_DBLCLKS;
-    wc.lpfnWndProc = GameProc;
-    wc.lpszClassName = kClassName;
-    RegisterClassEx(&wc);
-    nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
-    CSingleton<CConsole>::Instance()->m_sExeDir = m_sDir;
-    CConfig* config = CSingleton<CConfig>::Instance();
-    config->Load("game.cfg");
-    g_hWnd = CreateWindowEx(0, kClassName, kClassName, WS_POPUP | WS_VISIBLE, config->m_nWindowX, config->m_nWindowY,
-                            static_cast<int>(config->m_nWidth), static_cast<int>(config->m_nHeight));
-    if (g_hWnd == nullptr) return false;
-    try {
-      CSingleton<CEngine>::Instance()->Init("-nologo");
-    } catch (...) {
-      return false;
-    }
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    engine->SetActive(true);
-    engine->ApplyGamma();
-    return true;
-  }
-
-  // One turn of the message loop: the queue, then one engine frame.
-  bool Turn() {
-    MSG msg{};
-    while (PeekMessage(&msg, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return false;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    return CSingleton<CEngine>::m_instance->Frame();
-  }
-
-  // Turns up to and including the next render; false when the loop ended.
-  bool RunToPresent() {
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    for (int turn = 0; turn < 4; ++turn) {
-      const bool rendering = engine->GetState() == ES_RENDER;
-      if (!Turn()) return false;
-      if (rendering) return true;
-    }
-    return false;
-  }
-
-  void Stop() {
-    KillEngine();
-    KillSingleton<CConfig>();
-    KillGamePath();
-    KillSingleton<CConsole>();
-    if (g_hWnd != nullptr) DestroyWindow(g_hWnd);
-    g_hWnd = nullptr;
-    if (m_bPlatform) {
-      UnregisterClass(kClassName);
-      ClearMessageQueue();
-      PlatformShutdown();
-      m_bPlatform = false;
-    }
-  }
-
- private:
-  std::string m_sDir;
-  bool m_bPlatform = false;
+  explicit CGame(const std::string& dir) : CBenchGame(dir, kClassName) {}
+  bool Start() { return CBenchGame::Start("-nologo"); }
 };
 
 // The first scene as the content draws it: its rectangle in the middle, the clear colour

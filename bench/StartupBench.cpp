@@ -20,6 +20,7 @@
 #include <lua.hpp>
 
 #include "bench/BackBufferCheck.h"
+#include "bench/BenchGame.h"
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/Console.h"
@@ -42,25 +43,11 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWidth = nBench::GAME_WIDTH;
+constexpr int kHeight = nBench::GAME_HEIGHT;
 constexpr const char* kClassName = "CorvanexStartupBench";
 
 using Clock = std::chrono::steady_clock;
-
-LRESULT GameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  CEngine* engine = CSingleton<CEngine>::m_instance;
-  if (engine != nullptr && engine->MsgProc(hwnd, message, wParam, lParam)) return 0;
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
-std::filesystem::path ContentArchive() {
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-  for (const std::filesystem::path& dir : {exe.parent_path(), exe.parent_path().parent_path()}) {
-    if (std::filesystem::exists(dir / "Resource0.pak")) return dir / "Resource0.pak";
-  }
-  return {};
-}
 
 enum class E_START { MENU_ONE_FRAME_VIDEOS, MENU_SKIPPED_VIDEOS, EMPTY_SCENE };
 
@@ -82,11 +69,7 @@ bool OneFrameClip(const std::filesystem::path& dir, std::string* bytes) {
 class CGameFolder {
  public:
   bool Make(E_START start) {
-    const std::filesystem::path archive = ContentArchive();
-    if (archive.empty()) return false;
-    std::error_code error;
-    std::filesystem::copy_file(archive, m_Dir.Path() / "Resource0.pak", error);
-    if (error) return false;
+    if (!nBench::MakeGameFolder(m_Dir.Path())) return false;
     NSFileSystem::CArchiveWriter writer;
     if (start == E_START::EMPTY_SCENE)
       writer.AddData("testscenes.lua", "TestScenes = { First = 'Empty', Empty = {} }\n");
@@ -99,13 +82,7 @@ class CGameFolder {
       std::ofstream out(m_Dir.Path() / "Resource1.pak", std::ios::binary);
       if (!writer.Write(out)) return false;
     }
-    ST_GRAPHIC_SETTINGS settings;
-    settings.m_nWidth = kWidth;
-    settings.m_nHeight = kHeight;
-    settings.m_bFullScreen = 0;
-    settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
-    settings.m_dwDepthFormat = 75;       // D24S8
-    return settings.WriteFile(m_Dir.Dir() + "graphic.cfg");
+    return true;
   }
   std::string Dir() const { return m_Dir.Dir(); }
 
@@ -122,78 +99,17 @@ void SkipVideo(unsigned shown) {
   InjectKey("Space", false);
 }
 
-// The game as its main function starts it, without the single-instance and crash handling.
-class CGame {
+// The game as its main function starts it (bench/BenchGame.h), skipping each start-up
+// video as soon as it takes the skip key.
+class CGame : public nBench::CBenchGame {
  public:
-  explicit CGame(const std::string& dir) : m_sDir(dir) {}
-  ~CGame() { Stop(); }
-
+  explicit CGame(const std::string& dir) : CBenchGame(dir, kClassName) {}
   bool Start(const std::string& commandLine) {
-    if (!PlatformInit()) return false;
-    m_bPlatform = true;
-    g_bActive = true;
-    WNDCLASSEX wc{};
-    wc.style = CS_CLASSDC | CS_DBLCLKS;
-    wc.lpfnWndProc = GameProc;
-    wc.lpszClassName = kClassName;
-    RegisterClassEx(&wc);
-    nCfg::GamePath::m_instance = new nCfg::GamePath(m_sDir);
-    CSingleton<CConsole>::Instance()->m_sExeDir = m_sDir;
-    CConfig* config = CSingleton<CConfig>::Instance();
-    config->Load("game.cfg");
-    g_hWnd = CreateWindowEx(0, kClassName, kClassName, WS_POPUP | WS_VISIBLE, config->m_nWindowX, config->m_nWindowY,
-                            static_cast<int>(config->m_nWidth), static_cast<int>(config->m_nHeight));
-    if (g_hWnd == nullptr) return false;
     CVideoClip::s_pfnFrameShown = &SkipVideo;
-    bool started = true;
-    try {
-      CSingleton<CEngine>::Instance()->Init(commandLine);
-    } catch (...) {
-      started = false;
-    }
+    const bool started = CBenchGame::Start(commandLine);
     CVideoClip::s_pfnFrameShown = nullptr;
-    if (!started) return false;
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    engine->SetActive(true);
-    engine->ApplyGamma();
-    return true;
+    return started;
   }
-
-  // Turns up to and including the next render; false when the loop ended.
-  bool RunToPresent() {
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    for (int turn = 0; turn < 4; ++turn) {
-      const bool rendering = engine->GetState() == ES_RENDER;
-      MSG msg{};
-      while (PeekMessage(&msg, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return false;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      if (!engine->Frame()) return false;
-      if (rendering) return true;
-    }
-    return false;
-  }
-
-  void Stop() {
-    KillEngine();
-    KillSingleton<CConfig>();
-    KillGamePath();
-    KillSingleton<CConsole>();
-    if (g_hWnd != nullptr) DestroyWindow(g_hWnd);
-    g_hWnd = nullptr;
-    if (m_bPlatform) {
-      UnregisterClass(kClassName);
-      ClearMessageQueue();
-      PlatformShutdown();
-      m_bPlatform = false;
-    }
-  }
-
- private:
-  std::string m_sDir;
-  bool m_bPlatform = false;
 };
 
 bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
