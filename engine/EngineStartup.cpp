@@ -29,6 +29,8 @@
 #include "render/BackBufferTexture.h"
 #include "render/BinkFile.h"
 #include "render/Camera.h"
+#include "render/CameraInterpolator.h"
+#include "render/CameraScript.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/PlayVideoClip.h"
@@ -308,7 +310,10 @@ void CEngine::Shutdown() {
   KillSingleton<CFileSystem>();
   m_pFileSystem = nullptr;
 
-  // 3. The scripts (the height map follows once it exists).
+  // 3. The camera's flight and path players (they hold script handles), then the scripts (the
+  // height map follows once it exists).
+  KillSingleton<CameraScript>();
+  KillSingleton<CameraInterpolator>();
   ReleaseScripts();
 
   // 4. The default effect and the effect manager.
