@@ -1,0 +1,250 @@
+#include "mesh/UnitShadow.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/Config.h"
+#include "core/GameException.h"
+#include "mesh/BaseMeshObject3D.h"
+#include "mesh/SimpleAnimation.h"
+#include "render/BackBufferTexture.h"
+#include "render/Camera.h"
+#include "render/Effect.h"
+#include "render/EffectManager.h"
+#include "render/RenderDevice.h"
+#include "render/RenderObject3D.h"
+#include "render/Texture.h"
+
+namespace {
+
+// The level of detail the model is drawn at into the shadow texture.
+constexpr int SHADOW_LOD = 100;
+// How far the light's eye stands from the unit.
+constexpr float LIGHT_DISTANCE = 50.0f;
+// Below this height the light is raised to the minimum.
+constexpr double LOWEST_LIGHT = 35.35533668417615;
+constexpr float SHADOW_SIZE_FACTOR = 3.5f;
+constexpr float PI = 3.1415927f;
+constexpr float TWO_PI = 6.2831854820251465f;
+
+}  // namespace
+
+CUnitShadow::CUnitShadow(CBaseMeshObject3D* model, CRenderObject3D* animated, bool onGround,
+                         const std::string& effectName)
+    : m_pModel(model), m_pAnimated(animated) {
+  Init(onGround, effectName);
+}
+
+CUnitShadow::CUnitShadow(CSimpleAnimation* const* clipSlot, CRenderObject3D* animated, bool onGround,
+                         const std::string& effectName)
+    : m_ppClip(clipSlot), m_pAnimated(animated) {
+  Init(onGround, effectName);
+}
+
+void CUnitShadow::Init(bool onGround, const std::string& effectName) {
+  D3DXMatrixIdentity(&m_mLightProjection);
+  D3DXMatrixIdentity(&m_mShadow);
+  if (s_nInstances == 0) CreateShared();
+  ++s_nInstances;
+  try {
+    Resize();
+    m_Plane.Build(s_pPlaneEffect, 4, 4, onGround);
+    m_Plane.SetTexture(s_pRenderTexture);
+    m_Plane.SetScale(D3DXVECTOR3(2.0f * m_fShadowSize, 1.0f, 2.0f * m_fShadowSize));
+    if (!onGround) m_Plane.SetFixedHeight(0.0f);
+    LoadEffect(effectName, false);
+  } catch (...) {
+    // The destructor does not run for a constructor that throws: leave the count here.
+    if (--s_nInstances == 0) ReleaseShared();
+    throw;
+  }
+  m_nLastUpdateFrame = -1;
+}
+
+CUnitShadow::~CUnitShadow() noexcept(false) {
+  if (--s_nInstances == 0) ReleaseShared();
+}
+
+void CUnitShadow::CreateShared() {
+  if (g_pD3DDevice == nullptr) THROW_GAME_EXCEPTION("CUnitShadow: no device to draw shadows with");
+  const auto format = static_cast<D3DFORMAT>(CSingleton<CConfig>::Instance()->m_dwBackBufferFormat);
+  try {
+    s_pRenderTexture = new CTexture(TEXTURE_SIZE, TEXTURE_SIZE, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT);
+    CreateTarget();
+    if (EffectManager::Instance() == nullptr) THROW_GAME_EXCEPTION("CUnitShadow before the effect manager exists");
+    s_pPlaneEffect = EffectManager::Instance()->CreateChangable("unitsShadow");
+  } catch (...) {
+    ReleaseShared();
+    throw;
+  }
+}
+
+void CUnitShadow::CreateTarget() {
+  IDirect3DTexture9* texture = s_pRenderTexture != nullptr ? s_pRenderTexture->GetD3DTexture() : nullptr;
+  if (texture == nullptr || g_pD3DDevice == nullptr) THROW_GAME_EXCEPTION("CUnitShadow: no shadow texture to draw into");
+  const HRESULT surfaceResult = texture->GetSurfaceLevel(0, &s_pSurface);
+  if (FAILED(surfaceResult) || s_pSurface == nullptr) {
+    s_pSurface = nullptr;
+    THROW_GAME_EXCEPTION(std::string("CUnitShadow: no surface of the shadow texture: ") +
+                         DXGetErrorString9(surfaceResult));
+  }
+  const auto format = static_cast<D3DFORMAT>(CSingleton<CConfig>::Instance()->m_dwBackBufferFormat);
+  const HRESULT hr =
+      D3DXCreateRenderToSurface(g_pD3DDevice, TEXTURE_SIZE, TEXTURE_SIZE, format, FALSE, D3DFMT_UNKNOWN,
+                                &s_pRenderToSurface);
+  if (FAILED(hr) || s_pRenderToSurface == nullptr) {
+    s_pRenderToSurface = nullptr;
+    ReleaseTarget();
+    THROW_GAME_EXCEPTION(std::string("CUnitShadow: cannot draw into the shadow texture: ") + DXGetErrorString9(hr));
+  }
+  s_pRenderToSurface->OnResetDevice();
+}
+
+void CUnitShadow::ReleaseTarget() {
+  if (s_pRenderToSurface != nullptr) {
+    s_pRenderToSurface->OnLostDevice();
+    s_pRenderToSurface->Release();
+  }
+  s_pRenderToSurface = nullptr;
+  if (s_pSurface != nullptr) s_pSurface->Release();
+  s_pSurface = nullptr;
+}
+
+void CUnitShadow::ReleaseShared() {
+  ReleaseTarget();
+  delete s_pRenderTexture;
+  s_pRenderTexture = nullptr;
+  if (s_pPlaneEffect != nullptr) s_pPlaneEffect->Release();
+  s_pPlaneEffect = nullptr;
+}
+
+CBaseMeshObject3D* CUnitShadow::GetModel() const {
+  if (m_ppClip == nullptr) return m_pModel;
+  return *m_ppClip != nullptr ? (*m_ppClip)->GetMesh() : nullptr;
+}
+
+CRenderObject3D* CUnitShadow::GetAnimated() const {
+  if (m_pAnimated != nullptr || m_ppClip == nullptr) return m_pAnimated;
+  return *m_ppClip;
+}
+
+void CUnitShadow::Resize() {
+  float size = 0.0f;
+  if (CBaseMeshObject3D* model = GetModel()) {
+    const D3DXVECTOR3* box = model->GetBoxCorners();
+    if (box != nullptr) size = (box[4].y - box[0].y) * SHADOW_SIZE_FACTOR;
+  }
+  // A model without height (or without a box) would make an empty light view.
+  m_fShadowSize = std::isfinite(size) && size > 0.0f ? size : 1.0f;
+}
+
+void CUnitShadow::SetModel(CSimpleAnimation* const* clipSlot, CRenderObject3D* animated) {
+  m_pModel = nullptr;
+  m_ppClip = clipSlot;
+  m_pAnimated = animated;
+  Resize();
+  m_Plane.SetScale(D3DXVECTOR3(2.0f * m_fShadowSize, 1.0f, 2.0f * m_fShadowSize));
+}
+
+void CUnitShadow::SetModel(CBaseMeshObject3D* model, CRenderObject3D* animated) {
+  m_pModel = model;
+  m_ppClip = nullptr;
+  m_pAnimated = animated;
+  Resize();
+  m_Plane.SetScale(D3DXVECTOR3(2.0f * m_fShadowSize, 1.0f, 2.0f * m_fShadowSize));
+}
+
+D3DXVECTOR3 CUnitShadow::LightEye(const D3DXVECTOR3& lightDirection) {
+  D3DXVECTOR3 eye = -lightDirection * LIGHT_DISTANCE;
+  if (!std::isfinite(eye.x) || !std::isfinite(eye.y) || !std::isfinite(eye.z)) eye = D3DXVECTOR3(0, 0, 0);
+  if (static_cast<double>(eye.y) < LOWEST_LIGHT) eye.y = MIN_LIGHT_HEIGHT;
+  // Straight above the unit the view has no "up": lean it a little towards -z.
+  if (eye.x * eye.x + eye.z * eye.z < 1e-6f) eye.z = -0.05f;
+  return eye;
+}
+
+D3DXMATRIX CUnitShadow::ShadowMatrix(const D3DXVECTOR3& e) {
+  const float c = std::fabs(e.y) / D3DXVec3Length(&e);
+  float theta = std::atan2(e.x, e.z);
+  if (e.x < 0.0f) theta += TWO_PI;
+  D3DXMATRIX t1, s, rz, t2;
+  D3DXMatrixTranslation(&t1, -0.5f, -0.5f, 0.0f);
+  D3DXMatrixScaling(&s, 1.0f, 1.0f, 1.0f);
+  D3DXMatrixRotationZ(&rz, PI - theta);
+  D3DXMatrixTranslation(&t2, 0.5f, 0.5f, 0.0f);
+  t2._22 = c;
+  return t1 * s * rz * t2;
+}
+
+void CUnitShadow::Render() {
+  CBaseMeshObject3D* model = GetModel();
+  CRenderObject3D* animated = GetAnimated();
+  if (!IsVisible() || model == nullptr || animated == nullptr || s_pRenderToSurface == nullptr ||
+      s_pSurface == nullptr || g_pD3DDevice == nullptr)
+    return;
+  CCamera* camera = s_pCamera;
+  ST_CAMERA_STATE saved;
+  camera->GetState(saved);
+
+  g_pD3DDevice->EndScene();
+  if (FAILED(s_pRenderToSurface->BeginScene(s_pSurface, nullptr))) {
+    g_pD3DDevice->BeginScene();
+    return;
+  }
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
+
+  D3DLIGHT9 light{};
+  g_pD3DDevice->GetLight(0, &light);
+  const D3DXVECTOR3 eye = LightEye(D3DXVECTOR3(light.Direction.x, light.Direction.y, light.Direction.z));
+  camera->m_vTgPosition = D3DXVECTOR3(0, 0, 0);
+  camera->m_vPosition = eye;
+  camera->m_bLookAtChanged = true;
+  // The remembered state is put back below: nothing of the player's view may be rebuilt
+  // over the light's now.
+  camera->m_bOrbitChanged = false;
+  camera->m_bProjectionChanged = false;
+
+  D3DXMATRIX world;
+  animated->GetWorldMatrix(world);
+  world._41 = world._42 = world._43 = 0.0f;
+  g_pD3DDevice->SetTransform(D3DTS_WORLD, &world);
+  D3DXMatrixOrthoLH(&m_mLightProjection, 2.0f * m_fShadowSize, 2.0f * m_fShadowSize, 1.0f, 10000.0f);
+  camera->SetProjectionMatrix(m_mLightProjection);
+  camera->m_bNeedTgHeight = false;
+  camera->UpdateNow();
+  camera->Apply3D();
+
+  if (m_pEffect != nullptr) {
+    UINT passes = 0;
+    m_pEffect->Begin(&passes, 0);
+    for (UINT pass = 0; pass < passes; ++pass) {
+      m_pEffect->BeginPass(pass);
+      model->DrawGeometry(SHADOW_LOD);
+      m_pEffect->EndPass();
+    }
+    m_pEffect->End();
+  }
+
+  s_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
+  g_pD3DDevice->BeginScene();
+  camera->SetState(saved);
+  camera->UpdateNow();
+
+  const std::uint32_t* frame = CBackBufferTexture::s_pFrameCounter;
+  if (frame == nullptr || static_cast<std::int64_t>(*frame) != m_nLastUpdateFrame) {
+    m_nLastUpdateFrame = frame != nullptr ? static_cast<std::int64_t>(*frame) : -1;
+    m_mShadow = ShadowMatrix(eye);
+    if (s_pPlaneEffect != nullptr) s_pPlaneEffect->SetMatrix("mShadow", &m_mShadow);
+  }
+
+  const D3DXVECTOR3* position = animated->GetPosition();
+  m_Plane.SetPositionXZ(position->x, position->z);
+  m_Plane.UpdateNow();
+  m_Plane.Render();
+}
+
+void CUnitShadow::OnLostDevice() { ReleaseTarget(); }
+
+void CUnitShadow::OnResetDevice() {
+  if (s_pRenderToSurface == nullptr && s_pRenderTexture != nullptr) CreateTarget();
+}

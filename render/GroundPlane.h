@@ -1,0 +1,78 @@
+#pragma once
+// A textured grid laid on the ground: width x depth points over the square -0.5..0.5 of x
+// and z, scaled, turned about y and moved as a whole, each point lifted onto the terrain
+// (0.05 above it) or held at a fixed height. Shadows under units and the pointing circle are
+// made of it. Its buffers are managed and survive a device reset.
+#include <memory>
+
+#include "core/SimpleStack.h"
+#include "platform/D3D9Device.h"
+#include "platform/D3DX9Math.h"
+#include "render/RenderObject.h"
+
+class CGroundPlane : public CRenderObject {
+ public:
+  // Bytes per vertex: the position, then one texture coordinate pair.
+  static constexpr UINT VERTEX_BYTES = 20;
+  static constexpr DWORD VERTEX_FORMAT = D3DFVF_XYZ | D3DFVF_TEX1;
+
+  CGroundPlane();
+  ~CGroundPlane() noexcept(false) override;
+  CGroundPlane(const CGroundPlane&) = delete;
+  CGroundPlane& operator=(const CGroundPlane&) = delete;
+
+  // Resets the placement, borrows the effect and makes the grid and its buffers. A grid
+  // needs at least 2 x 2 points and at most 65536 (16-bit indices); anything else, or a
+  // buffer the device refuses, throws.
+  void Build(CEffect* effect, int width, int depth, bool onGround);
+
+  // The effect's update (while the plane asks for it), the fixed steps, then the vertices.
+  void Update(float elapsedMs) override;
+  void UpdateNow() override { Update(0.0f); }
+  // The camera's 3D view, an identity world, and the grid with the texture on stage 0 for
+  // each pass of the effect.
+  void Render() override;
+  // When the placement changed: the world matrix again, and every point moved by it into
+  // the vertex buffer, at the terrain height (+0.05) or the fixed height.
+  virtual void UpdateVertices();
+
+  void SetPosition(const D3DXVECTOR3& position) { m_vPosition = position; m_bPositionChanged = true; }
+  void SetPositionXZ(float x, float z) { m_vPosition.x = x; m_vPosition.z = z; m_bPositionChanged = true; }
+  void SetYaw(float degrees) { m_fYaw = degrees; m_bYawChanged = true; }
+  void SetScale(const D3DXVECTOR3& scale) { m_vScale = scale; m_bScaleChanged = true; }
+  void SetFixedHeight(float height) { m_fFixedHeight = height; }
+  void SetOnGround(bool onGround) { m_bOnGround = onGround; }
+
+  // Binds the buffers and draws the triangles with the device as it is.
+  void DrawGeometry();
+  bool IsReady() const { return m_pVertexBuffer != nullptr && m_pIndexBuffer != nullptr; }
+
+  D3DXVECTOR3 m_vPosition{0, 0, 0};
+  bool m_bPositionChanged = false;
+  float m_fYaw = 0.0f;  // degrees
+  bool m_bYawChanged = false;
+  D3DXVECTOR3 m_vScale{1, 1, 1};
+  bool m_bScaleChanged = false;
+  D3DXMATRIX m_mTranslation;
+  D3DXMATRIX m_mRotation;
+  D3DXMATRIX m_mScale;
+  D3DXMATRIX m_mWorld;
+  bool m_bMatricesChanged = false;
+  int m_nWidth = 0;  // points per row
+  int m_nDepth = 0;  // rows
+  std::unique_ptr<CSimpleStack<D3DXVECTOR3>> m_pPoints;
+  IDirect3DVertexBuffer9* m_pVertexBuffer = nullptr;
+  IDirect3DIndexBuffer9* m_pIndexBuffer = nullptr;
+  UINT m_nTriangles = 0;
+  bool m_bOnGround = true;
+  float m_fFixedHeight = 0.0f;
+  bool m_bUpdateEffect = false;
+
+ private:
+  void ReleaseBuffers();
+  void ResetPlacement();
+};
+
+// Draws the plane's triangles with the current device state (no effect, no texture) while
+// the plane is visible; the battle code uses it.
+void DrawGroundPlaneGeometry(CGroundPlane* plane);

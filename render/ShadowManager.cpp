@@ -1,0 +1,99 @@
+#include "render/ShadowManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "render/ShadowObject.h"
+
+namespace {
+
+// Boxed casters whose bottom diagonal is at most this long (squared: 20 units) cast no
+// shadow through the cells.
+constexpr float MIN_BOTTOM_DIAGONAL_SQ = 400.0f;
+
+}  // namespace
+
+CShadowManager::CShadowManager() : CRenderObject("Менеджер теней"), m_pCells(new Cells) {}
+
+CShadowManager::~CShadowManager() noexcept(false) {
+  g_pShadowManager = nullptr;
+  // The casters outlive the manager: they must not call back into it.
+  for (CShadowObject* caster : m_Casters) caster->ForgetManager(this);
+  if (m_pCells) {
+    for (CShadowObject* caster : m_pCells->GetAllObjects()) caster->ForgetManager(this);
+    for (CShadowObject* caster : m_pCells->GetStatic()) caster->ForgetManager(this);
+  }
+  m_Casters.clear();
+  m_pCells.Release();
+}
+
+void CShadowManager::SetCurrent() { g_pShadowManager = this; }
+
+void CShadowManager::Register(CShadowObject* caster) {
+  if (caster == nullptr) return;
+  if (DrawableBBox* box = caster->GetBox()) {
+    const D3DXVECTOR3* corners = box->GetWorldCorners();
+    const D3DXVECTOR3 d = corners[0] - corners[3];
+    if (d.x * d.x + d.y * d.y + d.z * d.z > MIN_BOTTOM_DIAGONAL_SQ) {
+      m_pCells->Add(caster, corners, false);
+      caster->NoteManager(this);
+    }
+    return;
+  }
+  m_Casters.push_back(caster);
+  caster->NoteManager(this);
+}
+
+void CShadowManager::Unregister(CShadowObject* caster) {
+  const auto it = std::find(m_Casters.begin(), m_Casters.end(), caster);
+  if (it != m_Casters.end()) m_Casters.erase(it);
+}
+
+void CShadowManager::Forget(CShadowObject* caster) {
+  m_Casters.remove(caster);
+  if (m_pCells) m_pCells->Remove(caster);
+  caster->ForgetManager(this);
+}
+
+void CShadowManager::Render() {
+  if (!m_bEnabled) return;
+  // A caster may leave the list while rendering: walk a copy.
+  const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
+  for (CShadowObject* caster : casters) caster->RenderShadow();
+}
+
+void CShadowManager::UpdateIfInView(CShadowObject* caster) {
+  DrawableBBox* box = caster->GetBox();
+  if (box == nullptr || box->IsInFrustum()) caster->UpdateShadow();
+}
+
+void CShadowManager::UpdateCasters() {
+  Cells& cells = *m_pCells;
+  if (s_pfnIsBattle != nullptr && s_pfnIsBattle()) {
+    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetStatic())) caster->UpdateShadow();
+    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetVisibleLargeObjects())) caster->UpdateShadow();
+  } else {
+    cells.Update();
+    for (const Cells::ST_CELL_ENTRY& entry : cells.GetEntries()) {
+      if (!entry.m_bVisible) continue;
+      for (CShadowObject* caster : std::vector<CShadowObject*>(entry.m_Objects)) UpdateIfInView(caster);
+    }
+    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetVisibleLargeObjects())) UpdateIfInView(caster);
+  }
+  const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
+  for (CShadowObject* caster : casters) caster->UpdateShadow();
+}
+
+void CShadowManager::AddStaticCaster(CShadowObject* caster) {
+  if (caster == nullptr) return;
+  m_pCells->GetStatic().push_back(caster);
+  caster->NoteManager(this);
+}
+
+void CShadowManager::InitCells() { m_pCells->Init(16, "Shadows"); }
+
+void CShadowManager::FinishCells() { m_pCells->Finish(); }
+
+void AddStaticShadowCaster(CShadowObject* caster) {
+  if (g_pShadowManager != nullptr) g_pShadowManager->AddStaticCaster(caster);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The shadow casters of one level. Casters without a box sit in a plain list and are
+// updated and rendered every frame; casters with a large box (the world's scripted map
+// objects) are sorted into cells over the height map so that only those the camera may see
+// are updated; a static list in the cells takes the forests and the very large map objects.
+// One manager is current at a time (g_pShadowManager); new casters register with it.
+//
+// The continent calls UpdateCasters once per frame while it renders its shadow texture; the
+// manager, as a render object of its level, renders the plain list's shadows.
+#include <list>
+
+#include "core/RefPtr.h"
+#include "render/ObjectCells.h"
+#include "render/RenderObject.h"
+
+class CShadowObject;
+
+class CShadowManager : public CRenderObject {
+ public:
+  using Cells = ObjectCells<CShadowObject>;
+
+  CShadowManager();
+  // No longer current; forgets its casters (which live on) and releases the cells.
+  ~CShadowManager() noexcept(false) override;
+  CShadowManager(const CShadowManager&) = delete;
+  CShadowManager& operator=(const CShadowManager&) = delete;
+
+  void SetCurrent();
+
+  // A caster with a box whose bottom diagonal is longer than 20 units goes into the cells
+  // (a smaller boxed caster is not taken); a caster without a box joins the plain list.
+  void Register(CShadowObject* caster);
+  // Removes the first plain-list entry of the caster; the cells are not touched.
+  void Unregister(CShadowObject* caster);
+  // Takes the caster out of the plain list and the cells (a dying caster calls it).
+  void Forget(CShadowObject* caster);
+
+  // RenderShadow of every plain-list caster, in order, while enabled.
+  void Render() override;
+  // In a battle: the static list and the visible large objects as last found. Otherwise:
+  // the cells' visibility, then the casters of the visible entries and the visible large
+  // objects that pass their own box test. Always: the plain list.
+  void UpdateCasters();
+
+  void AddStaticCaster(CShadowObject* caster);
+  // A 16 x 16 grid unless the script table ObjectCells.Shadows says otherwise.
+  void InitCells();
+  void FinishCells();
+
+  bool IsEnabled() const { return m_bEnabled; }
+  void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+  const std::list<CShadowObject*>& GetCasters() const { return m_Casters; }
+  Cells* GetCells() const { return m_pCells.Get(); }
+
+  // Whether the world level is in a battle; the world level installs it. Without it the
+  // world is taken to be at peace.
+  static inline bool (*s_pfnIsBattle)() = nullptr;
+
+ private:
+  void UpdateIfInView(CShadowObject* caster);
+
+  bool m_bEnabled = true;
+  std::list<CShadowObject*> m_Casters;
+  CRefPtr<Cells> m_pCells;
+};
+
+// The current manager, or null.
+inline CShadowManager* g_pShadowManager = nullptr;
+
+// AddStaticCaster on the current manager (forests use it); nothing without one.
+void AddStaticShadowCaster(CShadowObject* caster);

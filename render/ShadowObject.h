@@ -1,0 +1,42 @@
+#pragma once
+// What every object that casts a shadow is: the hero, units, creatures, scripted map
+// objects, forests. The level's shadow manager asks it to update its shadow while the
+// continent renders the light's view, and, for casters without a box, to render it. What it
+// draws is its own business.
+//
+// A caster registers with the current manager when asked at construction (it then has no
+// box yet, so it lands in the manager's plain list), or later through
+// CShadowManager::Register once it has a box. Each manager that takes a caster is noted,
+// so that a dying caster leaves all of them, the cells included.
+#include <vector>
+
+#include "core/RefPtr.h"
+#include "render/DrawableBBox.h"
+
+class CShadowManager;
+
+class CShadowObject {
+ public:
+  // With registerNow and a current manager, registers with it.
+  explicit CShadowObject(bool registerNow);
+  // Leaves every manager that holds it; then the box reference goes.
+  virtual ~CShadowObject() noexcept(false);
+  CShadowObject(const CShadowObject&) = delete;
+  CShadowObject& operator=(const CShadowObject&) = delete;
+
+  virtual void RenderShadow() = 0;
+  virtual void UpdateShadow() {}
+
+  DrawableBBox* GetBox() const { return m_pBox.Get(); }
+  void SetBox(DrawableBBox* box) { m_pBox = box; }
+
+  // The caster's bounding box, null until the owner sets one.
+  CRefPtr<DrawableBBox> m_pBox;
+
+ private:
+  friend class CShadowManager;
+  void NoteManager(CShadowManager* manager);
+  void ForgetManager(CShadowManager* manager);
+
+  std::vector<CShadowManager*> m_Managers;
+};
