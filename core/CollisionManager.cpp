@@ -338,8 +338,7 @@ void CollisionManager::ResolvePair(const Cell& candidates, CollideObject* mover)
   }
 }
 
-void CollisionManager::ResolveHero(CollideObject* object) {
-  if (EditorEnabled() || object == nullptr) return;
+void CollisionManager::ResolveAgainstCells(CollideObject* object) {
   object->SyncPosition();
   const D3DXVECTOR3 p = object->GetPosition();
   const CellCoord cell = CellOf(p.x, p.z);
@@ -350,6 +349,11 @@ void CollisionManager::ResolveHero(CollideObject* object) {
     for (int i = 0; i < CollideObject::NEIGHBOUR_CELLS; ++i)
       if (object->m_apCells[i] != nullptr) ResolvePair(*object->m_apCells[i], object);
   FillNearMovers(object, true, false);
+}
+
+void CollisionManager::ResolveHero(CollideObject* object) {
+  if (EditorEnabled() || object == nullptr) return;
+  ResolveAgainstCells(object);
   FillNearStaticCircles(object);
   if (object->m_NearMovers.used > 0) ResolvePair(object->m_NearMovers, object);
   if (object->m_NearCircles.used > 0) ResolvePair(object->m_NearCircles, object);
@@ -362,16 +366,7 @@ void CollisionManager::ResolveUnit(CollideObject* object) {
   if (EditorEnabled() || object == nullptr) return;
   for (CollideObject* o : m_Near) o->ApplyPosition();
   if (std::find(m_Near.begin(), m_Near.end(), object) == m_Near.end()) return;
-  object->SyncPosition();
-  const D3DXVECTOR3 p = object->GetPosition();
-  const CellCoord cell = CellOf(p.x, p.z);
-  SetNeighbourCells(object, cell.column, cell.row);
-  object->m_Contacts.clear();
-  object->m_bContact = false;
-  if (object->m_nOccupiedCells > 0)
-    for (int i = 0; i < CollideObject::NEIGHBOUR_CELLS; ++i)
-      if (object->m_apCells[i] != nullptr) ResolvePair(*object->m_apCells[i], object);
-  FillNearMovers(object, true, false);
+  ResolveAgainstCells(object);
   if (object->m_NearMovers.used > 0) ResolvePair(object->m_NearMovers, object);
   object->ApplyPosition();
   object->m_NearMovers.used = 0;

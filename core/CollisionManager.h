@@ -117,6 +117,9 @@ class CollisionManager : public CSingleton<CollisionManager>, public CUpdateObje
   int SetNeighbourCells(CollideObject* object, int column, int row);
   void FillNearMovers(CollideObject* object, bool skipFirst, bool skipHeroType);
   void FillNearStaticCircles(CollideObject* object);
+  // The first part of a mover's resolve: its position and neighbour cells taken afresh, its
+  // contacts forgotten, the pushes of the polygons in those cells, and its near movers listed.
+  void ResolveAgainstCells(CollideObject* object);
   void PlaceCameraObjectAtEye();
   void RecalculateCamera();
   void FreeGrid();

@@ -32,6 +32,7 @@
 #include "screens/MainMenuScene.h"
 #include "sound/MusicManager.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/GuiArtColours.h"
 #include "tools/guiart/GuiArtLayout.h"
 
 namespace {
@@ -41,25 +42,6 @@ struct ST_SPOT {
   int CentreX() const { return (x + w / 2) & ~1; }  // the cursor moves in steps of two pixels
   int CentreY() const { return (y + h / 2) & ~1; }
 };
-
-int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
-
-bool NearColour(std::uint32_t a, std::uint32_t b, int tolerance) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
-  return true;
-}
-
-// The colour of the push button's face on that row (the generator's gradient).
-std::uint32_t FaceColour(std::uint32_t top, std::uint32_t bottom, int row) {
-  const float t = static_cast<float>(row) / (nGuiArt::BUTTON_HEIGHT - 1);
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const float a = static_cast<float>(Channel(top, shift)), b = static_cast<float>(Channel(bottom, shift));
-    out |= static_cast<std::uint32_t>(a + (b - a) * t + 0.5f) << shift;
-  }
-  return out;
-}
 
 struct ST_SIZE {
   int width, height;

@@ -1,0 +1,26 @@
+#pragma once
+// Colours read back from screens drawn with the generated interface art: a channel of an
+// ARGB colour, a comparison of the red, green and blue channels within a tolerance, and the
+// push button's face colour on a row of its vertical gradient.
+#include <cstdint>
+#include <cstdlib>
+
+#include "tools/guiart/GuiArtLayout.h"
+
+inline int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >> shift) & 0xFF); }
+
+inline bool NearColour(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance) return false;
+  return true;
+}
+
+inline std::uint32_t FaceColour(std::uint32_t top, std::uint32_t bottom, int row) {
+  const float t = static_cast<float>(row) / (nGuiArt::BUTTON_HEIGHT - 1);
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float a = static_cast<float>(Channel(top, shift)), b = static_cast<float>(Channel(bottom, shift));
+    out |= static_cast<std::uint32_t>(a + (b - a) * t + 0.5f) << shift;
+  }
+  return out;
+}
