@@ -16,6 +16,10 @@ GUIScene = {
   },
 }
 
+-- The grids that the shadow casters (and other object cells) are filed in:
+-- ObjectCells[name] = { Size = cells per side } overrides a grid's own size.
+ObjectCells = {}
+
 -- The hero classes.
 DoFile("Hero")
 

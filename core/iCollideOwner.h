@@ -5,8 +5,6 @@
 
 class iCollideOwner {
  public:
-  virtual ~iCollideOwner() = default;
-
   virtual D3DXVECTOR3 GetCollidePosition() = 0;
   // The position the owner had before its last move.
   virtual D3DXVECTOR3 GetCollidePreviousPosition() = 0;
@@ -17,4 +15,9 @@ class iCollideOwner {
   virtual float GetCollideHeight() = 0;
   // Rebuilds the owner's transform at once after a collision correction.
   virtual void CollideUpdateNow() = 0;
+
+ protected:
+  // Owners are never deleted through this interface (the render objects' own destructors
+  // may throw, which a virtual destructor here would forbid).
+  ~iCollideOwner() = default;
 };

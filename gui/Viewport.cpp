@@ -9,6 +9,7 @@
 #include "mesh/BaseMeshObject3D.h"
 #include "mesh/CreateMeshObject.h"
 #include "mesh/LoopAnimation.h"
+#include "mesh/UnitShadow.h"
 #include "platform/CRuntime.h"
 #include "platform/D3D9Device.h"
 #include "render/Camera.h"
@@ -88,6 +89,7 @@ Viewport* Viewport::Clone() const {
   clone->m_pModel = m_pModel;
   clone->m_sModelName = m_sModelName;
   clone->m_ppExternalModel = m_ppExternalModel;
+  clone->m_pShadow = m_pShadow;
   clone->m_Viewport = m_Viewport;
   clone->m_FullViewport = m_FullViewport;
   clone->m_View = m_View;
@@ -97,6 +99,7 @@ Viewport* Viewport::Clone() const {
 }
 
 void Viewport::ClearModel() {
+  m_pShadow.reset();
   m_pModel.reset();
   m_sModelName.clear();
 }
@@ -134,6 +137,8 @@ void Viewport::SetUnit(const nScript::Table& unit, const std::string& cameraKey,
     m_sModelName = entry.m_sName;
   }
   SetCameraInfo(unit.GetTable(cameraName.c_str()));
+  m_pShadow.reset();
+  m_pShadow = std::make_shared<CUnitShadow>(m_pModel->GetMesh(), m_pModel.get(), true, SHADOW_EFFECT);
   m_ppExternalModel = nullptr;
 }
 
@@ -153,6 +158,7 @@ void Viewport::SetCameraInfo(const nScript::Table& camera) {
 void Viewport::SetShadowTarget(CSimpleAnimation** slot) {
   ClearModel();
   m_ppExternalModel = slot;
+  if (slot != nullptr) m_pShadow = std::make_shared<CUnitShadow>(slot, nullptr, true, SHADOW_EFFECT);
 }
 
 CSimpleAnimation* Viewport::GetShownModel() const {
@@ -162,7 +168,19 @@ CSimpleAnimation* Viewport::GetShownModel() const {
 
 void Viewport::Update(float elapsedMs) {
   iGUIElement::Update(elapsedMs);
-  if (IsVisible() && !m_bDeletePending && m_pModel) m_pModel->Update(elapsedMs);
+  if (!IsVisible() || m_bDeletePending) return;
+  if (m_pModel) m_pModel->Update(elapsedMs);
+  if (m_pShadow) m_pShadow->Update(elapsedMs);
+}
+
+void Viewport::OnLostDevice() {
+  iGUIElement::OnLostDevice();
+  if (m_pShadow) m_pShadow->OnLostDevice();
+}
+
+void Viewport::OnResetDevice() {
+  iGUIElement::OnResetDevice();
+  if (m_pShadow) m_pShadow->OnResetDevice();
 }
 
 void Viewport::ComposeTransform() {

@@ -8,8 +8,9 @@
 // device viewport and the shared camera are put back afterwards.
 //
 // Instead of its own model the viewport can show a model held elsewhere (SetShadowTarget),
-// read through the holder's slot at every draw. A clone shares the model, rectangle and
-// camera; the drag of a unit icon carries one.
+// read through the holder's slot at every draw. Either way it keeps a unit shadow for the
+// model shown (made and updated here, drawn by whoever places the unit in a scene). A clone
+// shares the model, shadow, rectangle and camera; the drag of a unit icon carries one.
 //
 // Lua class "Viewport": the GUIElement methods, then SetUnit and SetCameraInfo.
 // Viewport.new(x, y, w, h, unit table, [camera key = ""]).
@@ -22,6 +23,7 @@
 
 class CLoopAnimation;
 class CSimpleAnimation;
+class CUnitShadow;
 
 namespace nGUI {
 
@@ -36,6 +38,8 @@ class Viewport : public iGUIElement {
   static constexpr float NEAR_PLANE = 1.0f;
   static constexpr float FAR_PLANE = 10000.0f;
   static constexpr float DEGREES_TO_RADIANS = 0.0174533f;
+  // The effect the model is drawn with into the shared shadow texture.
+  static constexpr const char* SHADOW_EFFECT = "unitToShadow";
 
   // Joins the current GUI scene's collector; shows the unit (an empty handle shows nothing)
   // with the camera of the key and the animation "Talk".
@@ -45,8 +49,11 @@ class Viewport : public iGUIElement {
 
   void Push() override { CLuaClass<Viewport>::Push(this); }
 
-  // While visible: the element, then the own model.
+  // While visible: the element, then the own model, then the shadow.
   void Update(float elapsedMs) override;
+  // The shadow's shared drawing target goes with the device and comes back after a reset.
+  void OnLostDevice() override;
+  void OnResetDevice() override;
   // While visible and a model (own or held elsewhere) exists: the model in the rectangle.
   void Render() override;
   // The element's composition, then the rectangle's corner at the hit origin.
@@ -54,13 +61,13 @@ class Viewport : public iGUIElement {
 
   // An empty handle clears the picture. Otherwise the model of the unit's animation entry
   // (made again only when its name changes) and the camera of unit[cameraKey], or of
-  // unit.ConversationCamera for an empty key. A unit table without those tables is a
-  // script error.
+  // unit.ConversationCamera for an empty key, and a new shadow for the model. A unit table
+  // without those tables is a script error.
   void SetUnit(const nScript::Table& unit, const std::string& cameraKey, const std::string& defaultAnimation);
   // The own view and projection from a camera table.
   void SetCameraInfo(const nScript::Table& camera);
   // Drops the own model and shows the model in the slot (owned by the caller, who keeps the
-  // slot alive while the viewport shows it).
+  // slot alive while the viewport shows it), with a shadow that follows the slot's model.
   void SetShadowTarget(CSimpleAnimation** slot);
   // A new viewport (joining the current scene) sharing this one's model, rectangle and camera.
   Viewport* Clone() const;
@@ -68,6 +75,7 @@ class Viewport : public iGUIElement {
   // The model drawn now: the own one, else the one in the external slot, else null.
   CSimpleAnimation* GetShownModel() const;
   CLoopAnimation* GetModel() const { return m_pModel.get(); }
+  CUnitShadow* GetShadow() const { return m_pShadow.get(); }
   const D3DVIEWPORT9& GetDeviceViewport() const { return m_Viewport; }
   const D3DXMATRIX& GetView() const { return m_View; }
   const D3DXMATRIX& GetProjection() const { return m_Projection; }
@@ -85,6 +93,9 @@ class Viewport : public iGUIElement {
   std::shared_ptr<CLoopAnimation> m_pModel;
   std::string m_sModelName;
   CSimpleAnimation** m_ppExternalModel = nullptr;
+  // Shared with the clones too; declared after the model so that it goes first (it points
+  // at the model's mesh).
+  std::shared_ptr<CUnitShadow> m_pShadow;
   D3DVIEWPORT9 m_Viewport{};
   D3DVIEWPORT9 m_FullViewport{};
   D3DXMATRIX m_View;

@@ -2,19 +2,22 @@
 
 #include <cmath>
 
+#include "core/CollideObject.h"
+#include "core/CollisionManager.h"
 #include "core/Config.h"
 #include "core/GlobalTimer.h"
 #include "platform/VirtualKeys.h"
+#include "render/CameraCollider.h"
+#include "render/EditorMode.h"
 #include "render/Frustum.h"
 #include "render/RenderDevice.h"
+#include "render/iHeightMap.h"
 #include "render/VirtualScreen.h"
 #include "script/Table.h"
 
 namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.0174533f;
-// What the height map answers outside its sampled area (and when there is no map).
-constexpr float NO_TERRAIN = -10000.0f;
 
 nScript::Table NewVector(const D3DXVECTOR3& v) {
   nScript::Table t(nScript::Table::ECreate::New);
@@ -52,12 +55,22 @@ CCamera::CCamera() {
 }
 
 CCamera::~CCamera() noexcept(false) {
+  NCollisionDetection::CollisionManager* manager = NCollisionDetection::CollisionManager::m_instance;
+  if (manager != nullptr && m_pCollider != nullptr && manager->GetCamera() == m_pCollider.get())
+    manager->SetCamera(nullptr);
   KillSingleton<CFrustum>();
   m_pFrustum = nullptr;
 }
 
+void CCamera::AddCollider() {
+  if (IsWorldEditorEnabled()) return;
+  if (m_pCollider == nullptr) m_pCollider = std::make_unique<CCameraCollider>(this);
+  NCollisionDetection::CollisionManager::Instance()->SetCamera(m_pCollider.get());
+  new NCollisionDetection::CollideObject(1);  // becomes the manager's camera object
+}
+
 float CCamera::TerrainHeight(float x, float z) const {
-  return s_pfnGetTerrainHeight != nullptr ? s_pfnGetTerrainHeight(x, z) : NO_TERRAIN;
+  return iHeightMap::GetTerrainHeight(x, z);
 }
 
 D3DXVECTOR3 CCamera::Direction(float pitchDegrees, float yawDegrees) {
@@ -118,7 +131,8 @@ void CCamera::Recalculate(bool updateFrustum) {
 void CCamera::Update(float elapsedMs) {
   CUpdateObject::Update(elapsedMs);
   Recalculate(true);
-  if (s_pfnResolveCamera != nullptr) s_pfnResolveCamera();
+  if (NCollisionDetection::CollisionManager* manager = NCollisionDetection::CollisionManager::m_instance)
+    manager->ResolveCamera();
 }
 
 void CCamera::SetDeviceTransforms(const D3DXMATRIX& view, const D3DXMATRIX& projection) {

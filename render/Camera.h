@@ -10,6 +10,8 @@
 //
 // The camera's state is part of saved games: made while a Serializator exists, it registers
 // with it like every other saved object.
+#include <memory>
+
 #include "core/Singleton.h"
 #include "core/UpdateObject.h"
 #include "platform/D3D9Defs.h"
@@ -17,6 +19,7 @@
 #include "render/CameraState.h"
 #include "script/Serializable.h"
 
+class CCameraCollider;
 class CFrustum;
 
 class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Serializable {
@@ -32,7 +35,8 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   // global timer runs.
   virtual void Recalculate(bool updateFrustum);
 
-  // The fixed steps, Recalculate (true), then the world level's camera push-out.
+  // The fixed steps, Recalculate (true), then the collision manager's camera push-in while
+  // a manager (a world level) exists.
   void Update(float elapsedMs) override;
   void UpdateNow() override { Recalculate(true); }
 
@@ -84,11 +88,13 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   E_CAMERA_MODE GetMode() const { return m_eMode; }
 
   // Services of other subsystems that the camera calls. Each subsystem installs its own
-  // when it exists; until then the defaults stand for "no terrain loaded" (-10000), "no
-  // face finder" and "no world level".
-  static inline float (*s_pfnGetTerrainHeight)(float x, float z) = nullptr;  // the height map's query
+  // when it exists; until then the defaults stand for "no face finder" and "no world
+  // level". The terrain comes from the installed height map (iHeightMap).
   static inline void (*s_pfnLocateFace)(const D3DXVECTOR3& eye) = nullptr;   // the face finder
-  static inline void (*s_pfnResolveCamera)() = nullptr;  // collision push-out while a world level exists
+
+  // Gives the collision manager (made when one is missing) the camera and the camera's
+  // collide object, which the manager owns. Nothing while the world editor is on.
+  void AddCollider();
 
   D3DXVECTOR3 m_vPosition{0, 0, 0};    // the eye
   D3DXVECTOR3 m_vTgPosition{0, 0, 0};  // the target
@@ -119,6 +125,8 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   D3DVIEWPORT9 m_Viewport{};
 
  private:
+  std::unique_ptr<CCameraCollider> m_pCollider;  // what the collision manager moves
+
   float TerrainHeight(float x, float z) const;
   // The view direction of a rotation in degrees.
   static D3DXVECTOR3 Direction(float pitchDegrees, float yawDegrees);

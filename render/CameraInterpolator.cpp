@@ -5,6 +5,7 @@
 #include "core/GameException.h"
 #include "render/Camera.h"
 #include "render/EditorMode.h"
+#include "render/iHeightMap.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
 
@@ -14,13 +15,11 @@ constexpr float RADIANS_TO_DEGREES = 57.29578f;
 constexpr float TWO_PI = 6.2831855f;
 // The battle camera looks at a point this high above the ground under its target.
 constexpr float BATTLE_TARGET_LIFT = 4.0f;
-// What the camera's terrain query answers when no height map is loaded.
-constexpr float NO_TERRAIN = -10000.0f;
 
 CCamera* Camera() { return CSingleton<CCamera>::Instance(); }
 
 float TerrainHeight(float x, float z) {
-  return CCamera::s_pfnGetTerrainHeight != nullptr ? CCamera::s_pfnGetTerrainHeight(x, z) : NO_TERRAIN;
+  return iHeightMap::GetTerrainHeight(x, z);
 }
 
 // The heading of a ground vector, 0..2pi, measured from +z towards +x.

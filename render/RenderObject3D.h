@@ -16,10 +16,12 @@
 #include "platform/D3DX9Math.h"
 #include "platform/D3DX9MatrixStack.h"
 #include "render/RenderObject.h"
+#include "core/iCollideOwner.h"
 #include "sound/iSoundUnit.h"
 
-// Its position and animation queries are also what the unit sounds time themselves by.
-class CRenderObject3D : public CRenderObject, public NSound::iSoundUnit {
+// Its position and animation queries are also what the unit sounds time themselves by, and
+// its position, size and transform are what its collide object pushes around.
+class CRenderObject3D : public CRenderObject, public NSound::iSoundUnit, public iCollideOwner {
  public:
   // A placement as the level data store it: a leading word, the position, and whether y
   // comes from the terrain (1) or from the record.
@@ -77,6 +79,15 @@ class CRenderObject3D : public CRenderObject, public NSound::iSoundUnit {
   virtual void RenderChildren(bool onGround, int pass) { RenderChildrenList(onGround, pass); }
 
   void SetPosition(const D3DXVECTOR3& position);
+
+  // The collide object's view of the object.
+  D3DXVECTOR3 GetCollidePosition() override { return m_vPosition; }
+  D3DXVECTOR3 GetCollidePreviousPosition() override { return m_vPreviousPosition; }
+  void SetCollidePosition(const D3DXVECTOR3& position) override { SetPosition(position); }
+  float GetCollideRadius() override { return GetRadius(); }
+  float GetCollideHeight() override { return GetHeight(); }
+  void CollideUpdateNow() override { UpdateNow(); }
+
   void Move(const D3DXVECTOR3& delta);
   // Position (x, terrain height, z).
   void SetGroundPosition(float x, float z);

@@ -2,6 +2,10 @@
 // The terrain height query that world-space objects place themselves with. The terrain's
 // height map implements it and installs itself as the instance while a continent is
 // loaded; without an instance every point is outside the map.
+//
+// Installing a map also points the lower layers' terrain services at it: the alignment of
+// obstacles to the ground (core's utility functions) and the extent the shadow and object
+// cells lay their grids over.
 class iHeightMap {
  public:
   // The height that GetTerrainHeight gives outside the sampled area (or without a map).
@@ -10,12 +14,19 @@ class iHeightMap {
   virtual ~iHeightMap() = default;
   // The terrain height at (x, z), OUTSIDE beyond the map.
   virtual float GetHeight(float x, float z) = 0;
+  // The sampled area in x and z; false when the map covers nothing.
+  virtual bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) = 0;
 
-  static void SetInstance(iHeightMap* map) { s_pInstance = map; }
+  // Installs the map (null removes it) and the services that follow it.
+  static void SetInstance(iHeightMap* map);
   static iHeightMap* GetInstance() { return s_pInstance; }
   // The installed map's height at (x, z), OUTSIDE when no map is installed.
   static float GetTerrainHeight(float x, float z) {
     return s_pInstance != nullptr ? s_pInstance->GetHeight(x, z) : OUTSIDE;
+  }
+  // The installed map's extent; false without a map.
+  static bool GetMapExtent(float& minX, float& maxX, float& minZ, float& maxZ) {
+    return s_pInstance != nullptr && s_pInstance->GetExtent(minX, maxX, minZ, maxZ);
   }
 
  private:

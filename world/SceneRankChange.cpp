@@ -7,6 +7,7 @@
 #include "mesh/CreateMeshObject.h"
 #include "mesh/ParticleSystem.h"
 #include "mesh/SimpleAnimation.h"
+#include "mesh/UnitShadow.h"
 #include "script/Function.h"
 #include "script/LuaArrayRecords.h"
 #include "script/Table.h"
@@ -46,7 +47,8 @@ SceneRankChange::SceneRankChange(CScene* parentScene, CCollector* objects)
   m_pAnimation->UpdateNow();
   m_pAnimation->m_bOwnTransform = true;
 
-  // The unit shadow under the animation joins here once unit shadows exist.
+  m_pShadow = new CUnitShadow(m_pAnimation->GetMesh(), m_pAnimation, true, "unitToShadow");
+  m_pObjects->AddObject(m_pShadow);
 
   for (nScript::Table::iterator it(glow.begin()); it != glow.end(); ++it) {
     const nScript::Table burst = *it;

@@ -11,6 +11,7 @@
 
 class CCollector;
 class CSimpleAnimation;
+class CUnitShadow;
 class SceneRankChangePlayAnimSound;
 
 class SceneRankChange : public CScene {
@@ -25,8 +26,10 @@ class SceneRankChange : public CScene {
   void OnFrame() override;
 
   SceneRankChangePlayAnimSound* GetPlayAnimSound() const { return m_pAnimSound; }
+  CUnitShadow* GetShadow() const { return m_pShadow; }
 
   CSimpleAnimation* m_pAnimation = nullptr;  // null once it has finished
   SceneRankChangePlayAnimSound* m_pAnimSound = nullptr;  // owned
+  CUnitShadow* m_pShadow = nullptr;  // in the collector, which owns it
   CCollector* m_pObjects = nullptr;
 };

@@ -12,6 +12,8 @@
 #include "core/GameException.h"
 #include "core/Scene.h"
 #include "engine/Engine.h"
+#include "mesh/SimpleAnimation.h"
+#include "mesh/UnitShadow.h"
 #include "platform/D3D9Device.h"
 #include "platform/EventInjection.h"
 #include "render/RenderDevice.h"
@@ -99,8 +101,12 @@ TEST(ModelScene, RankChangePlaysOverTheSceneThenShowsTheHeroAndCallsFuncLevelOnc
   CScene* world = game.Engine()->GetCurrentScene();
   EXPECT_THROW(CHero::Instance(), CGameException);  // no hero yet
   auto hero = std::make_unique<CHero>("Warrior");
-  world->SetSubScene(new SceneRankChange(world, &world->m_SecondCollector));
+  auto* rankChange = new SceneRankChange(world, &world->m_SecondCollector);
+  world->SetSubScene(rankChange);
   EXPECT_FALSE(hero->IsVisible());
+  // The animation stands on its unit shadow.
+  ASSERT_NE(rankChange->GetShadow(), nullptr);
+  EXPECT_EQ(rankChange->GetShadow()->GetAnimated(), rankChange->m_pAnimation);
 
   // Keys pressed meanwhile do not reach the scene below.
   InjectKey("B", true);

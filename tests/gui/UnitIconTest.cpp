@@ -18,6 +18,7 @@
 #include "gui/Viewport.h"
 #include "mesh/LoopAnimation.h"
 #include "mesh/MO3DManager.h"
+#include "mesh/UnitShadow.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "tests/gui/PictureFixture.h"
@@ -75,10 +76,13 @@ class UnitIconTest : public CPictureFixture {
  protected:
   void SetUp() override {
     const std::string generated = std::string(CORVANEX_BINARY_DIR) + "/generated-content/";
+    const std::string content = std::string(CORVANEX_SOURCE_DIR) + "/content/";
     m_Env.Add("standart3d.fx", kFlatEffect)
         .Add("tree.gdl", ReadWholeFile(generated + "Tree.gdl"))
         .Add("mdlwood.tga", ReadWholeFile(generated + "mdlWood.tga"))
-        .Add("mdlleaf.tga", ReadWholeFile(generated + "mdlLeaf.tga"));
+        .Add("mdlleaf.tga", ReadWholeFile(generated + "mdlLeaf.tga"))
+        .Add("unitsshadow.fx", ReadWholeFile(content + "unitsShadow.fx"))
+        .Add("unittoshadow.fx", ReadWholeFile(content + "unitToShadow.fx"));
     CPictureFixture::SetUp();
     if (HasFatalFailure()) return;
     nGUI::RegisterViewportClass();
@@ -315,6 +319,10 @@ TEST_F(UnitIconTest, AViewportDrawsItsModelOnlyInsideItsRectangleAndRestoresTheV
   auto* v = Global<nGUI::Viewport>("v");
   ASSERT_NE(v, nullptr);
   ASSERT_NE(v->GetModel(), nullptr);
+  // Its unit shadow follows its model.
+  ASSERT_NE(v->GetShadow(), nullptr);
+  EXPECT_EQ(v->GetShadow()->GetModel(), v->GetModel()->GetMesh());
+  EXPECT_EQ(v->GetShadow()->GetAnimated(), v->GetModel());
   // The camera looks at the middle of the model's box from twice its size.
   const D3DXVECTOR3* box = v->GetModel()->GetBoxCorners();
   const D3DXVECTOR3 centre = (box[0] + box[7]) * 0.5f;
@@ -371,12 +379,17 @@ TEST_F(UnitIconTest, AViewportDrawsItsModelOnlyInsideItsRectangleAndRestoresTheV
   w->SetShadowTarget(&held);
   EXPECT_EQ(w->GetModel(), nullptr);
   EXPECT_EQ(w->GetShownModel(), held);
+  ASSERT_NE(w->GetShadow(), nullptr);
+  EXPECT_EQ(w->GetShadow()->GetModel(), held->GetMesh());
+  const nGUI::Viewport* clone = w->Clone();  // joins the screen, which deletes it
+  EXPECT_EQ(clone->GetShadow(), w->GetShadow());
   const int frame = held->GetCurrentFrame();
   Global<nGUI::Viewport>("owner")->Update(100);
   EXPECT_NE(held->GetCurrentFrame(), frame);
   EXPECT_GT(DrawnPixels(Draw({w}), 99, 59, 99 + 64, 59 + 48).first, 50);
   m_Script.Run("w:SetUnit(nil)");
   EXPECT_EQ(w->GetShownModel(), nullptr);
+  EXPECT_EQ(w->GetShadow(), nullptr);
 }
 
 }  // namespace

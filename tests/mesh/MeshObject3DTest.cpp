@@ -21,6 +21,11 @@ constexpr int kFlags = GDL_KEEP_GEOMETRY | GDL_NO_TEXTURES;
 class CFlatGround : public iHeightMap {
  public:
   float GetHeight(float /*x*/, float /*z*/) override { return m_fHeight; }
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
+    minX = minZ = -1000.0f;
+    maxX = maxZ = 1000.0f;
+    return true;
+  }
   float m_fHeight = 0;
 };
 

@@ -35,6 +35,11 @@ std::string ContentFile(const std::string& name) {
 class CFlatGround : public iHeightMap {
  public:
   float GetHeight(float /*x*/, float /*z*/) override { return 0.0f; }
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
+    minX = minZ = -1000.0f;
+    maxX = maxZ = 1000.0f;
+    return true;
+  }
 };
 
 // A unit of its own geometry: a block from (-halfX, 0, -halfZ) to (halfX, height, halfZ)

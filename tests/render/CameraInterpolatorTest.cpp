@@ -18,6 +18,7 @@
 #include "tests/core/ArchiveFixture.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/render/FunctionHeightMap.h"
 
 namespace {
 
@@ -64,7 +65,6 @@ class CameraInterpolatorTest : public testing::Test {
     KillSingleton<CGlobalTimer>();
     CameraInterpolator::s_pfnGetHeroRotation = nullptr;
     CameraInterpolator::s_pfnGetMovingTroopCell = nullptr;
-    CCamera::s_pfnGetTerrainHeight = nullptr;
     SetWorldEditorEnabled(false);
   }
 
@@ -227,7 +227,7 @@ TEST_F(CameraInterpolatorTest, BattleFlightChoosesItsPresetAndLandsOnTheTroop) {
 }
 
 TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopAndFollowsTheGround) {
-  CCamera::s_pfnGetTerrainHeight = [](float x, float z) { return 0.5f * x + z; };
+  CFunctionHeightMap ground([](float x, float z) { return 0.5f * x + z; });
   m_Lua.Run("Camera.Presets.ToCurrentAttackTroopHero = { dist = 20, angleX = -30, angleY = 10, offsX = 0, offsZ = 2,"
             " speed = 2, tb = 0.2, te = 0.3 }");
   FakeTroop hero, target;

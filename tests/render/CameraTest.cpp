@@ -12,6 +12,7 @@
 #include "script/Serializator.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "tests/render/FunctionHeightMap.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ class CameraTest : public ::testing::Test {
   void TearDown() override {
     KillSingleton<CCamera>();
     KillSingleton<CGlobalTimer>();
-    CCamera::s_pfnGetTerrainHeight = nullptr;
     CCamera::s_pfnLocateFace = nullptr;
   }
 
@@ -129,7 +129,7 @@ TEST_F(CameraTest, NearlyLevelPitchIsComputedAsOneHundredthOfADegree) {
 
 TEST_F(CameraTest, TerrainRulesOfTheOrbit) {
   static float s_fGround = 5.0f;
-  CCamera::s_pfnGetTerrainHeight = [](float, float) { return s_fGround; };
+  CFunctionHeightMap ground([](float, float) { return s_fGround; });
   m_pCamera->m_bOnGround = true;
   m_pCamera->m_fHeight = 3.0f;
 

@@ -25,6 +25,11 @@ class CFakeHeightMap : public iHeightMap {
     if (x < 0 || x > 100 || z < 0 || z > 100) return OUTSIDE;
     return x + 2 * z;
   }
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
+    minX = minZ = 0;
+    maxX = maxZ = 100;
+    return true;
+  }
 };
 
 // Records the matrix it was placed with when its hierarchy is drawn.

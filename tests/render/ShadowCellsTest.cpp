@@ -25,6 +25,7 @@
 #include "render/ShadowManager.h"
 #include "render/ShadowObject.h"
 #include "render/iHeightMap.h"
+#include "core/UtilityFunctions.h"
 #include "script/VM.h"
 
 namespace {
@@ -36,7 +37,7 @@ class CSlopedMap : public iHeightMap {
     if (x < 0 || x > kExtent || z < 0 || z > kExtent) return OUTSIDE;
     return x / 100.0f;
   }
-  static bool Extent(float& minX, float& maxX, float& minZ, float& maxZ) {
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
     minX = minZ = 0;
     maxX = maxZ = kExtent;
     return true;
@@ -66,7 +67,6 @@ class ShadowCellsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     iHeightMap::SetInstance(&m_Map);
-    ObjectCellsServices::s_pfnGetMapExtent = &CSlopedMap::Extent;
     CBackBufferTexture::s_pFrameCounter = &m_nFrame;
     m_pVM->DoString("ObjectCells = {}");
     m_pManager = std::make_unique<CShadowManager>();
@@ -78,7 +78,6 @@ class ShadowCellsTest : public ::testing::Test {
     m_pVM.reset();
     CShadowManager::s_pfnIsBattle = nullptr;
     CBackBufferTexture::s_pFrameCounter = nullptr;
-    ObjectCellsServices::s_pfnGetMapExtent = nullptr;
     iHeightMap::SetInstance(nullptr);
     KillSingleton<CCamera>();
   }
@@ -180,10 +179,23 @@ TEST_F(ShadowCellsTest, GridSizeFromTheScript) {
   EXPECT_THROW(cells.Init(16, "Shadows"), CGameException);
   EXPECT_EQ(cells.GetSize(), 0);
   // No map: no cells.
-  ObjectCellsServices::s_pfnGetMapExtent = nullptr;
+  iHeightMap::SetInstance(nullptr);
   ObjectCells<Thing> unmapped;
   unmapped.Init(16, "");
   EXPECT_EQ(unmapped.GetSize(), 0);
+}
+
+// Installing a height map points the obstacle alignment and the cells' extent at it;
+// removing it takes both away.
+TEST_F(ShadowCellsTest, TheHeightMapCarriesTheGroundServices) {
+  float minX = -1, maxX = -1, minZ = -1, maxZ = -1;
+  ASSERT_NE(ObjectCellsServices::s_pfnGetMapExtent, nullptr);
+  EXPECT_TRUE(ObjectCellsServices::s_pfnGetMapExtent(minX, maxX, minZ, maxZ));
+  EXPECT_EQ(maxX, CSlopedMap::kExtent);
+  EXPECT_FLOAT_EQ(GetAlignTerrainHeight()(800, 5), 8.0f);
+  iHeightMap::SetInstance(nullptr);
+  EXPECT_EQ(ObjectCellsServices::s_pfnGetMapExtent, nullptr);
+  EXPECT_FLOAT_EQ(GetAlignTerrainHeight()(800, 5), 0.0f);  // obstacles stand at 0 without terrain
 }
 
 // Cell edges along x (cells 100 wide): a corner less than one cell before the low edge
