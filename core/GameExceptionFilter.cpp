@@ -5,11 +5,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/DumpWriter.h"
 #include "core/ErrorLog.h"
 #include "core/GameErrors.h"
 #include "core/ProcessGlobals.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -128,6 +130,32 @@ void SetEmergencySaveFunction(EmergencySaveFunction function) { g_pfnEmergencySa
 
 void EmergencySave() {
   if (g_pfnEmergencySave != nullptr) g_pfnEmergencySave();
+}
+
+int WriteMiniDump() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[260];
+  std::snprintf(name, sizeof name, "Corvanex__%u_%u_%u__%u_%u_%u_exp.dmp", static_cast<unsigned>(local.tm_mday),
+                static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_year + 1900),
+                static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                static_cast<unsigned>(local.tm_sec));
+  g_bDumpInProgress = true;
+  MessageBox(g_hWnd, "Сейчас будет создан дамп-файл.", "Внимание", MB_ICONINFORMATION);
+  // Dump kind 2: the thread and all writable memory of the process.
+  const int status = SnapshotDumpA(2, name);
+  const bool written = status == DUMP_WRITTEN;
+  char text[256];
+  std::snprintf(text, sizeof text, "%s. Приложение продолжит выполнение.",
+                written ? "Дамп-файл успешно создан" : "Cоздать дам-файл не удалось");
+  if (written)
+    MessageBox(g_hWnd, text, "Ошибка", MB_ICONINFORMATION);
+  else
+    MessageBox(g_hWnd, text, "Внимание", MB_ICONERROR);
+  SetActiveWindow(g_hWnd);
+  g_bDumpInProgress = false;
+  return status;
 }
 
 bool IsDumpInProgress() { return g_bDumpInProgress; }

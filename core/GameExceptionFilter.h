@@ -25,6 +25,12 @@ void EmergencySave();
 bool IsDumpInProgress();
 void SetDumpInProgress(bool inProgress);
 
+// Writes a full-memory snapshot of the calling thread on request, into
+// "Corvanex__<day>_<month>_<year>__<hour>_<minute>_<second>_exp.dmp" in the working
+// directory, with a notice before and the outcome after. Returns the dump writer's status
+// (0 when the dump was written).
+int WriteMiniDump();
+
 // Process-wide flags of the filter, for tests: the re-entry flag and the log header flag.
 bool IsFilterActive();
 void ResetExceptionFilterState();
