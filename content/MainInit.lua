@@ -20,8 +20,23 @@ GUIScene = {
 -- ObjectCells[name] = { Size = cells per side } overrides a grid's own size.
 ObjectCells = {}
 
+-- A copy of a table (nested tables copied too; functions and objects shared). Scripted
+-- render objects are made from a copy of their prototype.
+function clone(t, seen)
+  if type(t) ~= "table" then return t end
+  seen = seen or {}
+  if seen[t] then return seen[t] end
+  local c = {}
+  seen[t] = c
+  for k, v in pairs(t) do c[clone(k, seen)] = clone(v, seen) end
+  return setmetatable(c, getmetatable(t))
+end
+
 -- The hero classes.
 DoFile("Hero")
+
+-- The people of the world map, by name (read by the NPC reader and the houses' NPCs).
+DoFile("NPC")
 
 -- The interface test screen, which the first screen opens with F2.
 DoFile("gui/TestScreen")

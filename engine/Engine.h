@@ -8,7 +8,7 @@
 // shutdown), EngineFrame.cpp (the frame, scene switches, window messages), EngineDevice.cpp
 // (device creation and reset, gamma, screenshots), EngineScenes.cpp (the first scene, the
 // main menu and the stand-in world), EngineSettings.cpp ("graphic.cfg"),
-// EngineLua.cpp (the global Lua functions).
+// EngineLua.cpp (the global Lua functions), EngineSaves.cpp (the engine's side of saved games).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,6 +127,20 @@ class CEngine : public CSingleton<CEngine> {
   // --- Settings (EngineSettings.cpp) -------------------------------------------------------
   // Writes "graphic.cfg" from the options of the scripts; effective at the next start.
   void ApplySettings();
+
+  // --- Saved games (EngineSaves.cpp) -------------------------------------------------------
+  // Gives the saved-game driver the engine's side (thumbnail, continent change, the attacking
+  // army's name, on-screen messages) and the exception filter the emergency save; and takes
+  // them back.
+  void InstallSaveHooks();
+  void RemoveSaveHooks();
+  // Draws the current scene once into a width x height target and returns it as a JPEG file.
+  bool RenderSaveThumbnail(int width, int height, std::string* jpeg);
+  // The emergency save "g_log": only while a world level exists; a failure is given up.
+  static void EmergencySaveGame();
+  // The name of the army that attacks the hero, from the last loaded save, kept here until the
+  // world level holds it.
+  static const std::string& GetAttackingArmyName();
 
   // --- Lua (EngineLua.cpp) ------------------------------------------------------------------
   // Registers the engine's global functions whose services exist.

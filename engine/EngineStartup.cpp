@@ -65,6 +65,7 @@ CEngine::CEngine() = default;
 CEngine::~CEngine() noexcept(false) {
   // The editor's link line goes first, once the editor utilities exist.
   Shutdown();
+  RemoveSaveHooks();
   KillInstance<Serializator>();
   // The editor utilities' collector pointer is cleared and they are killed here once they exist.
   if (g_pD3DDevice != nullptr) {
@@ -114,6 +115,7 @@ void CEngine::Init(const std::string& commandLine) {
   m_pFileSystem->OpenArchives(m_pConfig->m_sExeDir + "Resource.pak");
   new fs::FileSystemArchive;  // becomes the instance
   Serializator::m_instance = new Serializator;
+  InstallSaveHooks();
 
   InitScripts();
   CreateDevice();
@@ -198,7 +200,7 @@ void CEngine::InitScripts() {
   lua_register(nScript::g_pLuaState, "_PlayMovie", CLuaGuard::Call<LuaPlayMovie>);
   lua_register(nScript::g_pLuaState, "_PlaySound", CLuaGuard::Call<LuaPlaySound>);
   lua_register(nScript::g_pLuaState, "_StopSound", CLuaGuard::Call<LuaStopSound>);
-  // The global object "Serializator" waits for saved games.
+  if (Serializator* serializator = Serializator::Instance()) serializator->RegisterLua();
   CSingleton<lua::CLua>::Instance();
 
   CLuaInit luaInit;

@@ -16,6 +16,8 @@
 #include "gui/Viewport.h"
 #include "mesh/LuaParticleSystem.h"
 #include "mesh/ParticleSystemMesh.h"
+#include "render/LuaRenderObject.h"
+#include "render/LuaWrapper.h"
 #include "render/RenderString.h"
 #include "screens/ChooseHeroRotator.h"
 #include "screens/MainMenuScene.h"
@@ -23,19 +25,20 @@
 #include "script/LuaTableObject.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "world/LuaTrigger.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
   m_bFirstRun = false;
 
   // The table objects, in this order, each with the global collector:
-  // "String", then "LuaWrapper" (waits for the script helpers), "CWorldHero" and
-  // "CBorder" (wait for the world map).
+  // "String", "LuaWrapper", then "CWorldHero" and "CBorder" (wait for the world map).
   CLuaTableObject<CRenderString>::Register("String");
+  RegisterLuaWrapper();
 
   // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes
-  // do not exist yet (GUI elements and screens, render objects for scripts, world units,
-  // triggers, battle, editor) join in their places when they do.
+  // do not exist yet (GUI elements and screens, world units, triggers, battle, editor)
+  // join in their places when they do.
   RegisterParticleSystemMeshClass();       // 1 "ParticleSystemMesh"
   nGUI::RegisterGUIElementClass();         // 2 "GUIElement"
   nGUI::RegisterImageClass();              // 3 "Image"
@@ -45,6 +48,7 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterViewportClass();           // 7 "Viewport"
   nGUI::RegisterRectClass();               // 8 "Rect"
   RegisterParticleSystemClass();           // 9 "ParticleSystem"
+  RegisterRenderObjectClass();             // 10 "RenderObject"
   RegisterChooseHeroRotatorClass();        // 11 "ChooseHeroRotator"
   RegisterGUISceneClass();                 // 12 "GUISceneClass"
   nGUI::RegisterUnitIconClass();           // 13 "UnitIcon"
@@ -52,6 +56,7 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterButtonClass();             // 15 "Button"
   RegisterMainMenuSceneClass();            // 16 "MainMenuSceneClass"
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
+  RegisterLuaTriggerClass();               // 19 "LuaTrigger"
   RegisterMessageClass();                  // 23 "Message"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"

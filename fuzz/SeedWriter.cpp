@@ -1,8 +1,9 @@
 // Writes the fuzz targets' starting inputs, small valid files of each kind:
 //   fuzz_seeds OUTDIR CONTENTDIR  ->  OUTDIR/<target>/...
 // archives and bitmaps from the tests' hand-built fixtures, effects from the demo content
-// and a few of their own, DDS headers of every format, texture names of every rule, and
-// images written by the layer's encoders and by the tests' builders.
+// and a few of their own, DDS headers of every format, texture names of every rule,
+// images written by the layer's encoders and by the tests' builders, and keyword text
+// files for the disk reader.
 #include <bit>
 #include <cstdio>
 #include <filesystem>
@@ -167,6 +168,17 @@ void WriteKeywordSeeds(const fs::path& out) {
   CArchiveFixture::Write(out / "forms.dat", "/* block */ #scene name { #background a 1 2 \"quoted text\" 1e3 -.5 }\n");
 }
 
+// Keyword text files on the disk: the camera keys, display settings in blocks and lines
+// with every comment form, and CR LF line ends.
+void WriteDatFileSeeds(const fs::path& out) {
+  CArchiveFixture::Write(out / "camera.cfg",
+                         "// camera keys\n#CameraForward W\n#CameraBack S /* back */\n#CameraLeft A;\n"
+                         "#CameraRight D\n#CameraUp Q\n#CameraDown E\n#GamePause P\n#CameraToggle C\n");
+  CArchiveFixture::Write(out / "display.cfg",
+                         "#fullscreen 1\n#resolution { 800 600, 1024 768\n  1280.5 -.5 }\n#texturequality +2.\n");
+  CArchiveFixture::Write(out / "crlf.cfg", "#resolution 800\r\n600\r\n#fullscreen\t0\r\n");
+}
+
 // "input.dat": a uint32 length and frames {held keys, key events, button events, motion}.
 void WriteInputReplaySeeds(const fs::path& out) {
   std::vector<std::uint8_t> frame = {1, 57, 0x80, 1, 57, 1, 1, 0};
@@ -305,6 +317,13 @@ void WriteSkaSeeds(const fs::path& out) {
   WriteBytes(out / "still.ska", nModelWrite::WriteSka(still));
 }
 
+// Talks: the demo conversations, and two talks whose second keeps the first's NPC header.
+void WriteTalkDatSeeds(const fs::path& out, const fs::path& content) {
+  fs::copy_file(content / "Talks.dat", out / "talks.dat", fs::copy_options::overwrite_existing);
+  CArchiveFixture::Write(out / "two.dat", "#talk 1 { #hero w You 14 f #npc y Brenna 12 f #npc \"Halt!\" #hero Hi }\n"
+                                          "#talk 4.7 { #hero b Me 10 f #hero b Me 10 f #hero x }\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -314,7 +333,7 @@ int main(int argc, char** argv) {
   const fs::path content = argv[2];
   for (const char* target :
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "glyph_table",
-        "gdl", "skm", "ska"})
+        "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -327,6 +346,8 @@ int main(int argc, char** argv) {
   WriteGdlSeeds(out / "gdl");
   WriteSkmSeeds(out / "skm");
   WriteSkaSeeds(out / "ska");
+  WriteDatFileSeeds(out / "dat_file");
+  WriteTalkDatSeeds(out / "talk_dat", content);
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -17,4 +17,7 @@ set(CORVANEX_FUZZ_TARGETS
   skm:SkmFuzzer.cpp
   ska:SkaFuzzer.cpp
   wave:WaveFuzzer.cpp
+  dat_file:DatFileFuzzer.cpp
+  talk_dat:TalkDatFuzzer.cpp
+  save_chunk:SaveChunkFuzzer.cpp
 )

@@ -115,12 +115,14 @@ class CLuaClass {
     CLuaClassBase::PushObject(L, object, &m_MetatableKey, m_szClassName);
   }
 
-  // Class:new(...): the arguments after the class table form the constructor's window.
+  // Class:new(...): the arguments after the class table form the constructor's window. The
+  // window leaves them on the stack (only the new object is returned): popping them while a
+  // constructor's Lua error unwinds would take the error message with them.
   static int New(lua_State* L) {
     CLuaClassBase::StateScope scope(L);
     std::unique_ptr<T> object;
     {
-      nScript::TableGet args(m_szClassName, lua_gettop(L) - 1, true);
+      nScript::TableGet args(m_szClassName, lua_gettop(L) - 1, false);
       object.reset(new (std::nothrow) T(args));
     }
     if (object) object->m_bScriptOwned = true;

@@ -1,6 +1,46 @@
+// Serializator: the list of saved objects, the Lua object, filling Serialize, the thumbnail
+// and the restore steps. Writing and reading the files: SerializatorFiles.cpp.
 #include "script/Serializator.h"
 
 #include <algorithm>
+
+#include "core/Config.h"
+#include "core/GameException.h"
+#include "script/LuaClass.h"
+#include "script/LuaStackGuard.h"
+#include "script/SaveName.h"
+#include "script/Serializable.h"
+#include "script/Table.h"
+#include "script/TableGet.h"
+#include "script/iSaveHost.h"
+
+namespace {
+
+// The largest thumbnail side taken from Config.SaveWidth and Config.SaveHeight.
+constexpr int MAX_THUMBNAIL_SIDE = 4096;
+
+// Pushes the global table of that name; throws the handles' message when it is not a table.
+void PushGlobalTable(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    THROW_GAME_EXCEPTION(std::string(".") + name + " - не Lua-таблица.");
+  }
+}
+
+// tableName:method(serialize), unprotected, no results. A missing table or function throws.
+void CallTableMethod(const char* tableName, const char* method, const nScript::Table& serialize) {
+  lua_State* L = nScript::g_pLuaState;
+  lua::CLuaStackGuard guard(L);
+  PushGlobalTable(L, tableName);
+  lua_getfield(L, -1, method);
+  if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(std::string(".") + method + " - не Lua-функция.");
+  lua_pushvalue(L, -2);
+  serialize.PushValue();
+  lua_call(L, 2, 0);
+}
+
+}  // namespace
 
 Serializator::Serializator() { s_pInstance = this; }
 
@@ -12,4 +52,100 @@ void Serializator::Register(Serializable* object) { m_Objects.push_back(object);
 
 void Serializator::Unregister(Serializable* object) {
   m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+}
+
+std::string Serializator::SaveFolder() { return CSingleton<CConfig>::Instance()->m_sExeDir + "Saves/"; }
+
+void Serializator::Serialize() {
+  nScript::Table serialize("Serialize");
+  // A copy: an object that leaves the list while the others save must not break the walk.
+  const std::vector<Serializable*> objects = m_Objects;
+  for (Serializable* object : objects) object->Save(serialize);
+  CallTableMethod("SerializeTables", "Save", serialize);
+}
+
+void Serializator::MakeThumbnail() {
+  m_Thumbnail.clear();
+  m_bThumbnailPending = false;
+  const nScript::Table config("Config");
+  const float width = config.GetNumber("SaveWidth");
+  const float height = config.GetNumber("SaveHeight");
+  // Script values: checked before they size a render target.
+  if (!(width >= 1.0f && width < MAX_THUMBNAIL_SIDE + 1.0f && height >= 1.0f && height < MAX_THUMBNAIL_SIDE + 1.0f)) {
+    THROW_GAME_EXCEPTION("Config.SaveWidth и Config.SaveHeight должны быть от 1 до 4096");
+  }
+  std::string jpeg;
+  if (s_pHost != nullptr && s_pHost->MakeThumbnail(static_cast<int>(width), static_cast<int>(height), &jpeg)) {
+    m_Thumbnail = std::move(jpeg);
+    m_bThumbnailPending = true;
+  }
+}
+
+void Serializator::Restore(nScript::Table& serialize) {
+  CallTableMethod("SerializeTables", "Load", serialize);
+  const std::vector<Serializable*> objects = m_Objects;
+  for (Serializable* object : objects) object->Load(serialize);
+
+  const std::string attacker =
+      serialize.GetType("ArmyWhoAttackName") == LUA_TSTRING ? serialize.GetString("ArmyWhoAttackName") : "";
+  if (s_pHost != nullptr) s_pHost->SetAttackingArmyName(attacker);
+
+  lua_State* L = nScript::g_pLuaState;
+  {
+    lua::CLuaStackGuard guard(L);
+    serialize.PushValue();
+    lua_getfield(L, -1, "fightWithArmy");
+    PushGlobalTable(L, "Actions");
+    if (lua_istable(L, -2)) {
+      // Actions:DoAction("Fight With Army", f.armyName, f.selfHero is true, true)
+      lua_getfield(L, -1, "DoAction");
+      if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".DoAction - не Lua-функция.");
+      lua_pushvalue(L, -2);
+      lua_pushstring(L, "Fight With Army");
+      lua_getfield(L, -5, "armyName");
+      lua_getfield(L, -6, "selfHero");
+      lua_pushboolean(L, lua_toboolean(L, -1));
+      lua_remove(L, -2);
+      lua_pushboolean(L, 1);
+      lua_call(L, 5, 0);
+    } else {
+      lua_pushboolean(L, 0);
+      lua_setfield(L, -2, "selfHero");
+    }
+  }
+  serialize.SetNil("fightWithArmy");
+}
+
+void Serializator::LoadPending() {
+  nScript::Table serialize("Serialize");
+  Restore(serialize);
+  if (s_pHost != nullptr) s_pHost->ClearMessages();
+}
+
+// --- Lua ---------------------------------------------------------------------------------------
+
+const ST_LUA_METHOD<Serializator>* Serializator::LuaMethods() {
+  static const ST_LUA_METHOD<Serializator> methods[] = {
+      {"Save", &Serializator::LuaSave},
+      {"Load", &Serializator::LuaLoad},
+      {nullptr, nullptr},
+  };
+  return methods;
+}
+
+void Serializator::Push() { CLuaClass<Serializator>::Push(this); }
+
+void Serializator::RegisterLua() {
+  if (nScript::g_pLuaState == nullptr) return;
+  CLuaClass<Serializator>::RegisterObject("Serializator", this);
+}
+
+int Serializator::LuaSave(nScript::TableGet& args) {
+  Save(args.GetString(1));
+  return 0;
+}
+
+int Serializator::LuaLoad(nScript::TableGet& args) {
+  Load(args.GetString(1));
+  return 0;
 }

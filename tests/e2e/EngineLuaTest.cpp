@@ -53,3 +53,22 @@ TEST(EngineLua, ChangeSettingsRewritesTheSettingsFileForTheNextStart) {
   EXPECT_DOUBLE_EQ(written.m_dGamma, 1.0);
   EXPECT_TRUE(written.IsValid());
 }
+
+TEST(EngineLua, ScriptsHaveTheVectorHelpersAndTableDrivenRenderObjects) {
+  CEngineHarness game;
+  game.Start();
+  game.LuaRun("w = LuaWrapper()");
+  EXPECT_EQ(game.LuaNumber("w:Vec3Length({x = 3, y = 4, z = 0})"), 5);
+  EXPECT_NEAR(game.LuaNumber("w:MatrixRotationY(90)[3][1]"), 1.0, 1e-6);
+  EXPECT_EQ(game.LuaNumber("w:GetHeight(1, 1)"), -10000);  // no terrain at the main menu
+
+  // The render object copies its prototype with the content's clone.
+  game.LuaRun(R"(
+    steps = 0
+    obj = RenderObject:new({timeToUpdate = 10, Update = function(self) steps = steps + 1 end})
+    obj:Table().tag = 'mine'
+  )");
+  EXPECT_EQ(game.LuaString("obj:Table().tag"), "mine");
+  game.LuaRun("obj:delete()");
+  EXPECT_EQ(game.LuaString("pcall(obj.Table, obj)"), "false");
+}

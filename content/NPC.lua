@@ -1,0 +1,46 @@
+-- The people of the demo continent who stand in houses and talk with the hero, by name
+-- (the name in a house's Npcs list). ViewDistance is how near the hero must come before the
+-- figure reacts to the mouse. Each animation is
+--   {figure, first frame, loop start, loop end, last frame, weight}
+-- on the frames of the figure's track (idle 0-60, walk 61-91, attack 92-122). The idle
+-- actions are drawn at random by weight; their weights together stay within 100.
+local function Figure(name)
+  return name .. ".skm;1;" .. name .. ".ska"
+end
+
+local captain = Figure("heroValkyrie")
+local miller = Figure("heroMage")
+
+NPC = {
+  Brenna = {
+    ViewDistance = 150,
+    Enabled = true,
+    Animation = {
+      Action = {
+        {captain, 0, 10, 50, 60, 6},     -- stands at ease
+        {captain, 92, 95, 118, 122, 1},  -- tries her sword
+      },
+      Talk = {
+        {captain, 0, 5, 55, 60, 1},
+      },
+      MoveWorld = {
+        {captain, 61, 61, 91, 91, 1},
+      },
+    },
+  },
+  Miller = {
+    ViewDistance = 120,
+    Enabled = true,
+    Animation = {
+      Action = {
+        {miller, 0, 10, 50, 60, 1},
+      },
+      Talk = {
+        {miller, 0, 5, 55, 60, 1},
+      },
+      MoveWorld = {
+        {miller, 61, 61, 91, 91, 1},
+      },
+    },
+  },
+}

@@ -1,0 +1,91 @@
+-- Helpers shared by the scripts. Other scripts may add their own functions to this table.
+utils = utils or {}
+
+-- Order of key types when keys are sorted: numbers, then strings, then booleans.
+local keyTypeOrder = { number = 1, string = 2, boolean = 3 }
+
+local function numberText(v)
+  if v ~= v then return "0/0" end
+  if v == math.huge then return "1/0" end
+  if v == -math.huge then return "-1/0" end
+  return string.format("%.17g", v)
+end
+
+local function keyText(k, where)
+  local t = type(k)
+  if t == "string" then return string.format("%q", k) end
+  if t == "number" then return numberText(k) end
+  if t == "boolean" then return tostring(k) end
+  error("utils: a key of type " .. t .. " cannot be written (" .. where .. ")", 0)
+end
+
+local function sortedKeys(t)
+  local keys = {}
+  for k in pairs(t) do keys[#keys + 1] = k end
+  table.sort(keys, function(a, b)
+    local ta, tb = keyTypeOrder[type(a)] or 4, keyTypeOrder[type(b)] or 4
+    if ta ~= tb then return ta < tb end
+    if ta == 3 then return (not a) and b end
+    if ta == 4 then return tostring(a) < tostring(b) end
+    return a < b
+  end)
+  return keys
+end
+
+-- Appends the fields of t, one per line, to the list of text pieces `out`. Tables that are
+-- being written (`open`) must not come again: a cycle has no text.
+local function writeFields(out, t, indent, sorted, open, where)
+  open[t] = true
+  local keys
+  if sorted then
+    keys = sortedKeys(t)
+  else
+    keys = {}
+    for k in pairs(t) do keys[#keys + 1] = k end
+  end
+  for _, k in ipairs(keys) do
+    local v = t[k]
+    local place = where .. "[" .. tostring(k) .. "]"
+    local vt = type(v)
+    out[#out + 1] = indent .. "[" .. keyText(k, place) .. "] = "
+    if vt == "string" then
+      out[#out + 1] = string.format("%q", v)
+    elseif vt == "number" then
+      out[#out + 1] = numberText(v)
+    elseif vt == "boolean" then
+      out[#out + 1] = tostring(v)
+    elseif vt == "table" then
+      if open[v] then error("utils: the table refers to itself at " .. place, 0) end
+      out[#out + 1] = "{\n"
+      writeFields(out, v, indent .. "  ", sorted, open, place)
+      out[#out + 1] = indent .. "}"
+    else
+      error("utils: a value of type " .. vt .. " cannot be written (" .. place .. ")", 0)
+    end
+    out[#out + 1] = ",\n"
+  end
+  open[t] = nil
+end
+
+-- The fields of the table as Lua text, one "[key] = value," per line starting with indent;
+-- nested tables follow, indented further. With sorted the keys come in a fixed order
+-- (numbers, strings, booleans), so the same table always gives the same text. Strings are
+-- quoted with %q, numbers keep every digit (%.17g; infinities and NaN as 1/0, -1/0, 0/0).
+-- Functions, userdata, threads and cycles have no text: they raise an error naming the
+-- place.
+function utils.GetTextTable(t, indent, sorted)
+  local out = {}
+  writeFields(out, t, indent or "", sorted, {}, "")
+  return table.concat(out)
+end
+
+-- Writes the table as the Lua text that assigns it to the global `name` into the file at
+-- path. Raises an error when the table has no text or the file cannot be written.
+function utils.SaveToFileTable(t, path, name, sorted)
+  local text = name .. " =\n{\n" .. utils.GetTextTable(t, "  ", sorted) .. "};\n"
+  local file, message = io.open(path, "wb")
+  if not file then error("utils: cannot open " .. tostring(path) .. ": " .. tostring(message), 0) end
+  local ok, writeMessage = file:write(text)
+  file:close()
+  if not ok then error("utils: cannot write " .. tostring(path) .. ": " .. tostring(writeMessage), 0) end
+end

@@ -1,0 +1,117 @@
+// CEngine: its side of saved games. The saved-game driver (script/Serializator) sits below
+// the renderer and the scenes, so what it needs from them comes through the host installed
+// here: the thumbnail drawn from the current scene, the continent change, the world level's
+// name of the attacking army and the on-screen messages. The exception filter's emergency
+// save is installed here too.
+#include <string>
+
+#include "core/GameExceptionFilter.h"
+#include "core/Config.h"
+#include "core/Input.h"
+#include "engine/Engine.h"
+#include "gui/MessageManager.h"
+#include "platform/D3DX9Core.h"
+#include "platform/D3DX9Tex.h"
+#include "render/RenderDevice.h"
+#include "script/Serializator.h"
+#include "script/iSaveHost.h"
+
+namespace {
+
+class CEngineSaveHost final : public nScript::iSaveHost {
+ public:
+  bool MakeThumbnail(int width, int height, std::string* jpeg) override {
+    CEngine* engine = CSingleton<CEngine>::m_instance;
+    return engine != nullptr && engine->RenderSaveThumbnail(width, height, jpeg);
+  }
+
+  void ChangeContinent(int continent, const std::string& saveName) override {
+    CEngine* engine = CSingleton<CEngine>::m_instance;
+    if (engine == nullptr) return;
+    engine->m_sSaveName = saveName;
+    if (engine->m_pInput != nullptr) engine->m_pInput->Reset();
+    engine->m_nState = ES_CHANGE_CONTINENT;
+    engine->m_nContinent = continent;
+  }
+
+  // The world level keeps this name once it exists; until then the host does.
+  void SetAttackingArmyName(const std::string& name) override { m_sAttackingArmyName = name; }
+
+  void ClearMessages() override {
+    if (CMessageManager* messages = CSingleton<CMessageManager>::m_instance) messages->Clear();
+  }
+
+  std::string m_sAttackingArmyName;
+};
+
+CEngineSaveHost g_SaveHost;
+
+// A game to save exists only while the world level does; the world level is not built yet,
+// so until it is the emergency save has nothing to write.
+bool HasWorldLevel() { return false; }
+
+template <class T>
+void ReleaseCom(T*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+}  // namespace
+
+void CEngine::InstallSaveHooks() {
+  Serializator::s_pHost = &g_SaveHost;
+  SetEmergencySaveFunction(EmergencySaveGame);
+}
+
+void CEngine::RemoveSaveHooks() {
+  if (Serializator::s_pHost == &g_SaveHost) Serializator::s_pHost = nullptr;
+  SetEmergencySaveFunction(nullptr);
+}
+
+const std::string& CEngine::GetAttackingArmyName() { return g_SaveHost.m_sAttackingArmyName; }
+
+void CEngine::EmergencySaveGame() {
+  Serializator* serializator = Serializator::Instance();
+  if (CSingleton<CEngine>::m_instance == nullptr || serializator == nullptr || !HasWorldLevel()) return;
+  // Runs while the game is failing: a save that fails too is given up.
+  try {
+    serializator->Save("g_log");
+  } catch (...) {
+  }
+}
+
+bool CEngine::RenderSaveThumbnail(int width, int height, std::string* jpeg) {
+  if (g_pD3DDevice == nullptr || width <= 0 || height <= 0 || jpeg == nullptr) return false;
+  const UINT w = static_cast<UINT>(width);
+  const UINT h = static_cast<UINT>(height);
+  IDirect3DTexture9* texture = nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  ID3DXRenderToSurface* target = nullptr;
+  ID3DXBuffer* file = nullptr;
+  const auto depthFormat = static_cast<D3DFORMAT>(m_pConfig->m_dwDepthFormat);
+  bool ok = SUCCEEDED(g_pD3DDevice->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
+                                                  &texture, nullptr)) &&
+            SUCCEEDED(texture->GetSurfaceLevel(0, &surface)) &&
+            SUCCEEDED(D3DXCreateRenderToSurface(g_pD3DDevice, w, h, D3DFMT_X8R8G8B8, TRUE, depthFormat, &target)) &&
+            SUCCEEDED(target->BeginScene(surface, nullptr));
+  if (ok) {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
+    try {
+      RenderCurrentScene();
+    } catch (...) {
+      target->EndScene(D3DX_FILTER_NONE);
+      ReleaseCom(target);
+      ReleaseCom(surface);
+      ReleaseCom(texture);
+      throw;
+    }
+    ok = SUCCEEDED(target->EndScene(D3DX_FILTER_NONE)) &&
+         SUCCEEDED(D3DXSaveSurfaceToFileInMemory(&file, D3DXIFF_JPG, surface, nullptr, nullptr)) && file != nullptr;
+  }
+  if (ok) jpeg->assign(static_cast<const char*>(file->GetBufferPointer()), file->GetBufferSize());
+  ReleaseCom(file);
+  ReleaseCom(target);
+  ReleaseCom(surface);
+  ReleaseCom(texture);
+  return ok;
+}

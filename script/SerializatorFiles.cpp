@@ -1,0 +1,170 @@
+// Serializator: writing a save and reading it back.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "core/Config.h"
+#include "core/GameException.h"
+#include "script/LuaGuard.h"
+#include "script/LuaStackGuard.h"
+#include "script/LuacMain.h"
+#include "script/SaveChunk.h"
+#include "script/SaveChunkCode.h"
+#include "script/SaveFile.h"
+#include "script/SaveName.h"
+#include "script/Serializator.h"
+#include "script/Table.h"
+#include "script/VM.h"
+#include "script/iSaveHost.h"
+
+namespace {
+
+[[noreturn]] void SaveFailed(const std::string& name, const std::string& reason) {
+  THROW_GAME_EXCEPTION("Не удалось сохранить игру '" + name + "': " + reason);
+}
+
+[[noreturn]] void LoadRefused(const std::string& path, const std::string& reason) {
+  THROW_GAME_EXCEPTION("Не удалось загрузить сохранение '" + path + "': " + reason);
+}
+
+// Removes a temporary file when the save ends, however it ends; after a successful save it
+// has already been renamed away.
+class CTemporaryFile {
+ public:
+  explicit CTemporaryFile(std::string path) : m_sPath(std::move(path)) {}
+  ~CTemporaryFile() { std::remove(m_sPath.c_str()); }
+  CTemporaryFile(const CTemporaryFile&) = delete;
+  CTemporaryFile& operator=(const CTemporaryFile&) = delete;
+  const std::string& Path() const { return m_sPath; }
+
+ private:
+  std::string m_sPath;
+};
+
+// The message on top of the stack, or a stand-in when it is not text.
+std::string ErrorText(lua_State* L) {
+  const char* text = lua_tostring(L, -1);
+  return text != nullptr ? text : "(error object is not a string)";
+}
+
+}  // namespace
+
+void Serializator::Save(const std::string& name) {
+  nScript::CheckSaveName(name);
+  Serialize();
+  WriteSave(name);
+}
+
+void Serializator::WriteSave(const std::string& name) {
+  std::string error;
+  if (!nScript::MakeFolder(SaveFolder(), &error)) SaveFailed(name, error);
+  const std::string path = SavePath(name);
+  // The text and the compiler's output go to the temporary file that ReplaceFile then
+  // writes the finished chunk to.
+  CTemporaryFile text(path + ".tmp");
+  lua_State* L = nScript::g_pLuaState;
+  nScript::Table serialize("Serialize");
+  {
+    // utils.SaveToFileTable(Serialize, path, "Serialize", true), protected: a script error
+    // there (a cycle in the table, a value that has no text) fails this save only.
+    lua::CLuaStackGuard guard(L);
+    lua_getglobal(L, "utils");
+    if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION(".utils - не Lua-таблица.");
+    lua_getfield(L, -1, "SaveToFileTable");
+    if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".SaveToFileTable - не Lua-функция.");
+    serialize.PushValue();
+    lua_pushstring(L, text.Path().c_str());
+    lua_pushstring(L, "Serialize");
+    lua_pushboolean(L, 1);
+    if (CLuaGuard::ProtectedCall(L, 4, 0, 0) != 0) SaveFailed(name, ErrorText(L));
+  }
+  serialize.SetNil("fightWithArmy");
+
+  // luac -o <file> -s <file>: the text compiled and stripped.
+  const std::string program = CSingleton<CConfig>::Instance()->m_sExeDir + "Corvanex";
+  std::string arguments[] = {program, "-o", text.Path(), "-s", text.Path()};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(),
+                  arguments[4].data(), nullptr};
+  if (nScript::LuacMain(5, argv, &error) != 0) SaveFailed(name, error);
+  const std::string host = nScript::LuacCapturedBytes();
+  nScript::LuacClearCapture();
+
+  // The chunk in the saved-game layout, held to what loading accepts.
+  nScript::ST_CHUNK_FUNCTION main;
+  std::string chunk;
+  if (!nScript::ReadChunk(host, nScript::HostChunkLayout(), &main, &error)) SaveFailed(name, error);
+  nScript::StripChunk(main);
+  if (!nScript::CheckSaveCode(main, &error)) SaveFailed(name, error);
+  if (!nScript::WriteChunk(main, nScript::SAVE_CHUNK_LAYOUT, &chunk, &error)) SaveFailed(name, error);
+  if (!nScript::ReplaceFile(path, chunk, &error)) SaveFailed(name, error);
+
+  // The thumbnail goes beside the save once the save is in place; whether it could be
+  // written is not examined (a save without its thumbnail is only left out of the lists).
+  if (m_bThumbnailPending) {
+    nScript::ReplaceFile(ThumbnailPath(name), m_Thumbnail, nullptr);
+    m_Thumbnail.clear();
+    m_bThumbnailPending = false;
+  }
+}
+
+void Serializator::Load(const std::string& name) {
+  nScript::CheckSaveName(name);
+  const std::string path = SavePath(name);
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    RunSaveFile(name, path);
+    lua_State* L = nScript::g_pLuaState;
+    nScript::Table serialize("Serialize");
+    bool changeContinent = false;
+    {
+      lua::CLuaStackGuard guard(L);
+      lua_getglobal(L, "NeedChangeContinent");
+      if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".NeedChangeContinent - не Lua-функция.");
+      lua_call(L, 0, 1);
+      changeContinent = lua_toboolean(L, -1) != 0;
+    }
+    if (changeContinent) {
+      lua::CLuaStackGuard guard(L);
+      serialize.PushValue();
+      lua_getfield(L, -1, "curContinent");
+      const double continent = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : NAN;
+      if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
+        LoadRefused(path, "Serialize.curContinent не является номером континента");
+      if (s_pHost == nullptr) LoadRefused(path, "нет движка для смены континента");
+      s_pHost->ChangeContinent(static_cast<int>(continent), name);
+    } else {
+      Restore(serialize);
+    }
+  }
+  if (s_pHost != nullptr) s_pHost->ClearMessages();
+}
+
+void Serializator::RunSaveFile(const std::string& name, const std::string& path) {
+  std::string bytes;
+  std::string error;
+  if (!nScript::ReadWholeFile(path, nScript::MAX_SAVE_FILE_SIZE, &bytes, &error)) LoadRefused(path, error);
+  nScript::ST_CHUNK_FUNCTION main;
+  std::string host;
+  if (!nScript::ReadChunk(bytes, nScript::SAVE_CHUNK_LAYOUT, &main, &error)) LoadRefused(path, error);
+  if (!nScript::CheckSaveCode(main, &error)) LoadRefused(path, error);
+  if (!nScript::WriteChunk(main, nScript::HostChunkLayout(), &host, &error)) LoadRefused(path, error);
+
+  lua_State* L = nScript::g_pLuaState;
+  lua::CLuaStackGuard guard(L);
+  const std::string chunkName = "=" + name;
+  if (luaL_loadbuffer(L, host.data(), host.size(), chunkName.c_str()) != 0) LoadRefused(path, ErrorText(L));
+  // An environment of its own holding nothing: the chunk's globals, Serialize among them,
+  // land there and nowhere else.
+  lua_newtable(L);
+  const int env = lua_gettop(L);
+  lua_pushvalue(L, env);
+  lua_setfenv(L, env - 1);
+  lua_pushvalue(L, env - 1);
+  if (CLuaGuard::ProtectedCall(L, 0, 0, 0) != 0) LoadRefused(path, ErrorText(L));
+  lua_getfield(L, env, "Serialize");
+  if (!lua_istable(L, -1)) LoadRefused(path, "сохранение не создаёт таблицу Serialize");
+  lua_setglobal(L, "Serialize");
+}

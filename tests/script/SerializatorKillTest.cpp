@@ -1,0 +1,70 @@
+// A game killed while it saves: a child process keeps saving a large table over an existing
+// save and is killed at varying moments; every time the save on disk is either the old one
+// or a new one, whole, and loads.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "script/Serializator.h"
+#include "tests/script/SerializatorTestEnv.h"
+
+namespace {
+
+// A table of `n` entries whose check field says how many there are.
+const char* const BIG_STATE = R"(
+function makeState(n, mark)
+  local s = {mark = mark, count = n, items = {}}
+  for i = 1, n do s.items[i] = {name = "item" .. i, value = i * 0.5, flag = i % 2 == 0} end
+  return s
+end
+function wholeState(s)
+  if type(s) ~= "table" or type(s.items) ~= "table" then return false end
+  local n = 0
+  for i, item in pairs(s.items) do
+    if item.name ~= "item" .. i or item.value ~= i * 0.5 then return false end
+    n = n + 1
+  end
+  return n == s.count
+end)";
+
+}  // namespace
+
+TEST(SerializatorKillTest, SaveKilledHalfWayLeavesAWholeSave) {
+  CSaveGameEnv env;
+  env.m_Script.Run(BIG_STATE);
+  env.m_Script.Run("Serialize = makeState(200, 'old')");
+  env.m_Serializator.Save("game1");
+
+  int newSaves = 0;
+  // Kill moments from early in the first save to several saves in.
+  const int delaysMs[] = {15, 60, 150, 300, 600, 1000};
+  for (int round = 0; round < 6; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The child saves without end; only the kill stops it.
+      for (int i = 0;; ++i) {
+        env.m_Script.Run(("Serialize = makeState(1500, 'new" + std::to_string(i) + "')").c_str());
+        env.m_Serializator.Save("game1");
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delaysMs[round]));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
+
+    env.m_Script.Run("Serialize = {}");
+    env.m_Serializator.Load("game1");
+    EXPECT_EQ(env.m_Script.Eval("tostring(wholeState(Serialize))"), "true") << "round " << round;
+    if (env.m_Script.Eval("Serialize.mark") != "old") ++newSaves;
+  }
+  // The moments vary enough that some kills came after a finished save.
+  EXPECT_GT(newSaves, 0);
+}

@@ -1,0 +1,304 @@
+// Saving and loading games through the Serializator with the game's own utils and Serialize
+// scripts: the file layout, the thumbnail, the restore steps, refused names and refused files.
+#include "script/Serializator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/GameException.h"
+#include "script/LuacMain.h"
+#include "script/SaveChunk.h"
+#include "script/Serializable.h"
+#include "script/Table.h"
+#include "tests/script/SerializatorTestEnv.h"
+
+namespace {
+
+const char* const SAME_TABLE = R"(
+function sameTable(a, b)
+  if type(a) ~= "table" or type(b) ~= "table" then
+    return a == b or (a ~= a and b ~= b)
+  end
+  for k, v in pairs(a) do if not sameTable(v, b[k]) then return false end end
+  for k in pairs(b) do if a[k] == nil then return false end end
+  return true
+end)";
+
+// A state worth saving: every kind of value the text has to carry.
+const char* const GAME_STATE = R"(
+Serialize = {
+  gold = 1500, x = -12.25, ratio = 0.1, tiny = 1e-3, big = 1e30,
+  up = 1/0, down = -1/0, nan = 0/0, yes = true, no = false,
+  name = "Hero \"Aldo\"\n\0\r\\end", [7] = "seven", [-1] = "minus", [true] = "key",
+  army = { {type = "Archer", count = 12}, {type = "Knight", count = 3} },
+  deep = {a = {b = {c = {d = "bottom"}}}},
+  curContinent = 0,
+})";
+
+class CSerializatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_Env.m_Script.Run(SAME_TABLE); }
+  void TearDown() override { m_pEnv.reset(); }
+  // The value of the expression through tostring.
+  std::string Eval(const std::string& e) const { return m_Env.m_Script.Eval("tostring(" + e + ")"); }
+  void Run(const std::string& code) const { m_Env.m_Script.Run(code.c_str()); }
+  Serializator& S() { return m_Env.m_Serializator; }
+
+  // Held by pointer: its members' destructors may throw, the fixture's may not.
+  std::unique_ptr<CSaveGameEnv> m_pEnv = std::make_unique<CSaveGameEnv>();
+  CSaveGameEnv& m_Env = *m_pEnv;
+};
+
+class CRecordingObject : public Serializable {
+ public:
+  CRecordingObject(std::vector<std::string>& log, std::string name) : m_Log(log), m_sName(std::move(name)) {}
+  void Save(nScript::Table& target) override {
+    m_Log.push_back("save " + m_sName);
+    target.SetString(m_sName.c_str(), m_sName.c_str());
+  }
+  void Load(nScript::Table& source) override { m_Log.push_back("load " + m_sName + "=" + source.GetString(m_sName.c_str())); }
+
+ private:
+  std::vector<std::string>& m_Log;
+  std::string m_sName;
+};
+
+}  // namespace
+
+TEST_F(CSerializatorTest, SaveWritesTheSavedGameHeaderAndLoadGivesTheTableBack) {
+  Run(GAME_STATE);
+  Run("expected = Serialize");
+  S().Save("game3");
+  const std::string file = CSaveGameEnv::ReadFile(m_Env.Saves() + "game3.sav");
+  ASSERT_GE(file.size(), 12u);
+  EXPECT_EQ(file.substr(0, 12), std::string("\x1B\x4C\x75\x61\x51\x00\x01\x04\x04\x04\x04\x00", 12));
+  EXPECT_FALSE(std::filesystem::exists(m_Env.Saves() + "game3.sav.tmp"));
+
+  Run("Serialize = {}");
+  S().Load("game3");
+  EXPECT_EQ(Eval("tostring(sameTable(Serialize, expected))"), "true");
+  EXPECT_EQ(Eval("tostring(Serialize.name == 'Hero \"Aldo\"\\n\\0\\r\\\\end')"), "true");
+  // Numbers are stored as floats: short decimals come back as written, others as the float.
+  EXPECT_EQ(Eval("Serialize.ratio == 0.1 and Serialize.x == -12.25"), "true");
+  Run("Serialize = {third = 1/3}");
+  S().Save("game3");
+  S().Load("game3");
+  EXPECT_EQ(Eval("math.abs(Serialize.third - 1/3) < 1e-7 and Serialize.third ~= 1/3"), "true");
+  EXPECT_EQ(m_Env.m_Host.clears, 2);
+}
+
+TEST_F(CSerializatorTest, ThumbnailIsWrittenOnlyByTheSaveAfterMakeThumbnail) {
+  Run("Config.SaveWidth = 100.9 Config.SaveHeight = 75");
+  S().MakeThumbnail();
+  ASSERT_EQ(m_Env.m_Host.thumbnails, (std::vector<std::pair<int, int>>{{100, 75}}));
+  EXPECT_TRUE(S().HasPendingThumbnail());
+  S().Save("game3");
+  EXPECT_EQ(CSaveGameEnv::ReadFile(m_Env.Saves() + "game3.bmp"), m_Env.m_Host.picture);
+  EXPECT_FALSE(S().HasPendingThumbnail());
+  std::filesystem::remove(m_Env.Saves() + "game3.bmp");
+  S().Save("game3");
+  EXPECT_FALSE(std::filesystem::exists(m_Env.Saves() + "game3.bmp"));
+
+  Run("Config.SaveWidth = -5");
+  EXPECT_THROW(S().MakeThumbnail(), CGameException);
+  EXPECT_FALSE(S().HasPendingThumbnail());
+}
+
+TEST_F(CSerializatorTest, BattleInProgressIsResumedByTheLoadAndClearedBySaving) {
+  Run("Actions.calls = {} Actions.DoAction = function(self, ...) table.insert(self.calls, {self == Actions, ...}) end");
+  Run("Serialize.fightWithArmy = {armyName = 'Orcs', selfHero = 1} Serialize.ArmyWhoAttackName = 'Orcs'");
+  S().Save("game00");
+  EXPECT_EQ(Eval("type(Serialize.fightWithArmy)"), "nil");
+  S().Load("game00");
+  EXPECT_EQ(Eval("#Actions.calls"), "1");
+  EXPECT_EQ(Eval("table.concat({tostring(Actions.calls[1][1]), unpack(Actions.calls[1], 2, 3)}, ',')"),
+            "true,Fight With Army,Orcs");
+  EXPECT_EQ(Eval("tostring(Actions.calls[1][4]) .. tostring(Actions.calls[1][5])"), "truetrue");
+  EXPECT_EQ(Eval("type(Serialize.fightWithArmy)"), "nil");
+  EXPECT_EQ(m_Env.m_Host.attackers, (std::vector<std::string>{"Orcs"}));
+
+  Run("Actions.selfHero = true Serialize.ArmyWhoAttackName = nil");
+  S().Save("game0");
+  S().Load("game0");
+  EXPECT_EQ(Eval("#Actions.calls"), "1");
+  EXPECT_EQ(Eval("tostring(Actions.selfHero)"), "false");
+  EXPECT_EQ(m_Env.m_Host.attackers.back(), "");
+}
+
+TEST_F(CSerializatorTest, ObjectsSaveAndLoadInOrderAfterTheScripts) {
+  std::vector<std::string> log;
+  CRecordingObject hero(log, "hero"), clock(log, "clock");
+  Run("SerializeTables.Save = function(self, s) table.insert(order, 'scripts save') s.quest = 4 end "
+      "SerializeTables.Load = function(self, s) table.insert(order, 'scripts load ' .. s.quest) end order = {}");
+  S().Save("game1");
+  Run("Serialize = {}");
+  S().Load("game1");
+  EXPECT_EQ(log, (std::vector<std::string>{"save hero", "save clock", "load hero=hero", "load clock=clock"}));
+  EXPECT_EQ(Eval("table.concat(order, ';')"), "scripts save;scripts load 4");
+  // After a continent change the carried-over table is restored the same way.
+  const int clears = m_Env.m_Host.clears;
+  S().LoadPending();
+  EXPECT_EQ(log.back(), "load clock=clock");
+  EXPECT_EQ(log.size(), 6u);
+  EXPECT_EQ(Eval("order[3]"), "scripts load 4");
+  EXPECT_EQ(m_Env.m_Host.clears, clears + 1);
+}
+
+TEST_F(CSerializatorTest, LoadOfAnotherContinentHandsOverToTheEngine) {
+  Run("Serialize.curContinent = 2.9 SerializeTables.Load = function() loaded = true end");
+  S().Save("game5");
+  Run("NeedChangeContinent = function() return Serialize.curContinent ~= 0 end");
+  S().Load("game5");
+  EXPECT_EQ(m_Env.m_Host.continentChanges, (std::vector<std::pair<int, std::string>>{{2, "game5"}}));
+  EXPECT_EQ(Eval("tostring(loaded)"), "nil");
+  // A missing save only clears the messages.
+  const int clears = m_Env.m_Host.clears;
+  S().Load("nothing");
+  EXPECT_EQ(m_Env.m_Host.clears, clears + 1);
+}
+
+TEST_F(CSerializatorTest, NamesOutsideLettersDigitsUnderscoreAndDashAreRefused) {
+  const std::vector<std::string> names = {"",      "../game", "a.b", "a b", "x/y", "Saves\\x", "g\xC3\xA9",
+                                           std::string(65, 'a'), std::string("a\0b", 3)};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    try {
+      S().Save(name);
+      ADD_FAILURE() << "saved";
+    } catch (const CGameException& e) {
+      EXPECT_NE(std::string(e).find("'" + name + "'"), std::string::npos) << std::string(e);
+    }
+    EXPECT_THROW(S().Load(name), CGameException);
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_Env.Saves()) && !std::filesystem::is_empty(m_Env.Saves()));
+  for (const char* name : {"game0", "g_log", "A-z_9"}) EXPECT_NO_THROW(S().Save(name)) << name;
+  // From Lua the refusal is a script error.
+  EXPECT_EQ(Eval("select(2, pcall(Serializator.Save, Serializator, '../x')):find(\"'../x'\", 1, true) ~= nil"),
+            "true");
+}
+
+TEST_F(CSerializatorTest, LuaObjectHasItsMethodsNameAndSelfCheck) {
+  EXPECT_EQ(Eval("tostring(Serializator):match('^Serializator %(.+%)$') ~= nil"), "true");
+  EXPECT_EQ(Eval("Serializator == Serializator"), "true");
+  EXPECT_NE(Eval("select(2, pcall(Serializator.Save, nil, 'x'))")
+                .find("В функцию [Serializator::Save] передали self == 0"),
+            std::string::npos);
+  EXPECT_NE(Eval("select(2, pcall(Serializator.Load, {}, 'x'))")
+                .find("В функцию [Serializator::Load] передали self == 0"),
+            std::string::npos);
+  Run("Serialize.v = 42 Serializator:Save('game9') Serialize = {} Serializator:Load('game9')");
+  EXPECT_EQ(Eval("Serialize.v"), "42");
+}
+
+TEST_F(CSerializatorTest, FailedSaveLeavesThePreviousSaveWholeAndTheGameGoingOn) {
+  Run("Serialize.v = 1");
+  S().Save("game2");
+  const std::string before = CSaveGameEnv::ReadFile(m_Env.Saves() + "game2.sav");
+  const char* const breakers[] = {
+      "Serialize.f = print",                                      // a value without text
+      "Serialize.loop = Serialize",                               // a cycle
+      "utils.SaveToFileTable = function(t, path) local f = io.open(path, 'wb') f:write('Serialize = {') f:close() end",
+      "utils.SaveToFileTable = function(t, path) local f = io.open(path, 'wb') f:write('os.exit(3)') f:close() end",
+  };
+  for (const char* breaker : breakers) {
+    SCOPED_TRACE(breaker);
+    Run("saved = Serialize saveToFile = utils.SaveToFileTable");
+    Run(breaker);
+    try {
+      S().Save("game2");
+      ADD_FAILURE() << "saved";
+    } catch (const CGameException& e) {
+      EXPECT_NE(std::string(e).find("'game2'"), std::string::npos) << std::string(e);
+    }
+    EXPECT_EQ(CSaveGameEnv::ReadFile(m_Env.Saves() + "game2.sav"), before);
+    EXPECT_FALSE(std::filesystem::exists(m_Env.Saves() + "game2.sav.tmp"));
+    Run("Serialize = saved Serialize.f = nil Serialize.loop = nil utils.SaveToFileTable = saveToFile");
+  }
+  Run("Serialize = {}");
+  S().Load("game2");
+  EXPECT_EQ(Eval("Serialize.v"), "1");
+}
+
+// Files that are not whole saves of this game: each is refused with an error naming it, and
+// the running game keeps its Serialize table.
+TEST_F(CSerializatorTest, EmptyTruncatedAndForeignFilesAreRefused) {
+  Run(GAME_STATE);
+  S().Save("good");
+  const std::string good = CSaveGameEnv::ReadFile(m_Env.Saves() + "good.sav");
+  std::string host;
+  std::string error;
+  ASSERT_TRUE(nScript::SaveChunkToHostChunk(good, &host, &error)) << error;
+
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"empty", ""},
+      {"header", good.substr(0, 12)},
+      {"text", "Serialize = {}\n"},
+      {"thislayout", host},  // this build's own layout, not the saved-game one
+      {"trailing", good + "x"},
+      {"picture", "\xFF\xD8\xFF\xE0 JFIF"},
+  };
+  for (std::size_t cut : {13u, 20u, 40u}) files.emplace_back("cut" + std::to_string(cut), good.substr(0, cut));
+  files.emplace_back("cutlast", good.substr(0, good.size() - 1));
+
+  Run("before = Serialize");
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    CSaveGameEnv::WriteFile(m_Env.Saves() + name + ".sav", bytes);
+    try {
+      S().Load(name);
+      ADD_FAILURE() << "loaded";
+    } catch (const CGameException& e) {
+      EXPECT_NE(std::string(e).find(m_Env.Saves() + name + ".sav"), std::string::npos) << std::string(e);
+    }
+    EXPECT_EQ(Eval("rawequal(Serialize, before)"), "true");
+  }
+  S().Load("good");
+  EXPECT_EQ(Eval("sameTable(Serialize, before)"), "true");
+}
+
+// Saves whose code would reach past the table they build: compiled from hostile text and
+// put into the saved-game layout by hand, as a crafted file would be.
+TEST_F(CSerializatorTest, CraftedSaveCannotReachTheProgramOrTheGlobals) {
+  const char* const hostile[] = {
+      "Serialize = {exit = os.exit, open = io.open, load = loadstring}",
+      "os.exit(3)",
+      "Serialize = {} loadstring('pwned = true')()",
+      "Serialize = setmetatable({}, {__index = _G})",
+      "local f = function() end Serialize = {f = f}",
+      "for i = 1, 10 do end Serialize = {}",
+      "Serialize = {x = ('a'):rep(10)}",
+  };
+  Run("before = Serialize");
+  for (const char* text : hostile) {
+    SCOPED_TRACE(text);
+    const std::string source = m_Env.Saves() + "hostile.lua";
+    std::filesystem::create_directories(m_Env.Saves());
+    CSaveGameEnv::WriteFile(source, text);
+    std::string output = m_Env.Saves() + "hostile.out";
+    std::string args[] = {"luac", "-o", output, source};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+    ASSERT_EQ(nScript::LuacMain(4, argv), 0);
+    nScript::ST_CHUNK_FUNCTION main;
+    std::string error, chunk;
+    ASSERT_TRUE(nScript::ReadChunk(nScript::LuacCapturedBytes(), nScript::HostChunkLayout(), &main, &error));
+    ASSERT_TRUE(nScript::WriteChunk(main, nScript::SAVE_CHUNK_LAYOUT, &chunk, &error));
+    CSaveGameEnv::WriteFile(m_Env.Saves() + "crafted.sav", chunk);
+    EXPECT_THROW(S().Load("crafted"), CGameException);
+    EXPECT_EQ(Eval("rawequal(Serialize, before)"), "true");
+  }
+  // Globals the code is allowed to set land in the save's own environment, not the game's.
+  const std::string source = m_Env.Saves() + "globals.lua";
+  CSaveGameEnv::WriteFile(source, "pwned = true os = 1 Serialize = {v = 1}");
+  std::string args[] = {"luac", "-o", m_Env.Saves() + "globals.out", source};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+  ASSERT_EQ(nScript::LuacMain(4, argv), 0);
+  std::string chunk, error;
+  ASSERT_TRUE(nScript::HostChunkToSaveChunk(nScript::LuacCapturedBytes(), &chunk, &error)) << error;
+  CSaveGameEnv::WriteFile(m_Env.Saves() + "globals.sav", chunk);
+  S().Load("globals");
+  EXPECT_EQ(Eval("Serialize.v"), "1");
+  EXPECT_EQ(Eval("tostring(pwned) .. type(os)"), "niltable");
+}

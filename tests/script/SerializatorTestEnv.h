@@ -1,0 +1,70 @@
+#pragma once
+// Set-up of the saved-game tests: a game folder of its own, a Lua state running the game's
+// own content/utils.lua and content/Serialize.lua, a Serializator registered with Lua, and a
+// host that records what the engine would have been asked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Config.h"
+#include "script/Serializator.h"
+#include "script/iSaveHost.h"
+#include "tests/script/ScriptTestEnv.h"
+#include "tests/support/TempDir.h"
+
+class CRecordingSaveHost : public nScript::iSaveHost {
+ public:
+  bool MakeThumbnail(int width, int height, std::string* jpeg) override {
+    thumbnails.emplace_back(width, height);
+    *jpeg = picture;
+    return !picture.empty();
+  }
+  void ChangeContinent(int continent, const std::string& saveName) override {
+    continentChanges.emplace_back(continent, saveName);
+  }
+  void SetAttackingArmyName(const std::string& name) override { attackers.push_back(name); }
+  void ClearMessages() override { ++clears; }
+
+  std::string picture = "\xFF\xD8 picture";
+  std::vector<std::pair<int, int>> thumbnails;
+  std::vector<std::pair<int, std::string>> continentChanges;
+  std::vector<std::string> attackers;
+  int clears = 0;
+};
+
+class CSaveGameEnv {
+ public:
+  CSaveGameEnv() {
+    CSingleton<CConfig>::Instance()->m_sExeDir = m_Dir.Dir();
+    // The content scripts find each other through DoFile; here they come from the sources.
+    m_Script.Run(("DoFile = function(name) dofile('" + std::string(CORVANEX_SOURCE_DIR) +
+                  "/content/' .. name .. '.lua') end")
+                     .c_str());
+    m_Script.Run("DoFile('Config') DoFile('Serialize')");
+    m_Serializator.RegisterLua();
+    Serializator::s_pHost = &m_Host;
+  }
+  ~CSaveGameEnv() {
+    Serializator::s_pHost = nullptr;
+    KillSingleton<CConfig>();
+  }
+
+  std::string Saves() const { return m_Dir.Dir() + "Saves/"; }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  TempDir m_Dir;
+  CScriptEnv m_Script;
+  Serializator m_Serializator;
+  CRecordingSaveHost m_Host;
+};
