@@ -11,6 +11,7 @@
 #include "screens/MainMenuScene.h"
 #include "gui/Cursor.h"
 #include "platform/DIKeyCodes.h"
+#include "platform/DebugOutput.h"
 #include "platform/DxErr.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
@@ -46,8 +47,12 @@ bool CEngine::Frame() {
       SwitchNewGame();
       return true;
     case ES_CHANGE_CONTINENT:
-      // Rebuilding the scripts for a continent waits for the world level; nothing can ask
-      // for this switch until it exists.
+      // Rebuilding the scripts and the world for another continent waits for the world
+      // level. Until it exists the request (a save whose NeedChangeContinent says yes) is
+      // dropped and the game goes on, rather than stopping in this state for good.
+      OutputDebugString("Engine: a continent change was asked for, but there is no world map to change; ignored\n");
+      m_sSaveName.clear();
+      m_nState = ES_UPDATE;
       return true;
   }
   return true;

@@ -104,3 +104,16 @@ TEST(SaveGame, DamagedSaveIsRefusedAndTheGameGoesOn) {
   game.LuaRun("Serializator:Load('good')");
   EXPECT_EQ(game.LuaString("tostring(Serialize.kept)"), "1");
 }
+
+// A save that asks for another continent cannot be served before the world map exists: the
+// engine drops the request and keeps running frames.
+TEST(SaveGame, AContinentChangeWithoutAWorldMapIsDroppedAndTheGameGoesOn) {
+  CEngineHarness game;
+  game.Start();
+  game.LuaRun("Serialize = {curContinent = 2} Serializator:Save('far')");
+  game.LuaRun("NeedChangeContinent = function() return true end Serializator:Load('far')");
+  EXPECT_EQ(game.Engine()->m_nContinent, 2);
+  ASSERT_TRUE(game.RunFrames(3));
+  EXPECT_NE(game.Engine()->m_nState, ES_CHANGE_CONTINENT);
+  EXPECT_TRUE(game.Engine()->m_sSaveName.empty());
+}
