@@ -63,6 +63,12 @@ bool SafeTextLength(const void* text, std::size_t unit, std::size_t maxUnits, st
   return false;
 }
 
+// The status code of what the file writer reports.
+int StatusOf(NMiniDump::E_MINIDUMP_RESULT result) {
+  if (result == NMiniDump::MDR_WRITTEN) return DUMP_WRITTEN;
+  return result == NMiniDump::MDR_CANNOT_CREATE ? DUMP_CANNOT_CREATE : DUMP_WRITE_FAILED;
+}
+
 }  // namespace
 
 bool ConvertAnsiToWide(const char* text, wchar_t* out, std::size_t capacity) {
@@ -130,10 +136,7 @@ int WriteExceptionDumpW(int dumpType, const wchar_t* fileName, pid_t threadId, c
 #endif
     request.qwParameters[1] = reinterpret_cast<std::uintptr_t>(signal.si_addr);
   }
-  const NMiniDump::E_MINIDUMP_RESULT result = NMiniDump::WriteDumpFile(request);
-  g_nStatus = result == NMiniDump::MDR_WRITTEN       ? DUMP_WRITTEN
-              : result == NMiniDump::MDR_CANNOT_CREATE ? DUMP_CANNOT_CREATE
-                                                       : DUMP_WRITE_FAILED;
+  g_nStatus = StatusOf(NMiniDump::WriteDumpFile(request));
   return g_nStatus;
 }
 
@@ -160,10 +163,7 @@ int WriteSnapshotDump(int dumpType, const wchar_t* fileName, const ucontext_t* c
   request.dwThreadId = static_cast<std::uint32_t>(syscall(SYS_gettid));
   request.pContext = context;
   request.qwExceptionAddress = NMiniDump::InstructionPointerOf(*context);
-  const NMiniDump::E_MINIDUMP_RESULT result = NMiniDump::WriteDumpFile(request);
-  return result == NMiniDump::MDR_WRITTEN         ? DUMP_WRITTEN
-         : result == NMiniDump::MDR_CANNOT_CREATE ? DUMP_CANNOT_CREATE
-                                                  : DUMP_WRITE_FAILED;
+  return StatusOf(NMiniDump::WriteDumpFile(request));
 }
 
 // ---- snapshots ----

@@ -25,12 +25,6 @@ class CLayerStateScope {
   lua_State* m_pSaved;
 };
 
-// Missing arguments read as nil: the layer takes a value off the stack only at a slot that
-// exists.
-void PadArguments(lua_State* L, int count) {
-  if (lua_gettop(L) < 1 + count) lua_settop(L, 1 + count);
-}
-
 // Takes the vector at stack index 2 off the stack (the arguments after it move down).
 D3DXVECTOR3 TakeVector() {
   lua::CLOTable vector(2, "VectorIn");
@@ -115,7 +109,6 @@ D3DXMATRIX CLuaWrapper::RotationYDegrees(float degrees) {
 
 int CLuaWrapper::MatrixRotationAxis(lua_State* L) {
   CLayerStateScope scope(L);
-  PadArguments(L, 2);
   const D3DXVECTOR3 axis = TakeVector();
   const float angle = static_cast<float>(lua_tonumber(L, 2));
   D3DXMATRIX m;
@@ -126,7 +119,6 @@ int CLuaWrapper::MatrixRotationAxis(lua_State* L) {
 
 int CLuaWrapper::Vec3Transform(lua_State* L) {
   CLayerStateScope scope(L);
-  PadArguments(L, 2);
   const D3DXVECTOR3 v = TakeVector();
   const D3DXMATRIX m = TakeMatrix();
   D3DXVECTOR3 out;
@@ -137,7 +129,6 @@ int CLuaWrapper::Vec3Transform(lua_State* L) {
 
 int CLuaWrapper::Vec3Length(lua_State* L) {
   CLayerStateScope scope(L);
-  PadArguments(L, 1);
   const D3DXVECTOR3 v = TakeVector();
   PushNumber(L, D3DXVec3Length(&v));
   return 1;
@@ -145,7 +136,6 @@ int CLuaWrapper::Vec3Length(lua_State* L) {
 
 int CLuaWrapper::Vec3LengthSq(lua_State* L) {
   CLayerStateScope scope(L);
-  PadArguments(L, 1);
   const D3DXVECTOR3 v = TakeVector();
   PushNumber(L, D3DXVec3LengthSq(&v));
   return 1;
@@ -153,7 +143,6 @@ int CLuaWrapper::Vec3LengthSq(lua_State* L) {
 
 int CLuaWrapper::GetPerp(lua_State* L) {
   CLayerStateScope scope(L);
-  PadArguments(L, 1);
   PushVector(L, Perpendicular(TakeVector()));
   return 1;
 }
@@ -171,7 +160,6 @@ int CLuaWrapper::RandBetween(lua_State* L) {
 }
 
 int CLuaWrapper::GetHeight(lua_State* L) {
-  PadArguments(L, 2);
   float x = 0.0f;
   float z = 0.0f;
   {

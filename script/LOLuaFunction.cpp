@@ -15,8 +15,12 @@ CLOLuaFunction::CLOLuaFunction(int stackIndex, const std::string& name, CLOTable
     : CLuaObject(LUA_TFUNCTION), m_sName(name), m_pParent(parent) {
   lua_State* L = g_pLuaState;
   const int index = AbsoluteStackIndex(L, stackIndex);
-  lua_pushvalue(L, index);
-  lua_remove(L, index);
+  if (index <= 0 || index > lua_gettop(L)) {
+    lua_pushnil(L);  // a slot the stack does not have: no function, and nothing moves
+  } else {
+    lua_pushvalue(L, index);
+    lua_remove(L, index);
+  }
   TakeTop();
 }
 
@@ -26,6 +30,7 @@ CLOLuaFunction::~CLOLuaFunction() noexcept(false) {
 
 void CLOLuaFunction::TakeTop() {
   if (!lua_isfunction(g_pLuaState, -1)) {
+    lua_pop(g_pLuaState, 1);  // the value goes, as it would have into the reference
     throw CGameException("Ошибка при создании CLOLuaFunction - нет функции", "CLua", 149);
   }
   m_nRef = luaL_ref(g_pLuaState, LUA_REGISTRYINDEX);

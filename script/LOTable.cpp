@@ -98,6 +98,12 @@ CLOTable::~CLOTable() noexcept(false) {
 void CLOTable::TakeFromStack(int stackIndex) {
   lua_State* L = g_pLuaState;
   const int index = AbsoluteStackIndex(L, stackIndex);
+  if (index <= 0 || index > lua_gettop(L)) {
+    // A slot the stack does not have (a missing argument) reads as nil; nothing moves.
+    lua_pushnil(L);
+    TakeTop();
+    return;
+  }
   lua_pushvalue(L, index);
   lua_remove(L, index);
   TakeTop();

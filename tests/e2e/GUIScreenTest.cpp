@@ -58,33 +58,14 @@ class GUIScreenTest : public ::testing::Test {
     return screen != nullptr && screen->GetName() == "TestScreen" ? screen : nullptr;
   }
 
-  // One update and the picture it leads to.
-  bool Step() {
-    CEngine* engine = m_Game.Engine();
-    return m_Game.RunUntil([engine] { return engine->GetState() == ES_UPDATE; }, 4) && m_Game.RunFrames(2);
-  }
+  bool Step() { return m_Game.Step(); }
 
   void Key(const char* name) {
     InjectKey(name, true);
     InjectKey(name, false);
   }
 
-  // Moves the game cursor to (x, y), rounded down to even numbers, with mouse motion as the
-  // mouse would (the cursor moves twice the mouse's counts).
-  void MoveTo(int x, int y) {
-    x &= ~1;
-    y &= ~1;
-    CCursor* cursor = m_Game.Engine()->m_pCursor;
-    const auto at = [cursor] { return D3DXVECTOR2(cursor->m_vPosition); };
-    if ((static_cast<int>(at().x) - x) % 2 != 0 || (static_cast<int>(at().y) - y) % 2 != 0) {
-      InjectMouseMove(0, 0, -10000, -10000);  // into the corner, from where every even point is reachable
-      ASSERT_TRUE(Step());
-    }
-    InjectMouseMove(x, y, (x - static_cast<int>(at().x)) / 2, (y - static_cast<int>(at().y)) / 2);
-    ASSERT_TRUE(Step());
-    ASSERT_EQ(at().x, static_cast<float>(x));
-    ASSERT_EQ(at().y, static_cast<float>(y));
-  }
+  void MoveTo(int x, int y) { ASSERT_TRUE(m_Game.MoveCursorTo(x, y)) << "cursor to " << x << ", " << y; }
 
   void Button(bool down) {
     const D3DXVECTOR2 p = m_Game.Engine()->m_pCursor->m_vPosition;

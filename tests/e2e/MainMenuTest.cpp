@@ -82,11 +82,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
   CEngine* Engine() const { return m_pGame->Engine(); }
   CScene* Current() const { return Engine()->GetCurrentScene(); }
 
-  // One update and the picture it leads to.
-  bool Step() {
-    CEngine* engine = Engine();
-    return m_pGame->RunUntil([engine] { return engine->GetState() == ES_UPDATE; }, 4) && m_pGame->RunFrames(2);
-  }
+  bool Step() { return m_pGame->Step(); }
 
   bool StepUntil(const std::function<bool()>& done, int steps = 200) {
     for (int i = 0; i < steps; ++i) {
@@ -102,21 +98,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
     ASSERT_TRUE(Step());
   }
 
-  // The game cursor to (x, y), rounded down to even numbers, moved as the mouse moves it
-  // (twice the mouse's counts).
-  void MoveTo(int x, int y) {
-    x &= ~1;
-    y &= ~1;
-    CCursor* cursor = Engine()->m_pCursor;
-    const auto at = [cursor] { return D3DXVECTOR2(cursor->m_vPosition); };
-    if ((static_cast<int>(at().x) - x) % 2 != 0 || (static_cast<int>(at().y) - y) % 2 != 0) {
-      InjectMouseMove(0, 0, -10000, -10000);  // into the corner, from where every even point is reachable
-      ASSERT_TRUE(Step());
-    }
-    InjectMouseMove(x, y, (x - static_cast<int>(at().x)) / 2, (y - static_cast<int>(at().y)) / 2);
-    ASSERT_TRUE(Step());
-    ASSERT_EQ(at(), D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y)));
-  }
+  void MoveTo(int x, int y) { ASSERT_TRUE(m_pGame->MoveCursorTo(x, y)) << "cursor to " << x << ", " << y; }
 
   // A press and a release there; the game may end on the release.
   void Click(const ST_SPOT& spot) {

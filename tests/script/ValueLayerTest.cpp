@@ -121,6 +121,19 @@ TEST_F(ValueLayerTest, FreeTablesAndBooleansByKeyAndByIndex) {
   EXPECT_EQ(fresh->GetType("b"), LUA_TNIL);
 }
 
+// A slot beyond the stack (a missing argument) reads as nil and moves nothing.
+TEST_F(ValueLayerTest, ASlotTheStackDoesNotHaveReadsAsNil) {
+  lua_pushnumber(env.L(), 7);
+  const CRefPtr<CLOTable> missing = new CLOTable(3, "VectorIn");
+  EXPECT_EQ(env.Top(), 1);
+  EXPECT_EQ(lua_tonumber(env.L(), 1), 7);
+  EXPECT_EQ(Message(GameExceptionText([&] { missing->GetNumber("x"); })), "VectorIn - не таблица.");
+  EXPECT_EQ(Message(GameExceptionText([&] { lua::CLOLuaFunction(-5, "fn", nullptr); })),
+            "Ошибка при создании CLOLuaFunction - нет функции");
+  EXPECT_EQ(env.Top(), 1);
+  lua_pop(env.L(), 1);
+}
+
 TEST_F(ValueLayerTest, GetMakesAValueObjectOfTheFieldsType) {
   const CRefPtr<CLOTable> config = lua::GetGlobalTable()->GetTable("Config");
   struct Case {

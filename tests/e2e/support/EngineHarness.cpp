@@ -11,6 +11,8 @@
 #include "core/GraphicSettings.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
+#include "gui/Cursor.h"
+#include "platform/EventInjection.h"
 #include "platform/D3D9Device.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
@@ -189,3 +191,21 @@ std::string CEngineHarness::LuaString(const std::string& expression) const {
 }
 
 CEngine* CEngineHarness::Engine() const { return CSingleton<CEngine>::m_instance; }
+
+bool CEngineHarness::Step() {
+  CEngine* engine = Engine();
+  return RunUntil([engine] { return engine->GetState() == ES_UPDATE; }, 4) && RunFrames(2);
+}
+
+bool CEngineHarness::MoveCursorTo(int x, int y) {
+  x &= ~1;
+  y &= ~1;
+  CCursor* cursor = Engine()->m_pCursor;
+  const auto at = [cursor] { return D3DXVECTOR2(cursor->m_vPosition); };
+  if ((static_cast<int>(at().x) - x) % 2 != 0 || (static_cast<int>(at().y) - y) % 2 != 0) {
+    InjectMouseMove(0, 0, -10000, -10000);  // into the corner, from where every even point is reachable
+    if (!Step()) return false;
+  }
+  InjectMouseMove(x, y, (x - static_cast<int>(at().x)) / 2, (y - static_cast<int>(at().y)) / 2);
+  return Step() && at() == D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y));
+}

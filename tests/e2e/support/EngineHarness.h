@@ -42,6 +42,14 @@ class CEngineHarness {
   // within `limit` turns or the loop ended.
   bool RunUntil(const std::function<bool()>& done, int limit);
 
+  // One update and the picture it leads to: runs to the next update state (within four
+  // turns), then two turns.
+  bool Step();
+  // Moves the game cursor to (x, y), rounded down to even numbers, with mouse motion as the
+  // mouse would give it (the cursor moves twice the mouse's counts); false when a step failed
+  // or the cursor did not end there.
+  bool MoveCursorTo(int x, int y);
+
   // The back buffer as ARGB, rows top first.
   std::vector<std::uint32_t> BackBuffer(int* width = nullptr, int* height = nullptr) const;
   // Runs a Lua chunk and returns its first result as a number (nil gives 0).
