@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Config.h"
+#include "platform/Window.h"
 #include "core/GameFile.h"
 #include "core/KeyNames.h"
 #include "core/ProcessGlobals.h"
@@ -77,6 +78,9 @@ void CInput::Init(int mode, IDirectInput8* directInput) {
   m_nRecordSize = 0;
   m_nReplayCursor = 0;
   m_bRecordFull = false;
+  m_bPointer = false;
+  m_fRecordedPointerX = 0.0f;
+  m_fRecordedPointerY = 0.0f;
   if (m_eMode == IM_RECORD) {
     m_pBuffer = std::make_unique<std::uint8_t[]>(RECORD_CAPACITY);
     m_nBufferCapacity = RECORD_CAPACITY;
@@ -171,10 +175,39 @@ void CInput::PollKeyboard() {
   }
 }
 
+DWORD CInput::RecordsUpToMotionAfterButton(const DIDEVICEOBJECTDATA* records, DWORD count) {
+  bool button = false;
+  for (DWORD i = 0; i < count; ++i) {
+    const DWORD offset = records[i].dwOfs;
+    if ((offset == DIMOFS_X || offset == DIMOFS_Y) && button) return i;
+    if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) button = true;
+  }
+  return count;
+}
+
+void CInput::ReadPointer() {
+  DIMOUSESTATE state{};
+  m_bPointer = m_pMouse->GetDeviceState(sizeof(state), &state) == DI_OK;
+  if (!m_bPointer) return;
+  // The window's client area may differ from the back buffer (a resized window).
+  RECT client{};
+  const bool sized = GetWindowRect(g_hWnd, &client) && client.right > client.left && client.bottom > client.top;
+  const float scaleX = sized ? g_fScreenWidth / static_cast<float>(client.right - client.left) : 1.0f;
+  const float scaleY = sized ? g_fScreenHeight / static_cast<float>(client.bottom - client.top) : 1.0f;
+  m_fPointerX = static_cast<float>(state.lX) * scaleX;
+  m_fPointerY = static_cast<float>(state.lY) * scaleY;
+}
+
 void CInput::PollMouse() {
   if (!m_bMouseEnabled || m_pMouse == nullptr) return;
   DWORD count = EVENT_CAPACITY;
-  m_hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_Data, &count, 0);
+  // The records are looked at first and taken up to where a click is followed by motion.
+  m_hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_Data, &count, DIGDD_PEEK);
+  if (m_hr == DI_OK || m_hr == DI_BUFFEROVERFLOW) {
+    count = m_hr == DI_OK ? RecordsUpToMotionAfterButton(m_Data, std::min<DWORD>(count, EVENT_CAPACITY))
+                          : EVENT_CAPACITY;
+    m_hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_Data, &count, 0);
+  }
   if (m_hr != DI_OK) {
     for (int tries = 0; m_hr == DIERR_INPUTLOST && tries < MAX_REACQUIRE; ++tries) m_hr = m_pMouse->Acquire();
     m_Buttons.Clear();
@@ -185,6 +218,7 @@ void CInput::PollMouse() {
   DIDEVICEOBJECTDATA records[EVENT_CAPACITY];
   count = std::min<DWORD>(count, EVENT_CAPACITY);
   std::copy_n(m_Data, count, records);
+  ReadPointer();
   ZeroMotion();
   m_Buttons.Clear();
   m_bMoved = false;
@@ -285,6 +319,12 @@ CInputFrame CInput::CurrentFrame() {
 void CInput::RecordFrame() {
   PollKeyboard();
   PollMouse();
+  if (m_bPointer) {
+    m_fDX = m_fPointerX - m_fRecordedPointerX;
+    m_fDY = m_fPointerY - m_fRecordedPointerY;
+    m_fRecordedPointerX = m_fPointerX;
+    m_fRecordedPointerY = m_fPointerY;
+  }
   if (m_bRecordFull || m_pBuffer == nullptr) return;
   const CInputFrame frame = CurrentFrame();
   const std::size_t bytes = frame.GetByteSize();

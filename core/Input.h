@@ -10,6 +10,10 @@
 // flags and the held flags alone: only readers of the state, the lists and the motion see
 // replayed input. When the recording ends, the input goes on live. A recording stops
 // (keeping what it has) when the next frame would not fit into its 1,000,000 bytes.
+//
+// When the mouse reports the system pointer, a recording keeps the pointer's motion in
+// back-buffer pixels (the first frame's from the top-left corner, where a replayed cursor
+// starts), so that a replayed cursor goes where the recorded one went.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +77,11 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   float GetMouseDX() const { return m_fDX; }
   float GetMouseDY() const { return m_fDY; }
   bool IsMouseMoved() const { return m_bMoved; }
+  // The system pointer in back-buffer pixels as of the records of the last mouse poll; known
+  // when the mouse reports it (the system mouse does, in its state).
+  bool HasPointer() const { return m_bPointer; }
+  float GetPointerX() const { return m_fPointerX; }
+  float GetPointerY() const { return m_fPointerY; }
 
   static std::uint8_t KeyNameToCode(std::string name);
   static std::string KeyCodeToName(unsigned code);
@@ -114,6 +123,13 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   std::uint32_t m_nReplayCursor = 0;
   bool m_bRecordFull = false;
 
+  bool m_bPointer = false;
+  float m_fPointerX = 0.0f;
+  float m_fPointerY = 0.0f;
+  // Where the pointer was at the last recorded frame; a recording starts from the corner.
+  float m_fRecordedPointerX = 0.0f;
+  float m_fRecordedPointerY = 0.0f;
+
   CConfig* m_pConfig = nullptr;  // borrowed: the executable's directory
   CInputActions m_Actions;
 
@@ -121,6 +137,11 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   HRESULT SetUpDevice(const GUID& kind, const DIDATAFORMAT& format, IDirectInputDevice8*& device);
   void ReleaseDevices();
   void ZeroMotion();
+  // How many of the peeked records one poll takes: a click is taken without the motion that
+  // follows it, which waits for the next poll, so that the click meets the cursor where it was.
+  static DWORD RecordsUpToMotionAfterButton(const DIDEVICEOBJECTDATA* records, DWORD count);
+  // Reads the mouse's pointer position and scales it from the window to the back buffer.
+  void ReadPointer();
   // The current state as a frame: held keys, this poll's events and motion.
   CInputFrame CurrentFrame();
 };

@@ -165,8 +165,8 @@ class CEngine : public CSingleton<CEngine> {
   void SetClearColor(D3DCOLOR colour);
   CTestScene* GetFirstScene() const { return m_pTestScene.get(); }
   CMainMenuScene* GetMainMenu() const { return m_pMainMenu; }
-  // True when the run has no main menu: started with "-nologo" (or recording or replaying
-  // input), it starts, and returns, on the first test scene instead.
+  // True when the run has no main menu: started with "-nologo", it starts, and returns, on
+  // the first test scene instead.
   bool HasNoMenu() const { return m_bNoMenu; }
 
   float m_fSavedTreeDist[4] = {};

@@ -106,8 +106,9 @@ void CEngine::Init(const std::string& commandLine) {
   m_pConfig = CSingleton<CConfig>::Instance();
   m_bShowCredits = false;
   // A run with "-nologo" has no main menu: it starts on the stand-in for the world level.
-  // So do recording and replaying input, whose recordings are of the stand-in's scenes.
-  m_bNoMenu = commandLine == "-nologo" || commandLine == "-save" || commandLine == "-replay";
+  // Recording and replaying input start as any other run, with the videos and the menu, so
+  // that a recording can go through every screen.
+  m_bNoMenu = commandLine == "-nologo";
 
   StartSound();
 

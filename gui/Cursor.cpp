@@ -30,7 +30,7 @@ constexpr std::array<std::pair<const char*, const char*>, 14> kStates{{
 }};
 
 constexpr float kInitialSize = 32.0f;
-// Screen pixels per mouse count.
+// Screen pixels per count of a mouse that reports no pointer.
 constexpr float kMouseScale = 2.0f;
 
 float Clamp(float value, float screenSize) { return std::clamp(value, 0.0f, std::max(screenSize - 1.0f, 0.0f)); }
@@ -65,9 +65,19 @@ CCursor::~CCursor() noexcept(false) {
 
 void CCursor::Update(float elapsedMs) {
   if (m_bMouseDriven && m_pInput != nullptr) {
-    const float x = Clamp(m_vPosition.x + kMouseScale * m_pInput->GetMouseDX(), g_fScreenWidth);
-    const float y = Clamp(m_vPosition.y + kMouseScale * m_pInput->GetMouseDY(), g_fScreenHeight);
-    SetPosition(x, y);
+    float x = 0.0f, y = 0.0f;
+    if (m_pInput->m_eMode == IM_PLAYBACK) {
+      // A recording holds the pointer's motion in screen pixels.
+      x = m_vPosition.x + m_pInput->GetMouseDX();
+      y = m_vPosition.y + m_pInput->GetMouseDY();
+    } else if (m_pInput->HasPointer()) {
+      x = m_pInput->GetPointerX();
+      y = m_pInput->GetPointerY();
+    } else {
+      x = m_vPosition.x + kMouseScale * m_pInput->GetMouseDX();
+      y = m_vPosition.y + kMouseScale * m_pInput->GetMouseDY();
+    }
+    SetPosition(Clamp(x, g_fScreenWidth), Clamp(y, g_fScreenHeight));
   }
   CMeshObject2DRes::Update(elapsedMs);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The mouse cursor of the whole game, drawn by the game itself: a textured quad in screen
-// pixels that follows the mouse's motion (twice the mouse's counts) while it is mouse
-// driven, and shows the picture of the state last named. Its position is the hot spot's
+// pixels that, while it is mouse driven, stands where the system pointer is (its position in
+// the window scaled to the back buffer), follows a replay's recorded motion, or, with a
+// mouse that reports no pointer, moves twice the mouse's counts; it shows the picture of the
+// state last named. Its position is the hot spot's
 // screen position: the picture is drawn so that its hot spot lies there. The system cursor
 // is hidden while the cursor exists.
 #include <map>
@@ -24,7 +26,7 @@ class CCursor : public CMeshObject2DRes, public CSingleton<CCursor> {
   // Shows the system cursor saved at construction again and deletes the cursor data reader.
   ~CCursor() noexcept(false) override;
 
-  // Moves with the mouse while mouse driven, the hot spot kept on the screen, then the 2D update.
+  // Follows the mouse while mouse driven, the hot spot kept on the screen, then the 2D update.
   void Update(float elapsedMs) override;
   // The picture's top-left corner is the position less the hot spot.
   void ApplyPosition() override;

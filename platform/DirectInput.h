@@ -21,6 +21,9 @@
 //   layer's milliseconds;
 // - a device is filled only while it is acquired; when its buffer is full, newer records
 //   are lost and the next read returns DI_BUFFEROVERFLOW with the records it kept;
+// - the mouse also knows where the system pointer is in the window's client area: its state
+//   (GetDeviceState with DIMOUSESTATE) gives the pointer's position as of the last record
+//   taken, so a reader that takes records up to a click sees the pointer where it clicked;
 // - a device with the foreground cooperative level loses its acquisition when its window
 //   loses the focus: its reads then return DIERR_INPUTLOST, and Acquire returns
 //   DIERR_OTHERAPPHASPRIO until the window has the focus again. A window counts as having
@@ -68,6 +71,19 @@ constexpr DWORD DIMOFS_BUTTON1 = 13;
 constexpr DWORD DIMOFS_BUTTON2 = 14;
 constexpr DWORD DIMOFS_BUTTON3 = 15;
 
+// The mouse's state: lX and lY the pointer's position in the client area of the window of
+// the cooperative level (pixels, as of the last record taken), lZ 0, the four buttons held
+// (0x80) or not.
+struct DIMOUSESTATE {
+  LONG lX;
+  LONG lY;
+  LONG lZ;
+  BYTE rgbButtons[4];
+};
+
+// GetDeviceData flag: the records are copied but stay in the buffer.
+constexpr DWORD DIGDD_PEEK = 0x1;
+
 // One buffered record.
 struct DIDEVICEOBJECTDATA {
   DWORD dwOfs;        // key code or mouse offset
@@ -111,11 +127,12 @@ class IDirectInputDevice8 {
   // already acquired.
   virtual HRESULT Acquire() = 0;
   virtual HRESULT Unacquire() = 0;
-  // The keyboard's 256 key bytes (0x80 = down); size must be the format's size. The mouse
-  // keeps no state (DIERR_UNSUPPORTED).
+  // The keyboard's 256 key bytes (0x80 = down), or the mouse's DIMOUSESTATE; size must be
+  // the format's size.
   virtual HRESULT GetDeviceState(DWORD size, void* data) = 0;
   // Takes up to *count records, oldest first, and sets *count to the number taken.
-  // recordSize must be sizeof(DIDEVICEOBJECTDATA) and flags 0. Reads the system's pending
+  // recordSize must be sizeof(DIDEVICEOBJECTDATA) and flags 0 or DIGDD_PEEK (the records
+  // stay, to be taken by a later read). Reads the system's pending
   // events first, so the records are complete up to the moment of the call.
   virtual HRESULT GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) = 0;
   virtual ULONG_PTR Release() = 0;

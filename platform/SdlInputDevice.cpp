@@ -104,9 +104,17 @@ HRESULT SdlInputDevice::Acquire() {
   if (m_bAcquired) return DI_OK;
   m_bAcquired = true;
   m_bLost = false;
-  m_bOverflow = false;
-  m_Buffer.clear();
-  m_nMotionRunStart = 0;
+  ClearBuffer();
+  // Where the pointer is now, until an event says otherwise.
+  if (m_kind == Kind::Mouse && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    SDL_Window* focus = SDL_GetMouseFocus();
+    if (focus == nullptr || m_nWindowId == 0 || SDL_GetWindowID(focus) == m_nWindowId) {
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      m_Pointer = POINT{x, y};
+    }
+  }
+  m_TakenPointer = m_Pointer;
   return DI_OK;
 }
 
@@ -114,23 +122,39 @@ HRESULT SdlInputDevice::Unacquire() {
   const std::lock_guard<std::mutex> lock(m_mutex);
   m_bAcquired = false;
   m_bLost = false;
-  m_Buffer.clear();
+  ClearBuffer();
   return DI_OK;
 }
 
+void SdlInputDevice::ClearBuffer() {
+  m_Buffer.clear();
+  m_BufferPointer.clear();
+  m_bOverflow = false;
+  m_nMotionRunStart = 0;
+}
+
 HRESULT SdlInputDevice::GetDeviceState(DWORD size, void* data) {
-  if (m_kind != Kind::Keyboard) return DIERR_UNSUPPORTED;
-  if (data == nullptr || size != c_dfDIKeyboard.dwDataSize) return DIERR_INVALIDPARAM;
+  const DWORD expected = m_kind == Kind::Keyboard ? c_dfDIKeyboard.dwDataSize : c_dfDIMouse.dwDataSize;
+  if (data == nullptr || size != expected) return DIERR_INVALIDPARAM;
   if (SDL_WasInit(SDL_INIT_EVENTS) != 0) SDL_PumpEvents();
   const std::lock_guard<std::mutex> lock(m_mutex);
   if (m_bLost) return DIERR_INPUTLOST;
   if (!m_bAcquired) return DIERR_NOTACQUIRED;
-  std::memcpy(data, m_KeyState.data(), m_KeyState.size());
+  if (m_kind == Kind::Keyboard) {
+    std::memcpy(data, m_KeyState.data(), m_KeyState.size());
+    return DI_OK;
+  }
+  // With nothing left to take, the reader is up to date with the latest position.
+  const POINT pointer = m_Buffer.empty() ? m_Pointer : m_TakenPointer;
+  DIMOUSESTATE state{pointer.x, pointer.y, 0, {}};
+  std::copy(m_MouseButtons.begin(), m_MouseButtons.end(), state.rgbButtons);
+  std::memcpy(data, &state, sizeof(state));
   return DI_OK;
 }
 
 HRESULT SdlInputDevice::GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) {
-  if (recordSize != sizeof(DIDEVICEOBJECTDATA) || records == nullptr || count == nullptr || flags != 0)
+  if (recordSize != sizeof(DIDEVICEOBJECTDATA) || records == nullptr || count == nullptr ||
+      (flags != 0 && flags != DIGDD_PEEK))
     return DIERR_INVALIDPARAM;
   const DWORD wanted = *count;
   *count = 0;
@@ -142,10 +166,13 @@ HRESULT SdlInputDevice::GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* reco
   if (m_nBufferSize == 0) return DIERR_NOTBUFFERED;
   const std::size_t taken = std::min<std::size_t>(wanted, m_Buffer.size());
   std::copy_n(m_Buffer.begin(), taken, records);
-  m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(taken));
-  m_nMotionRunStart = m_nMotionRunStart > taken ? m_nMotionRunStart - taken : 0;
   *count = static_cast<DWORD>(taken);
   const bool overflow = m_bOverflow;
+  if (flags == DIGDD_PEEK) return overflow ? DI_BUFFEROVERFLOW : DI_OK;
+  if (taken != 0) m_TakenPointer = m_BufferPointer[taken - 1];
+  m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(taken));
+  m_BufferPointer.erase(m_BufferPointer.begin(), m_BufferPointer.begin() + static_cast<std::ptrdiff_t>(taken));
+  m_nMotionRunStart = m_nMotionRunStart > taken ? m_nMotionRunStart - taken : 0;
   m_bOverflow = false;
   return overflow ? DI_BUFFEROVERFLOW : DI_OK;
 }
@@ -163,8 +190,11 @@ void SdlInputDevice::OnSystemEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       if (m_kind == Kind::Mouse) {
+        OnPointer(event.motion.windowID, event.motion.x, event.motion.y);
         OnMotion(DIMOFS_X, event.motion.xrel);
         OnMotion(DIMOFS_Y, event.motion.yrel);
+        // The run's records stand for the motion up to here.
+        for (std::size_t i = m_nMotionRunStart; i < m_BufferPointer.size(); ++i) m_BufferPointer[i] = m_Pointer;
       }
       break;
     case SDL_MOUSEWHEEL:
@@ -176,7 +206,10 @@ void SdlInputDevice::OnSystemEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (m_kind == Kind::Mouse) OnButton(event.button.button, event.button.state == SDL_PRESSED);
+      if (m_kind == Kind::Mouse) {
+        OnPointer(event.button.windowID, event.button.x, event.button.y);
+        OnButton(event.button.button, event.button.state == SDL_PRESSED);
+      }
       break;
     default:
       break;
@@ -195,8 +228,7 @@ void SdlInputDevice::OnWindowEvent(std::uint32_t windowId, int what) {
     if (m_bForeground && m_bAcquired) {
       m_bAcquired = false;
       m_bLost = true;
-      m_Buffer.clear();
-      m_bOverflow = false;
+      ClearBuffer();
     }
   }
 }
@@ -231,9 +263,15 @@ void SdlInputDevice::OnButton(int button, bool down) {
     case SDL_BUTTON_X1: offset = DIMOFS_BUTTON3; break;
     default: return;
   }
+  m_MouseButtons[offset - DIMOFS_BUTTON0] = down ? kPressed : 0;
   if (!Delivering()) return;
   Append(offset, down ? kPressed : 0);
   m_nMotionRunStart = m_Buffer.size();
+}
+
+void SdlInputDevice::OnPointer(std::uint32_t windowId, int x, int y) {
+  if (m_nWindowId != 0 && windowId != 0 && windowId != m_nWindowId) return;
+  m_Pointer = POINT{x, y};
 }
 
 void SdlInputDevice::Append(DWORD offset, DWORD data) {
@@ -242,4 +280,5 @@ void SdlInputDevice::Append(DWORD offset, DWORD data) {
     return;
   }
   m_Buffer.push_back(DIDEVICEOBJECTDATA{offset, data, platform_detail::LayerMilliseconds(), ++g_sequence});
+  m_BufferPointer.push_back(m_Pointer);
 }

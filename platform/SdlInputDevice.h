@@ -40,8 +40,11 @@ class SdlInputDevice final : public IDirectInputDevice8 {
   void OnKey(int scancode, bool down, bool repeat);
   void OnMotion(DWORD offset, std::int64_t amount);
   void OnButton(int button, bool down);
+  // The pointer's position from an event of the mouse's window (windowId 0: pushed without one).
+  void OnPointer(std::uint32_t windowId, int x, int y);
   // Appends a record; a full buffer drops it and remembers the overflow.
   void Append(DWORD offset, DWORD data);
+  void ClearBuffer();
   bool Delivering() const { return m_bAcquired && m_nBufferSize != 0; }
 
   const Kind m_kind;
@@ -56,6 +59,11 @@ class SdlInputDevice final : public IDirectInputDevice8 {
   bool m_bOverflow = false;
   DWORD m_nBufferSize = 0;
   std::deque<DIDEVICEOBJECTDATA> m_Buffer;
+  // The pointer's position after each buffered record, in step with m_Buffer.
+  std::deque<POINT> m_BufferPointer;
+  POINT m_Pointer{0, 0};       // the latest position the events gave
+  POINT m_TakenPointer{0, 0};  // the position after the last record taken
+  std::array<BYTE, 4> m_MouseButtons{};
   // Records from this index on are motion records that arrived after the last button or
   // key record; new motion is added to them.
   std::size_t m_nMotionRunStart = 0;

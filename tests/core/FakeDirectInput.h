@@ -17,11 +17,13 @@ class FakeInputDevice : public IDirectInputDevice8 {
     return Next(m_AcquireResults);
   }
   HRESULT Unacquire() override { return DI_OK; }
+  // The keyboard's key bytes; the fake mouse has no pointer to report.
   HRESULT GetDeviceState(DWORD size, void* data) override {
-    std::copy_n(m_State, std::min<DWORD>(size, 256), static_cast<BYTE*>(data));
+    if (size != sizeof(m_State)) return DIERR_UNSUPPORTED;
+    std::copy_n(m_State, size, static_cast<BYTE*>(data));
     return DI_OK;
   }
-  HRESULT GetDeviceData(DWORD /*recordSize*/, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD /*flags*/) override {
+  HRESULT GetDeviceData(DWORD /*recordSize*/, DIDEVICEOBJECTDATA* records, DWORD* count, DWORD flags) override {
     const HRESULT hr = Next(m_ReadResults);
     if (hr != DI_OK) {
       *count = 0;
@@ -29,6 +31,8 @@ class FakeInputDevice : public IDirectInputDevice8 {
     }
     const DWORD taken = std::min<DWORD>(*count, static_cast<DWORD>(m_Pending.size()));
     std::copy_n(m_Pending.begin(), taken, records);
+    *count = taken;
+    if (flags == DIGDD_PEEK) return DI_OK;
     m_Pending.erase(m_Pending.begin(), m_Pending.begin() + taken);
     *count = taken;
     return DI_OK;

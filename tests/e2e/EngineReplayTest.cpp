@@ -1,5 +1,7 @@
-// Input played back from "input.dat" reaching the engine and the first scene's script, and
-// a recording made with "-save" played back with "-replay" to the same effect.
+// Input played back from "input.dat" reaching the engine and the screens, and a recording
+// made with "-save" played back with "-replay" to the same effect. Both start as the player
+// starts the game: the start-up videos, then the main menu, from which the input goes
+// through the hero choice to the scenes that stand in for the world level.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +11,57 @@
 #include <vector>
 
 #include "core/Input.h"
+#include "core/InputFrame.h"
 #include "engine/Engine.h"
 #include "platform/EventInjection.h"
+#include "render/VideoClip.h"
+#include "screens/ChooseHeroScene.h"
 #include "tests/e2e/support/EngineHarness.h"
 
 namespace {
+
+// The start-up videos are skipped by a released Space as soon as they take it. A video reads
+// the window's messages, which a replay does not replace.
+void SkipVideo(unsigned shown) {
+  if (shown != 21) return;
+  InjectKey("Space", true);
+  InjectKey("Space", false);
+}
+
+struct SSkipVideos {
+  SSkipVideos() { CVideoClip::s_pfnFrameShown = &SkipVideo; }
+  ~SSkipVideos() { CVideoClip::s_pfnFrameShown = nullptr; }
+};
+
+// Centres of the buttons that lead from the main menu to a new game, in the harness's
+// 480 x 360 window: "New game" on the menu, "Choose" on the hero choice.
+constexpr int NEW_GAME_X = 240, NEW_GAME_Y = 148;
+constexpr int CHOOSE_X = 240, CHOOSE_Y = 316;
+
+std::string FrameBytes(const CInputFrame& frame) {
+  std::string bytes(frame.GetByteSize(), '\0');
+  frame.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+// Two frames: the cursor (which a replay starts in the corner) to "New game" with a click,
+// then to "Choose" with a click.
+std::string FramesToTheStandIn() {
+  CInputFrame frame;
+  frame.m_Buttons = {NInput::BC_LEFT_DOWN, NInput::BC_LEFT_UP};
+  frame.m_fDX = NEW_GAME_X;
+  frame.m_fDY = NEW_GAME_Y;
+  std::string frames = FrameBytes(frame);
+  frame.m_fDX = CHOOSE_X - NEW_GAME_X;
+  frame.m_fDY = CHOOSE_Y - NEW_GAME_Y;
+  return frames + FrameBytes(frame);
+}
+
+void ClickAt(int x, int y, int fromX, int fromY) {
+  InjectMouseMove(x, y, x - fromX, y - fromY);
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  InjectMouseButton(InjectedButton::Left, false, x, y);
+}
 
 // "input.dat": uint32 byte count, then frames of {held keys, key events, buttons, motion}.
 std::string ReplayFile(const std::string& frames) {
@@ -23,7 +71,7 @@ std::string ReplayFile(const std::string& frames) {
 }
 
 std::string ReplayOfKeys(const std::vector<std::uint8_t>& keys) {
-  std::string frames;
+  std::string frames = FramesToTheStandIn();
   for (std::uint8_t key : keys) {
     const std::uint8_t frame[17] = {0, 1, key, 1, 0};  // no held keys, one key down, no buttons, no motion
     frames.append(reinterpret_cast<const char*>(frame), sizeof(frame));
@@ -81,8 +129,9 @@ TestScenes = {
 }  // namespace
 
 TEST(EngineReplay, ReplayedKeysReachTheSceneScriptAndTheEngine) {
-  // 'A', Print Screen (taken by the engine and seen by the scene too), then Esc, which the
-  // script answers by ending the game.
+  // Through the menu and the hero choice, then 'A', Print Screen (taken by the engine and
+  // seen by the scene too), then Esc, which the script answers by ending the game.
+  const SSkipVideos skip;
   CEngineHarness game({.commandLine = "-replay",
                        .extraFiles = {{"input.dat", ReplayOfKeys({30, 183, 1})}, {"testscenes.lua", KEY_SCENES}}});
   game.Start();
@@ -97,23 +146,26 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
   using Step = std::function<void()>;
   // Each step's events land in one recorded frame: the next step waits for that frame.
   const std::vector<Step> steps = {
+      [] { ClickAt(NEW_GAME_X, NEW_GAME_Y, 0, 0); },
+      [] { ClickAt(CHOOSE_X, CHOOSE_Y, NEW_GAME_X, NEW_GAME_Y); },
       [] { InjectKey("Left Shift", true); },
       [] {
         InjectKey("A", true);
         InjectKey("A", false);
       },
       [] { InjectKey("Left Shift", false); },
-      [] { InjectMouseMove(60, 40, 5, -3); },
+      [] { InjectMouseMove(CHOOSE_X + 5, CHOOSE_Y - 3, 5, -3); },
       [] {
-        InjectMouseButton(InjectedButton::Left, true, 60, 40);
+        InjectMouseButton(InjectedButton::Left, true, CHOOSE_X + 5, CHOOSE_Y - 3);
         InjectMouseWheel(1);
       },
-      [] { InjectMouseButton(InjectedButton::Left, false, 60, 40); },
+      [] { InjectMouseButton(InjectedButton::Left, false, CHOOSE_X + 5, CHOOSE_Y - 3); },
       [] { InjectKey("B", true); },
       [] { InjectKey("B", false); },
   };
   const std::map<std::string, std::string> scenes = {{"testscenes.lua", LOGGING_SCENES}};
   constexpr int LIMIT = 100000;  // turns of the loop for one recorded frame, far more than it takes
+  const SSkipVideos skip;
 
   std::vector<std::string> recordedFrames;
   std::string recording, recordedLog, recordedColour;
@@ -143,6 +195,7 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
       ASSERT_TRUE(untilRecorded());
     }
     ASSERT_TRUE(game.RunFrames(2));  // the last frame's effects drawn
+    ASSERT_EQ(game.Engine()->GetCurrentScene(), game.Engine()->GetFirstScene()) << "the recording left the menu";
     recordedLog = game.LuaString("TestScenes.Title.Log");
     recordedColour = game.LuaString("TestScenes.Title.Color");
     recordedScreen = game.BackBuffer();
@@ -165,12 +218,18 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
   const CInput& input = *game.Engine()->m_pInput;
   ASSERT_EQ(input.m_eMode, IM_PLAYBACK);
   const int turns = LIMIT * static_cast<int>(recordedFrames.size());
+  bool heroChoice = false;
   for (int i = 0; i < turns && input.m_nReplayCursor < recording.size(); ++i) {
     const std::uint32_t before = input.m_nReplayCursor;
     ASSERT_TRUE(game.RunFrames(1));
     if (input.m_nReplayCursor != before) replayedFrames.push_back(InputSnapshot(input));
+    heroChoice = heroChoice || dynamic_cast<ChooseHeroScene*>(game.Engine()->GetCurrentScene()) != nullptr;
   }
   ASSERT_TRUE(game.RunFrames(2));
+  // The replay went from the menu through the hero choice to the new game's stand-in.
+  EXPECT_TRUE(heroChoice);
+  EXPECT_EQ(game.LuaString("ChooseHeroState.chosen"), "Warrior");
+  EXPECT_EQ(game.Engine()->GetCurrentScene(), game.Engine()->GetFirstScene());
   EXPECT_EQ(replayedFrames, recordedFrames);
   EXPECT_EQ(game.LuaString("TestScenes.Title.Log"), recordedLog);
   EXPECT_EQ(game.LuaString("TestScenes.Title.Color"), recordedColour);

@@ -341,3 +341,53 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuTest,
                          [](const ::testing::TestParamInfo<ST_SIZE>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// Quick input, as a touchpad tap or a long frame gives it: everything a frame's events hold
+// reaches the screens in order, and a click reaches what was under the pointer when it came,
+// even when the pointer moved on within the same frame.
+using MainMenuQuickInput = MainMenuTest;
+
+TEST_P(MainMenuQuickInput, PressAndReleaseInOneFrameReachWhatThePointerWasOver) {
+  const ST_SPOT newGame = MenuSpot("NewGame");
+  const ST_SPOT credits = MenuSpot("Credits");
+  // The pointer comes to a spot, clicks and moves on to `away`, all before the next frame.
+  const auto quickClick = [this](const ST_SPOT& spot, const ST_SPOT& away, int clicks) {
+    const D3DXVECTOR2 from = Engine()->m_pCursor->m_vPosition;
+    InjectMouseMove(spot.CentreX(), spot.CentreY(), spot.CentreX() - static_cast<int>(from.x),
+                    spot.CentreY() - static_cast<int>(from.y));
+    for (int i = 0; i < clicks; ++i) {
+      InjectMouseButton(InjectedButton::Left, true, spot.CentreX(), spot.CentreY());
+      InjectMouseButton(InjectedButton::Left, false, spot.CentreX(), spot.CentreY());
+    }
+    InjectMouseMove(away.CentreX(), away.CentreY(), away.CentreX() - spot.CentreX(), away.CentreY() - spot.CentreY());
+    ASSERT_TRUE(Step());
+  };
+
+  // Credits, closed by Escape pressed and released in one frame.
+  quickClick(credits, newGame, 1);
+  ASSERT_TRUE(StepUntil([this] { return Current() != nullptr && Current()->GetName() == "Credits"; }, 10));
+  Key("Escape");
+  ASSERT_TRUE(StepUntil([this] { return Menu() != nullptr; }, 10)) << "Escape did not close the credits";
+
+  // "New game", the pointer leaving for "Credits" in the same frame: the hero choice opens.
+  quickClick(newGame, credits, 1);
+  ASSERT_TRUE(StepUntil([this] { return Current() != Menu(); }, 10)) << "the quick click was lost";
+  ASSERT_NE(HeroChoice(), nullptr) << "the click went to " << Current()->GetName();
+
+  // Two clicks on "<<" in one frame turn the stage.
+  ChooseHeroRotator* rotator = Rotator();
+  ASSERT_NE(rotator, nullptr);
+  quickClick(ChoiceSpot("left"), ChoiceSpot("accept"), 2);
+  ASSERT_TRUE(StepUntil([rotator] { return Turning(rotator); }, 10)) << "the quick clicks did not turn the stage";
+  ASSERT_TRUE(StepUntil([rotator] { return !Turning(rotator); }, 2000));
+  EXPECT_NE(Rotator()->GetChoosed(), "Warrior");
+
+  // The first Escape, down and up in one frame, leaves the hero choice.
+  Key("Escape");
+  EXPECT_TRUE(StepUntil([this] { return Menu() != nullptr; }, 10)) << "Escape did not leave the hero choice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, MainMenuQuickInput, ::testing::Values(ST_SIZE{800, 600, ""}),
+                         [](const ::testing::TestParamInfo<ST_SIZE>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });

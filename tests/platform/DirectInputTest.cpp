@@ -244,5 +244,38 @@ TEST_F(DirectInputTest, SetUpCallsCheckTheirArguments) {
   EXPECT_EQ(m_pKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA) - 1, data, &count, 0), DIERR_INVALIDPARAM);
   BYTE state[16];
   EXPECT_EQ(m_pKeyboard->GetDeviceState(sizeof(state), state), DIERR_INVALIDPARAM);
-  EXPECT_EQ(m_pMouse->GetDeviceState(sizeof(state), state), DIERR_UNSUPPORTED);
+  BYTE keys[256];
+  EXPECT_EQ(m_pMouse->GetDeviceState(sizeof(keys), keys), DIERR_INVALIDPARAM);
+  EXPECT_EQ(m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, 2), DIERR_INVALIDPARAM);
+}
+
+// The mouse's state gives the pointer where the records taken so far left it: a reader that
+// takes a click without the motion after it sees the pointer where the click was. A peek
+// leaves the records (and the position) as they are.
+TEST_F(DirectInputTest, TheMouseStateHoldsThePointerAsOfTheLastRecordTaken) {
+  const auto pointer = [this] {
+    DIMOUSESTATE state{};
+    EXPECT_EQ(m_pMouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    return std::vector<LONG>{state.lX, state.lY, state.rgbButtons[0]};
+  };
+  InjectMouseMove(50, 40, 50, 40);
+  InjectMouseButton(InjectedButton::Left, true, 50, 40);
+  InjectMouseMove(52, 41, 2, 1);  // a little motion while held
+  InjectMouseButton(InjectedButton::Left, false, 52, 41);
+  InjectMouseMove(200, 100, 148, 59);
+
+  DIDEVICEOBJECTDATA data[64];
+  DWORD count = 64;
+  ASSERT_EQ(m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, DIGDD_PEEK), DI_OK);
+  EXPECT_EQ(count, 9u);
+  EXPECT_EQ(pointer(), (std::vector<LONG>{0, 0, 0}));  // nothing taken yet
+  EXPECT_EQ(Read(m_pMouse, nullptr, 3), (Records{{DIMOFS_X, 50}, {DIMOFS_Y, 40}, {DIMOFS_BUTTON0, 0x80}}));
+  EXPECT_EQ(pointer(), (std::vector<LONG>{50, 40, 0}));
+  EXPECT_EQ(Read(m_pMouse, nullptr, 3), (Records{{DIMOFS_X, 2}, {DIMOFS_Y, 1}, {DIMOFS_BUTTON0, 0}}));
+  EXPECT_EQ(pointer(), (std::vector<LONG>{52, 41, 0}));
+  EXPECT_EQ(Read(m_pMouse), (Records{{DIMOFS_X, 148}, {DIMOFS_Y, 59}}));
+  EXPECT_EQ(pointer(), (std::vector<LONG>{200, 100, 0}));
+  // Held buttons are in the state at once.
+  InjectMouseButton(InjectedButton::Left, true, 200, 100);
+  EXPECT_EQ(pointer()[2], 0x80);
 }

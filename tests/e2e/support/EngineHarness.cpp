@@ -198,14 +198,8 @@ bool CEngineHarness::Step() {
 }
 
 bool CEngineHarness::MoveCursorTo(int x, int y) {
-  x &= ~1;
-  y &= ~1;
   CCursor* cursor = Engine()->m_pCursor;
-  const auto at = [cursor] { return D3DXVECTOR2(cursor->m_vPosition); };
-  if ((static_cast<int>(at().x) - x) % 2 != 0 || (static_cast<int>(at().y) - y) % 2 != 0) {
-    InjectMouseMove(0, 0, -10000, -10000);  // into the corner, from where every even point is reachable
-    if (!Step()) return false;
-  }
-  InjectMouseMove(x, y, (x - static_cast<int>(at().x)) / 2, (y - static_cast<int>(at().y)) / 2);
-  return Step() && at() == D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y));
+  const D3DXVECTOR2 from = cursor->m_vPosition;
+  InjectMouseMove(x, y, x - static_cast<int>(from.x), y - static_cast<int>(from.y));
+  return Step() && D3DXVECTOR2(cursor->m_vPosition) == D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y));
 }

@@ -45,9 +45,9 @@ class CEngineHarness {
   // One update and the picture it leads to: runs to the next update state (within four
   // turns), then two turns.
   bool Step();
-  // Moves the game cursor to (x, y), rounded down to even numbers, with mouse motion as the
-  // mouse would give it (the cursor moves twice the mouse's counts); false when a step failed
-  // or the cursor did not end there.
+  // Moves the system pointer to (x, y) in the window (the size of the back buffer), with the
+  // motion the mouse gives with it, and runs a step; false when the step failed or the game
+  // cursor did not end there.
   bool MoveCursorTo(int x, int y);
 
   // The back buffer as ARGB, rows top first.
