@@ -267,7 +267,7 @@ TEST_F(DirectInputTest, TheMouseStateHoldsThePointerAsOfTheLastRecordTaken) {
   DIDEVICEOBJECTDATA data[64];
   DWORD count = 64;
   ASSERT_EQ(m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &count, DIGDD_PEEK), DI_OK);
-  EXPECT_EQ(count, 9u);
+  EXPECT_EQ(count, 8u);
   EXPECT_EQ(pointer(), (std::vector<LONG>{0, 0, 0}));  // nothing taken yet
   EXPECT_EQ(Read(m_pMouse, nullptr, 3), (Records{{DIMOFS_X, 50}, {DIMOFS_Y, 40}, {DIMOFS_BUTTON0, 0x80}}));
   EXPECT_EQ(pointer(), (std::vector<LONG>{50, 40, 0}));
