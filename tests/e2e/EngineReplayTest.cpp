@@ -13,6 +13,7 @@
 #include "core/Input.h"
 #include "core/InputFrame.h"
 #include "engine/Engine.h"
+#include "engine/TestScene.h"
 #include "platform/EventInjection.h"
 #include "render/VideoClip.h"
 #include "screens/ChooseHeroScene.h"
@@ -195,7 +196,7 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
       ASSERT_TRUE(untilRecorded());
     }
     ASSERT_TRUE(game.RunFrames(2));  // the last frame's effects drawn
-    ASSERT_EQ(game.Engine()->GetCurrentScene(), game.Engine()->GetFirstScene()) << "the recording left the menu";
+    ASSERT_EQ(game.Engine()->GetCurrentScene(), static_cast<CScene*>(game.Engine()->GetFirstScene())) << "the recording left the menu";
     recordedLog = game.LuaString("TestScenes.Title.Log");
     recordedColour = game.LuaString("TestScenes.Title.Color");
     recordedScreen = game.BackBuffer();
@@ -229,7 +230,7 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
   // The replay went from the menu through the hero choice to the new game's stand-in.
   EXPECT_TRUE(heroChoice);
   EXPECT_EQ(game.LuaString("ChooseHeroState.chosen"), "Warrior");
-  EXPECT_EQ(game.Engine()->GetCurrentScene(), game.Engine()->GetFirstScene());
+  EXPECT_EQ(game.Engine()->GetCurrentScene(), static_cast<CScene*>(game.Engine()->GetFirstScene()));
   EXPECT_EQ(replayedFrames, recordedFrames);
   EXPECT_EQ(game.LuaString("TestScenes.Title.Log"), recordedLog);
   EXPECT_EQ(game.LuaString("TestScenes.Title.Color"), recordedColour);
