@@ -106,6 +106,16 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
       {"NumSubTextures 0", PspText({{"NumSubTextures", "0"}}), "PS.NumSubTextures must not be 0"},
       {"huge quantity", PspText({{"MaxQuantity", "1e300"}}), "PS.MaxQuantity is out of range"},
       {"negative quantity", PspText({{"MinQuantity", "-5"}}), "PS.MinQuantity must not be negative"},
+      {"largest int quantity", PspText({{"MaxQuantity", "2147483647"}}), "PS.MaxQuantity is out of range"},
+      {"quantity past the bound", PspText({{"MinQuantity", "10001"}}), "PS.MinQuantity is out of range"},
+      {"lifetime NaN", PspText({{"MinPartLifeTime", "0/0"}}), "PS.MinPartLifeTime must be a finite number"},
+      {"lifetime infinite", PspText({{"MaxPartLifeTime", "1/0"}}), "PS.MaxPartLifeTime must be a finite number"},
+      {"lifetime past the bound", PspText({{"MaxPartLifeTime", "-60.5"}}), "PS.MaxPartLifeTime is out of range"},
+      {"float beyond floats", PspText({{"Acceleration", "1e300"}}), "PS.Acceleration must be a finite number"},
+      {"fade time NaN", PspText({{"MaxAlphaFadeInTime", "0/0"}}), "PS.MaxAlphaFadeInTime must be a finite number"},
+      {"vector part infinite", PspText({{"VelosityDirection_x", "-1/0"}}), "PS.VelosityDirection_x must be a finite"},
+      {"colour part NaN", PspText({{"Color0_g", "0/0"}}), "PS.Color0_g must be a finite number"},
+      {"size NaN", PspText({{"MaxParticleSizeCoeff", "0/0"}}), "PS.MaxParticleSizeCoeff must be a finite number"},
       {"syntax error", "PS = {", "bad.psp"},
       {"runtime error", "error('broken definition')", "broken definition"},
       {"no table PS", "PS = 3", "PS - не Lua-таблица."},
@@ -130,6 +140,19 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
     system.Start(0, 0);
     system.Simulate(CParticleSystem::SF_EMIT | CParticleSystem::SF_MOVE);
   }
+}
+
+TEST(ParticleParams, QuantityAndLifetimeBoundsThemselvesAreAccepted) {
+  CParticleTestEnv env;
+  env.Add("a.psp", PspText({{"MinQuantity", "10000"},
+                            {"MaxQuantity", "10000.9"},
+                            {"MinPartLifeTime", "-60"},
+                            {"MaxPartLifeTime", "60"}}));
+  env.Mount();
+  CParticleSystem system("ps", nullptr, false);
+  system.LoadFromFile("a.psp");
+  EXPECT_EQ(system.m_MaxQuantity.Get(), CParticleSystem::MAX_QUANTITY);
+  EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), CParticleSystem::MAX_LIFETIME_SECONDS);
 }
 
 TEST(ParticleParams, MissingDefinitionKeepsThePreviousParameters) {
