@@ -1,5 +1,6 @@
 // The parameters of a particle system: their accessors and defaults, the ".psp" definition
 // (a Lua chunk filling the global table PS) and the optional ".box" file.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -269,6 +270,11 @@ void CParticleSystem::ParsePsp(const char* text, const std::string& file) {
   m_MaxAlphaFadeInTime.Set(ps.Float("MaxAlphaFadeInTime"));
   m_MinPartLifeTime.Set(ps.Bounded("MinPartLifeTime", MAX_LIFETIME_SECONDS, "seconds"));
   m_MaxPartLifeTime.Set(ps.Bounded("MaxPartLifeTime", MAX_LIFETIME_SECONDS, "seconds"));
+  const double alive = std::max(m_MinQuantity.Get(), m_MaxQuantity.Get()) *
+                       static_cast<double>(std::max(m_MinPartLifeTime.Get(), m_MaxPartLifeTime.Get()));
+  if (alive > MAX_ALIVE)
+    ps.Fail("MaxPartLifeTime", "with the quantities keeps " + std::to_string(static_cast<long long>(alive)) +
+                                   " particles alive (at most " + std::to_string(static_cast<int>(MAX_ALIVE)) + ")");
   m_AccelerationDirection.m_Value = ps.Vector("AccelerationDirection");
   m_Acceleration.Set(ps.Float("Acceleration"));
   // 0..4 name the shapes and 5 reads as a point; anything else would leave no shape.

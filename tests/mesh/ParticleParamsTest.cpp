@@ -110,7 +110,9 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
       {"quantity past the bound", PspText({{"MinQuantity", "10001"}}), "PS.MinQuantity is out of range"},
       {"lifetime NaN", PspText({{"MinPartLifeTime", "0/0"}}), "PS.MinPartLifeTime must be a finite number"},
       {"lifetime infinite", PspText({{"MaxPartLifeTime", "1/0"}}), "PS.MaxPartLifeTime must be a finite number"},
-      {"lifetime past the bound", PspText({{"MaxPartLifeTime", "-60.5"}}), "PS.MaxPartLifeTime is out of range"},
+      {"lifetime past the bound", PspText({{"MaxPartLifeTime", "-600.5"}}), "PS.MaxPartLifeTime is out of range"},
+      {"too many alive", PspText({{"MaxQuantity", "10000"}, {"MinPartLifeTime", "100.5"}}),
+       "PS.MaxPartLifeTime with the quantities keeps 1005000 particles alive (at most 1000000)"},
       {"float beyond floats", PspText({{"Acceleration", "1e300"}}), "PS.Acceleration must be a finite number"},
       {"fade time NaN", PspText({{"MaxAlphaFadeInTime", "0/0"}}), "PS.MaxAlphaFadeInTime must be a finite number"},
       {"vector part infinite", PspText({{"VelosityDirection_x", "-1/0"}}), "PS.VelosityDirection_x must be a finite"},
@@ -144,14 +146,17 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
 
 TEST(ParticleParams, QuantityAndLifetimeBoundsThemselvesAreAccepted) {
   CParticleTestEnv env;
-  env.Add("a.psp", PspText({{"MinQuantity", "10000"},
-                            {"MaxQuantity", "10000.9"},
-                            {"MinPartLifeTime", "-60"},
-                            {"MaxPartLifeTime", "60"}}));
+  env.Add("many.psp", PspText({{"MinQuantity", "10000"},
+                               {"MaxQuantity", "10000.9"},
+                               {"MinPartLifeTime", "-100"},
+                               {"MaxPartLifeTime", "100"}}));
+  env.Add("long.psp", PspText({{"MinPartLifeTime", "-600"}, {"MaxPartLifeTime", "600"}}));
   env.Mount();
   CParticleSystem system("ps", nullptr, false);
-  system.LoadFromFile("a.psp");
+  system.LoadFromFile("many.psp");
   EXPECT_EQ(system.m_MaxQuantity.Get(), CParticleSystem::MAX_QUANTITY);
+  EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), 100.0f);
+  system.LoadFromFile("long.psp");
   EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), CParticleSystem::MAX_LIFETIME_SECONDS);
 }
 
