@@ -13,7 +13,10 @@ target_compile_options(corvanex_options INTERFACE -Wall -Wextra)
 target_include_directories(corvanex_options INTERFACE ${CMAKE_SOURCE_DIR})
 
 if(CORVANEX_SANITIZE)
-  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # float-cast-overflow is not part of "undefined" in GCC: a script number of
+  # NaN or 1e300 converted to int must stop the tests, not pass silently.
+  set(_san -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+           -fno-sanitize-recover=undefined,float-cast-overflow)
   target_compile_options(corvanex_options INTERFACE ${_san})
   target_link_options(corvanex_options INTERFACE ${_san})
 endif()

@@ -66,7 +66,7 @@ class RecordReader {
 
 bool IsScreenSide(std::uint32_t value) { return value >= 320 && value <= 16384; }
 bool IsBackBufferFormat(std::uint32_t value) { return value == 21 || value == 22; }  // A8R8G8B8, X8R8G8B8
-bool IsTexQuality(std::uint32_t value) { return value <= 15; }  // no texture has more mip levels to drop
+bool IsTexQuality(std::uint32_t value) { return value <= MAX_TEX_QUALITY; }
 bool IsSwitch(std::uint8_t value) { return value <= 1; }
 bool IsDepthFormat(std::uint32_t value) {
   // The formats the probe chooses from.

@@ -6,6 +6,8 @@
 #include <string>
 
 constexpr std::size_t GRAPHIC_CFG_SIZE = 66;
+// The most mip levels a texture quality drops: no texture has more.
+constexpr std::uint32_t MAX_TEX_QUALITY = 15;
 using GraphicRecordBytes = std::array<std::uint8_t, GRAPHIC_CFG_SIZE>;
 
 // The fields in record order; a mask names a set of them, one bit per field.

@@ -4,6 +4,7 @@
 
 #include "core/Input.h"
 #include "core/Config.h"
+#include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "platform/DIKeyCodes.h"
 #include "render/PlayVideoClip.h"
@@ -33,7 +34,7 @@ ST_TREE_BOUNDS ReadTreeBounds() {
 int TreePercent(const ST_TREE_BOUNDS& b, float fade) {
   const float range = b.maxFade - b.minFade;
   if (!(range > 0.0f)) return 100;
-  return static_cast<int>(100.0f - (b.maxFade - fade) / range * 100.0f);
+  return TruncateToInt(100.0f - (b.maxFade - fade) / range * 100.0f);
 }
 
 void SetTreeDist(float* dist, float fade, float visible, float delta) {

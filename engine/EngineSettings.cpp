@@ -1,5 +1,9 @@
 // CEngine: "graphic.cfg" written from the options screen's choices.
+#include <algorithm>
+
 #include "core/Config.h"
+#include "core/GraphicSettings.h"
+#include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "platform/Counter.h"
 #include "script/Table.h"
@@ -18,8 +22,8 @@ void CEngine::ApplySettings() {
   record.m_bGrid = param.GetBool("Grid") ? 1 : 0;
   record.m_bAutoCamera = param.GetBool("AutoCamera") ? 1 : 0;
   record.m_bFullScreen = param.GetBool("IsFullScreen") ? 1 : 0;
-  m_nResolution = static_cast<int>(options.GetNumber("Resolution"));
-  m_nTexQuality = static_cast<int>(options.GetNumber("TexQuality"));
+  m_nResolution = TruncateToInt(options.GetNumber("Resolution"));
+  m_nTexQuality = std::clamp(TruncateToInt(options.GetNumber("TexQuality")), 0, static_cast<int>(MAX_TEX_QUALITY));
 
   ResolutionSize(m_nResolution, record.m_nWidth, record.m_nHeight);
   record.m_dwBackBufferFormat = D3DFMT_X8R8G8B8;

@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/ProcessGlobals.h"
 #include "core/Scene.h"
+#include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "platform/Window.h"
 #include "render/Camera.h"
@@ -107,7 +108,7 @@ void CEngine::PlaySound(const std::string& name, int loops) {
 
 int CEngine::LuaPlaySound(lua_State* L) {
   const char* name = lua_tostring(L, -2);
-  const int loops = static_cast<int>(lua_tonumber(L, -1));
+  const int loops = TruncateToInt(lua_tonumber(L, -1));
   CSingleton<CEngine>::m_instance->PlaySound(name != nullptr ? name : "", loops);
   return 0;
 }

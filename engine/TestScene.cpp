@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/GameException.h"
 #include "core/Input.h"
+#include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
 #include "render/FPSCounter.h"
@@ -87,14 +88,14 @@ void CTestScene::Render() {
       h = rect.GetNumber(4, 600.0f);
     }
     const float sx = g_fScreenWidth / 800.0f, sy = g_fScreenHeight / 600.0f;
-    const D3DRECT area{static_cast<LONG>(x * sx), static_cast<LONG>(y * sy), static_cast<LONG>((x + w) * sx),
-                       static_cast<LONG>((y + h) * sy)};
-    // A number beyond 2^31 reads back as a negative float-to-integer; go through double.
+    const D3DRECT area{TruncateToInt(x * sx), TruncateToInt(y * sy), TruncateToInt((x + w) * sx),
+                       TruncateToInt((y + h) * sy)};
+    // A colour above 2^31 would not fit a float-to-integer; read the double.
     lua_State* L = nScript::g_pLuaState;
     lua::CLuaStackGuard guard(L);
     m_Table.PushValue();
     lua_getfield(L, -1, "Color");
-    const auto colour = static_cast<D3DCOLOR>(static_cast<std::uint32_t>(static_cast<std::int64_t>(lua_tonumber(L, -1))));
+    const D3DCOLOR colour = WrapToUInt32(lua_tonumber(L, -1));
     g_pD3DDevice->Clear(1, &area, D3DCLEAR_TARGET, colour, 1.0f, 0);
   }
   CScene::Render();

@@ -3,9 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/TruncateToInt.h"
 #include "gui/LuaArgs.h"
 #include "gui/MessageManager.h"
 #include "gui/TopLayer.h"
+
+namespace {
+
+// A script's lifetime or fade of a message, in steps: NaN counts as 0, and the count is held
+// below a billion steps (about a year of play).
+constexpr int MAX_SCRIPT_STEPS = 1000000000;
+
+}  // namespace
 
 CMessage::CMessage(float size, const std::string& text, const std::string& font, char align,
                    const std::string& colorTex, unsigned fade)
@@ -22,11 +31,11 @@ CMessage::CMessage(nScript::TableGet& args)
                     1.0f, true, "", "", 0, 0, 0, 0) {
   const std::size_t length = GetString()->GetText().size();
   if (nGUI::HasArg(args, 5))
-    m_nLife = static_cast<unsigned>(std::clamp(std::trunc(nGUI::RequireNumber(args, 5)), 0.0f, 1.0e9f));
+    m_nLife = static_cast<unsigned>(std::clamp(TruncateToInt(nGUI::RequireNumber(args, 5)), 0, MAX_SCRIPT_STEPS));
   else
     m_nLife = std::max(static_cast<unsigned>(2 * length), MIN_SCRIPT_LIFE);
   const float fade = nGUI::NumberArg(args, 6, static_cast<float>(DEFAULT_FADE));
-  m_nFade = static_cast<unsigned>(std::clamp(std::trunc(fade), 1.0f, 1.0e9f));
+  m_nFade = static_cast<unsigned>(std::clamp(TruncateToInt(fade), 1, MAX_SCRIPT_STEPS));
   Enqueue();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/GameErrors.h"
+#include "core/TruncateToInt.h"
 #include "gui/LuaArgs.h"
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
@@ -18,13 +19,6 @@ struct ST_LINE_VERTEX {
 };
 static_assert(sizeof(ST_LINE_VERTEX) == Rect::STRIDE);
 
-// A Lua number as a 32-bit colour: values above 0x7FFFFFFF are common (opaque colours), so
-// the number goes through a 64-bit integer; what does not fit wraps.
-std::uint32_t ColourFromNumber(double value) {
-  if (!std::isfinite(value)) return 0;
-  return static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(value, 4294967296.0)));
-}
-
 }  // namespace
 
 Rect::Rect(float x, float y, float w, float h, std::uint32_t colour) { Init(x, y, w, h, colour); }
@@ -33,7 +27,7 @@ Rect::Rect(nScript::TableGet& args) : iGUIElement() {
   const float x = RequireNumber(args, 1), y = RequireNumber(args, 2);
   const float w = RequireNumber(args, 3), h = RequireNumber(args, 4);
   RequireNumber(args, 5);
-  Init(x, y, w, h, ColourFromNumber(lua_tonumber(nScript::g_pLuaState, args.StackIndex(5))));
+  Init(x, y, w, h, WrapToUInt32(lua_tonumber(nScript::g_pLuaState, args.StackIndex(5))));
 }
 
 Rect::~Rect() noexcept(false) {

@@ -64,9 +64,9 @@ void CLoopAnimation::BuildFrameSequence(CSimpleStack<int>& frames, float distanc
   const float c = m_fLoopDistance;
   int loops = 0;
   if (a < distance && c > kNoTravel) {
-    loops = TruncateToInt((distance - a) / c);
-    if (std::fabs(a + c * static_cast<float>(loops + 1) - distance) <
-        std::fabs(a + c * static_cast<float>(loops) - distance))
+    loops = std::min(TruncateToInt((distance - a) / c), MAX_PLANNED_LOOPS);
+    if (loops < MAX_PLANNED_LOOPS && std::fabs(a + c * static_cast<float>(loops + 1) - distance) <
+                                         std::fabs(a + c * static_cast<float>(loops) - distance))
       ++loops;
   }
   const float planned = a + c * static_cast<float>(loops);

@@ -10,6 +10,10 @@ struct ST_NAME_INT4;
 
 class CLoopAnimation : public CSimpleAnimation {
  public:
+  // A walk plan repeats the loop at most this often: a loop of almost no travel over a long
+  // distance plays faster instead of planning a sequence without end.
+  static constexpr int MAX_PLANNED_LOOPS = 1000;
+
   // The record holds {name, first, loop start, loop end, last}; loop end is held at last.
   CLoopAnimation(const ST_NAME_INT4& record, CBaseMeshObject3D* mesh, bool ownsMesh);
 
@@ -23,8 +27,8 @@ class CLoopAnimation : public CSimpleAnimation {
   // Whether the mesh shows the loop end.
   bool IsFinished() override;
   // Intro, the loop count whose length lies nearest to the distance (the smaller one on a
-  // tie), outro; the speed stretches that length to the distance. Without z travel in the
-  // loop no cycles are planned.
+  // tie, at most MAX_PLANNED_LOOPS), outro; the speed stretches that length to the distance.
+  // Without z travel in the loop no cycles are planned.
   void BuildFrameSequence(CSimpleStack<int>& frames, float distance, float& speed) override;
   int GetFirstFrame() override { return m_nLoopStart; }
   int GetLastFrame() override { return m_nLoopEnd; }

@@ -1,5 +1,6 @@
 // The parameters of a particle system: their accessors and defaults, the ".psp" definition
 // (a Lua chunk filling the global table PS) and the optional ".box" file.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -58,7 +59,27 @@ class CPspReader {
     lua_pop(m_pL, 1);
     return value;
   }
-  float Float(const char* key) { return static_cast<float>(Number(key)); }
+  // Every float of the file must be finite (a double beyond the float range is not).
+  float Float(const char* key) {
+    const auto value = static_cast<float>(Number(key));
+    if (!std::isfinite(value)) Fail(key, "must be a finite number");
+    return value;
+  }
+  // A finite float whose magnitude is at most a whole `bound` (the setters take absolute values).
+  float Bounded(const char* key, float bound, const char* unit) {
+    const float value = Float(key);
+    if (std::fabs(value) > bound)
+      Fail(key, "is out of range (at most " + std::to_string(static_cast<int>(bound)) + " " + unit + ")");
+    return value;
+  }
+  // An emission rate: 0 to MAX_QUANTITY particles per second.
+  int Quantity(const char* key) {
+    const int value = Int(key);
+    if (value < 0) Fail(key, "must not be negative");
+    if (value > CParticleSystem::MAX_QUANTITY)
+      Fail(key, "is out of range (at most " + std::to_string(CParticleSystem::MAX_QUANTITY) + " particles per second)");
+    return value;
+  }
   // Truncated toward zero; a value outside the 32-bit range is refused.
   int Int(const char* key) {
     const double value = Number(key);
@@ -227,12 +248,8 @@ void CParticleSystem::ParsePsp(const char* text, const std::string& file) {
   ps.m_nBase = base;
 
   m_DisperseAngle.Set(ps.Float("DisperseAngle"));
-  const int minQuantity = ps.Int("MinQuantity");
-  if (minQuantity < 0) ps.Fail("MinQuantity", "must not be negative");
-  m_MinQuantity.Set(minQuantity);
-  const int maxQuantity = ps.Int("MaxQuantity");
-  if (maxQuantity < 0) ps.Fail("MaxQuantity", "must not be negative");
-  m_MaxQuantity.Set(maxQuantity);
+  m_MinQuantity.Set(ps.Quantity("MinQuantity"));
+  m_MaxQuantity.Set(ps.Quantity("MaxQuantity"));
   m_fRate = static_cast<float>(static_cast<unsigned>(m_MaxQuantity.Get()));
   m_QuantityChangeTime.Set(ps.Float("QuantityChangeTime"));
   m_RandomDisperseFactor.Set(ps.Float("RandomDisperseFactor"));
@@ -251,8 +268,13 @@ void CParticleSystem::ParsePsp(const char* text, const std::string& file) {
   m_MaxColorFadeInTime.Set(ps.Float("MaxColorFadeInTime"));
   m_MinAlphaFadeInTime.Set(ps.Float("MinAlphaFadeInTime"));
   m_MaxAlphaFadeInTime.Set(ps.Float("MaxAlphaFadeInTime"));
-  m_MinPartLifeTime.Set(ps.Float("MinPartLifeTime"));
-  m_MaxPartLifeTime.Set(ps.Float("MaxPartLifeTime"));
+  m_MinPartLifeTime.Set(ps.Bounded("MinPartLifeTime", MAX_LIFETIME_SECONDS, "seconds"));
+  m_MaxPartLifeTime.Set(ps.Bounded("MaxPartLifeTime", MAX_LIFETIME_SECONDS, "seconds"));
+  const double alive = std::max(m_MinQuantity.Get(), m_MaxQuantity.Get()) *
+                       static_cast<double>(std::max(m_MinPartLifeTime.Get(), m_MaxPartLifeTime.Get()));
+  if (alive > MAX_ALIVE)
+    ps.Fail("MaxPartLifeTime", "with the quantities keeps " + std::to_string(static_cast<long long>(alive)) +
+                                   " particles alive (at most " + std::to_string(static_cast<int>(MAX_ALIVE)) + ")");
   m_AccelerationDirection.m_Value = ps.Vector("AccelerationDirection");
   m_Acceleration.Set(ps.Float("Acceleration"));
   // 0..4 name the shapes and 5 reads as a point; anything else would leave no shape.

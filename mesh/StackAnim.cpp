@@ -1,5 +1,7 @@
 #include "mesh/StackAnim.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "core/TruncateToInt.h"
@@ -65,7 +67,10 @@ void StackAnim::Add(const nScript::Table& entry, std::string effectName, const s
 void StackAnim::AddAnimation(CSimpleAnimation* animation, int weight) {
   ST_ENTRY entry;
   entry.m_pAnimation = animation;
-  entry.m_nCumulativeWeight = GetTotalWeight() + weight;
+  // A negative weight counts as 0 (never chosen), and the total stops at the int range: a
+  // script's weights can neither overflow it nor take back what earlier entries added.
+  const int total = GetTotalWeight();
+  entry.m_nCumulativeWeight = total + std::clamp(weight, 0, INT_MAX - total);
   m_Entries.push_back(std::move(entry));
   DrawNext();
 }
@@ -106,7 +111,7 @@ bool StackAnim::Contains(const CSimpleAnimation* animation) const {
 
 CSimpleAnimation* StackAnim::EntryForDraw(int draw) const {
   for (const ST_ENTRY& entry : m_Entries)
-    if (entry.m_nCumulativeWeight >= draw + 1) return entry.m_pAnimation.Get();
+    if (entry.m_nCumulativeWeight > draw) return entry.m_pAnimation.Get();
   return nullptr;
 }
 

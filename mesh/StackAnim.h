@@ -37,7 +37,8 @@ class StackAnim : public Object {
   // mesh of its own (load flags 11, owned by it) and the tag. Another element count adds
   // nothing. Then a new next animation is drawn.
   void Add(const nScript::Table& entry, std::string effectName, const std::string& tag);
-  // Appends an animation the stack takes a counted reference to, then draws a new next.
+  // Appends an animation the stack takes a counted reference to, then draws a new next. A
+  // negative weight counts as 0; the total weight is held at INT_MAX.
   void AddAnimation(CSimpleAnimation* animation, int weight);
   // Makes the chosen next animation current (reset to its first frame) and draws a new
   // next; with randomStart the current frame becomes a random frame below the animation's
@@ -47,7 +48,7 @@ class StackAnim : public Object {
   void Update();
   bool Contains(const CSimpleAnimation* animation) const;
 
-  // The first entry whose cumulative weight is at least draw + 1; null when none is.
+  // The first entry whose cumulative weight is above draw; null when none is.
   CSimpleAnimation* EntryForDraw(int draw) const;
   int GetTotalWeight() const { return m_Entries.empty() ? 0 : m_Entries.back().m_nCumulativeWeight; }
   CSimpleAnimation* GetNext() const { return m_pNext; }

@@ -5,6 +5,8 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
@@ -13,8 +15,25 @@ extern "C" {
 #include "platform/VideoError.h"
 
 namespace {
+
 constexpr int IO_BUFFER_BYTES = 32 * 1024;
+
+// The containers the game plays: Bink and the AVI of the demo content. Anything else, a
+// playlist or a concatenation list above all, would make the demuxer open further inputs.
+constexpr const char* PLAYABLE_FORMATS = "avi,bink";
+
+// Every input beyond the archive's bytes (playlist segments, referenced files, any URL) is
+// refused: a video reads nothing but the memory it was given.
+int RefuseNestedOpen(AVFormatContext* /*format*/, AVIOContext** /*io*/, const char* /*url*/, int /*flags*/,
+                     AVDictionary** /*options*/) {
+  return AVERROR(EPERM);
 }
+
+bool IsPlayable(const char* formatName) {
+  return formatName != nullptr && av_match_list(formatName, PLAYABLE_FORMATS, ',') > 0;
+}
+
+}  // namespace
 
 CVideoMemoryInput::~CVideoMemoryInput() { Close(); }
 
@@ -78,8 +97,25 @@ bool CVideoMemoryInput::Open(const void* data, std::size_t size, std::string* er
   }
   m_pFormat->pb = m_pIO;
   m_pFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
-  // No name: the container is recognised from the bytes.
-  int result = avformat_open_input(&m_pFormat, "", nullptr, nullptr);
+  m_pFormat->io_open = &RefuseNestedOpen;
+  // No name: the container is recognised from the bytes, and only a playable one is opened.
+  const AVInputFormat* format = nullptr;
+  int result = av_probe_input_buffer2(m_pIO, &format, "", nullptr, 0, 0);
+  if (result < 0 || format == nullptr) {
+    Close();
+    *error = "not a video file FFmpeg recognises (" + VideoErrorText(result) + ")";
+    return false;
+  }
+  if (!IsPlayable(format->name)) {
+    Close();
+    *error = std::string("not a video container the game plays (") + format->name + ")";
+    return false;
+  }
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "format_whitelist", PLAYABLE_FORMATS, 0);
+  av_dict_set(&options, "protocol_whitelist", "none", 0);
+  result = avformat_open_input(&m_pFormat, "", format, &options);
+  av_dict_free(&options);
   if (result < 0) {  // avformat_open_input frees the context on failure
     m_pFormat = nullptr;
     Close();

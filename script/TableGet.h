@@ -5,6 +5,7 @@
 // destroyed, so windows must be destroyed in the reverse order of their making.
 #include <string>
 
+#include "core/TruncateToInt.h"
 #include "script/Function.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -85,10 +86,11 @@ class TableGet::ArgRef {
     const int index = m_pWindow->ReadIndex(m_nIndex);
     return index != 0 ? static_cast<float>(lua_tonumber(g_pLuaState, index)) : 0.0f;
   }
-  // The number truncated toward zero (without it an int would take the bool conversion).
+  // The number truncated toward zero, NaN as 0 and beyond the int range clamped to it
+  // (without it an int would take the bool conversion).
   operator int() const {
     const int index = m_pWindow->ReadIndex(m_nIndex);
-    return index != 0 ? static_cast<int>(lua_tonumber(g_pLuaState, index)) : 0;
+    return index != 0 ? TruncateToInt(lua_tonumber(g_pLuaState, index)) : 0;
   }
   // Lua's truth of the element.
   operator bool() const {

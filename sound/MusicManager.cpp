@@ -194,8 +194,9 @@ void MusicManager::FixedUpdate() {
 
 int MusicManager::LuaSetState(nScript::TableGet& args) {
   const std::string state = args.GetString(1);
+  // Fewer than one step (NaN too) is refused as a fade without steps.
   const int frames = args[2];
-  SetState(state, static_cast<unsigned>(frames));
+  SetState(state, frames > 0 ? static_cast<unsigned>(frames) : 0u);
   return 0;
 }
 

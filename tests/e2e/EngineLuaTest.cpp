@@ -52,6 +52,16 @@ TEST(EngineLua, ChangeSettingsRewritesTheSettingsFileForTheNextStart) {
   EXPECT_EQ(written.m_dwDepthFormat, 75u);  // kept
   EXPECT_DOUBLE_EQ(written.m_dGamma, 1.0);
   EXPECT_TRUE(written.IsValid());
+
+  // Numbers no choice gives: an unknown resolution writes 800 x 600, the texture quality is
+  // held to what the settings file accepts.
+  game.LuaRun("GUIScene.Options.Resolution = 0/0 GUIScene.Options.TexQuality = 1e300 ChangeSettings()");
+  EXPECT_EQ(game.LuaNumber("GetTexQuality()"), MAX_TEX_QUALITY);
+  ASSERT_TRUE(written.ReadFile(game.GameDir() + "graphic.cfg"));
+  EXPECT_EQ(written.m_nWidth, 800u);
+  EXPECT_EQ(written.m_nHeight, 600u);
+  EXPECT_EQ(written.m_nTexQuality, MAX_TEX_QUALITY);
+  EXPECT_TRUE(written.IsValid());
 }
 
 TEST(EngineLua, ScriptsHaveTheVectorHelpersAndTableDrivenRenderObjects) {

@@ -3,6 +3,8 @@
 // follows the window's activation, and the buttons' sounds.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Engine.h"
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
@@ -40,6 +42,11 @@ TEST(EngineSound, TheFirstSceneFadesTheMenuMusicInAndScriptsReachTheManagers) {
   game.LuaRun("_StopSound('press1.wav')");
   EXPECT_EQ(engine->m_pLastSound, press);
   EXPECT_FALSE(press->IsPlaying());
+  // Any number is a loop count, NaN and the infinities too.
+  for (const char* loops : {"0/0", "1/0", "-1/0", "-1e300"}) {
+    game.LuaRun(std::string("_PlaySound('press1.wav', ") + loops + ") _StopSound('press1.wav')");
+    EXPECT_EQ(engine->m_pLastSound, press) << loops;
+  }
   EXPECT_EQ(lua_gettop(game.Lua()), 0);
   // A missing file is a script error, not the end of the game.
   game.LuaRun("ok = pcall(_PlaySound, 'NoSuchSound.wav', 1)");

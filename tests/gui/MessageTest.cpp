@@ -31,11 +31,13 @@ TEST_F(MessageTest, LifeGrowsWithTheTextAndTheFadeLastsAtLeastOneStep) {
   m_Script.Run(
       "short = Message:new('0123456789', 16, 'ftest')\n"
       "long = Message:new(string.rep('x', 40), 16, 'ftest')\n"
-      "given = Message:new('x', 16, 'ftest', nil, 7.9, 0)");
+      "given = Message:new('x', 16, 'ftest', nil, 7.9, 0)\n"
+      "nan = Message:new('x', 16, 'ftest', nil, 0/0, 0/0)\n"
+      "huge = Message:new('x', 16, 'ftest', nil, 1e300, -1/0)");
   struct {
     const char* name;
     unsigned life, fade;
-  } const cases[] = {{"short", 50, 15}, {"long", 80, 15}, {"given", 7, 1}};
+  } const cases[] = {{"short", 50, 15}, {"long", 80, 15}, {"given", 7, 1}, {"nan", 0, 1}, {"huge", 1000000000, 1}};
   for (const auto& c : cases) {
     auto* m = Global<CMessage>(c.name);
     EXPECT_EQ(m->m_nLife, c.life) << c.name;

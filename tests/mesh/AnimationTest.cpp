@@ -3,6 +3,7 @@
 // critical-key forms, and tracks too short for the frames they are asked about.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,23 @@ TEST_F(AnimationTest, WalkPlanTakesTheNearerLoopCountAndStretchesTheSpeed) {
     loop.BuildFrameSequence(frames, c.distance, speed);
     EXPECT_EQ(std::vector<int>(frames.begin(), frames.end()), c.frames) << "distance " << c.distance;
     EXPECT_FLOAT_EQ(speed, c.speed) << "distance " << c.distance;
+  }
+}
+
+// A distance far beyond the loop's travel plans at most MAX_PLANNED_LOOPS cycles and
+// plays them faster, instead of a sequence of billions of frames.
+TEST_F(AnimationTest, WalkPlanRepeatsTheLoopAtMostItsLimit) {
+  const int limit = CLoopAnimation::MAX_PLANNED_LOOPS;
+  const float planned = 4.0f + 2.0f * static_cast<float>(limit);  // intro and outro 4, loop 2
+  const float distances[] = {4.0f + 2.0f * static_cast<float>(limit + 1), 1e4f, 1e30f, INFINITY};
+  for (float distance : distances) {
+    CTrackMesh mesh(CTrackMesh::AlongZ({0, -2, -3, -4, -5, -6}));
+    CLoopAnimation loop(Loop(0, 2, 3, 5), &mesh, false);
+    CSimpleStack<int> frames(0);
+    float speed = -1.0f;
+    loop.BuildFrameSequence(frames, distance, speed);
+    EXPECT_EQ(frames.GetCount(), static_cast<std::size_t>(4 + 2 * limit)) << "distance " << distance;
+    EXPECT_FLOAT_EQ(speed, distance / planned) << "distance " << distance;
   }
 }
 

@@ -106,6 +106,18 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
       {"NumSubTextures 0", PspText({{"NumSubTextures", "0"}}), "PS.NumSubTextures must not be 0"},
       {"huge quantity", PspText({{"MaxQuantity", "1e300"}}), "PS.MaxQuantity is out of range"},
       {"negative quantity", PspText({{"MinQuantity", "-5"}}), "PS.MinQuantity must not be negative"},
+      {"largest int quantity", PspText({{"MaxQuantity", "2147483647"}}), "PS.MaxQuantity is out of range"},
+      {"quantity past the bound", PspText({{"MinQuantity", "10001"}}), "PS.MinQuantity is out of range"},
+      {"lifetime NaN", PspText({{"MinPartLifeTime", "0/0"}}), "PS.MinPartLifeTime must be a finite number"},
+      {"lifetime infinite", PspText({{"MaxPartLifeTime", "1/0"}}), "PS.MaxPartLifeTime must be a finite number"},
+      {"lifetime past the bound", PspText({{"MaxPartLifeTime", "-600.5"}}), "PS.MaxPartLifeTime is out of range"},
+      {"too many alive", PspText({{"MaxQuantity", "10000"}, {"MinPartLifeTime", "100.5"}}),
+       "PS.MaxPartLifeTime with the quantities keeps 1005000 particles alive (at most 1000000)"},
+      {"float beyond floats", PspText({{"Acceleration", "1e300"}}), "PS.Acceleration must be a finite number"},
+      {"fade time NaN", PspText({{"MaxAlphaFadeInTime", "0/0"}}), "PS.MaxAlphaFadeInTime must be a finite number"},
+      {"vector part infinite", PspText({{"VelosityDirection_x", "-1/0"}}), "PS.VelosityDirection_x must be a finite"},
+      {"colour part NaN", PspText({{"Color0_g", "0/0"}}), "PS.Color0_g must be a finite number"},
+      {"size NaN", PspText({{"MaxParticleSizeCoeff", "0/0"}}), "PS.MaxParticleSizeCoeff must be a finite number"},
       {"syntax error", "PS = {", "bad.psp"},
       {"runtime error", "error('broken definition')", "broken definition"},
       {"no table PS", "PS = 3", "PS - не Lua-таблица."},
@@ -130,6 +142,22 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
     system.Start(0, 0);
     system.Simulate(CParticleSystem::SF_EMIT | CParticleSystem::SF_MOVE);
   }
+}
+
+TEST(ParticleParams, QuantityAndLifetimeBoundsThemselvesAreAccepted) {
+  CParticleTestEnv env;
+  env.Add("many.psp", PspText({{"MinQuantity", "10000"},
+                               {"MaxQuantity", "10000.9"},
+                               {"MinPartLifeTime", "-100"},
+                               {"MaxPartLifeTime", "100"}}));
+  env.Add("long.psp", PspText({{"MinPartLifeTime", "-600"}, {"MaxPartLifeTime", "600"}}));
+  env.Mount();
+  CParticleSystem system("ps", nullptr, false);
+  system.LoadFromFile("many.psp");
+  EXPECT_EQ(system.m_MaxQuantity.Get(), CParticleSystem::MAX_QUANTITY);
+  EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), 100.0f);
+  system.LoadFromFile("long.psp");
+  EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), CParticleSystem::MAX_LIFETIME_SECONDS);
 }
 
 TEST(ParticleParams, MissingDefinitionKeepsThePreviousParameters) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -56,6 +57,10 @@ TEST_F(StackAnimTest, DrawsPickTheFirstEntryWhoseCumulativeWeightReachesThem) {
       {{1, 3}, {0, 1, 2, 3}, {0, 1, 1, 1}},
       {{0, 2}, {0, 1}, {1, 1}},
       {{2, 0, 1}, {0, 1, 2}, {0, 0, 2}},
+      {{-3, 2}, {0, 1}, {1, 1}},                          // a negative weight counts as 0
+      {{2, -5, 1}, {0, 1, 2}, {0, 0, 2}},                 // and takes nothing back
+      {{INT_MAX, 1, 7}, {0, INT_MAX - 1}, {0, 0}},        // the total stops at INT_MAX
+      {{INT_MAX - 1, INT_MAX}, {0, INT_MAX - 2, INT_MAX - 1}, {0, 0, 1}},
   };
   for (const Case& c : cases) {
     StackAnim stack(&m_pSlot);

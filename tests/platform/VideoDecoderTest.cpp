@@ -2,8 +2,15 @@
 // files it refuses and why, and the sound track through OpenAL's loopback device.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioStream.h"
@@ -19,6 +26,45 @@ int DecodedCode(const CVideoDecoder& video, const ST_DEMO_CLIP& clip) {
   video.CopyBGRA(bgra.data(), clip.width * 4, static_cast<unsigned>(clip.height));
   return ReadFrameCode(clip, [&](int x, int y) { return bgra[std::size_t(y) * clip.width + x]; });
 }
+
+// A TCP listener on the loopback device that counts the connections it is offered and
+// closes each at once (a reader waiting for an answer then sees the end of the stream).
+class CCountingListener {
+ public:
+  CCountingListener() {
+    m_nFd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(m_nFd, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(m_nFd, 8) == 0 &&
+        getsockname(m_nFd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_nPort = ntohs(address.sin_port);
+    m_Thread = std::thread([this] {
+      for (int client; (client = accept(m_nFd, nullptr, nullptr)) >= 0;) {
+        ++m_nConnections;
+        close(client);
+      }
+    });
+  }
+  ~CCountingListener() { Stop(); }
+  // Ends the accepting thread; the count is final afterwards.
+  int Stop() {
+    if (m_Thread.joinable()) {
+      shutdown(m_nFd, SHUT_RDWR);  // wakes the blocked accept
+      m_Thread.join();
+      close(m_nFd);
+    }
+    return m_nConnections;
+  }
+  int GetPort() const { return m_nPort; }
+
+ private:
+  int m_nFd = -1;
+  int m_nPort = 0;
+  std::atomic<int> m_nConnections{0};
+  std::thread m_Thread;
+};
 
 }  // namespace
 
@@ -79,6 +125,29 @@ TEST(VideoDecoder, RefusesWhatIsNotAWholeVideo) {
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
     EXPECT_FALSE(video.IsOpen());
   }
+}
+
+// A video decodes from its own bytes only: a playlist, a list of files or a container that
+// names other inputs is refused without opening any of them.
+TEST(VideoDecoder, FilesNamingOtherInputsOpenNothing) {
+  CCountingListener listener;
+  ASSERT_NE(listener.GetPort(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(listener.GetPort()) + "/";
+  const std::string cases[] = {
+      "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\n" + url + "a.ts\n#EXT-X-ENDLIST\n",
+      "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + url + "list.m3u8\n",
+      "ffconcat version 1.0\nfile '" + url + "clip.avi'\n",
+      "ffconcat version 1.0\nfile 'clip.avi'\n",
+  };
+  for (const std::string& bytes : cases) {
+    CVideoDecoder video;
+    std::string error;
+    EXPECT_FALSE(video.Open(bytes.data(), bytes.size(), &error)) << bytes;
+    EXPECT_FALSE(error.empty()) << bytes;
+    CVideoSound sound;
+    EXPECT_FALSE(sound.Open(bytes.data(), bytes.size())) << bytes;
+  }
+  EXPECT_EQ(listener.Stop(), 0);
 }
 
 TEST(VideoDecoder, DamagedFilesOpenAndDecodeOrFailWithAReason) {

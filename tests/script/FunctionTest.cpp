@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "tests/script/ScriptTestEnv.h"
@@ -117,6 +120,15 @@ TEST(Function, ArgumentWindowsConvertTheirElements) {
       "r2 = table.concat({a, b, tostring(c), d, e, f, g}, '|')");
   EXPECT_EQ(env.Eval("r1"), "-2.75|-2|true|12|2|none|beyond");
   EXPECT_EQ(env.Eval("r2"), "3|3|true|text|0|five|beyond");
+  // Any number reads as an int: NaN as 0, beyond the int range as its nearer end.
+  const std::pair<const char*, const char*> wholes[] = {
+      {"0/0", "0"},           {"1/0", "2147483647"},   {"-1/0", "-2147483648"},
+      {"1e300", "2147483647"}, {"-3e9", "-2147483648"}, {"2147483647.9", "2147483647"},
+  };
+  for (const auto& [number, whole] : wholes) {
+    env.Run((std::string("_, w = Describe(") + number + ", 0, '', {})").c_str());
+    EXPECT_EQ(env.Eval("w"), whole) << number;
+  }
 
   // A string read from anything but a string or a number names the window and element.
   const std::string text = GameExceptionText([&] { env.Run("Describe(1, 2, {})"); });

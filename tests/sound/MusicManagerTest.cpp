@@ -252,6 +252,18 @@ TEST_F(MusicManagerTest, BadStatesAndDescriptionsAreRefused) {
   EXPECT_EQ(GameExceptionText([&] { m_pMusic->SetState("MainMenu", 0); }), "Количество кадров должно быть больше нуля");
   const std::string unknown = GameExceptionText([&] { m_pMusic->SetState("InTown", 20); });
   EXPECT_EQ(unknown.rfind("MusicManager::SetState - задано несуществующее состояние \"InTown\"", 0), 0u) << unknown;
+  // From a script, fewer than one fade step (NaN included) is the same error; a count past
+  // the int range is held at it.
+  lua_State* L = nScript::g_pLuaState;
+  for (const char* steps : {"-5", "0/0", "-1/0", "-1e300", "0.5"}) {
+    m_pVM->DoString((std::string("ok = pcall(MusicManager.SetState, MusicManager, 'World', ") + steps + ")").c_str());
+    lua_getglobal(L, "ok");
+    EXPECT_FALSE(lua_toboolean(L, -1)) << steps;
+    lua_pop(L, 1);
+    EXPECT_EQ(m_pMusic->GetState(), "") << steps;
+  }
+  m_pVM->DoString("MusicManager:SetState('World', 1e300)");
+  EXPECT_EQ(m_pMusic->GetState(), "World");
 
   struct Case {
     const char* script;
