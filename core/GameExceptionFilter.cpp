@@ -10,7 +10,9 @@
 #include "core/GameErrors.h"
 #include "core/ProcessGlobals.h"
 #include "platform/MessageBox.h"
+#include "platform/Platform.h"
 #include "platform/Process.h"
+#include "platform/QuitEndsProcess.h"
 #include "platform/Window.h"
 
 namespace {
@@ -52,7 +54,8 @@ LONG ContinueAfter() {
 }  // namespace
 
 LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
-  if (g_bFilterActive) ExitProcess(0);
+  // A fault while the filter runs (in the emergency save, say) ends the game at once.
+  if (g_bFilterActive) ExitProcess(FATAL_ERROR_EXIT_CODE);
   g_bFilterActive = true;
 
   EXCEPTION_RECORD* record = pointers->ExceptionRecord;
@@ -87,6 +90,11 @@ LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
     }
     case EXCEPTION_GAME_IGNORABLE:
       return ContinueAfter();
+    case EXCEPTION_CPP_THROW:
+      // The handler that catches the exception reports its text; a box and register lines
+      // here would only show the guard's own frame.
+      EmergencySave();
+      return EXCEPTION_CONTINUE_SEARCH;
     default: {
       ShowNtStatusError(code, record->ExceptionAddress);
       const CONTEXT& c = *pointers->ContextRecord;
@@ -107,6 +115,16 @@ LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
       return EXCEPTION_CONTINUE_SEARCH;
     }
   }
+}
+
+void ReportFatalError(const std::string& text) {
+  const std::string line = text.empty() || text.back() != '\n' ? text + "\n" : text;
+  WriteLogHeaderOnce();
+  WriteErrorLog(line);
+  // Without a display the box itself goes to standard error.
+  if (PlatformHasDisplay()) std::fputs(line.c_str(), stderr);
+  const CQuitEndsProcess quit(FATAL_ERROR_EXIT_CODE);
+  MessageBox(g_hWnd, text.c_str(), "ERROR", MB_ICONERROR);
 }
 
 void ShowNtStatusError(DWORD status, void* address) {

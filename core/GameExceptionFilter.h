@@ -2,13 +2,24 @@
 // The exception filter of the guarded main function: missing files and exhausted video
 // memory are logged, possibly shown in a "Внимание" notice, and the game goes on; any other
 // fault is logged with the processor registers and shown, the game is saved in an
-// emergency, and the fault goes on to the system.
+// emergency, and the fault goes on to the system. A C++ exception passing the filter is
+// saved for in the same way but neither logged nor shown here: the handler that catches it
+// reports its own text (ReportFatalError), so the player sees one box that names the failure.
 #include <string>
 
 #include "platform/StructuredException.h"
 #include "platform/WinTypes.h"
 
 LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers);
+
+// The exit code of every path that ends the game on an error (a Lua panic's included).
+// Only the single-instance check and a normal close end with 0.
+constexpr int FATAL_ERROR_EXIT_CODE = 1;
+
+// Reports an error that ends the game: the text goes to the error log (after its header),
+// to standard error and into the "ERROR" box; a quit request while the box is up ends the
+// process with FATAL_ERROR_EXIT_CODE.
+void ReportFatalError(const std::string& text);
 
 // "Failed with error at address %X. Status message: %d: %s" to the error log and an "Error" box.
 void ShowNtStatusError(DWORD status, void* address);

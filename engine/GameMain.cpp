@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <exception>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -15,10 +17,10 @@
 #include "engine/GameIcon.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
-#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
+#include "platform/QuitEndsProcess.h"
 #include "platform/StructuredException.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -110,10 +112,17 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine,
 
   CrtSrand(static_cast<unsigned>(std::time(nullptr)));
 
+  // An error that ends the game is reported once, naming what failed, and the process ends
+  // with a code that says it failed.
+  int exitCode = 0;
   try {
     SafeGameMain(commandLine != nullptr ? commandLine : "");
-  } catch (const CGameException& e) {
-    MessageBox(g_hWnd, e.c_str(), "ERROR", MB_ICONERROR);
+  } catch (const std::exception& e) {  // CGameException among them
+    ReportFatalError(e.what());
+    exitCode = FATAL_ERROR_EXIT_CODE;
+  } catch (...) {
+    ReportFatalError(FormatStatusMessage(EXCEPTION_CPP_THROW));
+    exitCode = FATAL_ERROR_EXIT_CODE;
   }
 
   KillConsole();
@@ -121,7 +130,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine,
   g_hWnd = nullptr;
   UnregisterClass(PRODUCT_NAME);
   PlatformShutdown();
-  return 0;
+  return exitCode;
 }
 
 void SafeGameMain(const std::string& commandLine) {
@@ -131,6 +140,10 @@ void SafeGameMain(const std::string& commandLine) {
 
 void GameMain(const std::string& commandLine) {
   if (!IsSingleInstance()) return;
+  // Until the loop runs, a quit request would wait for the whole start-up (the videos only
+  // cut themselves short): meanwhile it ends the process at once, before anything has been
+  // played that could be lost.
+  std::optional<CQuitEndsProcess> quitDuringStartUp(std::in_place, 0);
 
   CreateGamePath();
   CreateDirectory((nCfg::GamePath::Instance()->GetExeDir() + "Saves/").c_str());
@@ -156,6 +169,7 @@ void GameMain(const std::string& commandLine) {
   ClipCursorToWindow();
   g_pMainEngine->ApplyGamma();
 
+  quitDuringStartUp.reset();
   RunMessageLoop(accelerators, EngineFrame);
 
   DestroyAcceleratorTable(accelerators);

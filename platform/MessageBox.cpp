@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "platform/QuitEndsProcess.h"
 #include "platform/Window.h"
 
 namespace {
@@ -17,6 +18,9 @@ void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   if (text == nullptr) text = "";
   if (caption == nullptr) caption = "";
+  // The box runs its own loop and the message queue waits: a quit request ends the
+  // process, with the code of the scope the box was shown in.
+  const CQuitEndsProcess quit(CQuitEndsProcess::ActiveExitCode());
   if (MessageBoxHook hook = g_hook.load()) {
     hook(text, caption, type);
     return IDOK;

@@ -7,7 +7,9 @@ constexpr UINT MB_ICONERROR = 0x0010;
 constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 
-// Text and caption are UTF-8. Blocks until the player closes the box; returns IDOK.
+// Text and caption are UTF-8. Blocks until the player closes the box; returns IDOK. A quit
+// request (SIGTERM, SIGINT) while the box is up ends the process at once, with the exit
+// code of the CQuitEndsProcess scope around the call (0 without one).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
 // Tests install a hook that receives every box instead of the display or standard error.

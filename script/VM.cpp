@@ -7,6 +7,7 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/GameExceptionFilter.h"
 #include "script/ConsoleOutput.h"
 #include "script/Function.h"
 #include "script/LuaClassBase.h"
@@ -29,11 +30,14 @@ const char* ErrorText(lua_State* L, int index) {
 }
 
 // Reached when a Lua error has no protected call to catch it; Lua ends the process with
-// exit code 1 when this returns.
+// exit code 1 when this returns. The message goes through the output hook (the debug
+// console) and is reported as every error that ends the game is: error log, standard
+// error, "ERROR" box.
 int Panic(lua_State* L) {
   static char buffer[PANIC_BUFFER_SIZE];
   std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s)\n", ErrorText(L, -1));
   g_pfnConsoleOutput(buffer);
+  ReportFatalError(buffer);
   return 0;
 }
 

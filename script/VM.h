@@ -5,7 +5,8 @@
 //
 // Every call from the program into Lua is unprotected: a script error ends the process
 // through the panic function, which writes "PANIC: unprotected error in call to Lua API
-// (<error>)\n" through the output hook; the process then exits with code 1.
+// (<error>)\n" through the output hook and reports it as an error that ends the game (error
+// log, standard error, "ERROR" box: ReportFatalError); the process then exits with code 1.
 #include <lua.hpp>
 
 #include <string>

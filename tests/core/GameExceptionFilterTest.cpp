@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -111,17 +112,17 @@ TEST_F(FilterTest, OutOfVideoMemoryShowsTheNoticeAndReturns) {
   EXPECT_NE(Log().find(g_Boxes[0].text), std::string::npos);
 }
 
-TEST_F(FilterTest, EscapingGameExceptionIsAForeignFault) {
-  try {
-    Guarded([] { THROW_GAME_EXCEPTION("broken"); });
-    FAIL() << "the exception must go on to the outer handler";
-  } catch (const CGameException& e) {
-    EXPECT_EQ(e.rfind("broken", 0), 0u);
-  }
+TEST_F(FilterTest, ForeignFaultIsShownLoggedWithRegistersAndSaved) {
+  constexpr DWORD FOREIGN_CODE = 0xE0001234u;
+  // An outer guard takes the fault once the game's filter passes it on.
+  const bool returned = RunGuarded(
+      [](void*) { Guarded([] { RaiseException(FOREIGN_CODE, 0, 0, nullptr); }); }, nullptr,
+      [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; });
+  EXPECT_FALSE(returned);
   ASSERT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_Boxes[0].caption, "Error");
   EXPECT_EQ(g_Boxes[0].text.rfind("Failed with error at address ", 0), 0u);
-  EXPECT_NE(g_Boxes[0].text.find("Status message: " + std::to_string(static_cast<int>(EXCEPTION_CPP_THROW))),
+  EXPECT_NE(g_Boxes[0].text.find("Status message: " + std::to_string(static_cast<int>(FOREIGN_CODE))),
             std::string::npos);
   const std::string log = Log();
   EXPECT_NE(log.find("\nAdditional processor-specific register data:\n Instruction pointer at: "), std::string::npos);
@@ -131,7 +132,41 @@ TEST_F(FilterTest, EscapingGameExceptionIsAForeignFault) {
   EXPECT_TRUE(IsFilterActive());  // stays set after a foreign fault
 }
 
-TEST_F(FilterTest, FaultWhileTheFilterRunsEndsTheProcessWithZero) {
+TEST_F(FilterTest, EscapingGameExceptionIsSavedForAndLeftToItsHandler) {
+  try {
+    Guarded([] { THROW_GAME_EXCEPTION("broken"); });
+    FAIL() << "the exception must go on to the outer handler";
+  } catch (const CGameException& e) {
+    EXPECT_EQ(e.rfind("broken", 0), 0u);
+  }
+  // No crash-looking box or register lines: the handler names the failure in its own box.
+  EXPECT_TRUE(g_Boxes.empty());
+  EXPECT_EQ(Log().find("Failed with error"), std::string::npos);
+  EXPECT_EQ(g_nEmergencySaves, 1);
+  EXPECT_TRUE(IsFilterActive());
+}
+
+TEST_F(FilterTest, FatalErrorsReachTheLogAndTheErrorBox) {
+  ReportFatalError("Не удается открыть файл - Resource0.pak");
+  ASSERT_EQ(g_Boxes.size(), 1u);
+  EXPECT_EQ(g_Boxes[0].caption, "ERROR");
+  EXPECT_EQ(g_Boxes[0].text, "Не удается открыть файл - Resource0.pak");
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind(kHeaderStart, 0), 0u);
+  EXPECT_NE(log.find("\nНе удается открыть файл - Resource0.pak\n"), std::string::npos);
+}
+
+TEST_F(FilterTest, AQuitRequestWhileTheErrorBoxIsUpEndsTheProcessAsFailed) {
+  EXPECT_EXIT(
+      {
+        SetMessageBoxHook([](const char*, const char*, UINT) { raise(SIGTERM); });
+        ReportFatalError("broken");
+        std::_Exit(0);  // not reached: the box waited for a click
+      },
+      ::testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE), "");
+}
+
+TEST_F(FilterTest, FaultWhileTheFilterRunsEndsTheProcessAsFailed) {
   EXPECT_EXIT(
       {
         SetEmergencySaveFunction([] { RaiseFileNotFound("during-the-save.dat"); });
@@ -141,5 +176,5 @@ TEST_F(FilterTest, FaultWhileTheFilterRunsEndsTheProcessWithZero) {
         }
         std::_Exit(3);  // not reached
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(FATAL_ERROR_EXIT_CODE), "");
 }

@@ -151,10 +151,16 @@ TEST(KeywordScanner, NumbersReadTheDotWhateverTheLocale) {
   for (const char* name : locales) {
     if ((found = std::setlocale(LC_ALL, name)) != nullptr) break;
   }
-  if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
-  const std::string tokens = Scan("1.5 -0.25f");
+  // scripts/install-deps generates de_DE.UTF-8: without it this test would prove nothing.
+  ASSERT_NE(found, nullptr) << "no locale with a decimal comma is installed (scripts/install-deps makes one)";
+  // The values are taken as numbers: printed under this locale they would show a comma.
+  const std::string input = "1.5 -0.25f";
+  KeywordScanMemory(input.data(), static_cast<int>(input.size()));
+  std::vector<double> numbers;
+  for (int token = yylex(), calls = 0; token != TK_END && calls <= 10; token = yylex(), ++calls)
+    numbers.push_back(token == TK_NUMBER ? g_fKeywordNumber : NAN);
   std::setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(tokens, "n:1.5|n:-0.25");
+  EXPECT_EQ(numbers, (std::vector<double>{1.5, -0.25}));
 }
 
 TEST(KeywordScanner, ReadsNoMoreThanTheDeclaredBytes) {

@@ -1,6 +1,7 @@
 #include "engine/GameMain.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,10 +11,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/ArchiveWriter.h"
+#include "core/ErrorLog.h"
 #include "core/ProcessGlobals.h"
 #include "platform/EventInjection.h"
 #include "platform/MessageQueue.h"
@@ -280,12 +284,17 @@ TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
 
 namespace {
 
+// Starts the game in the working directory; its standard error goes to the file when one
+// is named.
 pid_t StartGame(const std::filesystem::path& cwd,
-                const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex") {
+                const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex",
+                const std::filesystem::path& errors = {}) {
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  if (!errors.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -372,4 +381,93 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
       EXPECT_TRUE(entry.is_directory() && deep.string().rfind(entry.path().string(), 0) == 0) << entry.path();
   }
   EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+}
+
+namespace {
+
+// A game installed in a folder of its own: the executable (linked, or copied where links
+// are refused) and, when given, the bytes of its Resource0.pak. The folder lies under the
+// build folder, which allows running programs.
+class GameFolder {
+ public:
+  explicit GameFolder(const std::optional<std::string>& archive) {
+    const std::filesystem::path exe = Exe();
+    std::error_code linked;
+    std::filesystem::create_hard_link(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe, linked);
+    if (linked) std::filesystem::copy_file(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe);
+    if (archive) std::ofstream(m_Dir.Path() / "Resource0.pak", std::ios::binary) << *archive;
+  }
+  std::filesystem::path Exe() const { return m_Dir.Path() / "Corvanex"; }
+  // The game's standard error, written beside it.
+  std::filesystem::path Errors() const { return m_Dir.Path() / "stderr.txt"; }
+
+ private:
+  TempDir m_Dir{CORVANEX_BINARY_DIR};
+};
+
+// An archive holding the one start-up script that runs first.
+std::string ArchiveWithFirstScript(const std::string& script) {
+  NSFileSystem::CArchiveWriter writer;
+  writer.AddData("localtexts.lua", script);
+  std::ostringstream out;
+  writer.Write(out);
+  return out.str();
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> archive;
+    const char* named;  // what the box, standard error and the error log must name
+  };
+  const Case cases[] = {
+      {"no archive", std::nullopt, "/Resource0.pak"},
+      {"damaged archive", std::string("GRES and nothing that makes an archive"), "/Resource0.pak"},
+      {"start-up script error", ArchiveWithFirstScript("error('the first script broke')"),
+       "PANIC: unprotected error in call to Lua API ("},
+  };
+  const ScopedEnv scope = ScopeToThisProcess();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GameFolder game(c.archive);
+    const TempDir cwd;
+    const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitExit(pid, std::chrono::seconds(60)), 1);
+    // No display: the one box is the "[ERROR]" line on standard error.
+    const std::string errors = ReadWholeFile(game.Errors());
+    EXPECT_EQ(Count(errors, "[ERROR] "), 1u) << errors;
+    EXPECT_EQ(Count(errors, "[Error] "), 0u) << "no crash-looking box: " << errors;
+    EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+    const std::string log = ReadWholeFile(cwd.Path() / GetErrorLogName());
+    EXPECT_NE(log.find(c.named), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed with error at address"), std::string::npos) << log;
+  }
+}
+
+TEST(GameProcess, AQuitRequestDuringStartUpEndsTheGameAtOnce) {
+  // The first start-up script never ends.
+  const GameFolder game(ArchiveWithFirstScript("while true do end"));
+  const TempDir cwd;
+  const ScopedEnv scope = ScopeToThisProcess();
+  const pid_t pid = StartGame(cwd.Path(), game.Exe().string());
+  ASSERT_GT(pid, 0);
+  // The settings file is written early in start-up, before the scripts run.
+  ASSERT_TRUE(WaitForFile(pid, game.Exe().parent_path() / "graphic.cfg", std::chrono::seconds(30)));
+  kill(pid, SIGTERM);
+  const int exitCode = WaitExit(pid, std::chrono::seconds(30));
+  if (exitCode == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(exitCode, 0) << "the quit request waited for a start-up that never ends";
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.Path())) << "no error";
 }

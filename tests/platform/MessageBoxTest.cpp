@@ -1,12 +1,16 @@
 // Message boxes and debugger output when there is no display.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
+#include "platform/QuitEndsProcess.h"
 
 namespace {
 
@@ -24,6 +28,45 @@ TEST(MessageBoxTest, HookGetsTheBoxOtherwiseStandardErrorDoes) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(MessageBox(nullptr, "Out of memory", "Error", MB_ICONERROR), IDOK);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Error] Out of memory\n");
+  PlatformShutdown();
+}
+
+// A box waits for a click while the message queue, where a quit request would go, is not
+// read: the request ends the process, with the exit code of the scope around the box.
+TEST(MessageBoxDeathTest, AQuitRequestWhileTheBoxIsUpEndsTheProcess) {
+  struct Case {
+    int signal;
+    std::optional<int> scope;
+    int exitCode;
+  };
+  const Case cases[] = {{SIGTERM, std::nullopt, 0}, {SIGINT, std::nullopt, 0}, {SIGTERM, 7, 7}};
+  for (const Case& c : cases) {
+    static int s_signal = 0;
+    s_signal = c.signal;
+    EXPECT_EXIT(
+        {
+          PlatformInit();  // the queue's own quit handling is in place
+          SetMessageBoxHook([](const char*, const char*, UINT) { raise(s_signal); });
+          std::optional<CQuitEndsProcess> scope;
+          if (c.scope) scope.emplace(*c.scope);
+          MessageBox(nullptr, "broken", "ERROR", MB_ICONERROR);
+          std::_Exit(99);  // the request waited for the click
+        },
+        testing::ExitedWithCode(c.exitCode), "")
+        << c.signal;
+  }
+}
+
+TEST(MessageBoxTest, AfterTheBoxQuitRequestsGoToTheQueueAgain) {
+  ASSERT_TRUE(PlatformInit());
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  SetMessageBoxHook([](const char*, const char*, UINT) {});
+  MessageBox(nullptr, "notice", "Внимание", MB_ICONINFORMATION);
+  SetMessageBoxHook(nullptr);
+  struct sigaction after {};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
   PlatformShutdown();
 }
 

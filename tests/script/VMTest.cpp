@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "core/Config.h"
+#include "core/ErrorLog.h"
 #include "script/LuaGuard.h"
 #include "script/WinConsole.h"
 #include "tests/script/ScriptTestEnv.h"
@@ -139,13 +140,19 @@ TEST(VMDeathTest, AnUnprotectedScriptErrorEndsTheProcessThroughThePanicMessage) 
   }
 }
 
-TEST(VMDeathTest, ThePanicMessageIsDiscardedUnlessAHookIsSet) {
+TEST(VMDeathTest, ThePanicIsReportedWithoutAHook) {
+  // No display: the "ERROR" box is a line on standard error. The error log is written in
+  // the working directory.
+  const TempDir dir;
+  const ScopedCwd cwd(dir.Path());
   EXPECT_EXIT(
       {
         nScript::VM vm;
-        vm.DoString("error('quiet')");
+        vm.DoString("error('not quiet')");
       },
-      testing::ExitedWithCode(1), "^$");
+      testing::ExitedWithCode(1), "^\\[ERROR\\] PANIC: unprotected error in call to Lua API \\(.*not quiet\\)\n");
+  EXPECT_NE(ReadWholeFile(dir.Path() / GetErrorLogName()).find("PANIC: unprotected error in call to Lua API ("),
+            std::string::npos);
 }
 
 TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
