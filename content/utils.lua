@@ -80,12 +80,9 @@ function utils.GetTextTable(t, indent, sorted)
 end
 
 -- Writes the table as the Lua text that assigns it to the global `name` into the file at
--- path. Raises an error when the table has no text or the file cannot be written.
+-- path, through the game's own writer (which writes only the file of the save being made).
+-- Raises an error when the table has no text or the file cannot be written.
 function utils.SaveToFileTable(t, path, name, sorted)
   local text = name .. " =\n{\n" .. utils.GetTextTable(t, "  ", sorted) .. "};\n"
-  local file, message = io.open(path, "wb")
-  if not file then error("utils: cannot open " .. tostring(path) .. ": " .. tostring(message), 0) end
-  local ok, writeMessage = file:write(text)
-  file:close()
-  if not ok then error("utils: cannot write " .. tostring(path) .. ": " .. tostring(writeMessage), 0) end
+  Serializator:WriteText(path, text)
 end

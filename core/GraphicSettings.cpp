@@ -1,26 +1,16 @@
 #include "core/GraphicSettings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "core/SafeFile.h"
 
 namespace {
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t done = write(fd, data, size);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
 
 // Reads until the buffer is full or the file ends; the count read (0 on an error).
 std::size_t ReadAll(int fd, unsigned char* data, std::size_t size) {
@@ -141,32 +131,18 @@ void ST_GRAPHIC_SETTINGS::TakeFields(GraphicFieldMask fields, const ST_GRAPHIC_S
 
 bool ST_GRAPHIC_SETTINGS::WriteFile(const std::string& path) const {
   const GraphicRecordBytes bytes = Encode();
-  const std::string temporary = path + ".tmp";
-  // A temporary left by an earlier run (or anything else put under its name) goes first;
-  // removing a link removes the link, never what it points to. The new one is then
-  // created here and now, so that no link, pipe or file someone slipped in is written to.
-  unlink(temporary.c_str());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, bytes.data(), bytes.size());
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), nullptr);
 }
 
 bool ST_GRAPHIC_SETTINGS::ReadFile(const std::string& path) {
   // Only a regular file is read: a link, a directory or a pipe under the name counts as a
-  // damaged file (opening without blocking, so that a pipe with no writer cannot stall
-  // the start).
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // damaged file.
+  const int fd = OpenRegularFile(path, nullptr);
   if (fd < 0) return false;
   struct stat info {};
   GraphicRecordBytes bytes{};
   bool whole = false;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(bytes.size())) {
+  if (fstat(fd, &info) == 0 && info.st_size == static_cast<off_t>(bytes.size())) {
     // One byte more than the record is asked for, to see that the file ends with it.
     unsigned char buffer[GRAPHIC_CFG_SIZE + 1];
     whole = ReadAll(fd, buffer, sizeof buffer) == bytes.size();

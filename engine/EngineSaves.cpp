@@ -13,6 +13,7 @@
 #include "platform/D3DX9Core.h"
 #include "platform/D3DX9Tex.h"
 #include "render/RenderDevice.h"
+#include "script/SaveFile.h"
 #include "script/Serializator.h"
 #include "script/iSaveHost.h"
 
@@ -59,6 +60,8 @@ void ReleaseCom(T*& object) {
 }  // namespace
 
 void CEngine::InstallSaveHooks() {
+  // A save killed half-way last time left its temporary files: they go at start-up.
+  nScript::RemoveSaveTemporaries(Serializator::SaveFolder());
   Serializator::s_pHost = &g_SaveHost;
   SetEmergencySaveFunction(EmergencySaveGame);
 }

@@ -1,6 +1,5 @@
 #include "script/LuacMain.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +7,7 @@
 
 #include <lua.hpp>
 
+#include "core/SafeFile.h"
 #include "script/SaveChunk.h"
 #include "script/SaveChunkCode.h"
 
@@ -147,18 +147,15 @@ void WriteOutput(const ST_LUAC_OPTIONS& o, const ST_CHUNK_FUNCTION& main) {
   std::string bytes;
   std::string error;
   if (!WriteChunk(main, HostChunkLayout(), &bytes, &error)) throw SLuacFailure{"cannot dump: " + error, false};
-  std::FILE* out = o.toStdout ? stdout : std::fopen(o.output.c_str(), "wb");
-  if (out == nullptr) throw SLuacFailure{"cannot open " + o.output + ": " + std::strerror(errno), false};
   // The writer keeps a copy of each piece before writing it.
   g_CapturedPieces.push_back(bytes);
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  const int flushed = std::fflush(out);
-  const bool closed = o.toStdout || std::fclose(out) == 0;
-  if (!written || flushed != 0) {
-    if (!o.toStdout && closed) std::remove(o.output.c_str());
-    throw SLuacFailure{"cannot write " + o.output, false};
+  if (o.toStdout) {
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    if (!written || std::fflush(stdout) != 0) throw SLuacFailure{"cannot write " + o.output, false};
+    return;
   }
-  if (!closed) throw SLuacFailure{"cannot close " + o.output, false};
+  // The output replaces whatever has its name; a link there is not written through.
+  if (!WriteFreshFile(o.output, bytes, false, &error)) throw SLuacFailure{error, false};
 }
 
 int Run(int argc, char** argv, std::string& program) {

@@ -6,6 +6,7 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/SafeFile.h"
 #include "script/LuaClass.h"
 #include "script/LuaStackGuard.h"
 #include "script/SaveName.h"
@@ -128,6 +129,7 @@ const ST_LUA_METHOD<Serializator>* Serializator::LuaMethods() {
   static const ST_LUA_METHOD<Serializator> methods[] = {
       {"Save", &Serializator::LuaSave},
       {"Load", &Serializator::LuaLoad},
+      {"WriteText", &Serializator::LuaWriteText},
       {nullptr, nullptr},
   };
   return methods;
@@ -147,5 +149,16 @@ int Serializator::LuaSave(nScript::TableGet& args) {
 
 int Serializator::LuaLoad(nScript::TableGet& args) {
   Load(args.GetString(1));
+  return 0;
+}
+
+int Serializator::LuaWriteText(nScript::TableGet& args) {
+  const std::string path = args.GetString(1);
+  const std::string text = args.GetString(2);
+  if (m_sTextPath.empty() || path != m_sTextPath) {
+    THROW_GAME_EXCEPTION("Serializator:WriteText пишет только текст идущего сохранения, а не '" + path + "'");
+  }
+  std::string error;
+  if (!WriteFreshFile(path, text, false, &error)) THROW_GAME_EXCEPTION(error);
   return 0;
 }

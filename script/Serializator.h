@@ -18,7 +18,10 @@
 // and the running game (its Serialize included) is left as it was.
 //
 // Lua sees the instance as the global object "Serializator" with the methods Save(name) and
-// Load(name); RegisterLua makes it after every creation of the Lua state.
+// Load(name); RegisterLua makes it after every creation of the Lua state. A third method,
+// WriteText(path, text), is how utils.SaveToFileTable writes the text: it writes only the
+// file that the running save handed to SaveToFileTable, and creates it afresh, never
+// through a link or into a pipe put under its name.
 //
 // The engine creates the instance before any Serializable and destroys it at shutdown; the
 // constructor makes it the instance that Serializable objects register with.
@@ -82,6 +85,7 @@ class Serializator : public Object, public Singleton<Serializator>, public nScri
  private:
   int LuaSave(nScript::TableGet& args);
   int LuaLoad(nScript::TableGet& args);
+  int LuaWriteText(nScript::TableGet& args);
   // Writes Serialize as text, compiles it and stores the chunk; throws naming the save.
   void WriteSave(const std::string& name);
   // Reads, checks and runs the save file, which replaces the global Serialize.
@@ -92,4 +96,5 @@ class Serializator : public Object, public Singleton<Serializator>, public nScri
   std::vector<Serializable*> m_Objects;
   std::string m_Thumbnail;  // the pending thumbnail as a JPEG file
   bool m_bThumbnailPending = false;
+  std::string m_sTextPath;  // the file WriteText may write; empty outside SaveToFileTable
 };

@@ -1,5 +1,6 @@
 // Serializator: writing a save and reading it back.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -8,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/SafeFile.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/LuacMain.h"
@@ -30,18 +32,26 @@ namespace {
   THROW_GAME_EXCEPTION("Не удалось загрузить сохранение '" + path + "': " + reason);
 }
 
-// Removes a temporary file when the save ends, however it ends; after a successful save it
-// has already been renamed away.
+// The temporary file of the save being written: the one file Serializator:WriteText may
+// write while utils.SaveToFileTable runs. It is removed when the save ends, however it
+// ends; after a successful save it has already been renamed away.
 class CTemporaryFile {
  public:
-  explicit CTemporaryFile(std::string path) : m_sPath(std::move(path)) {}
-  ~CTemporaryFile() { std::remove(m_sPath.c_str()); }
+  CTemporaryFile(std::string path, std::string& writable) : m_sPath(std::move(path)), m_sWritable(writable) {}
+  ~CTemporaryFile() {
+    m_sWritable.clear();
+    ::unlink(m_sPath.c_str());
+  }
   CTemporaryFile(const CTemporaryFile&) = delete;
   CTemporaryFile& operator=(const CTemporaryFile&) = delete;
   const std::string& Path() const { return m_sPath; }
+  // Lets the scripts' writer create the file until Close.
+  void Open() { m_sWritable = m_sPath; }
+  void Close() { m_sWritable.clear(); }
 
  private:
   std::string m_sPath;
+  std::string& m_sWritable;
 };
 
 // The message on top of the stack, or a stand-in when it is not text.
@@ -61,10 +71,12 @@ void Serializator::Save(const std::string& name) {
 void Serializator::WriteSave(const std::string& name) {
   std::string error;
   if (!nScript::MakeFolder(SaveFolder(), &error)) SaveFailed(name, error);
+  // What saves killed half-way left behind goes first, whatever its name.
+  nScript::RemoveSaveTemporaries(SaveFolder());
   const std::string path = SavePath(name);
   // The text and the compiler's output go to the temporary file that ReplaceFile then
-  // writes the finished chunk to.
-  CTemporaryFile text(path + ".tmp");
+  // writes the finished chunk to; each of them creates it afresh.
+  CTemporaryFile text(path + ".tmp", m_sTextPath);
   lua_State* L = nScript::g_pLuaState;
   nScript::Table serialize("Serialize");
   {
@@ -79,7 +91,10 @@ void Serializator::WriteSave(const std::string& name) {
     lua_pushstring(L, text.Path().c_str());
     lua_pushstring(L, "Serialize");
     lua_pushboolean(L, 1);
-    if (CLuaGuard::ProtectedCall(L, 4, 0, 0) != 0) SaveFailed(name, ErrorText(L));
+    text.Open();
+    const int status = CLuaGuard::ProtectedCall(L, 4, 0, 0);
+    text.Close();
+    if (status != 0) SaveFailed(name, ErrorText(L));
   }
   serialize.SetNil("fightWithArmy");
 
@@ -99,12 +114,12 @@ void Serializator::WriteSave(const std::string& name) {
   nScript::StripChunk(main);
   if (!nScript::CheckSaveCode(main, &error)) SaveFailed(name, error);
   if (!nScript::WriteChunk(main, nScript::SAVE_CHUNK_LAYOUT, &chunk, &error)) SaveFailed(name, error);
-  if (!nScript::ReplaceFile(path, chunk, &error)) SaveFailed(name, error);
+  if (!ReplaceFile(path, chunk, &error)) SaveFailed(name, error);
 
   // The thumbnail goes beside the save once the save is in place; whether it could be
   // written is not examined (a save without its thumbnail is only left out of the lists).
   if (m_bThumbnailPending) {
-    nScript::ReplaceFile(ThumbnailPath(name), m_Thumbnail, nullptr);
+    ReplaceFile(ThumbnailPath(name), m_Thumbnail, nullptr);
     m_Thumbnail.clear();
     m_bThumbnailPending = false;
   }

@@ -1,6 +1,7 @@
 // Saved games on the running engine: a save made in one run loads in the next with the same
-// Serialize table, its thumbnail is a JPEG of the configured size, and a damaged save is
-// refused while the game goes on.
+// Serialize table, its thumbnail is a JPEG of the configured size, the temporaries of saves
+// killed half-way are gone after start-up, and a damaged save is refused while the game
+// goes on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,9 +92,19 @@ TEST(SaveGame, SaveQuitStartLoadGivesTheSameTableBack) {
 
 TEST(SaveGame, DamagedSaveIsRefusedAndTheGameGoesOn) {
   CEngineHarness game;
-  game.Start();
-  game.LuaRun("Serialize = {kept = 1} Serializator:Save('good')");
+  // What saves killed half-way in an earlier run left behind goes at start-up; a link among
+  // it goes, not what it points to.
   const std::string saves = game.GameDir() + "Saves/";
+  std::filesystem::create_directories(saves);
+  std::ofstream(saves + "game3.sav.tmp", std::ios::binary) << std::string(4096, 'x');
+  std::ofstream(game.GameDir() + "outside.txt") << "outside";
+  std::filesystem::create_symlink(game.GameDir() + "outside.txt", saves + "game3.bmp.tmp");
+  game.Start();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saves + "game3.sav.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(saves + "game3.bmp.tmp")));
+  EXPECT_EQ(ReadFile(game.GameDir() + "outside.txt"), "outside");
+
+  game.LuaRun("Serialize = {kept = 1} Serializator:Save('good')");
   const std::string good = ReadFile(saves + "good.sav");
   std::ofstream(saves + "bad.sav", std::ios::binary) << good.substr(0, good.size() / 2);
   game.LuaRun("Serialize = {running = true} ok, message = pcall(Serializator.Load, Serializator, 'bad')");

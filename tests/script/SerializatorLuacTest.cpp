@@ -100,3 +100,15 @@ TEST_F(CLuacTest, SeveralFilesRunInOrderFromOneChunk) {
   lua_call(env.L(), 0, 0);
   EXPECT_EQ(env.Eval("result"), "a2b");
 }
+
+// The output replaces what has its name: a link there is replaced by the chunk, and what it
+// points to stays as it was.
+TEST_F(CLuacTest, OutputReplacesALinkInsteadOfWritingThroughIt) {
+  Write("a.lua", "x = 1");
+  Write("victim.txt", "victim");
+  std::filesystem::create_symlink(Path("victim.txt"), Path("a.out"));
+  ASSERT_EQ(Luac({"-o", Path("a.out"), Path("a.lua")}), 0);
+  EXPECT_EQ(Read("victim.txt"), "victim");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path("a.out"))));
+  EXPECT_EQ(Read("a.out"), nScript::LuacCapturedBytes());
+}

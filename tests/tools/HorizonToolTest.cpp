@@ -1,5 +1,6 @@
 // corvanex-horizon as a program: a quadtree file of depth 4 written here becomes a horizon
 // file of 341 blocks; quadtree files that are cut short, too long or missing are refused.
+// And the command lines that corvanex-horizon and corvanex-soundgen refuse.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -69,13 +70,17 @@ struct Result {
   std::string out, err;
 };
 
-Result RunHorizon(const TempDir& scratch, const std::vector<std::string>& args) {
-  std::string command = "'" CORVANEX_BINARY_DIR "/corvanex-horizon'";
+Result RunTool(const TempDir& scratch, const std::string& tool, const std::vector<std::string>& args) {
+  std::string command = "'" CORVANEX_BINARY_DIR "/" + tool + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   const std::filesystem::path out = scratch.Path() / "stdout.txt", err = scratch.Path() / "stderr.txt";
   command += " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+}
+
+Result RunHorizon(const TempDir& scratch, const std::vector<std::string>& args) {
+  return RunTool(scratch, "corvanex-horizon", args);
 }
 
 }  // namespace
@@ -118,4 +123,51 @@ TEST(HorizonTool, RefusesDamagedAndMissingQuadTrees) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Resource/Continent/Bad_Horizone.dat"));
   EXPECT_EQ(RunHorizon(dir, {dir.Dir() + "absent.dat", dir.Dir(), "A.dat"}).exitCode, 1);
   EXPECT_EQ(RunHorizon(dir, {"only-one"}).exitCode, 2);
+}
+
+// Hostile command lines end with a message and a non-zero exit, never an abort, and write
+// nothing outside the game folder.
+TEST(HorizonTool, RefusesFoldersForFilesAndNamesThatLeaveTheContinentFolder) {
+  const TempDir dir;
+  const std::string tree = (dir.Path() / "Test_QuadTree.dat").string();
+  std::ofstream(tree, std::ios::binary) << QuadTreeFile();
+  const std::string game = (dir.Path() / "game").string();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {"a folder as the quadtree", {dir.Dir(), game, "A.dat"}, "not a file"},
+      {"a file as the game folder", {tree, tree, "A.dat"}, "cannot create the folder"},
+      {"a name leaving the folder", {tree, game, "../../../Escaped.dat"}, "is not a file name"},
+      {"an empty name", {tree, game, ""}, "is not a file name"},
+      {"a dot dot name", {tree, game, ".."}, "is not a file name"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunHorizon(dir, c.args);
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.what << ": " << result.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Escaped.dat"));
+}
+
+TEST(SoundGenTool, RefusesOutputFoldersItCannotMake) {
+  const TempDir dir;
+  const std::string file = (dir.Path() / "a-file").string();
+  std::ofstream(file) << "x";
+  const struct {
+    const char* what;
+    std::string folder;
+    int exitCode;
+    const char* error;
+  } cases[] = {
+      {"an empty folder name", "", 2, "the output folder is empty"},
+      {"a file as the folder", file, 1, "cannot create the folder"},
+      {"a folder under a file", file + "/sounds", 1, "cannot create the folder"},
+  };
+  for (const auto& c : cases) {
+    const Result result = RunTool(dir, "corvanex-soundgen", {c.folder});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.what << ": " << result.err;
+  }
 }

@@ -63,6 +63,37 @@ TEST(ModelConverterErrors, RefusesBadInputNamingTheFile) {
   EXPECT_EQ(RunModelTool(folder, {"skin", folder + "/scenery.gltf", folder + "/o", "--levels", "0"}).m_nExitCode, 2);
 }
 
+// Numbers a model file may hold but the game's files may not: NaN and infinities, written
+// or made by the scale. Each is refused and no model is written.
+TEST(ModelConverterErrors, RefusesVerticesThatAreNotFiniteNumbers) {
+  TempDir scratch;
+  const std::string folder = scratch.Path().string();
+  // One triangle; the first vertex's position and the normal come from the case.
+  auto triangle = [](const std::string& first, const std::string& normal) {
+    return "v " + first + "\nv 1 0 0\nv 0 1 0\nvn " + normal + "\nf 1//1 2//1 3//1\n";
+  };
+  const struct {
+    const char* what;
+    std::string obj;
+    const char* scale;
+  } cases[] = {
+      {"nan position", triangle("nan 0 0", "0 0 1"), "1"},
+      {"overflowing position", triangle("1e39 0 0", "0 0 1"), "1"},
+      {"position overflowing by the scale", triangle("1e34 0 0", "0 0 1"), "1000000"},
+      {"nan normal", triangle("0 0 0", "nan 0 1"), "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder + "/bad.obj", std::ios::trunc) << c.obj;
+    ExpectRefused(folder, {"gdl", folder + "/bad.obj", folder + "/out.gdl", "--scale", c.scale}, "bad.obj",
+                  "not a finite number");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/out.gdl"));
+  }
+  // The same triangle with finite numbers converts.
+  std::ofstream(folder + "/good.obj", std::ios::trunc) << triangle("0 0 0", "0 0 1");
+  EXPECT_EQ(RunModelTool(folder, {"gdl", folder + "/good.obj", folder + "/out.gdl"}).m_nExitCode, 0);
+}
+
 TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
   const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
   const struct {

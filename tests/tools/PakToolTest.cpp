@@ -120,6 +120,9 @@ TEST(PakTool, PackRefusesWhatTheArchiveCannotHold) {
   const Case cases[] = {
       {"names that differ in case only", {{"Data/A.txt", "1"}, {"data/a.txt", "2"}}, "stored name 'data/a.txt' also used by"},
       {"name of 128 bytes", {{std::string(128, 'n'), "1"}}, "name must be 1 to 127 bytes long"},
+      {"name with a newline", {{"a\nb.txt", "1"}}, "stored name 'a\\x0ab.txt' holds a control character"},
+      {"name with an escape", {{"dir\x1b[2J/b.txt", "1"}}, "stored name 'dir\\x1b[2j/b.txt' holds a control"},
+      {"name with a delete", {{"c\x7f.txt", "1"}}, "holds a control character"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -137,6 +140,42 @@ TEST(PakTool, PackRefusesWhatTheArchiveCannotHold) {
   const stdfs::path tree = scratch.Path() / "longest";
   WriteTree(tree, {{std::string(127, 'n'), "1"}});
   EXPECT_EQ(RunPak(scratch, {"pack", tree.string(), (scratch.Path() / "ok.pak").string()}).exitCode, 0);
+}
+
+// Only what the folder itself holds is packed: a link in it, to a file or a folder inside
+// or outside, is refused; a link in place of the archive is replaced, not written through.
+TEST(PakTool, PackRefusesLinksAndNeverWritesThroughOne) {
+  TempDir scratch;
+  const stdfs::path outside = scratch.Path() / "outside";
+  WriteTree(outside, {{"secret.txt", "secret"}});
+  const struct {
+    const char* what;
+    const char* link;
+    stdfs::path target;
+  } cases[] = {
+      {"a link to a file outside", "secret.txt", outside / "secret.txt"},
+      {"a link to a folder outside", "sub/out", outside},
+      {"a link to a file inside", "again.txt", "a.txt"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    const stdfs::path tree = scratch.Path() / ("tree" + std::to_string(index++));
+    WriteTree(tree, {{"a.txt", "a"}, {"sub/b.txt", "b"}});
+    stdfs::create_symlink(c.target, tree / c.link);
+    const stdfs::path pak = scratch.Path() / "out.pak";
+    const Result result = RunPak(scratch, {"pack", tree.string(), pak.string()});
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_NE(result.err.find("is a link"), std::string::npos) << c.what << ": " << result.err;
+    EXPECT_FALSE(stdfs::exists(pak)) << c.what;
+  }
+  const stdfs::path tree = scratch.Path() / "plain";
+  WriteTree(tree, {{"a.txt", "a"}});
+  stdfs::create_symlink(outside / "secret.txt", scratch.Path() / "linked.pak");
+  stdfs::create_symlink(outside / "secret.txt", scratch.Path() / "linked.pak.tmp");
+  ASSERT_EQ(RunPak(scratch, {"pack", tree.string(), (scratch.Path() / "linked.pak").string()}).exitCode, 0);
+  EXPECT_EQ(ReadWholeFile(outside / "secret.txt"), "secret");
+  EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(scratch.Path() / "linked.pak")));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(scratch.Path() / "linked.pak.tmp")));
 }
 
 TEST(PakTool, MalformedArchivesGiveOneLineAndAFailure) {

@@ -24,6 +24,16 @@ constexpr unsigned short kSubSectors = 4;
 constexpr unsigned char kDepth = 4;
 
 int Run(const std::string& treePath, std::string gameDir, const std::string& name) {
+  // NAME is a file name in the continent folder, not a path that leads elsewhere.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    std::fprintf(stderr, "corvanex-horizon: '%s' is not a file name\n", name.c_str());
+    return 1;
+  }
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(treePath, code)) {
+    std::fprintf(stderr, "corvanex-horizon: cannot open %s: not a file\n", treePath.c_str());
+    return 1;
+  }
   std::ifstream in(treePath, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "corvanex-horizon: cannot open %s\n", treePath.c_str());
@@ -37,8 +47,12 @@ int Run(const std::string& treePath, std::string gameDir, const std::string& nam
     return 1;
   }
   if (gameDir.empty() || gameDir.back() != '/') gameDir += '/';
-  std::error_code ignored;
-  std::filesystem::create_directories(gameDir + "Resource/Continent", ignored);
+  const std::string folder = gameDir + "Resource/Continent";
+  std::filesystem::create_directories(folder, code);
+  if (code || !std::filesystem::is_directory(folder, code)) {
+    std::fprintf(stderr, "corvanex-horizon: cannot create the folder %s\n", folder.c_str());
+    return 1;
+  }
   CSingleton<CConfig>::Instance()->m_sExeDir = gameDir;
 
   COcclusionCulling culling(kSectors, kSubSectors, kDepth);
@@ -61,6 +75,8 @@ int main(int argc, char** argv) {
     code = Run(argv[1], argv[2], argv[3]);
   } catch (const CGameException& e) {
     std::fprintf(stderr, "corvanex-horizon: %s\n", e.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvanex-horizon: %s\n", e.what());
   }
   KillSingleton<CConfig>();
   return code;

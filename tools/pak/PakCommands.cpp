@@ -6,10 +6,12 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "core/ArchiveWriter.h"
+#include "core/SafeFile.h"
 #include "tools/pak/FolderWriter.h"
 
 namespace nPak {
@@ -34,6 +36,26 @@ bool SafeName(std::string_view name) {
     start = end + 1;
   }
   return true;
+}
+
+// The name as it can be shown on one line: control characters as \xNN.
+std::string Printable(std::string_view name) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (const unsigned char c : name) {
+    if (c >= 0x20 && c != 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  return shown;
+}
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
 struct ST_OPEN_ARCHIVE {
@@ -132,7 +154,9 @@ int Pack(const std::string& dir, const std::string& out, std::int32_t version, c
          std::ostream& err) {
   std::error_code error;
   if (!stdfs::is_directory(dir, error)) return Fail(err, dir, "not a folder");
-  const stdfs::path output = stdfs::weakly_canonical(out, error);
+  // The output's folder is resolved, its own name is not: a link there is replaced.
+  const stdfs::path given = stdfs::absolute(out, error);
+  const stdfs::path output = stdfs::weakly_canonical(given.parent_path(), error) / given.filename();
   const stdfs::path temporary = output.string() + ".tmp";
 
   // Stored name -> file on disk; sorted by the stored name.
@@ -142,10 +166,15 @@ int Pack(const std::string& dir, const std::string& out, std::int32_t version, c
   for (; it != stdfs::recursive_directory_iterator(); it.increment(error)) {
     if (error) return Fail(err, dir, "cannot list: " + error.message());
     std::error_code ignored;
+    // A link may lead out of the folder: only what the folder itself holds is packed.
+    if (it->is_symlink(ignored)) return Fail(err, Printable(it->path().string()), "is a link; links are not packed");
     if (!it->is_regular_file(ignored)) continue;
     const stdfs::path canonical = stdfs::weakly_canonical(it->path(), ignored);
     if (canonical == output || canonical == temporary) continue;
     const std::string name = NSFileSystem::LowerArchiveName(it->path().lexically_relative(dir).generic_string());
+    if (HasControlCharacter(name)) {
+      return Fail(err, Printable(it->path().string()), "stored name '" + Printable(name) + "' holds a control character");
+    }
     const auto [existing, added] = files.emplace(name, it->path());
     if (!added) {
       return Fail(err, it->path().string(), "stored name '" + name + "' also used by " + existing->second.string());
@@ -160,20 +189,12 @@ int Pack(const std::string& dir, const std::string& out, std::int32_t version, c
     if (!writer.AddFile(name, path.string(), size)) return Fail(err, path.string(), writer.GetError());
   }
 
-  {
-    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-    if (!stream) return Fail(err, temporary.string(), "cannot create");
-    if (!writer.Write(stream)) {
-      stream.close();
-      stdfs::remove(temporary, error);
-      return Fail(err, out, writer.GetError());
-    }
-  }
-  stdfs::rename(temporary, output, error);
-  if (error) {
-    stdfs::remove(temporary, error);
-    return Fail(err, out, "cannot replace the archive");
-  }
+  // The archive replaces the output whole; its temporary is created afresh, so a link
+  // under either name is replaced, not written through.
+  std::ostringstream archive;
+  if (!writer.Write(archive)) return Fail(err, out, writer.GetError());
+  std::string why;
+  if (!ReplaceFile(output.string(), archive.view(), &why)) return Fail(err, out, why);
   return 0;
 }
 

@@ -4,13 +4,16 @@
 //   corvanex-soundgen --list            the file names, one a line
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 
 #include "tools/soundgen/DemoSounds.h"
 #include "tools/soundgen/WaveWriter.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace nSoundGen;
   if (argc != 2) {
     std::fprintf(stderr, "usage: corvanex-soundgen OUTDIR | --list\n");
@@ -20,8 +23,18 @@ int main(int argc, char** argv) {
     for (const ST_DEMO_SOUND& sound : DemoSounds()) std::printf("%s\n", sound.name);
     return 0;
   }
+  if (argv[1][0] == '\0') {
+    std::fprintf(stderr, "corvanex-soundgen: the output folder is empty\nusage: corvanex-soundgen OUTDIR | --list\n");
+    return 2;
+  }
   const std::filesystem::path out = argv[1];
-  std::filesystem::create_directories(out);
+  std::error_code error;
+  std::filesystem::create_directories(out, error);
+  if (error || !std::filesystem::is_directory(out, error)) {
+    std::fprintf(stderr, "corvanex-soundgen: cannot create the folder %s: %s\n", argv[1],
+                 error ? error.message().c_str() : "not a folder");
+    return 1;
+  }
   for (const ST_DEMO_SOUND& sound : DemoSounds()) {
     const CSignal signal = sound.make(sound.variant);
     if (sound.kind == E_SOUND_3D && signal.Channels() != 1) {
@@ -34,4 +47,15 @@ int main(int argc, char** argv) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvanex-soundgen: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,6 +1,7 @@
 #include "tools/model/converter/GdlConverter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +74,9 @@ class CGdlBuild {
     if (desc.m_sName.size() > 255) desc.m_sName.resize(255);
     const aiMatrix4x4& bind = m_Bind[0].at(node);
     const aiVector3D pivot = nLeftHanded::Point(aiVector3D(bind.a4, bind.b4, bind.c4), m_fScale);
+    if (!std::isfinite(pivot.x) || !std::isfinite(pivot.y) || !std::isfinite(pivot.z)) {
+      throw CModelError(m_Scene.Path() + ": node '" + desc.m_sName + "' has a position that is not a finite number");
+    }
     desc.m_Pivot[0] = pivot.x, desc.m_Pivot[1] = pivot.y, desc.m_Pivot[2] = pivot.z;
     desc.m_IndexBuffers.resize(1);
     desc.m_Groups.resize(1);
@@ -112,7 +116,7 @@ class CGdlBuild {
         CMeshPoser::Pose(m_Scene, mesh, *node, m_Bind[0], {}, positions, normals);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
           nModelWrite::ST_GDL_STATIC_VERTEX vertex;
-          Store(positions[v], normals[v], vertex.m_Position, vertex.m_Normal);
+          Store(positions[v], normals[v], vertex.m_Position, vertex.m_Normal, desc.m_sName);
           vertex.m_Uv[0] = uv(v, 0), vertex.m_Uv[1] = uv(v, 1);
           desc.m_Vertices.push_back(vertex);
         }
@@ -124,7 +128,7 @@ class CGdlBuild {
                          normals);
         for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
           nModelWrite::ST_GDL_KEY_VERTEX vertex;
-          Store(positions[v], normals[v], vertex.m_Position, vertex.m_Normal);
+          Store(positions[v], normals[v], vertex.m_Position, vertex.m_Normal, desc.m_sName);
           desc.m_Keys[f].push_back(vertex);
         }
       }
@@ -133,9 +137,17 @@ class CGdlBuild {
     return desc;
   }
 
-  void Store(const aiVector3D& position, const aiVector3D& normal, float outPosition[3], float outNormal[3]) {
+  // A NaN or an infinity (in the model, or made by the scale) has no place in the game's
+  // files: the model is refused, naming the node.
+  void Store(const aiVector3D& position, const aiVector3D& normal, float outPosition[3], float outNormal[3],
+             const std::string& node) {
     const aiVector3D p = nLeftHanded::Point(position, m_fScale);
     const aiVector3D n = nLeftHanded::Direction(normal);
+    for (float value : {p.x, p.y, p.z, n.x, n.y, n.z}) {
+      if (!std::isfinite(value)) {
+        throw CModelError(m_Scene.Path() + ": node '" + node + "' has a vertex that is not a finite number");
+      }
+    }
     outPosition[0] = p.x, outPosition[1] = p.y, outPosition[2] = p.z;
     outNormal[0] = n.x, outNormal[1] = n.y, outNormal[2] = n.z;
     Grow(p);
