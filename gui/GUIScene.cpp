@@ -8,6 +8,7 @@
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
 #include "gui/DragDroper.h"
+#include "gui/Dragged.h"
 #include "gui/GUIElement.h"
 #include "gui/MessageManager.h"
 #include "render/BackBufferTexture.h"
