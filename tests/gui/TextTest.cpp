@@ -174,6 +174,8 @@ TEST_F(TextTest, ATooltipIsDrawnOnTheScreenWhereItIsPlacedWhateverTheSceneOffset
   tip.SetPosition(310, 230);
   tip.UpdateNow();
   ASSERT_EQ(tip.m_vPosition, D3DXVECTOR2(270, 200));
+  Input(10, 10);
+  tip.Update(0);
   const ST_PIXELS shot = Draw({&tip});
   // The background covers [270, 300) x [200, 226); the text [270, 290) x [200, 220) over it.
   EXPECT_TRUE(PixelNear(shot, 295, 203, kRed)) << std::hex << shot.At(295, 203);
