@@ -7,8 +7,6 @@
 #include "core/Input.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
-#include "render/BackBufferTexture.h"
-#include "render/Checkers.h"
 #include "render/FPSCounter.h"
 #include "render/RenderDevice.h"
 #include "render/TextManager.h"
@@ -124,7 +122,6 @@ bool CTestScene::Owns(const CScene* scene) const {
 CScene* CTestScene::GetNextScene() {
   if (!m_sPendingScreen.empty()) {
     const std::string screen = std::exchange(m_sPendingScreen, std::string());
-    CaptureBackdrop();
     m_pNextScene = OpenScreen(screen);
   }
   return m_pNextScene;
@@ -183,22 +180,12 @@ CTestScene* CTestScene::Open(const std::string& name) {
   return slot.get();
 }
 
-void CTestScene::CaptureBackdrop() {
-  CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
-  if (backdrop == nullptr || g_pD3DDevice == nullptr) return;
-  CCheckers shade;
-  backdrop->BeginScene();
-  Render();
-  shade.Render();
-  backdrop->EndScene();
-}
-
 GUIScene* CTestScene::OpenScreen(const std::string& screen) {
   CTestScene* root = m_pRoot != nullptr ? m_pRoot : this;
   CRefPtr<GUIScene>& slot = root->m_Screens[screen];
   if (slot.Get() == nullptr) {
     CRefPtr<GUIScene> made(new GUIScene(1));
-    made->Load(screen, nScript::Table(), true);
+    made->Load(screen, nScript::Table(), false);
     slot = made;
   }
   return slot.Get();

@@ -1,14 +1,9 @@
 // The engine's back-buffer texture: made at start-up at half the window's size, drawn again
-// with the previous scene and the checkers after a device reset, gone at shutdown; a screen
-// opened over a scene shows that scene, shaded, around its window.
+// with the previous scene and the checkers after a device reset, gone at shutdown.
 #include <gtest/gtest.h>
-
-#include <utility>
-#include <vector>
 
 #include "core/Scene.h"
 #include "engine/Engine.h"
-#include "gui/GUIScene.h"
 #include "platform/D3D9Device.h"
 #include "render/BackBufferTexture.h"
 #include "render/RenderDevice.h"
@@ -83,27 +78,4 @@ TEST(EngineBackdrop, TheBackBufferTextureIsDrawnAgainAfterAReset) {
   }
   EXPECT_EQ(CBackBufferTexture::m_instance, nullptr);
   EXPECT_EQ(CBackBufferTexture::s_pFrameCounter, nullptr);
-}
-
-TEST(EngineBackdrop, AScreenOpenedOverASceneShowsItShadedAroundItsWindow) {
-  const char* const scenes = R"(
-TestScenes = {
-  First = "Title",
-  Title = { Color = 0xFFE0D0C0 },
-  Screen = { GUI = "TestScreen" },
-}
-)";
-  CEngineHarness game({.extraFiles = {{"testscenes.lua", scenes}}});
-  game.Start();
-  ASSERT_TRUE(game.RunFrames(2));
-  game.LuaRun("TestScenes.Title.Next = 'Screen'");
-  ASSERT_TRUE(game.RunUntil([&] { return dynamic_cast<GUIScene*>(game.Engine()->GetCurrentScene()) != nullptr; }, 20));
-  ASSERT_TRUE(game.Step());
-  int width = 0;
-  const std::vector<std::uint32_t> shot = game.BackBuffer(&width);
-  // The screen's window leaves the corners free: the title shows there through the checkers.
-  for (const auto& [x, y] : {std::pair{4, 4}, std::pair{width - 5, 6}}) {
-    const std::uint32_t pixel = shot[static_cast<std::size_t>(y) * width + x];
-    EXPECT_TRUE(ShadedOver(pixel, 0xE0D0C0u)) << x << ", " << y << ": " << std::hex << pixel;
-  }
 }
