@@ -1,9 +1,10 @@
-// The checkered backdrop (shown while the device is reset, and behind some screens): a
-// full-screen quad whose texture coordinates mScale stretches, so that the effect's own
-// small checker texture repeats over the screen.
+// The checkered shade laid over a captured scene (the background of the screens shown over
+// it) and shown while the device is reset: a full-screen quad whose texture coordinates
+// mScale stretches, so that the effect's own small checker texture repeats over the screen.
+// The checkers cover half of what is under them: the scene shows through, dimmed.
 float4x4 mScale;
 texture tChecker;
-string sChecker = "textures/checkers.tga";
+string sChecker = "checkers.tga";
 
 sampler CheckerSampler = sampler_state
 {
@@ -28,7 +29,7 @@ pixel_shader CheckersPS
 {
     void main()
     {
-        oColor = texture(CheckerSampler, vTexCoord0.xy);
+        oColor = vec4(texture(CheckerSampler, vTexCoord0.xy).rgb, 0.5);
     }
 }
 
@@ -39,7 +40,9 @@ technique Checkers
         ZEnable = False;
         ZWriteEnable = False;
         CullMode = None;
-        AlphaBlendEnable = False;
+        AlphaBlendEnable = True;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
         VertexShader = CheckersVS;
         PixelShader = CheckersPS;
     }

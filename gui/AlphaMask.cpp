@@ -1,5 +1,6 @@
 #include "gui/AlphaMask.h"
 
+#include "platform/D3DX9Tex.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
@@ -8,22 +9,33 @@ void CAlphaMask::Clear() {
   m_nWidth = m_nHeight = 0;
 }
 
-void CAlphaMask::Build(CTexture* texture) {
+void CAlphaMask::Build(CTexture* texture) { Build(texture != nullptr ? texture->GetD3DTexture() : nullptr); }
+
+// Level 0 is converted to A8R8G8B8 in system memory first, whatever its own format (16-bit,
+// compressed or 32-bit), and the alpha bytes are read from the copy.
+void CAlphaMask::Build(IDirect3DTexture9* texture) {
   Clear();
-  IDirect3DTexture9* d3dTexture = texture != nullptr ? texture->GetD3DTexture() : nullptr;
-  if (d3dTexture == nullptr) return;
+  if (texture == nullptr || g_pD3DDevice == nullptr) return;
   D3DSURFACE_DESC desc{};
-  if (FAILED(d3dTexture->GetLevelDesc(0, &desc)) || desc.Format != D3DFMT_A8R8G8B8) return;
+  IDirect3DSurface9* level = nullptr;
+  IDirect3DSurface9* copy = nullptr;
+  if (FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->GetSurfaceLevel(0, &level))) return;
   D3DLOCKED_RECT locked{};
-  if (FAILED(d3dTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return;
-  m_nWidth = desc.Width;
-  m_nHeight = desc.Height;
-  m_Bytes.resize(std::size_t{desc.Width} * desc.Height);
-  for (unsigned y = 0; y < desc.Height; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + std::size_t{y} * locked.Pitch;
-    for (unsigned x = 0; x < desc.Width; ++x) m_Bytes[std::size_t{y} * desc.Width + x] = row[x * 4 + 3];
+  if (SUCCEEDED(g_pD3DDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                          &copy, nullptr)) &&
+      SUCCEEDED(D3DXLoadSurfaceFromSurface(copy, nullptr, nullptr, level, nullptr, nullptr, D3DX_FILTER_NONE, 0)) &&
+      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    m_nWidth = desc.Width;
+    m_nHeight = desc.Height;
+    m_Bytes.resize(std::size_t{desc.Width} * desc.Height);
+    for (unsigned y = 0; y < desc.Height; ++y) {
+      const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + std::size_t{y} * locked.Pitch;
+      for (unsigned x = 0; x < desc.Width; ++x) m_Bytes[std::size_t{y} * desc.Width + x] = row[x * 4 + 3];
+    }
+    copy->UnlockRect();
   }
-  d3dTexture->UnlockRect(0);
+  if (copy != nullptr) copy->Release();
+  level->Release();
 }
 
 bool CAlphaMask::Hit(float dx, float dy, float w, float h) const {

@@ -41,19 +41,33 @@ void iDragDroper::OnButtonUp(nEvent::NullInfo& /*info*/) {
   if (!m_Drops.IsEmpty()) {
     nEvent::NullInfo info;
     m_Drops.Raise(info);
-  } else if (iDragged* source = m_Source.Get()) {
-    // The script may delete the source: that waits until its cancel has finished.
-    CLuaClassBase::CallScope scope(source);
-    try {
-      source->CancelDrag();
-    } catch (...) {
-      scope.End();
-      throw;
-    }
-    scope.End();
+  } else {
+    CancelSource();
   }
   if (s_pDragObject == this) s_pDragObject = nullptr;
   delete this;
+}
+
+void iDragDroper::Cancel() {
+  if (m_bEnding) return;
+  m_bEnding = true;
+  CancelSource();
+  if (s_pDragObject == this) s_pDragObject = nullptr;
+  delete this;
+}
+
+void iDragDroper::CancelSource() {
+  iDragged* source = m_Source.Get();
+  if (source == nullptr) return;
+  // The script may delete the source: that waits until its cancel has finished.
+  CLuaClassBase::CallScope scope(source);
+  try {
+    source->CancelDrag();
+  } catch (...) {
+    scope.End();
+    throw;
+  }
+  scope.End();
 }
 
 }  // namespace nGUI

@@ -25,6 +25,9 @@ class iDragDroper : public iGUIElement {
   void Update(float elapsedMs) override;
   // Ends the drag: drops or cancels, then deletes this object.
   void OnButtonUp(nEvent::NullInfo& info);
+  // Ends the drag without a drop (the screen closes under it): the source's cancel, then this
+  // object is deleted.
+  void Cancel();
   // The source while it lives.
   iDragged* GetSource() const { return m_Source.Get(); }
   // Called by a source being destroyed: the drag ends without scripts.
@@ -36,6 +39,9 @@ class iDragDroper : public iGUIElement {
   CElementRef<iDragged> m_Source;
 
  private:
+  // The source's cancel (its script gets the item back), when the source still lives.
+  void CancelSource();
+
   bool m_bEnding = false;
 };
 

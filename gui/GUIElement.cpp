@@ -47,7 +47,7 @@ void iGUIElement::SetToolTip(iGUIElement* toolTip) {
 void iGUIElement::ComposeTransform() {
   CRenderObject2DRes::ComposeTransform();
   D3DXVECTOR2 offset(0, 0);
-  if (GUIScene::s_pCurrent != nullptr) offset = GUIScene::s_pCurrent->GetOffset();
+  if (GUIScene::s_pCurrent != nullptr && !m_bScreenPlaced) offset = GUIScene::s_pCurrent->GetOffset();
   m_vHitOrigin.x = std::trunc(offset.x + m_vPosition.x) - 0.5f;
   m_vHitOrigin.y = std::trunc(offset.y + m_vPosition.y) - 0.5f;
   // Elements are placed relative to the screen's offset: they are drawn where they are hit.

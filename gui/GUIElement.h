@@ -62,7 +62,8 @@ class iGUIElement : public CRenderObject2DRes, public nScript::iScriptable {
   void Update(float elapsedMs) override;
   // Only sets the device's world transform; subclasses draw.
   void Render() override;
-  // The 2D composition, then the hit origin (scene offset + position, truncated, - 0.5).
+  // The 2D composition, then the hit origin (scene offset + position, truncated, - 0.5; no
+  // offset for an element placed on the screen itself).
   void ComposeTransform() override;
 
   virtual int Enable(nScript::TableGet& args);
@@ -112,6 +113,9 @@ class iGUIElement : public CRenderObject2DRes, public nScript::iScriptable {
   float m_fToolTipTime = 0.0f;
   std::string m_sCursorState = "Use";
   bool m_bRepeatClick = true;
+  // Placed in screen pixels, whatever the scene's offset: tooltips (they follow the cursor),
+  // their backgrounds and the on-screen messages.
+  bool m_bScreenPlaced = false;
 
  protected:
   // Raises the event with this element as its information.

@@ -7,6 +7,8 @@
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
+#include "gui/DragDroper.h"
+#include "gui/Dragged.h"
 #include "gui/GUIElement.h"
 #include "gui/MessageManager.h"
 #include "render/BackBufferTexture.h"
@@ -41,6 +43,9 @@ GUIScene::GUIScene(nScript::TableGet& /*args*/) : m_GuiCamera(GuiCameraState()) 
 
 GUIScene::~GUIScene() noexcept(false) {
   MakeCurrent();
+  // A drag still running when the screen closes is cancelled, so that a script that took the
+  // item out of its slot when the drag began puts it back.
+  if (auto* drag = dynamic_cast<nGUI::iDragDroper*>(nGUI::s_pDragObject)) drag->Cancel();
   ApplyCamera(m_SavedCamera);
   // The screen's messages go with it; the manager itself stays for the next screen.
   if (CMessageManager* messages = CSingleton<CMessageManager>::m_instance) {

@@ -18,7 +18,6 @@ std::string ArtefactTexture(const std::string& name) {
 }  // namespace
 
 ItemIcon::ItemIcon(nScript::TableGet& args) : iDragged(args) {
-  m_sType = "ItemIcon";
   const nScript::Table description = IsArgOf(args, 3, LUA_TTABLE) ? args.GetTable(3) : nScript::Table();
   if (Image* selection = LayOutIcon(description, m_vSelectionOffset)) m_pSelection.Set(selection);
   const float w = m_vSize.x, h = m_vSize.y;

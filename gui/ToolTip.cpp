@@ -13,11 +13,13 @@ ToolTip::ToolTip(float x, float y, float size, const std::string& text, const st
                  const std::string& colorTex, float alpha, bool selfDrawn, const std::string& backTexture,
                  const std::string& backEffect, float offsetX, float offsetY, float extraWidth, float extraHeight)
     : Text(ST_DEFER{}) {
+  m_bScreenPlaced = true;
   Reinit(x, y, size, text, font, align, colorTex, alpha, selfDrawn, backTexture, backEffect, offsetX, offsetY,
          extraWidth, extraHeight);
 }
 
 ToolTip::ToolTip(nScript::TableGet& args) : Text(ST_DEFER{}) {
+  m_bScreenPlaced = true;
   InitFromArgs(args);
   if (HasArg(args, 14)) {
     if (!IsArgOf(args, 14, LUA_TTABLE)) THROW_GAME_EXCEPTION("ToolTip.new: argument 14 must be a table");
@@ -45,8 +47,9 @@ void ToolTip::MakeBackground(const std::string& texture, const std::string& effe
                              float extraWidth, float extraHeight) {
   m_pBackground =
       std::make_unique<Image>(offsetX, offsetY, GetWidth() + extraWidth, GetHeight() + extraHeight, texture, effect);
-  // Drawn by the tooltip, not by a collector.
+  // Drawn by the tooltip, not by a collector, and placed on the screen as the tooltip is.
   if (m_pBackground->m_pCollector != nullptr) m_pBackground->m_pCollector->RemoveObject(m_pBackground.get());
+  m_pBackground->m_bScreenPlaced = true;
   m_vBackOffset = D3DXVECTOR2(offsetX, offsetY);
   m_bPositionDirty = true;
   UpdateNow();

@@ -3,7 +3,9 @@
 // current scene's top layer, is shown and hidden by the elements that use it, and draws its
 // background (owned, out of every collector) first and its text one line lower. Near the
 // bottom edge it is pulled up until twice its text height fits; near the right edge until
-// 30 pixels stay free. Lua class "ToolTip": the Text method set.
+// 30 pixels stay free. A tooltip (and so an on-screen message) is placed in screen pixels: the
+// scene's offset does not move it, so that it stands at the cursor and the screen's edges hold
+// it whatever the offset. Lua class "ToolTip": the Text method set.
 #include <memory>
 #include <string>
 

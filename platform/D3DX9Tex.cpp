@@ -142,6 +142,17 @@ HRESULT ReadSurface(IDirect3DSurface9* source, const RECT& rect, Image* image) {
   image->pixels.assign(static_cast<std::size_t>(image->width) * image->height, 0);
   if (std::uint8_t* memory = surface->MemoryData()) {
     const D3DFORMAT format = surface->Info().format;
+    if (surface->Info().compressed) {
+      // The whole level is decoded, then the rectangle taken from it.
+      D3DSURFACE_DESC desc{};
+      surface->GetDesc(&desc);
+      std::vector<std::uint32_t> whole(static_cast<std::size_t>(desc.Width) * desc.Height);
+      if (!DecodeDxtToArgb(format, memory, desc.Width, desc.Height, whole.data())) return D3DERR_INVALIDCALL;
+      for (UINT y = 0; y < image->height; ++y)
+        std::copy_n(&whole[static_cast<std::size_t>(rect.top + y) * desc.Width + static_cast<std::size_t>(rect.left)],
+                    image->width, &image->pixels[static_cast<std::size_t>(y) * image->width]);
+      return D3D_OK;
+    }
     if (!CanConvertPixels(format)) return D3DERR_INVALIDCALL;
     const UINT bpp = surface->Info().bytesPerPixel;
     for (UINT y = 0; y < image->height; ++y)

@@ -188,3 +188,73 @@ bool EncodeDxtFromArgb(D3DFORMAT format, const std::uint32_t* argb, UINT width, 
   }
   return true;
 }
+
+namespace {
+
+// The four colours of a colour block; the fourth is transparent black in DXT1's three-colour
+// mode (first colour not above the second).
+void BlockColours(const std::uint8_t* block, bool dxt1, std::uint32_t colours[4]) {
+  const std::uint32_t c0 = ReadLE16(block), c1 = ReadLE16(block + 2);
+  const std::uint32_t r[2] = {Expand(c0 >> 11, 5), Expand(c1 >> 11, 5)};
+  const std::uint32_t g[2] = {Expand(c0 >> 5, 6), Expand(c1 >> 5, 6)};
+  const std::uint32_t b[2] = {Expand(c0, 5), Expand(c1, 5)};
+  colours[0] = Argb(0xFF, r[0], g[0], b[0]);
+  colours[1] = Argb(0xFF, r[1], g[1], b[1]);
+  if (!dxt1 || c0 > c1) {
+    colours[2] = Argb(0xFF, (2 * r[0] + r[1]) / 3, (2 * g[0] + g[1]) / 3, (2 * b[0] + b[1]) / 3);
+    colours[3] = Argb(0xFF, (r[0] + 2 * r[1]) / 3, (g[0] + 2 * g[1]) / 3, (b[0] + 2 * b[1]) / 3);
+  } else {
+    colours[2] = Argb(0xFF, (r[0] + r[1]) / 2, (g[0] + g[1]) / 2, (b[0] + b[1]) / 2);
+    colours[3] = 0;
+  }
+}
+
+// The 16 alpha values of an interpolated (DXT4/5) alpha block.
+void InterpolatedAlpha(const std::uint8_t* block, std::uint32_t alpha[16]) {
+  const std::uint32_t a0 = block[0], a1 = block[1];
+  std::uint32_t levels[8] = {a0, a1};
+  if (a0 > a1) {
+    for (std::uint32_t i = 1; i < 7; ++i) levels[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+  } else {
+    for (std::uint32_t i = 1; i < 5; ++i) levels[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+    levels[6] = 0;
+    levels[7] = 255;
+  }
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 6; ++i) bits |= static_cast<std::uint64_t>(block[2 + i]) << (8 * i);
+  for (int i = 0; i < 16; ++i) alpha[i] = levels[(bits >> (3 * i)) & 7];
+}
+
+}  // namespace
+
+bool DecodeDxtToArgb(D3DFORMAT format, const std::uint8_t* blocks, UINT width, UINT height, std::uint32_t* argb) {
+  const bool dxt1 = format == D3DFMT_DXT1;
+  const bool explicitAlpha = format == D3DFMT_DXT2 || format == D3DFMT_DXT3;
+  if (!dxt1 && !explicitAlpha && format != D3DFMT_DXT4 && format != D3DFMT_DXT5) return false;
+  const UINT blockBytes = dxt1 ? 8 : 16;
+  const UINT blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+  for (UINT by = 0; by < blocksY; ++by) {
+    for (UINT bx = 0; bx < blocksX; ++bx) {
+      const std::uint8_t* block = blocks + (static_cast<std::size_t>(by) * blocksX + bx) * blockBytes;
+      std::uint32_t alpha[16];
+      if (explicitAlpha) {
+        for (int i = 0; i < 16; ++i) alpha[i] = Expand(block[i / 2] >> (4 * (i % 2)), 4);
+      } else if (!dxt1) {
+        InterpolatedAlpha(block, alpha);
+      }
+      const std::uint8_t* colourBlock = dxt1 ? block : block + 8;
+      std::uint32_t colours[4];
+      BlockColours(colourBlock, dxt1, colours);
+      const std::uint32_t indices = ReadLE32(colourBlock + 4);
+      for (UINT y = 0; y < 4 && by * 4 + y < height; ++y) {
+        for (UINT x = 0; x < 4 && bx * 4 + x < width; ++x) {
+          const UINT i = y * 4 + x;
+          std::uint32_t c = colours[(indices >> (2 * i)) & 3];
+          if (!dxt1) c = (c & 0xFFFFFFu) | (alpha[i] << 24);
+          argb[static_cast<std::size_t>(by * 4 + y) * width + bx * 4 + x] = c;
+        }
+      }
+    }
+  }
+  return true;
+}

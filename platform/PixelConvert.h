@@ -15,3 +15,6 @@ bool EncodeRowFromArgb(D3DFORMAT format, const std::uint32_t* src, std::uint8_t*
 // Compresses an ARGB image (rows of `width` pixels) into DXT1/2/3/4/5 blocks, block rows of
 // ((width + 3) / 4) blocks. False for other formats.
 bool EncodeDxtFromArgb(D3DFORMAT format, const std::uint32_t* argb, UINT width, UINT height, std::uint8_t* dst);
+// Decodes DXT1/2/3/4/5 blocks (block rows of ((width + 3) / 4) blocks) into ARGB rows of `width`
+// pixels. Premultiplied DXT2 and DXT4 colours are kept as stored. False for other formats.
+bool DecodeDxtToArgb(D3DFORMAT format, const std::uint8_t* blocks, UINT width, UINT height, std::uint32_t* argb);

@@ -44,6 +44,8 @@ GUIScene.MainMenu = {
       self.scene:ChooseScene("NewGame")
     end)
     self.credits = MenuButton(self, "Credits", x, y + BUTTON_GAP, "Credits", MainMenuTexts.Credits, function(self)
+      -- The credits stand over the menu: its picture, shaded, is their background.
+      self.scene:SaveBackBuffer()
       self.scene:ChooseScene("Credits")
     end)
     -- Cancelling forgets any pending choice, so the menu has no next scene and the game ends.

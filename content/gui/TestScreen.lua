@@ -92,7 +92,8 @@ GUIScene.TestScreen = {
       TestScreenState.clicks = TestScreenState.clicks + 1
     end)
     Spot("Button", ox + 20, oy + 66, 120, 32)
-    self.tip = ToolTip:new(0, 0, 16, "Each click is counted", FONT, "<", "colorWhiteBlue.tga", 1, false,
+    -- A tooltip draws its own text (self-drawn), so that the text stands over its background.
+    self.tip = ToolTip:new(0, 0, 16, "Each click is counted", FONT, "<", "colorWhiteBlue.tga", 1, true,
                            nil, nil, "guiTooltip.tga", "Default2DAlpha", {-6, -2, 12, 4})
     self.button:SetToolTip(self.tip)
 
@@ -151,7 +152,7 @@ GUIScene.TestScreen = {
     self.corner = ButtonContour:new(W - 50, H - 50, 0, 0, "guiRound.tga", "guiRoundContour.tga")
     Spot("Corner", W - 50, H - 50, 48, 48)
     self.cornerTip = ToolTip:new(0, 0, 16, "A tooltip in the corner stays on the screen", FONT, "<",
-                                 "colorWhiteBlue.tga", 1, false, nil, nil, "guiTooltip.tga", "Default2DAlpha",
+                                 "colorWhiteBlue.tga", 1, true, nil, nil, "guiTooltip.tga", "Default2DAlpha",
                                  {-6, -2, 12, 4})
     self.corner:SetToolTip(self.cornerTip)
 

@@ -9,6 +9,7 @@
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/GuiArtColours.h"
 
 namespace {
 
@@ -65,10 +66,11 @@ TEST(EngineBackdrop, TheBackBufferTextureIsDrawnAgainAfterAReset) {
 
     PlatformSimulateDeviceLoss(g_pD3DDevice);
     ASSERT_TRUE(game.RunUntil([] { return g_pD3DDevice->TestCooperativeLevel() == D3D_OK; }, 8));
-    // The previous scene under the checkers: the checkers' dark corner square.
+    // The previous scene under the checkers: half the title's colour (0x102030), half the
+    // checkers' dark corner square (0x30343C).
     ASSERT_NE(backdrop->GetSurface(), nullptr);
     const std::uint32_t corner = FirstPixel(backdrop->GetTexture());
-    EXPECT_EQ(corner & 0xFFFFFFu, 0x30343Cu) << std::hex << corner;
+    EXPECT_TRUE(NearColour(corner, 0x202A36u, 3)) << std::hex << corner;
     // The frame counter went on as before.
     const std::uint32_t frame = engine->m_nFrame;
     ASSERT_TRUE(game.RunFrames(2));

@@ -22,6 +22,7 @@ TestScenes = {
   First = "Title",
   Title = { Color = 0xFF102030, FPS = {20, 60, 40, 0.1, "fCenturyGothic", "white.tga"} },
   Plain = { Color = 0xFF102030 },
+  Defaults = { Color = 0xFF102030, FPS = {20, 60, 40} },
 }
 )";
 
@@ -87,4 +88,12 @@ TEST(EngineFPSCounter, TheSceneShowsTheFrameRate) {
   EXPECT_EQ(plain->GetFPSCounter(), nullptr);
   const std::vector<std::uint32_t> after = game.BackBuffer(&width);
   EXPECT_EQ(InkIn(after, width), 0) << std::hex << after[30u * width + 100] << " " << after[20u * width + 20];
+
+  // The documented defaults (interval, font and texture) are all in the game's content.
+  game.LuaRun("TestScenes.Plain.Next = 'Defaults'");
+  ASSERT_TRUE(game.RunFrames(4)) << "the game ended";
+  auto* defaults = dynamic_cast<CTestScene*>(game.Engine()->GetCurrentScene());
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_EQ(defaults->GetName(), "Defaults");
+  EXPECT_NE(defaults->GetFPSCounter(), nullptr);
 }

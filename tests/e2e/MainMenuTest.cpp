@@ -233,9 +233,13 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
   EXPECT_TRUE(NearColour(Pixel(newGame.x + 6, newGame.y + 16),
                          FaceColour(nGuiArt::HOVER_TOP, nGuiArt::HOVER_BOTTOM, 16), 24));
 
-  // The credits open over the menu, keep its music, and Escape closes them.
+  // The credits open over the menu, keep its music, and Escape closes them. Around their window
+  // the menu shows through the checkered shade.
+  const std::uint32_t menuCorner = Pixel(10, 10);
   Click(MenuSpot("Credits"));
   ASSERT_TRUE(StepUntil([this] { return Current()->GetName() == "Credits"; }, 10));
+  ASSERT_TRUE(Step());
+  EXPECT_TRUE(ShadedOver(Pixel(10, 10), menuCorner)) << std::hex << Pixel(10, 10) << " over " << menuCorner;
   EXPECT_EQ(Engine()->GetPrevScene(), menu);
   EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, Current());
   Key("Escape");

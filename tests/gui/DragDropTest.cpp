@@ -169,8 +169,10 @@ TEST_F(DragDropTest, AnItemIconLaysOutItsPartsAndAnEmptyOneIsOnlyADropTarget) {
       "  sizeSelect = {dx = -2, dy = -2, sx = 24, sy = 12}, itemPlace = {dx = 1, dy = 1, dw = -2, dh = -2}},\n"
       "  '', Slot(true), 'bag', nil, nil, 'green.tga')");
   nGUI::ItemIcon* e = Global<nGUI::ItemIcon>("e");
-  EXPECT_EQ(m_Script.Eval("e:Width() .. 'x' .. e:Height() .. ' ' .. e:InvType() .. ' ' .. tostring(e:GetItem())"),
-            "20x8 bag nil");
+  // An item icon has no type name of its own (only unit and troop icons have one).
+  EXPECT_EQ(m_Script.Eval("e:Width() .. 'x' .. e:Height() .. ' ' .. e:InvType() .. ' ' .. tostring(e:GetItem()) .. "
+                          "' [' .. e:Type() .. ']'"),
+            "20x8 bag nil []");
   EXPECT_EQ(e->m_vDragSize, D3DXVECTOR2(20, 20));
   EXPECT_FALSE(e->GetItemPicture()->IsVisible());
   EXPECT_TRUE(e->GetPlacePicture()->IsVisible());
@@ -223,12 +225,13 @@ TEST_F(DragDropTest, ASlotOrSourceDeletedDuringTheDragIsLeftOut) {
   EXPECT_EQ(nGUI::s_pDragObject, nullptr);
   EXPECT_EQ(Global<nGUI::ItemIcon>("src"), nullptr);
 
-  // A scene torn down during a drag takes the drag with it.
-  m_Script.Run("src = ItemIcon:new(10, 10, {back = 'red.tga'}, 'Sword', Slot(false), 'bag')");
+  // A scene torn down during a drag cancels it: the source's script gets the item back.
+  m_Script.Run("log = {} src = ItemIcon:new(10, 10, {back = 'red.tga'}, 'Sword', Slot(false), 'bag')");
   PressAndMove(10, 0);
   ASSERT_NE(nGUI::s_pDragObject, nullptr);
   m_pScene.reset();
   EXPECT_EQ(nGUI::s_pDragObject, nullptr);
+  EXPECT_EQ(Log(), "click, begin Sword, cancel");
 }
 
 }  // namespace

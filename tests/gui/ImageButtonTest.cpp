@@ -3,8 +3,13 @@
 // through Lua, the alpha mask, and the outline drawn even when hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/GameException.h"
+#include "gui/AlphaMask.h"
 #include "gui/Background.h"
+#include "platform/D3DX9Tex.h"
 #include "tests/gui/PictureFixture.h"
 
 namespace {
@@ -109,6 +114,54 @@ TEST_F(ImageButtonTest, AnAlphaButtonIsHitOnlyWhereItsTextureIsOpaque) {
   button.LoadTexture("red.tga", 0);
   EXPECT_EQ(button.m_Mask.m_Bytes.size(), 16u * 8u);
   EXPECT_TRUE(button.HitTest(D3DXVECTOR2(o.x + 31, o.y + 31), false));
+}
+
+TEST_F(ImageButtonTest, TheAlphaMaskReadsTexturesOfEveryFormat) {
+  // 16 x 16, opaque only in the top-left 8 x 8 (one DXT block row and column stay transparent).
+  std::vector<std::uint32_t> pixels(16 * 16, 0x00000000u);
+  for (unsigned y = 0; y < 8; ++y)
+    for (unsigned x = 0; x < 8; ++x) pixels[y * 16 + x] = kRed;
+  const RECT whole{0, 0, 16, 16};
+  // DXT1 blocks written by hand: the opaque ones red in four-colour mode, the others in
+  // three-colour mode with every pixel on the transparent fourth colour.
+  std::uint8_t dxt1[4][4][8];
+  for (int by = 0; by < 4; ++by)
+    for (int bx = 0; bx < 4; ++bx) {
+      const bool opaque = bx < 2 && by < 2;
+      const std::uint8_t block[8] = {0x00, 0xF8, 0, 0, 0, 0, 0, 0};
+      const std::uint8_t clear[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+      std::copy_n(opaque ? block : clear, 8, dxt1[by][bx]);
+    }
+  for (const D3DFORMAT format :
+       {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    SCOPED_TRACE(static_cast<unsigned>(format));
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(g_pD3DDevice->CreateTexture(16, 16, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    if (format == D3DFMT_DXT1) {
+      D3DLOCKED_RECT locked{};
+      ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+      for (int by = 0; by < 4; ++by)
+        std::copy_n(&dxt1[by][0][0], 32, static_cast<std::uint8_t*>(locked.pBits) + by * locked.Pitch);
+      texture->UnlockRect(0);
+    } else {
+      IDirect3DSurface9* level = nullptr;
+      ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+      EXPECT_EQ(D3DXLoadSurfaceFromMemory(level, nullptr, nullptr, pixels.data(), D3DFMT_A8R8G8B8, 16 * 4, nullptr,
+                                          &whole, D3DX_FILTER_NONE, 0),
+                D3D_OK);
+      level->Release();
+    }
+    CAlphaMask mask;
+    mask.Build(texture);
+    texture->Release();
+    ASSERT_EQ(mask.m_Bytes.size(), 256u);
+    // The picture drawn 32 x 32: the opaque quarter is hit, the transparent rest is not.
+    struct {
+      float dx, dy;
+      bool hit;
+    } const cases[] = {{1, 1, true}, {15, 15, true}, {17, 1, false}, {1, 17, false}, {30, 30, false}};
+    for (const auto& c : cases) EXPECT_EQ(mask.Hit(c.dx, c.dy, 32, 32), c.hit) << c.dx << "," << c.dy;
+  }
 }
 
 TEST_F(ImageButtonTest, TheOutlineIsDrawnEvenWhenHiddenAndNeverHit) {

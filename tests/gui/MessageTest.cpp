@@ -62,6 +62,12 @@ TEST_F(MessageTest, TheNextMessageWaitsUntilTheFirstFadesThenShowsAtTheStackPoin
   CMessageManager* manager = CSingleton<CMessageManager>::Instance();
   EXPECT_EQ(manager->m_Messages.size(), 2u);
   EXPECT_EQ(first->m_vPosition, D3DXVECTOR2(160, 60));
+  // On the screen itself, whatever the scene's offset.
+  m_pScene->SetOffset(40, 30);
+  first->SetPosition(160, 60);
+  first->UpdateNow();
+  EXPECT_EQ(first->GetHitOrigin(), D3DXVECTOR2(159.5f, 59.5f));
+  m_pScene->SetOffset(0, 0);
   EXPECT_TRUE(first->IsVisible());
   EXPECT_FALSE(second->IsVisible());
 

@@ -164,3 +164,25 @@ TEST_F(TextTest, ATooltipStaysOnTheScreenAtTheEdges) {
   EXPECT_EQ(tip->m_vPosition, D3DXVECTOR2(320 - 1 - 30, 240 - 2));
   EXPECT_TRUE(std::isfinite(tip->GetString()->m_vPosition.y));
 }
+
+TEST_F(TextTest, ATooltipIsDrawnOnTheScreenWhereItIsPlacedWhateverTheSceneOffset) {
+  // 320 x 240 screen, the scene moved by (100, 60): a tooltip placed near the bottom right
+  // corner is kept on the screen and drawn there, background and own text (self-drawn) over it.
+  m_pScene->SetOffset(100, 60);
+  nGUI::ToolTip tip(0, 0, 20, "AB", "ftest", '<', "colorWhiteBlue.tga", 1, true, "red.tga", "Default2DAlpha", 0, 0,
+                    10, 6);
+  tip.SetPosition(310, 230);
+  tip.UpdateNow();
+  ASSERT_EQ(tip.m_vPosition, D3DXVECTOR2(270, 200));
+  Input(10, 10);
+  tip.Update(0);
+  const ST_PIXELS shot = Draw({&tip});
+  // The background covers [270, 300) x [200, 226); the text [270, 290) x [200, 220) over it.
+  EXPECT_TRUE(PixelNear(shot, 295, 203, kRed)) << std::hex << shot.At(295, 203);
+  EXPECT_TRUE(PixelNear(shot, 272, 224, kRed)) << std::hex << shot.At(272, 224);
+  int textPixels = 0;
+  for (unsigned y = 200; y < 220; ++y)
+    for (unsigned x = 270; x < 290; ++x) textPixels += RgbNear(shot.At(x, y), kWhite, 8) ? 1 : 0;
+  EXPECT_GT(textPixels, 40);
+  EXPECT_EQ(Ink(shot, 0, 0, 320, 190), 0);
+}

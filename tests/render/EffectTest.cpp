@@ -241,7 +241,7 @@ TEST_F(EffectTest, TheDemoContentEffectsLoad) {
     AnsiLowerInPlace(relative);
     const std::string extension = entry.path().extension().string();
     if (extension == ".fx") names.push_back(entry.path().stem().string());
-    if (extension == ".fx" || relative.rfind("textures/", 0) == 0) archive.Add(relative, ReadWholeFile(entry.path()));
+    if (extension == ".fx" || extension == ".tga" || relative.rfind("textures/", 0) == 0) archive.Add(relative, ReadWholeFile(entry.path()));
   }
   KillSingleton<CFileSystem>();
   files.WriteArchive(0, archive.Build());

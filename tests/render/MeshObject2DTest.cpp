@@ -47,7 +47,7 @@ class MeshObject2DTest : public ::testing::Test {
         .Add("wide.tga", MakeTga(128, 64, kPicture))
         .Add("small.tga", MakeSolidTga(16, 8, 0xFFFFFFFFu))
         .Add("checkers.fx", ContentFile("Checkers.fx"))
-        .Add("textures/checkers.tga", ContentFile("textures/checkers.tga"));
+        .Add("checkers.tga", ContentFile("checkers.tga"));
     m_Env.Mount();
   }
 
@@ -178,8 +178,10 @@ TEST_F(MeshObject2DTest, CheckersTileTheScreen) {
 
   const ST_PIXELS shot = m_Env.ReadBack();
   CRenderTestEnv::SaveScreenshot("checkers");
-  // The 2 x 2 texture repeats every 4 pixels: squares of 2 x 2 pixels, alternating.
-  constexpr std::uint32_t dark = 0xFF30343Cu, light = 0xFF4E5460u;
+  // The 2 x 2 texture repeats every 4 pixels: squares of 2 x 2 pixels, alternating, each a
+  // half-and-half mix of the checker colour (0x30343C dark, 0x4E5460 light) and the clear colour
+  // under it: a shade, not a cover.
+  constexpr std::uint32_t dark = 0xFF282A2Eu, light = 0xFF373A40u;
   ExpectProbes(shot, {{0, 0, dark}, {1, 1, dark}, {2, 0, light}, {0, 2, light}, {2, 2, dark}, {4, 0, dark},
                       {1023, 767, dark}, {1021, 767, light}, {512, 386, light}});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Colours read back from screens drawn with the generated interface art: a channel of an
-// ARGB colour, a comparison of the red, green and blue channels within a tolerance, and the
-// push button's face colour on a row of its vertical gradient.
+// ARGB colour, a comparison of the red, green and blue channels within a tolerance, the
+// push button's face colour on a row of its vertical gradient, and a picture seen through the
+// checkered shade.
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,4 +24,16 @@ inline std::uint32_t FaceColour(std::uint32_t top, std::uint32_t bottom, int row
     out |= static_cast<std::uint32_t>(a + (b - a) * t + 0.5f) << shift;
   }
   return out;
+}
+
+// True when `shown` is `under` seen through the checkered shade: half of it mixed with half of a
+// checker square, dark (0x30343C), light (0x4E5460) or a filtered mix of the two, in every channel.
+inline bool ShadedOver(std::uint32_t shown, std::uint32_t under, int tolerance = 4) {
+  constexpr std::uint32_t dark = 0x30343Cu, light = 0x4E5460u;
+  for (int shift : {0, 8, 16}) {
+    const int low = (Channel(under, shift) + Channel(dark, shift)) / 2 - tolerance;
+    const int high = (Channel(under, shift) + Channel(light, shift) + 1) / 2 + tolerance;
+    if (Channel(shown, shift) < low || Channel(shown, shift) > high) return false;
+  }
+  return true;
 }
