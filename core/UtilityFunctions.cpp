@@ -94,6 +94,11 @@ float RandomFloat(float a, float b, float scale) {
   const float hi = b * scale;
   if (!std::isfinite(lo) || !std::isfinite(hi) || scale == 0.0f) return a;
   if (lo == hi) return lo / scale;
+  // The step count is rand() x span / 32767, multiplied in 64 bits on purpose. In unsigned
+  // 32 bits, as the classic form of this function does, the product wraps once the span
+  // passes 131,076 steps (RandomFloat(0, 1000, 1000) already does): the draws then jump about
+  // the bottom 131,076 steps and never reach the rest of [a, b]. In 64 bits the product is
+  // exact for every span an int holds, so the draws spread over the whole range as meant.
   const std::int64_t span = TruncateToInt(static_cast<double>(hi) - static_cast<double>(lo));
   const std::int64_t n = static_cast<std::int64_t>(CrtRand()) * span / CRT_RAND_MAX;
   return (lo + static_cast<float>(n)) / scale;

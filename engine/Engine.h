@@ -7,7 +7,8 @@
 // The implementation is split by concern: EngineStartup.cpp (construction, Init, scripts,
 // shutdown), EngineFrame.cpp (the frame, scene switches, window messages), EngineDevice.cpp
 // (device creation and reset, gamma, screenshots), EngineScenes.cpp (the first scene, the
-// main menu and the stand-in world), EngineSettings.cpp ("graphic.cfg"),
+// main menu and the stand-in world), EngineSettings.cpp ("graphic.cfg"), EngineModes.cpp
+// (window modes, the default states, the product logo, mouse messages from the input),
 // EngineLua.cpp (the global Lua functions), EngineSaves.cpp (the engine's side of saved games).
 #include <cstdint>
 #include <memory>
@@ -99,6 +100,23 @@ class CEngine : public CSingleton<CEngine> {
   void TakeScreenshot();
   // The present parameters of the settings (used by Init and ResetDevice).
   D3DPRESENT_PARAMETERS BuildPresentParameters(bool fullScreen, UINT width, UINT height) const;
+
+  // --- Window modes, default states, the product logo, mouse messages (EngineModes.cpp) ------
+  // Flips the settings' full-screen switch and resets the device into that mode.
+  void ToggleFullScreen();
+  // A lighter reset into a mode: what holds device resources lets go, the device is reset
+  // (full screen at width x height, or windowed at the settings' place and size) and they
+  // come back; the scenes are not told. Throws when the reset fails.
+  void ResetDeviceWithMode(UINT width, UINT height, bool fullScreen);
+  // The default device state again: the default effect's passes once.
+  void RestoreRenderStates();
+  // Plays "ProductLogo.bik" at the screen size.
+  void PlayStartLogo();
+  // The input's buffered mouse state as window messages for the current scene: a
+  // WM_MOUSEMOVE at the cursor when the mouse moved, then one message per buffered button
+  // event with the MK_ flags of the held buttons, Shift and Ctrl; an event the scene
+  // handles is marked consumed (BC_NONE) in the input's list.
+  void SynthesizeMouseMessages();
 
   // --- Sound (EngineSound.cpp) -------------------------------------------------------------
   // The 2D and 3D sound systems (silent without a sound device), the interface sounds' volume

@@ -254,6 +254,7 @@ HRESULT GLDevice::CreateBackBuffer(const D3DPRESENT_PARAMETERS& requested) {
   D3DPRESENT_PARAMETERS p = requested;
   SDL_Window* window = LiveWindow();
   if (window == nullptr) return D3DERR_DEVICELOST;
+  ApplyWindowMode(window, p);
   SDL_GetWindowSize(window, &windowWidth_, &windowHeight_);
   if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(windowWidth_, 0));
   if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(windowHeight_, 0));
@@ -284,6 +285,23 @@ HRESULT GLDevice::CreateBackBuffer(const D3DPRESENT_PARAMETERS& requested) {
   autoDepth_ = depth;
   parameters_ = p;
   return D3D_OK;
+}
+
+void GLDevice::ApplyWindowMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters) {
+  const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (parameters.Windowed) {
+    if (fullScreen) SDL_SetWindowFullscreen(window, 0);
+    return;
+  }
+  // Without a size the display keeps its mode. A mode the display lacks is replaced by the
+  // closest it has; Present scales the back buffer to the window either way.
+  if (parameters.BackBufferWidth != 0 && parameters.BackBufferHeight != 0) {
+    SDL_DisplayMode mode{};
+    mode.w = static_cast<int>(parameters.BackBufferWidth);
+    mode.h = static_cast<int>(parameters.BackBufferHeight);
+    SDL_SetWindowDisplayMode(window, &mode);
+  }
+  if (!fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
 }
 
 void GLDevice::DestroyBackBuffer() {

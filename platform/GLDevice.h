@@ -175,6 +175,9 @@ class GLDevice final : public IDirect3DDevice9 {
 
   bool Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT* result);
   HRESULT CreateBackBuffer(const D3DPRESENT_PARAMETERS& parameters);
+  // A full-screen request (Windowed false) puts the window in full screen at a display mode
+  // of the back buffer's size; a windowed one takes it out of full screen.
+  static void ApplyWindowMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters);
   void DestroyBackBuffer();
   void ResetStateToDefaults();
   static void ReleaseStateBindings(GLDeviceState& state);

@@ -246,6 +246,11 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL /*repaint*/
   return TRUE;
 }
 
+BOOL IsFullScreenWindow(HWND hwnd) {
+  if (!platform_detail::IsLiveWindow(hwnd)) return FALSE;
+  return (SDL_GetWindowFlags(hwnd->sdlWindow) & SDL_WINDOW_FULLSCREEN) != 0 ? TRUE : FALSE;
+}
+
 BOOL ClipCursor(const RECT* rect) {
   HWND hwnd = platform_detail::MainWindow();
   if (hwnd == nullptr) return TRUE;  // no window: nothing to confine the mouse to

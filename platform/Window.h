@@ -46,6 +46,9 @@ BOOL UpdateWindow(HWND hwnd);
 BOOL SetActiveWindow(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Whether the window fills the screen in full-screen mode (the device's present parameters
+// choose the mode: Windowed false puts the window there, true takes it back).
+BOOL IsFullScreenWindow(HWND hwnd);
 
 // Confines the mouse to the rectangle (screen pixels); null releases it.
 BOOL ClipCursor(const RECT* rect);

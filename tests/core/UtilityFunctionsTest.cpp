@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -73,12 +74,16 @@ TEST(RandomFloat, QuantisedValuesInsideTheBounds) {
   }
   EXPECT_GT(tenths.size(), 35u);  // the steps of 0.1 are all drawn
   EXPECT_EQ(RandomFloat(2, 2, 10), 2.0f);
-  // A wide span multiplies beyond 32 bits; the value stays inside the bounds.
+  // A wide span multiplies beyond 32 bits; the value stays inside the bounds and reaches its
+  // upper half (a product wrapped to 32 bits never passes 131.076).
+  float highest = 0.0f;
   for (int i = 0; i < 2000; ++i) {
     const float r = RandomFloat(0, 1000, 1000);
     ASSERT_GE(r, 0.0f);
     ASSERT_LE(r, 1000.0f);
+    highest = std::max(highest, r);
   }
+  EXPECT_GT(highest, 500.0f);
   EXPECT_EQ(RandomFloat(3, 4, 0), 3.0f);  // no division by a zero scale
 }
 

@@ -542,6 +542,27 @@ TEST_F(DeviceTest, WindowSizeChangeLosesTheDeviceAndResetTakesTheNewSize) {
   EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
 }
 
+TEST_F(DeviceTest, AFullScreenResetPutsTheWindowInFullScreenAndAWindowedOneTakesItBack) {
+  EXPECT_FALSE(IsFullScreenWindow(hwnd_));
+  D3DPRESENT_PARAMETERS p = DefaultParameters();
+  p.Windowed = FALSE;
+  p.BackBufferWidth = 320;
+  p.BackBufferHeight = 240;
+  ASSERT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_TRUE(IsFullScreenWindow(hwnd_));
+  int width = 0, height = 0;
+  ReadBack(&width, &height);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 240);
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device_->TestCooperativeLevel(), D3D_OK);
+
+  p = DefaultParameters();
+  ASSERT_EQ(device_->Reset(&p), D3D_OK);
+  EXPECT_FALSE(IsFullScreenWindow(hwnd_));
+  EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
 TEST_F(DeviceTest, GammaRampAppliesWhenShownWithoutTouchingTheBackBufferOrLaterDraws) {
   D3DGAMMARAMP ramp{};
   for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>((255 - i) * 257);

@@ -393,8 +393,9 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   }
   // Besides content/, the start-up videos that corvanex-videogen generates, the demo font
   // and colour swatches that corvanex-font makes and the demo models of corvanex-model.
-  std::vector<std::string> generated = {"studiologo.bik", "logo.bik", "intro.bik", "fcenturygothic.dds",
-                                        "fcenturygothic.dat", "colorwhiteblue.tga", "coloryellow.tga",
+  std::vector<std::string> generated = {"studiologo.bik", "logo.bik", "intro.bik", "productlogo.bik",
+                                        "fcenturygothic.dds", "fcenturygothic.dat", "colorwhiteblue.tga",
+                                        "coloryellow.tga",
                                         "tree.gdl", "house.gdl", "town.gdl", "planeident.gdl"};
   for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf"}) {
     for (const char* suffix : {"0.skm", ".ska", ".trk", ".clips"}) generated.push_back(std::string(figure) + suffix);

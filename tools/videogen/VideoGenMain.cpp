@@ -1,7 +1,7 @@
 // corvanex-videogen: writes the demo content's start-up videos ("StudioLogo.bik",
-// "logo.bik", "intro.bik"), short original clips of moving shapes with a tone, into a
-// folder. The names are the game's; the files are AVI/MPEG-4, which the video layer
-// recognises by their content.
+// "logo.bik", "intro.bik") and the product logo ("ProductLogo.bik"), short original clips
+// of moving shapes with a tone, into a folder. The names are the game's; the files are
+// AVI/MPEG-4, which the video layer recognises by their content.
 //   corvanex-videogen OUT_DIR
 #include <filesystem>
 #include <iostream>
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
   };
   const SClip clips[] = {{"StudioLogo.bik", 0x182848, 0xE0C040, 30},
                          {"logo.bik", 0x401818, 0x40C0E0, 30},
-                         {"intro.bik", 0x183818, 0xE06040, 45}};
+                         {"intro.bik", 0x183818, 0xE06040, 45},
+                         {"ProductLogo.bik", 0x282828, 0xC0C0C0, 12}};
   for (const SClip& c : clips) {
     ST_DEMO_CLIP clip;
     clip.backdrop = c.backdrop;
