@@ -1,7 +1,8 @@
 // What the engine builds and lets go of as a whole: every engine-wide service is gone after
-// the shutdown, in the shutdown's order as far as two witnesses inside it see, and the script state rebuilt under a running engine (as the continent change
-// and the new game rebuild it) is a fresh state with the start-up scripts and classes again,
-// on which the game goes on drawing.
+// the shutdown, in the shutdown's order as far as two witnesses inside it see; and the script
+// state rebuilt under a running engine (as the continent change and the new game rebuild it)
+// is a fresh state with the start-up scripts and classes again, on which the game goes on
+// drawing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
