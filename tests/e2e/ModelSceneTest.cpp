@@ -65,7 +65,8 @@ void ExpectHeroColours(const std::vector<std::uint32_t>& pixels, int width, int 
     const int x = width / 2 + hero * width * 18 / 100;
     int count = 0;
     for (int y = height / 3; y < height * 2 / 3; ++y) {
-      for (int i = x - width / 20; i < x + width / 20; ++i) count += SameChroma(pixels[y * width + i], SWATCHES[hero + 1]);
+      for (int i = x - width / 20; i < x + width / 20; ++i)
+        count += SameChroma(pixels[y * width + i], SWATCHES[hero + 1]) ? 1 : 0;
     }
     EXPECT_GT(count, 300) << "hero " << hero << " " << when;
   }

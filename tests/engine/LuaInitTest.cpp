@@ -40,13 +40,11 @@ namespace {
 using Names = std::vector<std::string>;
 
 // The method sets that several classes share.
-const Names kElement = {"Show",       "Hide",   "Type",          "Width",
-                        "Height",     "SetEvent", "Disable",     "Enable",
-                        "SetToolTip", "SubscribeOnDoubleClick", "SetCursorStateOnEnter", "DisableRepeatClick"};
+const Names kElement = {"Show", "Hide", "Type", "Width", "Height", "SetEvent", "Disable", "Enable", "SetToolTip",
+                        "SubscribeOnDoubleClick", "SetCursorStateOnEnter", "DisableRepeatClick"};
 const Names kImage = {"SetImage", "SetEffect", "SetPos", "SetPosX", "SetPosY", "SetScl"};
-const Names kText = {"SetText",  "GetText",    "SetColorTex", "SetPos",          "GetPos",   "SetTrnsp",
-                     "Widthing", "SetStriked", "Width",       "Height",          "AnimCredits", "NeedAnimCredits",
-                     "AnimNext", "NeedGlowOnEnter"};
+const Names kText = {"SetText", "GetText", "SetColorTex", "SetPos", "GetPos", "SetTrnsp", "Widthing", "SetStriked",
+                     "Width", "Height", "AnimCredits", "NeedAnimCredits", "AnimNext", "NeedGlowOnEnter"};
 const Names kUnitIcon = {"Select", "Deselect", "Selected", "GetUnit", "SetUnit", "SetEvent", "GetTroop", "SetTroop"};
 const Names kScene = {"OnOk", "OnCancel", "SetPos", "ChooseScene", "SaveBackBuffer", "SetNeedUpdate"};
 
