@@ -4,6 +4,8 @@
 // With CORVANEX_SCREENSHOT_DIR set, the heroes' scene is also saved there as a JPEG file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -34,6 +36,40 @@ int DrawnPixels(const std::vector<std::uint32_t>& pixels, int width, int x0, int
     }
   }
   return count;
+}
+
+// True when the pixel's channels, each as a share of the brightest, are those of the swatch
+// (lighting scales a lit colour but keeps its shares); too dark a pixel says nothing.
+bool SameChroma(std::uint32_t pixel, std::uint32_t swatch) {
+  const auto shares = [](std::uint32_t colour, float out[3]) {
+    const float c[3] = {static_cast<float>((colour >> 16) & 0xFF), static_cast<float>((colour >> 8) & 0xFF),
+                        static_cast<float>(colour & 0xFF)};
+    const float top = std::max({c[0], c[1], c[2]});
+    for (int i = 0; i < 3; ++i) out[i] = top > 0 ? c[i] / top : 0;
+    return top;
+  };
+  float p[3], s[3];
+  if (shares(pixel, p) < 48) return false;
+  shares(swatch, s);
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(p[i] - s[i]) > 0.06f) return false;
+  }
+  return true;
+}
+
+// Each hero's own colour (the demo models' texture swatches) where the hero stands: the
+// warrior's red tunic, the mage's purple robe, the valkyrie's blue skirt.
+void ExpectHeroColours(const std::vector<std::uint32_t>& pixels, int width, int height, const char* when) {
+  constexpr std::uint32_t SWATCHES[3] = {0xFFB02828, 0xFF603090, 0xFF2848B0};
+  for (int hero = -1; hero <= 1; ++hero) {
+    const int x = width / 2 + hero * width * 18 / 100;
+    int count = 0;
+    for (int y = height / 3; y < height * 2 / 3; ++y) {
+      for (int i = x - width / 20; i < x + width / 20; ++i)
+        count += SameChroma(pixels[y * width + i], SWATCHES[hero + 1]) ? 1 : 0;
+    }
+    EXPECT_GT(count, 300) << "hero " << hero << " " << when;
+  }
 }
 
 bool CurrentSceneIs(CEngineHarness& game, const char* name) {
@@ -69,6 +105,7 @@ TEST(ModelScene, EnterShowsTheThreeHeroesAnimatingAndEscapeGoesBack) {
     EXPECT_GT(DrawnPixels(first, width, x - width / 20, height / 3, x + width / 20, height * 2 / 3), 600)
         << "hero " << hero;
   }
+  ExpectHeroColours(first, width, height, "");
   KeepScreenshot(game, "HeroesScene.jpg");
 
   // They animate: some tenths of a second later the picture differs.
@@ -88,6 +125,7 @@ TEST(ModelScene, EnterShowsTheThreeHeroesAnimatingAndEscapeGoesBack) {
     EXPECT_GT(DrawnPixels(reset, width, x - width / 20, height / 3, x + width / 20, height * 2 / 3), 600)
         << "hero " << hero << " after the reset";
   }
+  ExpectHeroColours(reset, width, height, "after the reset");
 
   InjectKey("Escape", true);
   InjectKey("Escape", false);

@@ -2,6 +2,8 @@
 // Fonts made by the tests: a glyph table with chosen advances (every glyph's corners on the
 // opaque top-left quarter of the texture, the blank's on its transparent part) and the
 // matching 64 x 64 A8R8G8B8 DDS texture, white.
+// A texture opaque in a smaller top-left square inks only the top-left part of every glyph:
+// with a side of 16 its top-left quarter, so that a mirrored or upside-down glyph shows.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -31,14 +33,14 @@ inline CGlyphTable MakeGlyphs(std::initializer_list<std::pair<unsigned char, flo
   return glyphs;
 }
 
-// White, opaque in the top-left 32 x 32, transparent elsewhere.
-inline std::string MakeFontDds() {
+// White, opaque in the top-left inkSide x inkSide, transparent elsewhere.
+inline std::string MakeFontDds(unsigned inkSide = 32) {
   std::vector<unsigned char> bytes = Header(64, 64, 1, Rgb(32, 0x0000FF00u, 0xFF000000u));
   Put(bytes, 92, 0x00FF0000u);
   Put(bytes, 100, 0x000000FFu);
   for (unsigned y = 0; y < 64; ++y)
     for (unsigned x = 0; x < 64; ++x) {
-      const std::uint32_t c = x < 32 && y < 32 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+      const std::uint32_t c = x < inkSide && y < inkSide ? 0xFFFFFFFFu : 0x00FFFFFFu;
       for (int shift : {0, 8, 16, 24}) bytes.push_back(static_cast<unsigned char>(c >> shift));
     }
   return std::string(bytes.begin(), bytes.end());

@@ -46,6 +46,8 @@ class TextDrawTest : public ::testing::Test {
         .Add("blue.tga", MakeSolidTga(4, 4, kBlue))
         .Add("ftest.dds", MakeFontDds())
         .Add("ftest.dat", good)
+        .Add("fcorner.dds", MakeFontDds(16))
+        .Add("fcorner.dat", good)
         .Add("nodat.dds", MakeFontDds())
         .Add("short.dds", MakeFontDds())
         .Add("short.dat", good.substr(0, 9215))
@@ -110,6 +112,22 @@ TEST_F(TextDrawTest, GlyphsLandWhereTheLayoutPutsThem) {
   EXPECT_EQ(m_pManager->GetFont("ftest")->GetStrings().size(), 1u);
   const ST_PIXELS managerOnly = Draw();
   ExpectPixels(managerOnly, {{110, 180, kBlue}, {690, 490, kClear}});
+}
+
+TEST_F(TextDrawTest, GlyphsStandUprightAndUnmirrored) {
+  // Each glyph is inked only in its top-left quarter. "AB" at size 40 from (100, 200): A
+  // spans x 100..120, B 120..140, both y 160..200. Drawn by itself in pixels, "A" at size 20
+  // left-aligned at (300, 500): x 300..310, y 480..500.
+  CRenderString managed(100, 200, 40, "AB", "fcorner", '<', 1, "blue.tga", 1.0f, false, false);
+  CRenderString self(300, 500, 20, "A", "fcorner", '<', 2, "blue.tga", 1.0f, false, true);
+  const ST_PIXELS shot = Draw(&self);
+  CRenderTestEnv::SaveScreenshot("text_upright");
+  for (unsigned left : {100u, 120u}) {
+    SCOPED_TRACE(left);
+    ExpectPixels(shot, {{left + 4, 166, kBlue}, {left + 16, 166, kClear}, {left + 4, 194, kClear},
+                        {left + 16, 194, kClear}});
+  }
+  ExpectPixels(shot, {{302, 483, kBlue}, {308, 483, kClear}, {302, 497, kClear}, {308, 497, kClear}});
 }
 
 TEST_F(TextDrawTest, TheDemoFontDrawsCyrillicAndLatinInk) {
