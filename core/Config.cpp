@@ -79,8 +79,9 @@ void CConfig::Load(const std::string& name) {
   const std::string path = GetSettingsPath();
 
   // A missing file, or one of another size, gets a whole new record. In a record of the
-  // right size each field out of its range takes its default alone: the gamma keys, for
-  // one, can push the gamma out of range, and the player's resolution and volumes stay.
+  // right size each field out of its range takes its default alone (the two screen sides
+  // together): the gamma keys, for one, can push the gamma out of range, and the player's
+  // resolution and volumes stay.
   const GraphicFieldMask repaired = ReadFile(path) ? OutOfRangeFields() : ALL_GRAPHIC_FIELDS;
   if (repaired != 0) {
     TakeFields(repaired, DefaultsFor(repaired));

@@ -118,6 +118,10 @@ GraphicFieldMask ST_GRAPHIC_SETTINGS::OutOfRangeFields() const {
     if (!inRange(field)) outside |= GraphicFieldMask{1} << index;
     ++index;
   });
+  // The screen sides make one size: a refused side takes the other with it, so that the
+  // window falls back to the default size rather than to half of it (320 x 768).
+  constexpr GraphicFieldMask size = GraphicFieldBit(GF_WIDTH) | GraphicFieldBit(GF_HEIGHT);
+  if ((outside & size) != 0) outside |= size;
   return outside;
 }
 

@@ -70,7 +70,8 @@ struct ST_GRAPHIC_SETTINGS {
   GraphicRecordBytes Encode() const;
   // Fills every field from a record as it is stored; true when all are in range.
   bool Decode(const GraphicRecordBytes& bytes);
-  // The fields outside their ranges: screen sides 320 to 16384, known formats, texture
+  // The fields outside their ranges: screen sides 320 to 16384 (both sides when either is
+  // out: they fall back as a pair), known formats, texture
   // quality 0 to 15, switches 0 or 1, volumes 0 to 1, finite non-negative distances, and a
   // gamma exponent the gamma keys reach with a usable picture (see the source).
   GraphicFieldMask OutOfRangeFields() const;

@@ -97,6 +97,8 @@ void CEngine::StopSound() {
 
 void CEngine::SetSoundActive(bool active) {
   NSound::Sound::SetDriverMasterVolume(active ? NSound::g_fMasterVolume : 0.0f);
+  // The positional sounds fall silent with the focus as well.
+  NSound::Sound3D::SetFocused(active);
 }
 
 void CEngine::PlaySound(const std::string& name, int loops) {

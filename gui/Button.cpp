@@ -64,10 +64,10 @@ Button::Button(nScript::TableGet& args) : Image(ST_DEFER{}) {
 
   if (description.GetType("Sounds") == LUA_TTABLE) {
     const nScript::Table sounds = description.GetTable("Sounds");
-    if (sounds.GetType(1) == LUA_TSTRING) m_sClickSound = sounds.GetString(1);
-    if (sounds.GetType(2) == LUA_TSTRING) m_sEnterSound = sounds.GetString(2);
+    if (sounds.GetType(1) == LUA_TSTRING) m_pClickSound = LoadButtonSound(sounds.GetString(1));
+    if (sounds.GetType(2) == LUA_TSTRING) m_pEnterSound = LoadButtonSound(sounds.GetString(2));
   } else {
-    m_sClickSound = DEFAULT_CLICK_SOUND;
+    m_pClickSound = LoadButtonSound(DEFAULT_CLICK_SOUND);
   }
   AddClickFromArgs(*this, args, 5, 6);
   SetPosition(m_vPos.x, m_vPos.y);
@@ -142,12 +142,12 @@ void Button::OnClick() {
     m_fDownLeft = m_fDownTime;
     Move(m_vDownOffset.x, m_vDownOffset.y);
   }
-  PlayButtonSound(m_sClickSound);
+  PlayButtonSound(m_pClickSound);
 }
 
 void Button::OnMouseEnter() {
   iGUIElement::OnMouseEnter();
-  PlayButtonSound(m_sEnterSound);
+  PlayButtonSound(m_pEnterSound);
 }
 
 void Button::Update(float elapsedMs) {

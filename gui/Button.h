@@ -15,6 +15,10 @@
 #include "gui/Image.h"
 #include "script/Table.h"
 
+namespace NSound {
+class Sound;
+}
+
 namespace nGUI {
 
 class Button : public Image {
@@ -54,8 +58,9 @@ class Button : public Image {
   bool m_bHideOnDisable = false;
   bool m_bHideOnContour = false;
   bool m_bContured = false;
-  std::string m_sClickSound;
-  std::string m_sEnterSound;
+  // Shared interface sounds (not owned), loaded when the button is built; null for none.
+  NSound::Sound* m_pClickSound = nullptr;
+  NSound::Sound* m_pEnterSound = nullptr;
   CAlphaMask m_Mask;
   bool m_bEnabled = true;
   D3DXVECTOR2 m_vPos{0, 0};

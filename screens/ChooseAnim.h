@@ -1,44 +1,40 @@
 #pragma once
-// One animated model of a hero on the choice stage: a skinned figure playing a weighted
-// random sequence of clips (StackAnim) that keeps facing the same way relative to the stage
-// centre while the stage turns. Its position is the hero's place on the stage before any
-// turn and its rotation the stage's turn (both copied in by ChooseHero).
+// One animated model of a hero on the choice stage: a town animation (a skinned figure
+// playing a weighted random sequence of clips, with its reflection and unit shadow) that
+// keeps facing the same way relative to the stage centre while the stage turns. Its
+// position is the hero's place on the stage before any turn and its rotation the stage's
+// turn (both copied in by ChooseHero).
 //
 // The model table is a list of clip entries {model, first, last, weight} (or the five- and
 // six-number forms StackAnim knows); an empty list makes a figure that draws nothing.
-#include <memory>
 #include <string>
 
-#include "render/RenderObject3D.h"
 #include "script/Table.h"
+#include "world/TownAnims.h"
 
 class CEffect;
-class CSimpleAnimation;
-class StackAnim;
 
-class ChooseAnim : public CRenderObject3D {
+class ChooseAnim : public TownAnims {
  public:
   // The clips are made with the effect (not owned: it belongs to the carousel); the facing
-  // offset is addAngle + 60 degrees. The two shadow effect names are taken for the
-  // figure's own blob shadow, which the choice stage does not draw (the ground plane does).
+  // offset is addAngle + 60 degrees. The figure's unit shadow is drawn with the effect
+  // unitShadowEffect, off the ground; on the stage the ground plane (drawn with
+  // shadowEffect) receives the figures' shadow instead.
   ChooseAnim(const nScript::Table& clips, CEffect* effect, const std::string& unitShadowEffect,
              const std::string& shadowEffect, float addAngle);
   ~ChooseAnim() noexcept(false) override;
 
-  // The turn step, the clip sequence, then the current clip's own step.
-  void FixedUpdate() override;
   // Puts the world transform on the device and draws the current clip at level 0.
   void Render() override;
-  // The base composition, then world = RotationY(facing) * translation * rotation: the
-  // figure turns about its own axis, stands at its place, and turns with the stage.
+  // The town animation's composition, then world = RotationY(facing) * translation *
+  // rotation: the figure turns about its own axis, stands at its place, and turns with
+  // the stage.
   void ComposeWorld() override;
 
   // The facing yaw in radians for a stage position before the stage turns:
   // atan2(x, z) (brought into [0, 2pi)) + pi - offset in radians.
   static float FacingYaw(const D3DXVECTOR3& position, float offsetDegrees);
 
-  // The clip on show (null without clips).
-  CSimpleAnimation* GetCurrent() const { return m_pCurrent; }
   // Back to the first frame of the clip on show.
   void RestartCurrent();
   float GetFacingOffset() const { return m_fFacingOffset; }
@@ -47,6 +43,4 @@ class ChooseAnim : public CRenderObject3D {
  private:
   float m_fFacingOffset;
   CEffect* m_pFigureEffect;
-  CSimpleAnimation* m_pCurrent = nullptr;
-  std::unique_ptr<StackAnim> m_pClips;
 };

@@ -100,6 +100,16 @@ void ChooseHero::RenderShadow() {
   clip->SetEffect(m_pFigureEffect);
 }
 
+void ChooseHero::OnLostDevice() {
+  m_pActive->OnLostDevice();
+  m_pInactive->OnLostDevice();
+}
+
+void ChooseHero::OnResetDevice() {
+  m_pActive->OnResetDevice();
+  m_pInactive->OnResetDevice();
+}
+
 void ChooseHero::ApplyRotation() {
   CRenderObject3D::ApplyRotation();
   for (ChooseAnim* model : {m_pActive.Get(), m_pInactive.Get()}) {

@@ -43,6 +43,9 @@ class ChooseHero : public CRenderObject3D {
   void ApplyRotation() override;
   // The own translation, then copied into both models.
   void ApplyPosition() override;
+  // Both models follow the device.
+  void OnLostDevice() override;
+  void OnResetDevice() override;
 
   ChooseAnim* GetShownModel() const;
   ChooseAnim* GetActiveModel() const { return m_pActive.Get(); }

@@ -106,6 +106,16 @@ void ChooseHeroRotator::Render() {
   for (const CRefPtr<ChooseHero>& hero : m_Heroes) hero->Render();
 }
 
+void ChooseHeroRotator::OnLostDevice() {
+  iGUIElement::OnLostDevice();
+  for (const CRefPtr<ChooseHero>& hero : m_Heroes) hero->OnLostDevice();
+}
+
+void ChooseHeroRotator::OnResetDevice() {
+  iGUIElement::OnResetDevice();
+  for (const CRefPtr<ChooseHero>& hero : m_Heroes) hero->OnResetDevice();
+}
+
 int ChooseHeroRotator::LuaGetChoosed(nScript::TableGet& /*args*/) {
   nScript::TableGive out;
   out << GetChoosed();

@@ -56,6 +56,9 @@ class ChooseHeroRotator : public nGUI::iGUIElement {
   void Update(float elapsedMs) override;
   // The element's drawing, then every figure in stage order.
   void Render() override;
+  // The figures follow the device (the scene's collector holds the carousel, not them).
+  void OnLostDevice() override;
+  void OnResetDevice() override;
 
   // The class name of the hero in front; during a turn still the one from before it.
   const std::string& GetChoosed() const;

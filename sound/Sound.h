@@ -6,7 +6,8 @@
 // Volumes are linear 0..1. What reaches the output is volume x group factor; the 2D sounds
 // are further scaled by the driver's master volume (NSound::Sound::SetDriverMasterVolume),
 // which the engine lowers to 0 while the window is inactive. 3D sounds are not affected by
-// it, and neither is the video player's own sound stream.
+// it (they fall silent through NSound::Sound3D::SetFocused), and neither is the video
+// player's own sound stream.
 //
 // The whole system starts once (Init) and stops once (Shutdown). On a machine with no
 // sound device Init still succeeds: the device is silent, every sound loads and plays

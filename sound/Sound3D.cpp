@@ -42,6 +42,8 @@ void Sound3D::Shutdown() {
   Cache().reset();
 }
 
+void Sound3D::SetFocused(bool focused) { CAudioDevice::SetGroupGain(E_AUDIO_GROUP_3D, focused ? 1.0f : 0.0f); }
+
 bool Sound3D::IsInitialized() { return Cache() != nullptr; }
 
 BufferCache* Sound3D::GetBufferCache() { return Cache().get(); }

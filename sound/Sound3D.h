@@ -8,6 +8,10 @@
 // an idle buffer. The 3D part is on between Sound3D::Init and Sound3D::Shutdown; while it
 // is off every Sound3D is an unloaded object whose operations do nothing.
 //
+// Like buffers that follow the window's focus, the positional sounds are heard only while
+// the game has the focus: SetFocused(false) silences all of them at once (they go on
+// running, so they are where they should be when the focus comes back).
+//
 // Volume levels follow the old decibel scale: volume v with group factor f gives the level
 // -10000 (silence) below v = 0.05, else -5000 + trunc(5000 f v) in hundredths of a
 // decibel; the output gain is 10^(level / 2000).
@@ -93,6 +97,8 @@ class Sound3D : public Sound {
   static void CommitListener();
   // Ages the idle buffers of the cache by elapsedMs.
   static void UpdateBufferCache(float elapsedMs);
+  // Every positional sound silent (false) or heard again at its level (true).
+  static void SetFocused(bool focused);
 
  private:
   void SendLevel();

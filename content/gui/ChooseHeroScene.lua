@@ -9,6 +9,7 @@
 ChooseHeroState = { turns = 0, chosen = "" }
 
 local FONT = "fCenturyGothic"
+local BUTTON_W = 120  -- the width of the button art
 
 -- A figure of the stage: the hero's idle clip while it stands in front, the walk clip while
 -- it waits at the back (clip ranges from the model's clip list).
@@ -24,7 +25,7 @@ local function PushButton(x, y, caption, self, onClick)
     Disabled = {0, 0, 0, 0, "guiButtonDisabled.tga", nil, true},
   }
   local button = Button:new(x, y, "", description, self, onClick, true)
-  Text:new(x + 60, y + 23, 16, caption, FONT, "|", "colorWhiteBlue.tga", 1, false)
+  Text:new(x + BUTTON_W / 2, y + 23, 16, caption, FONT, "|", "colorWhiteBlue.tga", 1, false)
   return button
 end
 
@@ -53,11 +54,15 @@ GUIScene.ChooseHeroScene = {
     self.rotator:SubscribeOnEndRotate(self, self.OnEndRotate)
     Text:new(W / 2, 48, 24, "Choose your hero", FONT, "|", "colorYellow.tga")
     self.name = Text:new(W / 2, 80, 20, self.Names[self.rotator:GetChoosed()], FONT, "|", "colorWhiteBlue.tga")
+    -- "Choose" in the middle with the turning arrows close beside it, "Back" apart at the
+    -- left edge: at 800 x 600 a gap of 60 pixels keeps it clear of "<<".
     local y = H - 60
-    self.left = PushButton(W / 2 - 250, y, "<<", self, function(self) self.rotator:ChooseLeft() end)
-    self.right = PushButton(W / 2 + 130, y, ">>", self, function(self) self.rotator:ChooseRight() end)
-    self.accept = PushButton(W / 2 - 60, y, "Choose", self, self.Accept)
-    self.back = PushButton(20, H - 60, "Back", self, function(self) self.scene:OnCancel() end)
+    local gap = 20
+    self.accept = PushButton(W / 2 - BUTTON_W / 2, y, "Choose", self, self.Accept)
+    self.left = PushButton(W / 2 - BUTTON_W / 2 - gap - BUTTON_W, y, "<<", self,
+                           function(self) self.rotator:ChooseLeft() end)
+    self.right = PushButton(W / 2 + BUTTON_W / 2 + gap, y, ">>", self, function(self) self.rotator:ChooseRight() end)
+    self.back = PushButton(20, y, "Back", self, function(self) self.scene:OnCancel() end)
   end,
 
   OnEndRotate = function(self)

@@ -3,6 +3,7 @@
 -- Escape or the "Back" link returns to the menu.
 local FONT = "fCenturyGothic"
 local WINDOW_W, WINDOW_H = 360, 260
+local LINE_H = 20  -- from one credits line to the next
 
 local LINES = {
   "Programming, art and sound:",
@@ -21,10 +22,18 @@ GUIScene.Credits = {
     Text:new(ox + WINDOW_W / 2, oy + 34, 22, "Credits", FONT, "|", "colorYellow.tga", 1, false)
     Text:new(ox + WINDOW_W / 2, oy + 56, 16, MainMenuTexts.CreditsTitle, FONT, "|", "colorWhiteBlue.tga", 1, false)
 
-    -- The lines rise to just below the title, one pixel a step.
-    local text = table.concat(LINES, "\n") .. "\n" .. MainMenuTexts.CreditsThanks
-    self.roll = Text:new(ox + WINDOW_W / 2, oy + 120, 16, text, FONT, "|", "colorWhiteBlue.tga", 1, false)
-    self.roll:AnimCredits(oy + 120, oy + 90, 1)
+    -- The lines rise together to just below the title, one pixel a step. Each line is a
+    -- text of its own, so that each one is centred in the window.
+    local lines = {}
+    for i, line in ipairs(LINES) do lines[i] = line end
+    lines[#lines + 1] = MainMenuTexts.CreditsThanks
+    self.rolls = {}
+    for i, line in ipairs(lines) do
+      local y = oy + 120 + (i - 1) * LINE_H
+      local text = Text:new(ox + WINDOW_W / 2, y, 16, line, FONT, "|", "colorWhiteBlue.tga", 1, false)
+      text:AnimCredits(y, y - 30, 1)
+      self.rolls[i] = text
+    end
 
     self.back = Text:new(ox + 20, oy + WINDOW_H - 16, 18, "Back", FONT, "<", "colorWhiteBlue.tga", 1, false, self,
                          function(self) self.scene:OnOk() end)
@@ -32,7 +41,9 @@ GUIScene.Credits = {
   end,
 
   Update = function(self)
-    if self.roll:NeedAnimCredits() then self.roll:AnimNext() end
+    for _, text in ipairs(self.rolls) do
+      if text:NeedAnimCredits() then text:AnimNext() end
+    end
   end,
 
   _OnCancel = function(self)

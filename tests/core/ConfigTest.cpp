@@ -201,7 +201,7 @@ std::string Bytes(const GraphicRecordBytes& record) { return std::string(record.
 
 }  // namespace
 
-TEST_F(ConfigTest, FieldsOutOfRangeFallBackAloneToTheirDefaults) {
+TEST_F(ConfigTest, FieldsOutOfRangeFallBackAloneAndScreenSidesAsAPair) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
@@ -211,6 +211,8 @@ TEST_F(ConfigTest, FieldsOutOfRangeFallBackAloneToTheirDefaults) {
       {"zero width", {Put<std::uint32_t>(GF_WIDTH, 0, 0)}},
       {"width below 320", {Put<std::uint32_t>(GF_WIDTH, 0, 319)}},
       {"huge height", {Put<std::uint32_t>(GF_HEIGHT, 4, 100000)}},
+      {"320 x 240", {Put<std::uint32_t>(GF_WIDTH, 0, 320), Put<std::uint32_t>(GF_HEIGHT, 4, 240)}},
+      {"400 x 100000", {Put<std::uint32_t>(GF_WIDTH, 0, 400), Put<std::uint32_t>(GF_HEIGHT, 4, 100000)}},
       {"unknown back buffer", {Put<std::uint32_t>(GF_BACK_BUFFER_FORMAT, 8, 99)}},
       {"negative texture quality", {Put<std::int32_t>(GF_TEX_QUALITY, 12, -1)}},
       {"full screen 2", {Put<std::uint8_t>(GF_FULL_SCREEN, 16, 2)}},
@@ -258,6 +260,11 @@ TEST_F(ConfigTest, FieldsOutOfRangeFallBackAloneToTheirDefaults) {
       hostile.replace(patch.offset, patch.bytes.size(), patch.bytes);
       expected.replace(patch.offset, patch.bytes.size(), defaults.substr(patch.offset, patch.bytes.size()));
       fields |= GraphicFieldBit(patch.field);
+    }
+    // The screen sides fall back as a pair: a refused side takes the other one with it.
+    if ((fields & (GraphicFieldBit(GF_WIDTH) | GraphicFieldBit(GF_HEIGHT))) != 0) {
+      fields |= GraphicFieldBit(GF_WIDTH) | GraphicFieldBit(GF_HEIGHT);
+      expected.replace(0, 8, defaults.substr(0, 8));
     }
     GraphicRecordBytes record{};
     std::memcpy(record.data(), hostile.data(), record.size());

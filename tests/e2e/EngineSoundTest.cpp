@@ -6,9 +6,12 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "platform/AudioDevice.h"
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
 #include "sound/Sound2D.h"
+#include "sound/SoundCache.h"
+#include "sound/SoundGui2D.h"
 #include "tests/e2e/support/EngineHarness.h"
 
 TEST(EngineSound, TheFirstSceneFadesTheMenuMusicInAndScriptsReachTheManagers) {
@@ -27,6 +30,9 @@ TEST(EngineSound, TheFirstSceneFadesTheMenuMusicInAndScriptsReachTheManagers) {
   const NSound::Sound2D* track = music->GetNextTrack() != nullptr ? music->GetNextTrack() : music->GetCurrentTrack();
   ASSERT_NE(track, nullptr);
   EXPECT_TRUE(const_cast<NSound::Sound2D*>(track)->IsStarted());
+
+  // The menu's buttons took their click sound when they were built, before any click.
+  EXPECT_NE(NSound::SoundCache<NSound::SoundGui2D>::Instance().Find("press1.wav"), nullptr);
 
   // The globals are the managers themselves.
   game.LuaRun("MusicManager:SetVolume(0.25)");
@@ -52,10 +58,12 @@ TEST(EngineSound, TheFirstSceneFadesTheMenuMusicInAndScriptsReachTheManagers) {
   game.LuaRun("ok = pcall(_PlaySound, 'NoSuchSound.wav', 1)");
   EXPECT_EQ(game.LuaString("tostring(ok)"), "false");
 
-  // The 2D sounds fall silent while the window is inactive.
+  // All sounds fall silent while the window is inactive, the positional ones included.
   engine->SetActive(false);
   EXPECT_FLOAT_EQ(NSound::Sound::GetMasterVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(CAudioDevice::GetGroupGain(E_AUDIO_GROUP_3D), 0.0f);
   engine->SetActive(true);
   EXPECT_FLOAT_EQ(NSound::Sound::GetMasterVolume(), NSound::g_fMasterVolume);
+  EXPECT_FLOAT_EQ(CAudioDevice::GetGroupGain(E_AUDIO_GROUP_3D), 1.0f);
   EXPECT_TRUE(game.RunFrames(2));
 }

@@ -2,11 +2,12 @@
 // drives them: the start-up videos (each skipped as soon as it allows), the main menu with its
 // buttons and captions, the credits, the hero choice with its turning stage, and the new
 // game that the choice starts (the stand-in for the world level until it exists). With
-// CORVANEX_SCREENSHOT_DIR set, the menu and the hero choice are also saved there as
-// "MainMenu.jpg" and "HeroChoice.jpg" (and at 1024 x 768 as "MainMenu1024.jpg" and
-// "HeroChoice1024.jpg").
+// CORVANEX_SCREENSHOT_DIR set, the menu, the credits and the hero choice are also saved there
+// as "MainMenu.jpg", "Credits.jpg" and "HeroChoice.jpg" (and at 1024 x 768 as
+// "MainMenu1024.jpg", "Credits1024.jpg" and "HeroChoice1024.jpg").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -171,6 +172,45 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
 
   std::vector<std::uint32_t> Screen() const { return m_pGame->BackBuffer(); }
 
+  // The clear space on a button row from the right end of one button's face to the start
+  // of the next face, in pixels (the row is one of the face's rows).
+  int GapAfter(const ST_SPOT& button, int row) const {
+    const std::uint32_t face = FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row);
+    const int y = button.y + row;
+    int x = button.x + button.w / 2 + 40;  // right of the caption, on the face
+    while (x < GetParam().width && NearColour(Pixel(x, y), face, 24)) ++x;
+    const int end = x;
+    while (x < GetParam().width && !NearColour(Pixel(x, y), face, 24)) ++x;
+    return x - end;
+  }
+
+  // The horizontal middle of the ink of each credits line against the window under it: the
+  // rows a line's letters stand on, from the left-most to the right-most inked pixel.
+  std::vector<double> CreditsLineMiddles() const {
+    const int count = static_cast<int>(m_pGame->LuaNumber("#GUIScene.Credits.rolls"));
+    const std::vector<std::uint32_t> screen = Screen();
+    const int width = GetParam().width;
+    const int left = static_cast<int>(m_pGame->LuaNumber("GUIScene.Credits.Window[1]"));
+    const int right = left + static_cast<int>(m_pGame->LuaNumber("GUIScene.Credits.Window[3]"));
+    std::vector<double> middles;
+    for (int i = 1; i <= count; ++i) {
+      const int base = static_cast<int>(m_pGame->LuaNumber("select(2, GUIScene.Credits.rolls[" + std::to_string(i) +
+                                                           "]:GetPos())"));
+      int first = right, last = left;
+      for (int y = base - 12; y < base - 2; ++y) {
+        const std::uint32_t* line = &screen[static_cast<std::size_t>(y) * width];
+        const std::uint32_t back = line[left + 12];
+        for (int x = left + 12; x < right - 12; ++x) {
+          if (NearColour(line[x], back, 60)) continue;
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+      }
+      middles.push_back(first <= last ? (first + last) / 2.0 : -1.0);
+    }
+    return middles;
+  }
+
   std::uint32_t Pixel(int x, int y) const {
     return Screen()[static_cast<std::size_t>(y) * GetParam().width + x];
   }
@@ -242,6 +282,13 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
   EXPECT_TRUE(ShadedOver(Pixel(10, 10), menuCorner)) << std::hex << Pixel(10, 10) << " over " << menuCorner;
   EXPECT_EQ(Engine()->GetPrevScene(), menu);
   EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, Current());
+  // Every line of the credits stands in the middle of the window, however long it is.
+  MoveTo(4, 4);
+  KeepScreenshot("Credits");
+  const double middle = m_pGame->LuaNumber("GUIScene.Credits.Window[1] + GUIScene.Credits.Window[3] / 2");
+  const std::vector<double> lines = CreditsLineMiddles();
+  EXPECT_GE(lines.size(), 3u);
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_NEAR(lines[i], middle, 4.0) << "credits line " << i + 1;
   Key("Escape");
   ASSERT_TRUE(StepUntil([&] { return Current() == menu; }, 10)) << "Escape did not close the credits";
 
@@ -260,6 +307,12 @@ TEST_P(MainMenuTest, TheHeroChoiceTurnsGoesBackAndStartsANewGameWithTheChosenHer
   EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, choice);  // the menu's music goes on
   EXPECT_EQ(Engine()->m_dwClearColor, choice->GetClearColor());
   EXPECT_EQ(Rotator()->GetChoosed(), "Warrior");
+  // "Back" stands well apart from "<<", which stands close to "Choose".
+  MoveTo(4, 4);
+  ASSERT_TRUE(Step());
+  EXPECT_GE(GapAfter(ChoiceSpot("back"), 16), 40);
+  EXPECT_EQ(ChoiceSpot("back").y, ChoiceSpot("left").y);
+  EXPECT_LE(GapAfter(ChoiceSpot("left"), 16), 30);
 
   // Right, right, left: Valkyr, Mage, then Valkyr again in front.
   for (const char* button : {"right", "right", "left"}) {

@@ -4,17 +4,49 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/GameException.h"
 #include "gui/Button.h"
 #include "gui/ButtonSound.h"
+#include "sound/Sound.h"
 #include "tests/gui/PictureFixture.h"
 
 namespace {
 
+// The files loaded (in order) and played by the buttons.
+std::vector<std::string> g_Loaded;
 std::vector<std::string> g_Played;
+
+// A button sound that notes when it is played.
+class CNotedSound : public NSound::Sound {
+ public:
+  using Sound::Sound;
+  void Unload() override {}
+  void Play(int, int) override { g_Played.push_back(m_sName); }
+  void Stop() override {}
+  void Resume() override {}
+  void SetVolume(float, bool) override {}
+  float GetVolume() override { return 1.0f; }
+  bool IsPlaying() override { return false; }
+  void SetPosition(int) override {}
+  int GetPosition() override { return 0; }
+  int GetLength() override { return 0; }
+  void Load(const std::string&) override {}
+};
+
+// One shared sound per file, as the sound system gives them.
+std::map<std::string, std::unique_ptr<CNotedSound>> g_Sounds;
+
+NSound::Sound* LoadNotedSound(const std::string& file) {
+  g_Loaded.push_back(file);
+  std::unique_ptr<CNotedSound>& sound = g_Sounds[file];
+  if (!sound) sound = std::make_unique<CNotedSound>(file);
+  return sound.get();
+}
 
 class ButtonTest : public CPictureFixture {
  protected:
@@ -22,12 +54,14 @@ class ButtonTest : public CPictureFixture {
     CPictureFixture::SetUp();
     if (HasFatalFailure()) return;
     nGUI::RegisterButtonClass();
+    g_Loaded.clear();
     g_Played.clear();
-    nGUI::g_pfnPlayButtonSound = [](const std::string& file) { g_Played.push_back(file); };
+    nGUI::g_pfnLoadButtonSound = &LoadNotedSound;
   }
   void TearDown() override {
-    nGUI::g_pfnPlayButtonSound = &nGUI::PlayInterfaceSound;
+    nGUI::g_pfnLoadButtonSound = &nGUI::LoadInterfaceSound;
     CPictureFixture::TearDown();
+    g_Sounds.clear();
   }
   // A frame with the cursor at (x, y), optionally a left press, for the button.
   void Frame(nGUI::Button* b, float x, float y, bool press, float ms = 10) {
@@ -75,6 +109,9 @@ TEST_F(ButtonTest, AClickCallsTheScriptPlaysItsSoundAndPressesDownOnce) {
                 " Sounds = {'click.wav', 'enter.wav'}}, nil, function(e) qGot = e end)\n" +
                 "b:NeedDownOnClick(true)")
                    .c_str());
+  // The sounds are there before the first click: the default one, then each named one.
+  EXPECT_EQ(g_Loaded, (std::vector<std::string>{"press1.wav", "click.wav", "enter.wav"}));
+  EXPECT_TRUE(g_Played.empty());
   auto* b = Global<nGUI::Button>("b");
   Frame(b, 45, 44, true);
   EXPECT_EQ(m_Script.Eval("owner.n"), "1");
@@ -92,6 +129,7 @@ TEST_F(ButtonTest, AClickCallsTheScriptPlaysItsSoundAndPressesDownOnce) {
   EXPECT_EQ(m_Script.Eval("tostring(qGot == q)"), "true");
   EXPECT_EQ(g_Played, (std::vector<std::string>{"enter.wav", "click.wav"}));
   EXPECT_EQ(q->m_vPosition, D3DXVECTOR2(100, 40));  // no press-down unless asked for
+  EXPECT_EQ(g_Loaded.size(), 3u) << "clicks load nothing";
 }
 
 TEST_F(ButtonTest, ADisabledButtonShowsItsDisabledPictureAndGivesNothing) {

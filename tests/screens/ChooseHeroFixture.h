@@ -34,6 +34,7 @@ class ChooseHeroFixture : public CGUIFixture {
         .Add("backbuffer.fx", ReadWholeFile(content / "ChangeScene.fx"))
         .Add("chooseshadowplane.fx", ReadWholeFile(content / "ChooseShadowPlane.fx"))
         .Add("chooseunitshadow.fx", ReadWholeFile(content / "ChooseUnitShadow.fx"))
+        .Add("unitsshadow.fx", ReadWholeFile(content / "unitsShadow.fx"))
         .Add("creature.fx", ReadWholeFile(content / "Creature.fx"))
         .Add("planeident.gdl", ReadWholeFile(generated / "PlaneIdent.gdl"));
     // The heroes' models, the colour swatches their materials name, the interface art and font.

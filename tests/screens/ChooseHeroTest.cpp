@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "gui/Image.h"
 #include "gui/Text.h"
 #include "mesh/MO3DManager.h"
+#include "mesh/SimpleAnimation.h"
+#include "mesh/UnitShadow.h"
 #include "render/Camera.h"
 #include "render/EffectManager.h"
 #include "render/TextureManager.h"
@@ -20,6 +23,7 @@
 #include "screens/ChoosePlaneShadow.h"
 #include "tests/screens/ChooseHeroFixture.h"
 #include "world/Hero.h"
+#include "world/TownAnims.h"
 
 namespace {
 
@@ -285,6 +289,35 @@ TEST_F(ChooseHeroDrawTest, TheShadowComesBackAfterADeviceReset) {
   EXPECT_NEAR(after[0], before[0], 6.0f);
   EXPECT_NEAR(after[1], before[1], 6.0f);
   EXPECT_LT(after[0], 0.75f * after[1]);
+}
+
+// The figures are town animations: each has its own unit shadow over its current clip, a
+// reflection pass that draws the figure, and answers the unit sounds with its clip.
+TEST_F(ChooseHeroDrawTest, FiguresAreTownAnimationsWithTheirOwnShadowAndReflection) {
+  LoadWithLight("{0, 1, 1}");
+  ChooseAnim* figure = m_pRotator->GetHero(0)->GetShownModel();
+  TownAnims* town = figure;
+  CSimpleAnimation* clip = town->GetCurrent();
+  ASSERT_NE(clip, nullptr);
+  ASSERT_NE(town->GetUnitShadow(), nullptr);
+  EXPECT_EQ(town->GetUnitShadow()->GetModel(), clip->GetMesh());
+  EXPECT_EQ(town->GetUnitShadow()->GetAnimated(), static_cast<CRenderObject3D*>(figure));
+  EXPECT_EQ(town->GetAnimName(), clip->GetName());
+  EXPECT_GT(town->GetAnimDuration(), 0.0f);
+
+  // Each pass on its own over a cleared frame: something of the figure is drawn.
+  const auto inked = [this](const std::function<void()>& pass) {
+    BeginFrame();
+    pass();
+    EXPECT_EQ(g_pD3DDevice->EndScene(), D3D_OK);
+    const ST_PIXELS pixels = m_Env.ReadBack();
+    int count = 0;
+    for (std::uint32_t p : pixels.m_Data) count += RgbNear(p, kCursorClear, 8) ? 0 : 1;
+    return count;
+  };
+  CSingleton<CCamera>::Instance()->Recalculate(true);
+  EXPECT_GT(inked([figure] { static_cast<CReflRenderObject*>(figure)->RenderReflection(); }), 50);
+  EXPECT_GT(inked([figure] { static_cast<CShadowObject*>(figure)->RenderShadow(); }), 50);
 }
 
 namespace {

@@ -163,6 +163,20 @@ TEST_F(Sound3DTest, ListenerFollowsTheCamera) {
   EXPECT_GT(level.first, 2.0 * level.second);
 }
 
+// Out of focus every positional sound falls silent, the 2D ones' master volume aside;
+// back in focus it is heard at its level again.
+TEST_F(Sound3DTest, PositionalSoundsFallSilentOutOfFocus) {
+  Sound3D sound("step.wav");
+  sound.SetMinMaxDistance(1.0f, 100.0f, false);
+  const double heard = LevelsAt(sound, 0, 0, 2.0f).first;
+  ASSERT_GT(heard, 0.05);
+  Sound3D::SetFocused(false);
+  EXPECT_LT(LevelsAt(sound, 0, 0, 2.0f).first, 0.001);
+  EXPECT_FLOAT_EQ(NSound::Sound::GetMasterVolume(), 1.0f);
+  Sound3D::SetFocused(true);
+  EXPECT_NEAR(LevelsAt(sound, 0, 0, 2.0f).first / heard, 1.0, 0.03);
+}
+
 TEST_F(Sound3DTest, StartAndStopOfThePositionalPart) {
   EXPECT_TRUE(Sound3D::IsInitialized());
   try {
