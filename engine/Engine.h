@@ -242,6 +242,8 @@ class CEngine : public CSingleton<CEngine> {
   bool IsOwnedScene(const CScene* scene) const;
   // The switch states of Frame.
   void SwitchToMainMenu();
+  // Captures the menu under the shade and opens the credits over it (ExitGame with credits).
+  void OpenCreditsOverMenu();
   void SwitchReturnScene();
   void SwitchNextScene();
   void SwitchNewGame();

@@ -88,7 +88,10 @@ void CEngine::Render() {
   if (m_pCurrentScene != nullptr) m_pCurrentScene->Render();
   if (m_pCursor != nullptr) m_pCursor->Render();
   g_pD3DDevice->EndScene();
-  if (SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) return;
+  if (SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) {
+    if (m_bShowCredits && m_pMainMenu != nullptr && m_pCurrentScene == m_pMainMenu) OpenCreditsOverMenu();
+    return;
+  }
   const HRESULT state = g_pD3DDevice->TestCooperativeLevel();
   if (state == D3DERR_DEVICENOTRESET) {
     ResetDevice();
@@ -122,11 +125,16 @@ void CEngine::SwitchToMainMenu() {
   m_pCurrentScene = m_pMainMenu;
   m_pMainMenu->Activate(nullptr);
   m_nState = ES_UPDATE;
-  if (m_bShowCredits) {
-    // The credits open over the new menu on the next frame.
-    m_pMainMenu->OpenScene("Credits");
-    m_nState = ES_RETURN_SCENE;
-  }
+  // With m_bShowCredits the credits open over the new menu once it has drawn (see Render).
+}
+
+void CEngine::OpenCreditsOverMenu() {
+  // The menu, drawn once, is captured under the shade as the credits' background, as its own
+  // "Credits" button does.
+  m_bShowCredits = false;
+  m_pMainMenu->SaveBackBuffer();
+  m_pMainMenu->OpenScene("Credits");
+  m_nState = ES_RETURN_SCENE;
 }
 
 void CEngine::SwitchReturnScene() {

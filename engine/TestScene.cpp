@@ -8,6 +8,8 @@
 #include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
+#include "render/BackBufferTexture.h"
+#include "render/Checkers.h"
 #include "render/FPSCounter.h"
 #include "render/RenderDevice.h"
 #include "render/TextManager.h"
@@ -123,6 +125,7 @@ bool CTestScene::Owns(const CScene* scene) const {
 CScene* CTestScene::GetNextScene() {
   if (!m_sPendingScreen.empty()) {
     const std::string screen = std::exchange(m_sPendingScreen, std::string());
+    CaptureBackdrop();
     m_pNextScene = OpenScreen(screen);
   }
   return m_pNextScene;
@@ -181,12 +184,22 @@ CTestScene* CTestScene::Open(const std::string& name) {
   return slot.get();
 }
 
+void CTestScene::CaptureBackdrop() {
+  CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
+  if (backdrop == nullptr || g_pD3DDevice == nullptr) return;
+  CCheckers shade;
+  backdrop->BeginScene();
+  Render();
+  shade.Render();
+  backdrop->EndScene();
+}
+
 GUIScene* CTestScene::OpenScreen(const std::string& screen) {
   CTestScene* root = m_pRoot != nullptr ? m_pRoot : this;
   CRefPtr<GUIScene>& slot = root->m_Screens[screen];
   if (slot.Get() == nullptr) {
     CRefPtr<GUIScene> made(new GUIScene(1));
-    made->Load(screen, nScript::Table(), false);
+    made->Load(screen, nScript::Table(), true);
     slot = made;
   }
   return slot.Get();

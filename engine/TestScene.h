@@ -79,6 +79,9 @@ class CTestScene : public CScene {
   CTestScene* Open(const std::string& name);
   // The GUI screen of that name among the root's, loaded on first use.
   GUIScene* OpenScreen(const std::string& screen);
+  // Draws this scene under the checkered shade into the back-buffer texture: the background
+  // of the screen opened over it.
+  void CaptureBackdrop();
   // Makes the scene's text manager current, first making it and the counter when FPS asks.
   void ShowFPS();
   // The fields Models (once) and Camera; the scene takes the objects scripts create.

@@ -70,7 +70,11 @@ void Text::Render() {
 
 void Text::ComposeTransform() {
   iGUIElement::ComposeTransform();
-  if (m_pString) m_pString->SetPosition(GetHitOrigin().x, GetHitOrigin().y + m_fStringDropY);
+  if (!m_pString) return;
+  // The string follows at once: a text placed after its update in a frame (a tooltip shown
+  // under the cursor) is drawn where it stands in that frame, not where it stood before.
+  m_pString->SetPosition(GetHitOrigin().x, GetHitOrigin().y + m_fStringDropY);
+  m_pString->UpdateNow();
 }
 
 void Text::Show() {

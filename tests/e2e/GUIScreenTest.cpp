@@ -205,6 +205,15 @@ TEST_F(GUIScreenTest, ATooltipAppearsAfterItsDelayAndStaysOnTheScreenAtItsEdges)
     EXPECT_GE(at.y - 2.0f, 0.0f);
     EXPECT_LE(at.x + w + 6.0f, g_fScreenWidth);
     EXPECT_LE(at.y + h + 2.0f, g_fScreenHeight);
+    // The text stands over its background, where the tooltip is, from the frame it shows in:
+    // its own colour (colorWhiteBlue) is on the screen there, not dimmed under the background.
+    int width = 0;
+    const std::vector<std::uint32_t> shot = m_Game.BackBuffer(&width);
+    int inked = 0;
+    for (int y = static_cast<int>(at.y); y < static_cast<int>(at.y + h); ++y)
+      for (int x = static_cast<int>(at.x); x < static_cast<int>(at.x + w); ++x)
+        inked += NearColour(shot[static_cast<std::size_t>(y) * width + x], 0xD8E6FFu, 40) ? 1 : 0;
+    EXPECT_GT(inked, 20) << "no text on the tooltip";
   }
 }
 

@@ -379,18 +379,20 @@ TEST_P(MainMenuTest, TheGroundShadowComesBackAfterADeviceLoss) {
 TEST_P(MainMenuTest, ExitGameWithCreditsBuildsANewMenuAndOpensTheCreditsOverIt) {
   CMainMenuScene* first = Menu();
   ASSERT_NE(first, nullptr);
+  // The top right corner: the cursor stands in the top left one.
+  const int cornerX = GetParam().width - 10;
+  const std::uint32_t menuCorner = Pixel(cornerX, 10);
   m_pGame->LuaRun("ExitGame(true)");
   ASSERT_TRUE(m_pGame->RunFrames(1));
-  // The new menu is current, and the credits open over it on the next frame.
-  EXPECT_EQ(Engine()->GetState(), ES_RETURN_SCENE);
+  // The new menu is current; once it has drawn, the credits open over it.
   CMainMenuScene* menu = Menu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Engine()->GetMainMenu(), menu);
-  ASSERT_TRUE(m_pGame->RunFrames(1));
-  ASSERT_NE(Current(), nullptr);
-  EXPECT_EQ(Current()->GetName(), "Credits");
+  ASSERT_TRUE(StepUntil([this] { return Current() != nullptr && Current()->GetName() == "Credits"; }, 10));
   EXPECT_EQ(Engine()->GetPrevScene(), menu);
   ASSERT_TRUE(Step());
+  // Around their window the new menu shows through the checkered shade.
+  EXPECT_TRUE(ShadedOver(Pixel(cornerX, 10), menuCorner)) << std::hex << Pixel(cornerX, 10) << " over " << menuCorner;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuTest,
