@@ -1,5 +1,7 @@
 // CEngine: switching the window mode, the lighter reset into a given mode, the default
 // device state, the product logo, and mouse messages made from the input's buffer.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "core/Config.h"
@@ -93,10 +95,11 @@ void CEngine::SynthesizeMouseMessages() {
   // In the order of NInput::E_BC_TYPE.
   static constexpr UINT MESSAGES[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN,
                                       WM_RBUTTONUP,   WM_MBUTTONDOWN, WM_MBUTTONUP};
-  for (NInput::E_BC_TYPE& button : m_pInput->m_Buttons) {
+  // The scene may switch, or clear the input, while it handles one: the current scene and
+  // the count are read again for every event.
+  for (std::size_t i = 0; i < m_pInput->m_Buttons.GetCount() && m_pCurrentScene != nullptr; ++i) {
+    NInput::E_BC_TYPE& button = m_pInput->m_Buttons[i];
     if (button >= NInput::BC_NONE) continue;
-    // The scene may end or switch: the current scene is asked again for every event.
-    if (m_pCurrentScene != nullptr && m_pCurrentScene->MsgProc(g_hWnd, MESSAGES[button], flags, position))
-      button = NInput::BC_NONE;
+    if (m_pCurrentScene->MsgProc(g_hWnd, MESSAGES[button], flags, position)) button = NInput::BC_NONE;
   }
 }
