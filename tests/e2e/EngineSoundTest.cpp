@@ -10,8 +10,6 @@
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
 #include "sound/Sound2D.h"
-#include "sound/SoundCache.h"
-#include "sound/SoundGui2D.h"
 #include "tests/e2e/support/EngineHarness.h"
 
 TEST(EngineSound, TheFirstSceneFadesTheMenuMusicInAndScriptsReachTheManagers) {
@@ -30,9 +28,6 @@ TEST(EngineSound, TheFirstSceneFadesTheMenuMusicInAndScriptsReachTheManagers) {
   const NSound::Sound2D* track = music->GetNextTrack() != nullptr ? music->GetNextTrack() : music->GetCurrentTrack();
   ASSERT_NE(track, nullptr);
   EXPECT_TRUE(const_cast<NSound::Sound2D*>(track)->IsStarted());
-
-  // The menu's buttons took their click sound when they were built, before any click.
-  EXPECT_NE(NSound::SoundCache<NSound::SoundGui2D>::Instance().Find("press1.wav"), nullptr);
 
   // The globals are the managers themselves.
   game.LuaRun("MusicManager:SetVolume(0.25)");

@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/TestScene.h"
 #include "gui/Cursor.h"
+#include "gui/Button.h"
 #include "gui/GUIElement.h"
 #include "platform/D3D9Device.h"
 #include "platform/EventInjection.h"
@@ -32,6 +33,8 @@
 #include "screens/ChoosePlaneShadow.h"
 #include "screens/MainMenuScene.h"
 #include "sound/MusicManager.h"
+#include "sound/SoundCache.h"
+#include "sound/SoundGui2D.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "tools/guiart/GuiArtLayout.h"
@@ -187,7 +190,8 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
   // The horizontal middle of the ink of each credits line against the window under it: the
   // rows a line's letters stand on, from the left-most to the right-most inked pixel.
   std::vector<double> CreditsLineMiddles() const {
-    const int count = static_cast<int>(m_pGame->LuaNumber("#GUIScene.Credits.rolls"));
+    constexpr int kFrame = 20;  // the window's frame with its light inner edge, kept out
+    const int count = static_cast<int>(m_pGame->LuaNumber("#(GUIScene.Credits.rolls or {})"));
     const std::vector<std::uint32_t> screen = Screen();
     const int width = GetParam().width;
     const int left = static_cast<int>(m_pGame->LuaNumber("GUIScene.Credits.Window[1]"));
@@ -199,8 +203,8 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
       int first = right, last = left;
       for (int y = base - 12; y < base - 2; ++y) {
         const std::uint32_t* line = &screen[static_cast<std::size_t>(y) * width];
-        const std::uint32_t back = line[left + 12];
-        for (int x = left + 12; x < right - 12; ++x) {
+        const std::uint32_t back = line[left + kFrame];
+        for (int x = left + kFrame; x < right - kFrame; ++x) {
           if (NearColour(line[x], back, 60)) continue;
           first = std::min(first, x);
           last = std::max(last, x);
@@ -240,6 +244,8 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
   EXPECT_TRUE(menu->m_bCapture);
   EXPECT_EQ(Engine()->m_pMusicManager->GetState(), "MainMenu");
   EXPECT_EQ(Engine()->m_pMusicManager->m_pCollector, menu);
+  // The buttons took their click sound when they were built, before any click.
+  EXPECT_NE(NSound::SoundCache<NSound::SoundGui2D>::Instance().Find(nGUI::Button::DEFAULT_CLICK_SOUND), nullptr);
 
   // Every button shows its steel face where the cursor is not.
   MoveTo(4, 4);
