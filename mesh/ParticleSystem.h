@@ -39,7 +39,7 @@ class CParticleSystem : public ScriptableRenderObject3D {
   static constexpr std::size_t BOX_FILE_BYTES = 96;
   // Bounds of a ".psp" definition: a system keeps at most MAX_ALIVE particles alive (the
   // highest rate times the longest lifetime), whatever the file says.
-  static constexpr int MAX_QUANTITY = 10000;             // particles per second
+  static constexpr int MAX_QUANTITY = 1000000;           // particles per second
   static constexpr float MAX_LIFETIME_SECONDS = 600.0f;  // of one particle
   static constexpr double MAX_ALIVE = 1000000.0;
 

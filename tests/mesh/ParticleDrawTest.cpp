@@ -29,8 +29,8 @@ std::string ContentFile(const std::string& name) {
 // A ring of radius 3 around (0, 0, 10) facing the camera, still, white, long-lived; every
 // particle 1 unit wide. The camera (eye at the origin looking along +z, 90 degrees) puts
 // the ring on a circle of radius 9.6 pixels around the centre of the picture.
-std::string RingDefinition(const char* effect, const char* rate) {
-  return PspText({{"OriginType", "1"}, {"OriginSize", "3"}, {"OriginPos_z", "10"}, {"VelosityDirection_y", "0"},
+std::string RingDefinition(const char* effect, const char* rate, const char* lifetime = "100") {
+  return PspText({{"MinPartLifeTime", lifetime}, {"MaxPartLifeTime", lifetime}, {"OriginType", "1"}, {"OriginSize", "3"}, {"OriginPos_z", "10"}, {"VelosityDirection_y", "0"},
                   {"VelosityDirection_z", "1"}, {"MinQuantity", rate}, {"MaxQuantity", rate},
                   {"TextureFileName", "'particles/spot.tga'"}, {"EffectFileName", effect}});
 }
@@ -43,7 +43,7 @@ class ParticleDraw : public ::testing::Test {
         .Add("particles/spot.tga", ContentFile("particles/spot.tga"))
         .Add("ring.psp", RingDefinition("'Particle.ef'", "9000"))
         .Add("plain.psp", RingDefinition("'Particle'", "9000"))
-        .Add("many.psp", RingDefinition("'Particle'", "360000"));
+        .Add("many.psp", RingDefinition("'Particle'", "360000", "2"));
     // Stored lower-cased, as the content build stores every name.
     for (const auto& [stored, file] : {std::pair{"rankglow.psp", "RankGlow.psp"}, {"sparks.psp", "Sparks.psp"},
                                        {"smoke.psp", "Smoke.psp"}})

@@ -107,7 +107,7 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
       {"huge quantity", PspText({{"MaxQuantity", "1e300"}}), "PS.MaxQuantity is out of range"},
       {"negative quantity", PspText({{"MinQuantity", "-5"}}), "PS.MinQuantity must not be negative"},
       {"largest int quantity", PspText({{"MaxQuantity", "2147483647"}}), "PS.MaxQuantity is out of range"},
-      {"quantity past the bound", PspText({{"MinQuantity", "10001"}}), "PS.MinQuantity is out of range"},
+      {"quantity past the bound", PspText({{"MinQuantity", "1000001"}}), "PS.MinQuantity is out of range"},
       {"lifetime NaN", PspText({{"MinPartLifeTime", "0/0"}}), "PS.MinPartLifeTime must be a finite number"},
       {"lifetime infinite", PspText({{"MaxPartLifeTime", "1/0"}}), "PS.MaxPartLifeTime must be a finite number"},
       {"lifetime past the bound", PspText({{"MaxPartLifeTime", "-600.5"}}), "PS.MaxPartLifeTime is out of range"},
@@ -146,16 +146,16 @@ TEST(ParticleParams, HostileDefinitionsAreRefusedNamingTheFile) {
 
 TEST(ParticleParams, QuantityAndLifetimeBoundsThemselvesAreAccepted) {
   CParticleTestEnv env;
-  env.Add("many.psp", PspText({{"MinQuantity", "10000"},
-                               {"MaxQuantity", "10000.9"},
-                               {"MinPartLifeTime", "-100"},
-                               {"MaxPartLifeTime", "100"}}));
+  env.Add("many.psp", PspText({{"MinQuantity", "1000000"},
+                               {"MaxQuantity", "1000000.9"},
+                               {"MinPartLifeTime", "-1"},
+                               {"MaxPartLifeTime", "1"}}));
   env.Add("long.psp", PspText({{"MinPartLifeTime", "-600"}, {"MaxPartLifeTime", "600"}}));
   env.Mount();
   CParticleSystem system("ps", nullptr, false);
   system.LoadFromFile("many.psp");
   EXPECT_EQ(system.m_MaxQuantity.Get(), CParticleSystem::MAX_QUANTITY);
-  EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), 100.0f);
+  EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), 1.0f);
   system.LoadFromFile("long.psp");
   EXPECT_FLOAT_EQ(system.m_MinPartLifeTime.Get(), CParticleSystem::MAX_LIFETIME_SECONDS);
 }
