@@ -254,7 +254,6 @@ HRESULT GLDevice::CreateBackBuffer(const D3DPRESENT_PARAMETERS& requested) {
   D3DPRESENT_PARAMETERS p = requested;
   SDL_Window* window = LiveWindow();
   if (window == nullptr) return D3DERR_DEVICELOST;
-  ApplyWindowMode(window, p);
   SDL_GetWindowSize(window, &windowWidth_, &windowHeight_);
   if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(windowWidth_, 0));
   if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(windowHeight_, 0));
@@ -293,15 +292,10 @@ void GLDevice::ApplyWindowMode(SDL_Window* window, const D3DPRESENT_PARAMETERS& 
     if (fullScreen) SDL_SetWindowFullscreen(window, 0);
     return;
   }
-  // Without a size the display keeps its mode. A mode the display lacks is replaced by the
-  // closest it has; Present scales the back buffer to the window either way.
-  if (parameters.BackBufferWidth != 0 && parameters.BackBufferHeight != 0) {
-    SDL_DisplayMode mode{};
-    mode.w = static_cast<int>(parameters.BackBufferWidth);
-    mode.h = static_cast<int>(parameters.BackBufferHeight);
-    SDL_SetWindowDisplayMode(window, &mode);
-  }
-  if (!fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  // The window covers the display at the display's own mode and Present scales the back
+  // buffer to it: a mode change is what many X servers and compositors cannot do, and a
+  // window left at its old size under a display that says it changed draws off its edges.
+  if (!fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void GLDevice::DestroyBackBuffer() {
@@ -396,6 +390,9 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* presentParameters) {
   if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
   renderTarget_ = depthStencil_ = nullptr;
   DestroyBackBuffer();
+  // A reset changes the window's mode; a new device keeps the window the engine made for it
+  // (a full-screen setting gives a borderless window of the settings' size).
+  if (SDL_Window* window = LiveWindow()) ApplyWindowMode(window, *presentParameters);
   const HRESULT hr = CreateBackBuffer(*presentParameters);
   if (FAILED(hr)) {
     loss_ = Loss::NotReset;
