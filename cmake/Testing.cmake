@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 # Environment of every test: no display, no sound card, no GPU.
 set(CORVANEX_TEST_ENV
   SDL_VIDEODRIVER=offscreen
@@ -26,6 +24,8 @@ if(CORVANEX_SANITIZE)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
+option(CORVANEX_UNITY_TESTS "Compile each test executable's sources in batches" ON)
+
 # Adds a GoogleTest executable built from the test sources of one folder:
 #   corvanex_test_suite(name dir LIBS lib... [LOCK resource])
 # LOCK keeps the suite's tests from running at the same time as others holding the lock.
@@ -37,12 +37,39 @@ function(corvanex_test_suite name dir)
   target_compile_definitions(${name} PRIVATE
     CORVANEX_BINARY_DIR="${CMAKE_BINARY_DIR}"
     CORVANEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # The environment rides on the command line: a list in the ENVIRONMENT property of
-  # discovered tests would be cut at its first element.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${CORVANEX_TEST_ENV}")
-  set(_props TIMEOUT 300)
+  # The test sources compile in batches that share one parse of GoogleTest and the engine's
+  # headers: most of a test build's time is spent in those headers, once per source.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${CORVANEX_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  # A fixture in an unnamed namespace is only "local to the main file" when it is in one.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # One CTest test per suite (DiscoverSuites.cmake), listed after each build of the executable.
+  # The environment rides on the command line: a list in the ENVIRONMENT property would be
+  # cut at its first element.
+  set(_props TIMEOUT 900)
   if(ARG_LOCK)
     list(APPEND _props RESOURCE_LOCK ${ARG_LOCK})
   endif()
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DPREFIX=${name} -DOUTPUT=${_suites}
+            -DCOMMAND_VAR=${name}_COMMAND -DPROPERTIES_VAR=${name}_PROPERTIES "-DENV=${CORVANEX_TEST_ENV}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake
+    BYPRODUCTS ${_suites}
+    VERBATIM)
+  set(_command "")
+  foreach(_word ${CMAKE_COMMAND} -E env ${CORVANEX_TEST_ENV} $<TARGET_FILE:${name}>)
+    string(APPEND _command " [==[${_word}]==]")
+  endforeach()
+  list(JOIN _props " " _props)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"set(${name}_COMMAND${_command})
+set(${name}_PROPERTIES ${_props})
+if(EXISTS [==[${_suites}]==])
+  include([==[${_suites}]==])
+else()
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

@@ -20,9 +20,9 @@ using NCollisionDetection::CollisionManager;
 
 namespace {
 
-class FakeOwner : public iCollideOwner {
+class FakeManagedOwner : public iCollideOwner {
  public:
-  FakeOwner(float x, float z, float radius = 1.0f, float height = 2.0f) : pos(x, 0, z), prev(x, 0, z), r(radius), h(height) {}
+  FakeManagedOwner(float x, float z, float radius = 1.0f, float height = 2.0f) : pos(x, 0, z), prev(x, 0, z), r(radius), h(height) {}
   D3DXVECTOR3 GetCollidePosition() override { return pos; }
   D3DXVECTOR3 GetCollidePreviousPosition() override { return prev; }
   void SetCollidePosition(const D3DXVECTOR3& p) override {
@@ -88,8 +88,8 @@ class CollisionManagerTest : public ::testing::Test {
   }
   void TearDown() override { KillSingleton<CollisionManager>(); }
 
-  FakeOwner* Owner(float x, float z, float r = 1.0f, float h = 2.0f) {
-    owners.push_back(std::make_unique<FakeOwner>(x, z, r, h));
+  FakeManagedOwner* Owner(float x, float z, float r = 1.0f, float h = 2.0f) {
+    owners.push_back(std::make_unique<FakeManagedOwner>(x, z, r, h));
     return owners.back().get();
   }
   CollideObject* Mover(float x, float z, int type, float r = 1.0f) {
@@ -114,7 +114,7 @@ class CollisionManagerTest : public ::testing::Test {
   }
 
   CollisionManager* m = nullptr;
-  std::vector<std::unique_ptr<FakeOwner>> owners;
+  std::vector<std::unique_ptr<FakeManagedOwner>> owners;
   FakeCamera camera;
 };
 
@@ -137,7 +137,7 @@ TEST(CollisionManagerInit, ZeroSizeThrowsAndAddNeedsInit) {
     EXPECT_NE(std::string(e).find("CollisionManager: Size must be non-zero"), std::string::npos);
   }
   EXPECT_FALSE(m->IsInitialised());
-  FakeOwner owner(10, 10);
+  FakeManagedOwner owner(10, 10);
   try {
     new CollideObject(&owner, false, 0, true, false);  // registering needs Init
     FAIL() << "no exception";
@@ -296,7 +296,7 @@ TEST_F(CollisionManagerTest, MoversNeverEndInsideObstacles) {
     m->SetHeroObject(movers[0]);
     for (int tick = 0; tick < 1500; ++tick) {
       for (std::size_t i = 0; i < movers.size(); ++i) {
-        auto* owner = static_cast<FakeOwner*>(movers[i]->GetOwner());
+        auto* owner = static_cast<FakeManagedOwner*>(movers[i]->GetOwner());
         float dx = goals[i].x - owner->pos.x, dz = goals[i].y - owner->pos.z;
         const float len = std::hypot(dx, dz);
         if (len < 1.0f) {
@@ -409,7 +409,7 @@ TEST_F(CollisionManagerTest, CameraEndsClearOfGeneratedWalls) {
     camera = FakeCamera();
     const float hx = in(300, 700), hz = in(300, 700);
     CollideObject* hero = CameraScene();
-    static_cast<FakeOwner*>(hero->GetOwner())->MoveTo(hx, hz);
+    static_cast<FakeManagedOwner*>(hero->GetOwner())->MoveTo(hx, hz);
     camera.target = D3DXVECTOR3(hx, 0, hz);
     camera.Recalculate();
     std::vector<CollideObject*> walls;

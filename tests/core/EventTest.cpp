@@ -21,7 +21,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct Probe {
+struct ProbeInEvent {
   std::string name;
   Log* log;
   std::function<void()> action;
@@ -41,7 +41,7 @@ class EventTest : public testing::Test {
  public:
   // Subscribes a, b, c in this order: they are called c, b, a.
   void SetUp() override {
-    for (Probe* p : {&a, &b, &c}) event.Subscribe(p, &Probe::On);
+    for (ProbeInEvent* p : {&a, &b, &c}) event.Subscribe(p, &ProbeInEvent::On);
   }
   Log RaiseOnce() {
     log.clear();
@@ -51,10 +51,10 @@ class EventTest : public testing::Test {
   }
 
   Log log;
-  Probe a{"a", &log, nullptr};
-  Probe b{"b", &log, nullptr};
-  Probe c{"c", &log, nullptr};
-  Probe d{"d", &log, nullptr};
+  ProbeInEvent a{"a", &log, nullptr};
+  ProbeInEvent b{"b", &log, nullptr};
+  ProbeInEvent c{"c", &log, nullptr};
+  ProbeInEvent d{"d", &log, nullptr};
   Event<NullInfo> event;
 };
 
@@ -92,15 +92,15 @@ TEST_F(EventTest, ChangesDuringARaise) {
   };
   const Case cases[] = {
       {"b removes itself",
-       [](EventTest& t) { t.b.action = [&t] { t.event.RemoveListener(&t.b, &Probe::On); }; },
+       [](EventTest& t) { t.b.action = [&t] { t.event.RemoveListener(&t.b, &ProbeInEvent::On); }; },
        {"c", "b", "a"},
        {"c", "a"}},
       {"c removes b before b's turn",
-       [](EventTest& t) { t.c.action = [&t] { t.event.RemoveListener(&t.b, &Probe::On); }; },
+       [](EventTest& t) { t.c.action = [&t] { t.event.RemoveListener(&t.b, &ProbeInEvent::On); }; },
        {"c", "a"},
        {"c", "a"}},
       {"b subscribes d",
-       [](EventTest& t) { t.b.action = [&t] { t.event.Subscribe(&t.d, &Probe::On); }; },
+       [](EventTest& t) { t.b.action = [&t] { t.event.Subscribe(&t.d, &ProbeInEvent::On); }; },
        {"c", "b", "a"},
        {"d", "c", "b", "a"}},
       {"b raises again: the inner raise runs whole, the outer does not call a again",
@@ -115,7 +115,7 @@ TEST_F(EventTest, ChangesDuringARaise) {
       {"inside a nested raise b removes a, which neither raise then calls",
        [](EventTest& t) {
          t.c.action = [&t] {
-           t.b.action = [&t] { t.event.RemoveListener(&t.a, &Probe::On); };
+           t.b.action = [&t] { t.event.RemoveListener(&t.a, &ProbeInEvent::On); };
            NullInfo info;
            t.event.Raise(info);
          };
@@ -126,9 +126,9 @@ TEST_F(EventTest, ChangesDuringARaise) {
   };
   for (const Case& k : cases) {
     event.Clear();
-    for (Probe* p : {&a, &b, &c}) {
+    for (ProbeInEvent* p : {&a, &b, &c}) {
       p->action = nullptr;
-      event.Subscribe(p, &Probe::On);
+      event.Subscribe(p, &ProbeInEvent::On);
     }
     k.arrange(*this);
     EXPECT_EQ(RaiseOnce(), k.first) << k.what;
@@ -137,11 +137,11 @@ TEST_F(EventTest, ChangesDuringARaise) {
 }
 
 TEST_F(EventTest, RemoveListenerMatchesObjectAndMember) {
-  event.Subscribe(&a, &Probe::On);
-  event.Subscribe(&a, &Probe::Other);
-  event.RemoveListener(&a, &Probe::On);  // both subscriptions of a's On go
+  event.Subscribe(&a, &ProbeInEvent::On);
+  event.Subscribe(&a, &ProbeInEvent::Other);
+  event.RemoveListener(&a, &ProbeInEvent::On);  // both subscriptions of a's On go
   EXPECT_EQ(RaiseOnce(), (Log{"a'", "c", "b"}));
-  event.RemoveListener(&d, &Probe::On);  // not subscribed: nothing changes
+  event.RemoveListener(&d, &ProbeInEvent::On);  // not subscribed: nothing changes
   EXPECT_EQ(RaiseOnce(), (Log{"a'", "c", "b"}));
 
   Event<NullInfo> copy(event);
@@ -155,8 +155,8 @@ TEST_F(EventTest, RemoveListenerMatchesObjectAndMember) {
 TEST(Event, AListenerRemovedWhileRunningIsFreedAfterTheRaise) {
   Event<NullInfo> event;
   Log log;
-  Probe after{"after", &log, nullptr};
-  event.Subscribe(&after, &Probe::On);
+  ProbeInEvent after{"after", &log, nullptr};
+  event.Subscribe(&after, &ProbeInEvent::On);
   auto* remover = new SelfRemover(&event, event.m_pHead);
   event.m_pHead = remover;
   NullInfo info;
@@ -170,13 +170,13 @@ TEST(Event, AListenerRemovedWhileRunningIsFreedAfterTheRaise) {
 TEST(Event, AnExceptionFromAListenerLeavesTheEventUsable) {
   Event<NullInfo> event;
   Log log;
-  Probe thrower{"thrower", &log, [] { throw std::runtime_error("listener failed"); }};
-  Probe other{"other", &log, nullptr};
-  event.Subscribe(&other, &Probe::On);
-  event.Subscribe(&thrower, &Probe::On);
+  ProbeInEvent thrower{"thrower", &log, [] { throw std::runtime_error("listener failed"); }};
+  ProbeInEvent other{"other", &log, nullptr};
+  event.Subscribe(&other, &ProbeInEvent::On);
+  event.Subscribe(&thrower, &ProbeInEvent::On);
   NullInfo info;
   EXPECT_THROW(event.Raise(info), std::runtime_error);
-  event.RemoveListener(&thrower, &Probe::On);  // no raise is in progress any more: freed at once
+  event.RemoveListener(&thrower, &ProbeInEvent::On);  // no raise is in progress any more: freed at once
   log.clear();
   event.Raise(info);
   EXPECT_EQ(log, Log{"other"});

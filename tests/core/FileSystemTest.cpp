@@ -27,7 +27,7 @@ std::string ReadByName(CFileSystem* fileSystem, const std::string& name) {
 }
 
 // 40 distinct bytes: enough to cross the 16 scrambled bytes of a version-200 file.
-const std::string kLong = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+const std::string kLongContent = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
 
 }  // namespace
 
@@ -98,29 +98,29 @@ TEST(FileSystem, DiskFilesAreReachedOnlyByAbsolutePathInArchiveMode) {
 
 TEST(FileSystem, ScrambledArchiveReadsBackInAnyPieces) {
   CFileSystemEnv env;
-  env.WriteArchive(0, CArchiveFixture(200).Add("long.bin", kLong).Add("short.bin", "abc").Add("empty", "").Build());
+  env.WriteArchive(0, CArchiveFixture(200).Add("long.bin", kLongContent).Add("short.bin", "abc").Add("empty", "").Build());
   CFileSystem* fileSystem = env.Mount();
   EXPECT_EQ(fileSystem->GetLastVersion(), 200);
   EXPECT_EQ(fileSystem->CopyDirectory().size(), 3u);
-  EXPECT_EQ(ReadByName(fileSystem, "long.bin"), kLong);
+  EXPECT_EQ(ReadByName(fileSystem, "long.bin"), kLongContent);
   EXPECT_EQ(ReadByName(fileSystem, "short.bin"), "abc");
   EXPECT_EQ(ReadByName(fileSystem, "empty"), "");
 
   // Pieces that start inside, end inside and straddle the scrambled prefix.
   for (const unsigned first : {1u, 3u, 15u, 16u, 17u}) {
     std::unique_ptr<NSFileSystem::CBaseFile> file(fileSystem->OpenFile("long.bin"));
-    std::string pieces(kLong.size(), '\0');
+    std::string pieces(kLongContent.size(), '\0');
     EXPECT_EQ(file->Read(pieces.data(), first), first);
     EXPECT_EQ(file->Read(pieces.data() + first, 20), 20u);
-    EXPECT_EQ(file->Read(pieces.data() + first + 20, 100), kLong.size() - first - 20);
-    EXPECT_EQ(pieces, kLong) << "first piece " << first;
+    EXPECT_EQ(file->Read(pieces.data() + first + 20, 100), kLongContent.size() - first - 20);
+    EXPECT_EQ(pieces, kLongContent) << "first piece " << first;
   }
   // After a Seek back into the prefix the bytes are unscrambled again.
   std::unique_ptr<NSFileSystem::CBaseFile> file(fileSystem->OpenFile("long.bin"));
   file->Seek(10);
   char piece[8] = {};
   ASSERT_EQ(file->Read(piece, 8), 8u);
-  EXPECT_EQ(std::string(piece, 8), kLong.substr(10, 8));
+  EXPECT_EQ(std::string(piece, 8), kLongContent.substr(10, 8));
 }
 
 TEST(FileSystem, EntryReadsStopAtTheEntryAndSeekSkipOnlyMove) {

@@ -14,11 +14,11 @@
 
 namespace {
 
-struct Box {
+struct BoxInGameExceptionFilter {
   std::string text;
   std::string caption;
 };
-std::vector<Box> g_Boxes;
+std::vector<BoxInGameExceptionFilter> g_Boxes;
 int g_nEmergencySaves = 0;
 
 void RecordBox(const char* text, const char* caption, UINT) { g_Boxes.push_back({text, caption}); }

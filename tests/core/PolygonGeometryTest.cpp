@@ -66,7 +66,7 @@ std::vector<Point> RandomStarOutline(std::mt19937& rng, int n) {
   return points;
 }
 
-const std::vector<Point> kSquare = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};                        // clockwise
+const std::vector<Point> kSquarePolygonGeometry = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};                        // clockwise
 const std::vector<Point> kLShape = {{0, 0}, {0, 20}, {10, 20}, {10, 10}, {20, 10}, {20, 0}};  // clockwise
 
 }  // namespace
@@ -127,7 +127,7 @@ TEST(EdgeRelations, IntersectCrossRotAndPointAt) {
 }
 
 TEST(VertexRing, SplitCutsAlongTheChord) {
-  auto polygon = MakePolygon(kSquare);  // a=(0,0) current
+  auto polygon = MakePolygon(kSquarePolygonGeometry);  // a=(0,0) current
   Vertex* c = polygon->Cw()->Cw();       // (10,10)
   std::unique_ptr<Polygon> other = polygon->Split(c);
   EXPECT_EQ(PointsOf(*polygon), (std::vector<Point>{{0, 0}, {10, 10}, {10, 0}}));
@@ -143,14 +143,14 @@ TEST(VertexRing, SplitCutsAlongTheChord) {
 }
 
 TEST(PolygonConvexity, SquareIsConvexLShapeIsNot) {
-  EXPECT_TRUE(MakePolygon(kSquare)->IsConvex());
+  EXPECT_TRUE(MakePolygon(kSquarePolygonGeometry)->IsConvex());
   EXPECT_FALSE(MakePolygon(kLShape)->IsConvex());
   // A collinear midpoint does not break convexity.
   EXPECT_TRUE(MakePolygon({{0, 0}, {0, 5}, {0, 10}, {10, 10}, {10, 0}})->IsConvex());
 }
 
 TEST(PointInPolygon, ConvexTriangleAndWindingTests) {
-  auto square = MakePolygon(kSquare);
+  auto square = MakePolygon(kSquarePolygonGeometry);
   Vertex* start = square->Current();
   EXPECT_TRUE(PointInConvexPolygon(*square, Point(5, 5)));
   EXPECT_TRUE(PointInConvexPolygon(*square, Point(0, 5)));  // boundary counts
@@ -204,7 +204,7 @@ TEST(ConvexClipping, CrossingPointAimsAtAndAdvance) {
   EXPECT_FALSE(AimsAt(e, up, POINT_RIGHT, SEGMENT_SKEW_NO_CROSS));  // e x up >= 0
   EXPECT_TRUE(AimsAt(e, up, POINT_LEFT, SEGMENT_SKEW_NO_CROSS));
   EXPECT_FALSE(AimsAt(up, e, POINT_LEFT, SEGMENT_SKEW_NO_CROSS));
-  auto a = MakePolygon(kSquare);
+  auto a = MakePolygon(kSquarePolygonGeometry);
   Polygon r;
   AdvanceAndInsert(*a, r, true);
   AdvanceAndInsert(*a, r, false);
@@ -218,7 +218,7 @@ TEST(ConvexClipping, CrossingPointAimsAtAndAdvance) {
 }
 
 TEST(Triangulate, SquareAndLShape) {
-  PolygonList square = Triangulate(MakePolygon(kSquare));
+  PolygonList square = Triangulate(MakePolygon(kSquarePolygonGeometry));
   EXPECT_EQ(square.size(), 2u);
   PolygonList l = Triangulate(MakePolygon(kLShape));
   EXPECT_EQ(l.size(), 4u);

@@ -23,14 +23,14 @@ namespace {
 
 // The start-up videos are skipped by a released Space as soon as they take it. A video reads
 // the window's messages, which a replay does not replace.
-void SkipVideo(unsigned shown) {
+void SkipVideoInEngineReplay(unsigned shown) {
   if (shown != 21) return;
   InjectKey("Space", true);
   InjectKey("Space", false);
 }
 
 struct SSkipVideos {
-  SSkipVideos() { CVideoClip::s_pfnFrameShown = &SkipVideo; }
+  SSkipVideos() { CVideoClip::s_pfnFrameShown = &SkipVideoInEngineReplay; }
   ~SSkipVideos() { CVideoClip::s_pfnFrameShown = nullptr; }
 };
 

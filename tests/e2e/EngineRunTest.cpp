@@ -20,7 +20,7 @@
 
 namespace {
 
-bool NearColour(std::uint32_t a, std::uint32_t b) {
+bool NearScreenColour(std::uint32_t a, std::uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
     const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
     if (ca - cb > 2 || cb - ca > 2) return false;
@@ -74,8 +74,8 @@ TEST(EngineRun, StartsOnTheFirstSceneAndDrawsIt) {
   const auto pixels = game.BackBuffer(&width, &height);
   ASSERT_EQ(width, 480);
   ASSERT_EQ(height, 360);
-  EXPECT_TRUE(NearColour(pixels[180 * 480 + 240], 0xFF3A6EA5)) << std::hex << pixels[180 * 480 + 240];
-  EXPECT_TRUE(NearColour(pixels[5 * 480 + 5], 0xFF1C2430)) << std::hex << pixels[5 * 480 + 5];
+  EXPECT_TRUE(NearScreenColour(pixels[180 * 480 + 240], 0xFF3A6EA5)) << std::hex << pixels[180 * 480 + 240];
+  EXPECT_TRUE(NearScreenColour(pixels[5 * 480 + 5], 0xFF1C2430)) << std::hex << pixels[5 * 480 + 5];
 }
 
 TEST(EngineRun, ReadsTheCursorsAtStartAndDropsThemAtShutdown) {
@@ -126,7 +126,7 @@ TEST(EngineRun, ScenesSwitchOnTheFrameAfterTheRequest) {
   EXPECT_EQ(engine->GetCurrentScene()->GetPrevScene(), title);
   EXPECT_EQ(game.LuaNumber("TestScenes.Menu.Activations"), 1);
   ASSERT_TRUE(game.RunFrames(2));
-  EXPECT_TRUE(NearColour(game.BackBuffer()[180 * 480 + 240], 0xFF804020));
+  EXPECT_TRUE(NearScreenColour(game.BackBuffer()[180 * 480 + 240], 0xFF804020));
 
   // Back: ES_NEXT_SCENE to the scene that opened it, which resumes.
   game.LuaRun("TestScenes.Menu.Back = true");
@@ -182,7 +182,7 @@ TEST(EngineRun, SurvivesALostDevice) {
   EXPECT_EQ(g_pD3DDevice->TestCooperativeLevel(), D3D_OK);
   EXPECT_EQ(game.Engine()->m_dGamma, 1.0);
   ASSERT_TRUE(game.RunFrames(2));
-  EXPECT_TRUE(NearColour(game.BackBuffer()[180 * 480 + 240], 0xFF3A6EA5));
+  EXPECT_TRUE(NearScreenColour(game.BackBuffer()[180 * 480 + 240], 0xFF3A6EA5));
 }
 
 TEST(EngineRun, ScreenshotsAreNumberedJpegFilesOfTheWindowSize) {

@@ -41,34 +41,34 @@
 
 namespace {
 
-struct ST_SPOT {
+struct ST_SPOTInMainMenu {
   int x = 0, y = 0, w = 0, h = 0;
   int CentreX() const { return (x + w / 2) & ~1; }  // the cursor moves in steps of two pixels
   int CentreY() const { return (y + h / 2) & ~1; }
 };
 
-struct ST_SIZE {
+struct ST_SIZEInMainMenu {
   int width, height;
   const char* suffix;  // of the screenshots' names
 };
 
-void PrintTo(const ST_SIZE& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+void PrintTo(const ST_SIZEInMainMenu& size, std::ostream* out) { *out << size.width << "x" << size.height; }
 
 // Each start-up video is skipped as a player pressing Space would, as soon as it takes the
 // key (after 20 frames).
 int g_nVideos = 0;
-void SkipVideo(unsigned shown) {
+void SkipVideoInMainMenu(unsigned shown) {
   if (shown == 1) ++g_nVideos;
   if (shown != 21) return;
   InjectKey("Space", true);
   InjectKey("Space", false);
 }
 
-class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
+class MainMenuTest : public ::testing::TestWithParam<ST_SIZEInMainMenu> {
  protected:
   void SetUp() override {
     g_nVideos = 0;
-    CVideoClip::s_pfnFrameShown = &SkipVideo;
+    CVideoClip::s_pfnFrameShown = &SkipVideoInMainMenu;
     ST_ENGINE_RUN run;
     run.width = GetParam().width;
     run.height = GetParam().height;
@@ -105,7 +105,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
   void MoveTo(int x, int y) { ASSERT_TRUE(m_pGame->MoveCursorTo(x, y)) << "cursor to " << x << ", " << y; }
 
   // A press and a release there; the game may end on the release.
-  void Click(const ST_SPOT& spot) {
+  void Click(const ST_SPOTInMainMenu& spot) {
     MoveTo(spot.CentreX(), spot.CentreY());
     InjectMouseButton(InjectedButton::Left, true, spot.CentreX(), spot.CentreY());
     ASSERT_TRUE(Step());
@@ -113,7 +113,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
     Step();
   }
 
-  ST_SPOT MenuSpot(const std::string& name) const {
+  ST_SPOTInMainMenu MenuSpot(const std::string& name) const {
     const std::string spot = "MainMenuLayout." + name;
     return {static_cast<int>(m_pGame->LuaNumber(spot + "[1]")), static_cast<int>(m_pGame->LuaNumber(spot + "[2]")),
             static_cast<int>(m_pGame->LuaNumber(spot + "[3]")), static_cast<int>(m_pGame->LuaNumber(spot + "[4]"))};
@@ -142,7 +142,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
 
   // Where an element of the hero choice's script is on the screen ("left", "right",
   // "accept" and "back" are its buttons).
-  ST_SPOT ChoiceSpot(const std::string& field) const {
+  ST_SPOTInMainMenu ChoiceSpot(const std::string& field) const {
     lua_State* L = m_pGame->Lua();
     const std::string chunk = "return GUIScene.ChooseHeroScene." + field;
     nGUI::iGUIElement* element = nullptr;
@@ -159,7 +159,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
   void Turn(const char* button) {
     ChooseHeroRotator* rotator = Rotator();
     ASSERT_NE(rotator, nullptr);
-    const ST_SPOT spot = ChoiceSpot(button);
+    const ST_SPOTInMainMenu spot = ChoiceSpot(button);
     ASSERT_GT(spot.w, 0) << "no button " << button;
     Click(spot);
     ASSERT_TRUE(StepUntil([rotator] { return Turning(rotator); }, 20)) << button << " did not turn the stage";
@@ -177,7 +177,7 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZE> {
 
   // The clear space on a button row from the right end of one button's face to the start
   // of the next face, in pixels (the row is one of the face's rows).
-  int GapAfter(const ST_SPOT& button, int row) const {
+  int GapAfter(const ST_SPOTInMainMenu& button, int row) const {
     const std::uint32_t face = FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row);
     const int y = button.y + row;
     int x = button.x + button.w / 2 + 40;  // right of the caption, on the face
@@ -253,7 +253,7 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
   const int width = GetParam().width;
   for (const char* name : {"NewGame", "Credits", "Exit"}) {
     SCOPED_TRACE(name);
-    const ST_SPOT b = MenuSpot(name);
+    const ST_SPOTInMainMenu b = MenuSpot(name);
     const int row = 16;
     const std::uint32_t face = screen[static_cast<std::size_t>(b.y + row) * width + b.x + 6];
     EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24)) << std::hex << face;
@@ -273,7 +273,7 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
   KeepScreenshot("MainMenu");
 
   // A hovered button turns gold.
-  const ST_SPOT newGame = MenuSpot("NewGame");
+  const ST_SPOTInMainMenu newGame = MenuSpot("NewGame");
   MoveTo(newGame.CentreX(), newGame.CentreY());
   ASSERT_TRUE(Step());
   EXPECT_TRUE(NearColour(Pixel(newGame.x + 6, newGame.y + 16),
@@ -402,8 +402,8 @@ TEST_P(MainMenuTest, ExitGameWithCreditsBuildsANewMenuAndOpensTheCreditsOverIt) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuTest,
-                         ::testing::Values(ST_SIZE{800, 600, ""}, ST_SIZE{1024, 768, "1024"}),
-                         [](const ::testing::TestParamInfo<ST_SIZE>& info) {
+                         ::testing::Values(ST_SIZEInMainMenu{800, 600, ""}, ST_SIZEInMainMenu{1024, 768, "1024"}),
+                         [](const ::testing::TestParamInfo<ST_SIZEInMainMenu>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
@@ -413,10 +413,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainMenuTest,
 using MainMenuQuickInput = MainMenuTest;
 
 TEST_P(MainMenuQuickInput, PressAndReleaseInOneFrameReachWhatThePointerWasOver) {
-  const ST_SPOT newGame = MenuSpot("NewGame");
-  const ST_SPOT credits = MenuSpot("Credits");
+  const ST_SPOTInMainMenu newGame = MenuSpot("NewGame");
+  const ST_SPOTInMainMenu credits = MenuSpot("Credits");
   // The pointer comes to a spot, clicks and moves on to `away`, all before the next frame.
-  const auto quickClick = [this](const ST_SPOT& spot, const ST_SPOT& away, int clicks) {
+  const auto quickClick = [this](const ST_SPOTInMainMenu& spot, const ST_SPOTInMainMenu& away, int clicks) {
     const D3DXVECTOR2 from = Engine()->m_pCursor->m_vPosition;
     InjectMouseMove(spot.CentreX(), spot.CentreY(), spot.CentreX() - static_cast<int>(from.x),
                     spot.CentreY() - static_cast<int>(from.y));
@@ -452,7 +452,7 @@ TEST_P(MainMenuQuickInput, PressAndReleaseInOneFrameReachWhatThePointerWasOver) 
   EXPECT_TRUE(StepUntil([this] { return Menu() != nullptr; }, 10)) << "Escape did not leave the hero choice";
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, MainMenuQuickInput, ::testing::Values(ST_SIZE{800, 600, ""}),
-                         [](const ::testing::TestParamInfo<ST_SIZE>& info) {
+INSTANTIATE_TEST_SUITE_P(Window, MainMenuQuickInput, ::testing::Values(ST_SIZEInMainMenu{800, 600, ""}),
+                         [](const ::testing::TestParamInfo<ST_SIZEInMainMenu>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

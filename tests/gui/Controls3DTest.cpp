@@ -12,18 +12,18 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
+using LogInControls3D = std::vector<std::string>;
 
-class CRecordingOwner : public CCallBackObject {
+class CRecordingOwnerInControls3D : public CCallBackObject {
  public:
   void OnCallBack(const std::string& name, int value) override { m_Log.push_back(name + ":" + std::to_string(value)); }
-  Log m_Log;
+  LogInControls3D m_Log;
 };
 
 // A sphere that logs its events.
 class CBall : public C3DControl {
  public:
-  CBall(const char* name, D3DXVECTOR3 centre, float radius, Log& log)
+  CBall(const char* name, D3DXVECTOR3 centre, float radius, LogInControls3D& log)
       : m_vCentre(centre), m_fRadius(radius), m_Log(log) {
     m_sName = name;
   }
@@ -46,7 +46,7 @@ class CBall : public C3DControl {
   float m_fRadius;
   bool m_bActive = true;
   D3DXVECTOR3 m_vOrigin{}, m_vDirection{};
-  Log& m_Log;
+  LogInControls3D& m_Log;
 };
 
 class Controls3DTest : public CCursorFixture {
@@ -72,17 +72,17 @@ class Controls3DTest : public CCursorFixture {
     m_pManager->Update(0.0f);
     input->m_Buttons.Clear();
   }
-  Log Take() { return std::exchange(m_Log, Log{}); }
+  LogInControls3D Take() { return std::exchange(m_Log, LogInControls3D{}); }
 
   CCursor* m_pCursor = nullptr;
   std::unique_ptr<C3DControlsManager> m_pManager;
-  Log m_Log;
+  LogInControls3D m_Log;
 };
 
 }  // namespace
 
 TEST(ControlsTest, EventsWithAnIdReachTheOwnerWithTheControlsName) {
-  CRecordingOwner owner;
+  CRecordingOwnerInControls3D owner;
   CControls control(&owner);
   control.m_sName = "gate";
   control.OnClick();  // no ids yet
@@ -95,7 +95,7 @@ TEST(ControlsTest, EventsWithAnIdReachTheOwnerWithTheControlsName) {
   control.OnClick();
   control.OnEnter();
   control.OnLeave();
-  EXPECT_EQ(owner.m_Log, (Log{"gate:0", "gate:4", "gate:9"}));
+  EXPECT_EQ(owner.m_Log, (LogInControls3D{"gate:0", "gate:4", "gate:9"}));
   CControls orphan;  // no owner: nothing to call
   orphan.m_nClickId = 1;
   orphan.OnClick();
@@ -125,17 +125,17 @@ TEST_F(Controls3DTest, TheControlNearerTheEyeWinsAndHearsLeaveAndEnterEveryFrame
   m_pManager->Add(&near);
   m_pCursor->SetPosition(160, 120);
   Frame();
-  EXPECT_EQ(Take(), (Log{"enter near"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"enter near"}));
   Frame();
-  EXPECT_EQ(Take(), (Log{"leave near", "enter near"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"leave near", "enter near"}));
   EXPECT_EQ(m_pManager->m_pHovered, &near);
   // Not active: never hovered, and its hover ends in the next frame.
   near.m_bActive = false;
   Frame();
-  EXPECT_EQ(Take(), (Log{"leave near", "enter far"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"leave near", "enter far"}));
   m_pCursor->SetPosition(0, 0);
   Frame();
-  EXPECT_EQ(Take(), (Log{"leave far"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"leave far"}));
   EXPECT_EQ(m_pManager->m_pHovered, nullptr);
   Frame();
   EXPECT_TRUE(Take().empty());
@@ -148,13 +148,13 @@ TEST_F(Controls3DTest, AClickGoesToTheControlHoveredInThePreviousFrame) {
   Frame();
   m_pCursor->SetPosition(160, 120);
   Frame(true);  // the cursor reaches the ball in this frame: no click yet
-  EXPECT_EQ(Take(), (Log{"enter ball"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"enter ball"}));
   Frame(true);
-  EXPECT_EQ(Take(), (Log{"click ball", "leave ball", "enter ball"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"click ball", "leave ball", "enter ball"}));
   // Picking alone never clicks.
   CSingleton<CInput>::Instance()->m_Buttons.Push(NInput::BC_LEFT_DOWN);
   m_pManager->UpdateNow();
-  EXPECT_EQ(Take(), (Log{"leave ball", "enter ball"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"leave ball", "enter ball"}));
   CSingleton<CInput>::Instance()->m_Buttons.Clear();
 }
 
@@ -171,7 +171,7 @@ TEST_F(Controls3DTest, ARemovedControlIsNeitherHoveredNorTested) {
   EXPECT_EQ(m_pManager->m_Controls, (std::list<C3DControl*>{&twin, &ball}));
   m_pManager->Remove(&ball);
   Frame(true);
-  EXPECT_EQ(Take(), (Log{"enter twin"}));
+  EXPECT_EQ(Take(), (LogInControls3D{"enter twin"}));
 }
 
 TEST_F(Controls3DTest, MoreControlsThanThePickingBufferReservesStillPick) {

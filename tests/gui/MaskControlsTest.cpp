@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr const char* kQuadEffect = TEXTURE_ONLY_EFFECT;
+constexpr const char* kQuadEffectMaskControls = TEXTURE_ONLY_EFFECT;
 
-using Log = std::vector<std::string>;
+using LogInMaskControls = std::vector<std::string>;
 
 // The mask's numbers, top row first; stored as 24-bit pixels whose red and blue vary.
 std::string MaskBmp(const std::vector<std::vector<int>>& rows) {
@@ -36,11 +36,11 @@ std::string MaskBmp(const std::vector<std::vector<int>>& rows) {
 
 class CLoggedRegion : public CMaskRegion {
  public:
-  CLoggedRegion(const char* name, Log& log) : CMaskRegion(nullptr), m_Log(log) { m_sName = name; }
+  CLoggedRegion(const char* name, LogInMaskControls& log) : CMaskRegion(nullptr), m_Log(log) { m_sName = name; }
   void OnClick() override { m_Log.push_back("click " + m_sName); }
   void OnEnter() override { m_Log.push_back("enter " + m_sName); }
   void OnLeave() override { m_Log.push_back("leave " + m_sName); }
-  Log& m_Log;
+  LogInMaskControls& m_Log;
 };
 
 class MaskControlsTest : public CCursorFixture {
@@ -48,7 +48,7 @@ class MaskControlsTest : public CCursorFixture {
   void SetUp() override {
     CCursorFixture::SetUp();
     if (HasFatalFailure()) return;
-    m_Env.Add("quad.fx", kQuadEffect)
+    m_Env.Add("quad.fx", kQuadEffectMaskControls)
         .Add("mask.bmp", MaskBmp({{0, 0, 7, 7}, {5, 5, 7, 7}, {0, 0, 0, 255}}))
         .Add("other.bmp", MaskBmp({{9}}))
         .Add("glow.tga", MakeSolidTga(8, 6, 0xFF00FF00u))
@@ -68,10 +68,10 @@ class MaskControlsTest : public CCursorFixture {
     manager.Update(0.0f);
     input->m_Buttons.Clear();
   }
-  Log Take() { return std::exchange(m_Log, Log{}); }
+  LogInMaskControls Take() { return std::exchange(m_Log, LogInMaskControls{}); }
 
   CCursor* m_pCursor = nullptr;
-  Log m_Log;
+  LogInMaskControls m_Log;
 };
 
 }  // namespace
@@ -98,7 +98,7 @@ TEST_F(MaskControlsTest, TheSlotUnderTheCursorIsHoveredAndEventsComeOnlyWhenItCh
   struct {
     float x, y;
     bool click;
-    Log log;
+    LogInMaskControls log;
   } const steps[] = {
       {0, 0, false, {"enter zero"}},  // outside the mask: slot 0
       {12, 20, false, {"leave zero", "enter seven"}},
@@ -127,7 +127,7 @@ TEST_F(MaskControlsTest, WithoutAMaskEverythingIsSlotZero) {
   manager.SetControl(&zero, 0);
   Frame(manager, 100, 100);
   Frame(manager, 5, 5, true);
-  EXPECT_EQ(Take(), (Log{"enter zero", "click zero"}));
+  EXPECT_EQ(Take(), (LogInMaskControls{"enter zero", "click zero"}));
 }
 
 TEST_F(MaskControlsTest, OnlyAMaskTheManagerLoadedIsDeletedByIt) {
@@ -142,7 +142,7 @@ TEST_F(MaskControlsTest, OnlyAMaskTheManagerLoadedIsDeletedByIt) {
     CLoggedRegion nine("nine", m_Log);
     manager.SetControl(&nine, 9);
     Frame(manager, 0, 0);
-    EXPECT_EQ(Take(), (Log{"enter nine"}));
+    EXPECT_EQ(Take(), (LogInMaskControls{"enter nine"}));
     manager.SetControl(nullptr, 9);
   }
   EXPECT_EQ(shared->GetByte(0, 0), 9);  // still alive after the manager

@@ -21,6 +21,7 @@
 #include "tests/mesh/GdlFixture.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 using namespace nGdlTest;
 
@@ -47,10 +48,6 @@ technique Flat
     }
 }
 )";
-
-std::string ContentFile(const std::string& name) {
-  return ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / name);
-}
 
 class GdlDrawTest : public ::testing::Test {
  protected:

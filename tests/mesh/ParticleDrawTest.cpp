@@ -15,16 +15,13 @@
 #include "script/VM.h"
 #include "tests/mesh/ParticleTestEnv.h"
 #include "tests/render/RenderTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 using NParticleSystem::CParticleSystem;
 
 namespace {
 
 constexpr unsigned kSize = 64;
-
-std::string ContentFile(const std::string& name) {
-  return ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / name);
-}
 
 // A ring of radius 3 around (0, 0, 10) facing the camera, still, white, long-lived; every
 // particle 1 unit wide. The camera (eye at the origin looking along +z, 90 degrees) puts

@@ -29,7 +29,7 @@ CSimpleAnimation* Plain(const char* name, int first, int last, int trackLength =
 }
 
 // A loop 0 / 5..9 / 12 owning its mesh.
-CLoopAnimation* Loop(const char* name) {
+CLoopAnimation* LoopInStackAnim(const char* name) {
   ST_NAME_INT4 record;
   record.m_sName = name;
   record.m_nValues[0] = 0;
@@ -123,7 +123,7 @@ TEST_F(StackAnimTest, RandomStartStaysBelowTheLastFrameAndNeedsOneAboveZero) {
 
 TEST_F(StackAnimTest, ASingleLoopNeverSwitches) {
   StackAnim stack(&m_pSlot);
-  CLoopAnimation* loop = Loop("m;walk");
+  CLoopAnimation* loop = LoopInStackAnim("m;walk");
   stack.AddAnimation(loop, 1);
   stack.Next(false);
   std::vector<int> frames;
@@ -139,7 +139,7 @@ TEST_F(StackAnimTest, ASingleLoopNeverSwitches) {
 
 TEST_F(StackAnimTest, ADifferentNextWaitsForTheLoopEndAndTheOutro) {
   StackAnim stack(&m_pSlot);
-  CLoopAnimation* loop = Loop("m;walk");
+  CLoopAnimation* loop = LoopInStackAnim("m;walk");
   stack.AddAnimation(loop, 1);
   stack.Next(false);
   CSimpleAnimation* idle = Plain("m;idle", 4, 8);
@@ -154,7 +154,7 @@ TEST_F(StackAnimTest, ADifferentNextWaitsForTheLoopEndAndTheOutro) {
     frames.push_back(loop->GetCurrentFrame());
     switchedAfter = step;
   }
-  // Loop end at step 9 starts the transition; the outro 10..12, then the finished flag.
+  // LoopInStackAnim end at step 9 starts the transition; the outro 10..12, then the finished flag.
   EXPECT_EQ(frames, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 12}));
   EXPECT_EQ(switchedAfter, 13);
   EXPECT_EQ(m_pSlot, idle);

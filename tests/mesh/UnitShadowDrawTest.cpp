@@ -22,17 +22,14 @@
 #include "script/LuaArrayRecords.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
 constexpr unsigned kSide = 128;
 constexpr std::uint32_t kGround = 0xFF808080u;
 
-std::string ContentFile(const std::string& name) {
-  return ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / name);
-}
-
-class CFlatGround : public iHeightMap {
+class CFlatGroundInUnitShadowDraw : public iHeightMap {
  public:
   float GetHeight(float /*x*/, float /*z*/) override { return 0.0f; }
   bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
@@ -149,7 +146,7 @@ class UnitShadowDrawTest : public ::testing::Test {
   }
 
   CRenderTestEnv m_Env{kSide, kSide};
-  CFlatGround m_Ground;
+  CFlatGroundInUnitShadowDraw m_Ground;
   CCamera* m_pCamera = nullptr;
   ST_PIXELS m_Pixels;
 };

@@ -11,19 +11,19 @@ namespace {
 
 bool IsDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-struct KeyCase {
+struct KeyCaseInMessageQueue {
   const char* name;
   int virtualKey;
 };
 
 TEST_F(WindowTest, KeysBecomeKeyMessagesWithVirtualKeysAndKeyState) {
-  const KeyCase keys[] = {
+  const KeyCaseInMessageQueue keys[] = {
       {"Q", 'Q'},          {"7", '7'},          {"0", '0'},          {"Return", VK_RETURN},
       {"Escape", VK_ESCAPE}, {"Space", VK_SPACE}, {"F1", VK_F1},      {"F12", VK_F1 + 11},
       {"Left", VK_LEFT},   {"PageDown", VK_NEXT}, {"Keypad 5", VK_NUMPAD0 + 5}, {"Keypad +", VK_ADD},
       {"-", VK_OEM_MINUS}, {"`", VK_OEM_3},      {"Left Shift", VK_SHIFT}, {"Right Ctrl", VK_CONTROL},
   };
-  for (const KeyCase& key : keys) {
+  for (const KeyCaseInMessageQueue& key : keys) {
     SCOPED_TRACE(key.name);
     ASSERT_TRUE(InjectKey(key.name, true));
     ASSERT_TRUE(InjectKey(key.name, true, /*repeat=*/true));

@@ -14,7 +14,7 @@ constexpr UINT kShadowSize = 1024;
 constexpr float kPi = 3.14159265f;
 
 // XYZ | DIFFUSE: a vertex in world space with its colour.
-struct ColouredVertex {
+struct ColouredVertexInRenderTargetFormat {
   float x, y, z;
   D3DCOLOR colour;
 };
@@ -74,9 +74,9 @@ class RenderTargetFormatTest : public DeviceTest {
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);  // nothing to test against: everything passes
     device_->SetTexture(0, nullptr);
-    const ColouredVertex square[4] = {{0, 0, 0, colour}, {0, 10, 0, colour}, {10, 0, 0, colour}, {10, 10, 0, colour}};
+    const ColouredVertexInRenderTargetFormat square[4] = {{0, 0, 0, colour}, {0, 10, 0, colour}, {10, 0, 0, colour}, {10, 10, 0, colour}};
     ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ColouredVertex)), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof(ColouredVertexInRenderTargetFormat)), D3D_OK);
     ASSERT_EQ(t.rts->EndScene(D3DX_FILTER_NONE), D3D_OK);
     surface->Release();
     ASSERT_EQ(device_->BeginScene(), D3D_OK);

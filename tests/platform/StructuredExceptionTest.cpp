@@ -31,15 +31,15 @@ std::vector<Seen> g_seen;
 LONG g_answerA = EXCEPTION_CONTINUE_SEARCH;
 LONG g_answerB = EXCEPTION_CONTINUE_SEARCH;
 
-LONG Record(char name, EXCEPTION_POINTERS* p) {
+LONG RecordInStructuredException(char name, EXCEPTION_POINTERS* p) {
   const EXCEPTION_RECORD& r = *p->ExceptionRecord;
   g_seen.push_back(Seen{name, r.ExceptionCode, r.ExceptionFlags, r.NumberParameters, r.ExceptionInformation[0],
                         r.NumberParameters > 0 ? r.ExceptionInformation[r.NumberParameters - 1] : 0,
                         r.ExceptionAddress, p->ContextRecord->Rip, p->ContextRecord->Rsp});
   return name == 'A' ? g_answerA : g_answerB;
 }
-LONG FilterA(EXCEPTION_POINTERS* p) { return Record('A', p); }  // inner
-LONG FilterB(EXCEPTION_POINTERS* p) { return Record('B', p); }  // outer
+LONG FilterA(EXCEPTION_POINTERS* p) { return RecordInStructuredException('A', p); }  // inner
+LONG FilterB(EXCEPTION_POINTERS* p) { return RecordInStructuredException('B', p); }  // outer
 
 struct Flags {
   bool afterRaise = false;

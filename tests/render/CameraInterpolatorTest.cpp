@@ -19,13 +19,9 @@
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/render/FunctionHeightMap.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
-
-std::string ContentFile(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct FakeTroop : CameraInterpolator::ITroop {
   int side = 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t kClear = 0xFF202020u;
+constexpr std::uint32_t kClearFPSCounter = 0xFF202020u;
 constexpr std::uint32_t kBlue = 0xFF3080F0u;
 
 // A 400 x 300 screen: the counter's 800 x 600 units are halved on it.
@@ -37,7 +37,7 @@ class FPSCounterTest : public ::testing::Test {
 
   ST_PIXELS Draw() {
     EXPECT_EQ(g_pD3DDevice->BeginScene(), D3D_OK);
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearFPSCounter, 1.0f, 0);
     CRenderObject::s_pCamera->ResetMode();
     m_pManager->Update(0);
     m_pManager->Render();
@@ -99,7 +99,7 @@ TEST_F(FPSCounterTest, TheNumberIsDrawnWhereInitPutsIt) {
   EXPECT_EQ(counter.GetString().m_nMode, 1);
   EXPECT_EQ(counter.GetString().m_fAlpha, 1.0f);
   // Nothing to show before the first interval.
-  ExpectPixels(Draw(), {{55, 90}, {150, 90}}, kClear);
+  ExpectPixels(Draw(), {{55, 90}, {150, 90}}, kClearFPSCounter);
 
   for (int i = 0; i < 50; ++i) counter.Update(20.0f);
   ASSERT_EQ(counter.GetText(), "FPS = 50.00, mSec = 20.00");
@@ -109,7 +109,7 @@ TEST_F(FPSCounterTest, TheNumberIsDrawnWhereInitPutsIt) {
   // pixels high, 10 wide per character: 'F' 50..60, 'S' 70..80, blank 80..90, the last '0'
   // 290..300.
   ExpectPixels(shot, {{55, 90}, {75, 90}, {55, 82}, {295, 90}}, kBlue);
-  ExpectPixels(shot, {{85, 90}, {305, 90}, {45, 90}, {55, 75}, {55, 105}}, kClear);
+  ExpectPixels(shot, {{85, 90}, {305, 90}, {45, 90}, {55, 75}, {55, 105}}, kClearFPSCounter);
 
   // The next interval replaces the number: 25 frames of 40 ms.
   for (int i = 0; i < 25; ++i) counter.Update(40.0f);

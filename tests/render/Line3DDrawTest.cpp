@@ -16,16 +16,13 @@
 #include "render/PolyLine.h"
 #include "render/RenderObject3D.h"
 #include "tests/render/RenderTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
-constexpr std::uint32_t kClear = 0xFF000000u;
+constexpr std::uint32_t kClearLine3DDraw = 0xFF000000u;
 constexpr std::uint32_t kQuad = 0xFF808080u;
 constexpr unsigned kSize = 64;
-
-std::string ContentFile(const std::string& name) {
-  return ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / name);
-}
 
 // Rows y0..y1 of column x: whether one of them passes the test.
 bool AnyInColumn(const ST_PIXELS& shot, unsigned x, unsigned y0, unsigned y1,
@@ -56,7 +53,7 @@ class Line3DDrawTest : public ::testing::Test {
 
   void BeginFrame() {
     ASSERT_EQ(g_pD3DDevice->BeginScene(), D3D_OK);
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearLine3DDraw, 1.0f, 0);
     CSingleton<CCamera>::Instance()->ResetMode();
   }
 
@@ -111,9 +108,9 @@ TEST_F(Line3DDrawTest, LinesLandInPlaceAndTheDepthTestDecidesOverGeometry) {
   EXPECT_TRUE(AnyInColumn(shot, 20, 36, 41, Is(0xFF00FF00u)));
   EXPECT_TRUE(AnyInColumn(shot, 32, 36, 41, Is(0xFF00FF00u)));
   // The lines end where their points end, and stay on their rows.
-  EXPECT_FALSE(AnyInColumn(shot, 10, 0, kSize - 1, [](std::uint32_t p) { return !RgbNear(p, kClear, 2); }));
-  EXPECT_FALSE(AnyInColumn(shot, 54, 0, kSize - 1, [](std::uint32_t p) { return !RgbNear(p, kClear, 2); }));
-  EXPECT_FALSE(AnyInColumn(shot, 20, 0, 28, [](std::uint32_t p) { return !RgbNear(p, kClear, 2); }));
+  EXPECT_FALSE(AnyInColumn(shot, 10, 0, kSize - 1, [](std::uint32_t p) { return !RgbNear(p, kClearLine3DDraw, 2); }));
+  EXPECT_FALSE(AnyInColumn(shot, 54, 0, kSize - 1, [](std::uint32_t p) { return !RgbNear(p, kClearLine3DDraw, 2); }));
+  EXPECT_FALSE(AnyInColumn(shot, 20, 0, 28, [](std::uint32_t p) { return !RgbNear(p, kClearLine3DDraw, 2); }));
   EXPECT_TRUE(RgbNear(shot.At(32, 25), kQuad, 2));
 }
 
@@ -128,8 +125,8 @@ TEST_F(Line3DDrawTest, MovedPointsAndANewColourAreDrawn) {
   g_pD3DDevice->EndScene();
   const ST_PIXELS shot = m_Env.ReadBack();
   EXPECT_TRUE(AnyInColumn(shot, 20, 20, 25, Is(0xFF0000FFu)));
-  EXPECT_FALSE(AnyInColumn(shot, 40, 0, kSize - 1, [](std::uint32_t p) { return !RgbNear(p, kClear, 2); }));
-  EXPECT_FALSE(AnyInColumn(shot, 20, 28, 36, [](std::uint32_t p) { return !RgbNear(p, kClear, 2); }));
+  EXPECT_FALSE(AnyInColumn(shot, 40, 0, kSize - 1, [](std::uint32_t p) { return !RgbNear(p, kClearLine3DDraw, 2); }));
+  EXPECT_FALSE(AnyInColumn(shot, 20, 28, 36, [](std::uint32_t p) { return !RgbNear(p, kClearLine3DDraw, 2); }));
 }
 
 TEST_F(Line3DDrawTest, TheSharedEffectLivesWhileLinesLive) {
@@ -155,7 +152,7 @@ TEST_F(Line3DDrawTest, PolyLineSegmentsShadeFromStartToEnd) {
   EXPECT_EQ(line.GetVertexCount(), 4u);
   auto redder = [](std::uint32_t p) { return ((p >> 16) & 0xFF) > (p & 0xFF) + 100; };
   auto bluer = [](std::uint32_t p) { return (p & 0xFF) > ((p >> 16) & 0xFF) + 100; };
-  auto lit = [](std::uint32_t p) { return !RgbNear(p, kClear, 2); };
+  auto lit = [](std::uint32_t p) { return !RgbNear(p, kClearLine3DDraw, 2); };
 
   auto draw = [&] {
     BeginFrame();

@@ -15,11 +15,12 @@
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/render/SurfacePixels.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
 // Point-sampled texture on stage 0, no blending: texels reach the pixels unchanged.
-constexpr const char* kQuadEffect = R"(
+constexpr const char* kQuadEffectMeshObject2D = R"(
 technique T0 {
   pass P0 {
     ZEnable = False; CullMode = None; Lighting = False; AlphaBlendEnable = False;
@@ -32,19 +33,15 @@ technique T0 {
 }
 )";
 
-constexpr std::uint32_t kClear = 0xFF202020u;
-const ST_QUADRANTS kPicture{{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u}};
-
-std::string ContentFile(const std::string& name) {
-  return ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / name);
-}
+constexpr std::uint32_t kClearMeshObject2D = 0xFF202020u;
+const ST_QUADRANTS kPictureMeshObject2D{{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u}};
 
 class MeshObject2DTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DEVICE(m_Env);
-    m_Env.Add("quad.fx", kQuadEffect)
-        .Add("wide.tga", MakeTga(128, 64, kPicture))
+    m_Env.Add("quad.fx", kQuadEffectMeshObject2D)
+        .Add("wide.tga", MakeTga(128, 64, kPictureMeshObject2D))
         .Add("small.tga", MakeSolidTga(16, 8, 0xFFFFFFFFu))
         .Add("checkers.fx", ContentFile("Checkers.fx"))
         .Add("checkers.tga", ContentFile("checkers.tga"));
@@ -53,7 +50,7 @@ class MeshObject2DTest : public ::testing::Test {
 
   void BeginFrame() {
     ASSERT_EQ(g_pD3DDevice->BeginScene(), D3D_OK);
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearMeshObject2D, 1.0f, 0);
     CRenderObject::s_pCamera->ResetMode();
   }
 
@@ -155,11 +152,11 @@ TEST_F(MeshObject2DTest, PicturesLandOnTheirPixels) {
   g_pD3DDevice->EndScene();
   const ST_PIXELS shot = m_Env.ReadBack();
   CRenderTestEnv::SaveScreenshot("meshobject2d");
-  const auto [tl, tr, bl, br] = kPicture.m_Colours;
-  ExpectProbes(shot, {{128, 128, tl}, {127, 128, kClear}, {383, 319, br}, {384, 319, kClear}, {383, 128, tr},
-                      {128, 319, bl}, {600, 500, tl}, {599, 500, kClear}, {727, 563, br}, {728, 563, kClear},
-                      {727, 564, kClear}, {663, 500, tl}, {664, 500, tr}, {600, 531, tl}, {600, 532, bl},
-                      {0, 0, kClear}, {20, 20, kClear}});
+  const auto [tl, tr, bl, br] = kPictureMeshObject2D.m_Colours;
+  ExpectProbes(shot, {{128, 128, tl}, {127, 128, kClearMeshObject2D}, {383, 319, br}, {384, 319, kClearMeshObject2D}, {383, 128, tr},
+                      {128, 319, bl}, {600, 500, tl}, {599, 500, kClearMeshObject2D}, {727, 563, br}, {728, 563, kClearMeshObject2D},
+                      {727, 564, kClearMeshObject2D}, {663, 500, tl}, {664, 500, tr}, {600, 531, tl}, {600, 532, bl},
+                      {0, 0, kClearMeshObject2D}, {20, 20, kClearMeshObject2D}});
 }
 
 TEST_F(MeshObject2DTest, CheckersTileTheScreen) {
@@ -167,7 +164,7 @@ TEST_F(MeshObject2DTest, CheckersTileTheScreen) {
   EXPECT_EQ(checkers.m_vSize, D3DXVECTOR2(1024, 768));
   ASSERT_NE(checkers.GetEffect(), nullptr);
 
-  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearMeshObject2D, 1.0f, 0);
   CRenderObject::s_pCamera->ResetMode();
   checkers.RenderFrame();
   D3DXMATRIX scale;

@@ -25,7 +25,7 @@ ST_NODE Node(D3DXVECTOR3 at) {
   return node;
 }
 
-struct ST_VERTEX {
+struct ST_VERTEXInOcclusionCullingBuild {
   float x, y, z, normal[3], u, v;
 };
 
@@ -47,7 +47,7 @@ class OcclusionBuildTest : public ::testing::Test {
 // Seen from the origin: sector 0 has (10, 5, 0) as the highest of its first half over
 // (10, 2, 5), and (5, 4, 20) alone in its second half; sector 1 has one vertex in its first
 // half and none in its second; sectors 2 and 3 are empty.
-const ST_VERTEX kVertices[] = {
+const ST_VERTEXInOcclusionCullingBuild kVertices[] = {
     {10, 5, 0, {}, 0, 0}, {10, 2, 5, {}, 0, 0}, {5, 4, 20, {}, 0, 0}, {-5, 10, 10, {}, 0, 0}};
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 constexpr unsigned kSide = 64;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
-constexpr std::uint32_t kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kBluePointingCircle = 0xFF0000FFu;
 
 // The texture factor's colour, flat: no depth, no culling, no lighting.
 std::string FlatColourEffect(std::uint32_t argb) {
@@ -44,7 +44,7 @@ class PointingCircleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DEVICE(m_Env);
-    m_Env.Add("red.fx", FlatColourEffect(kRed)).Add("blue.fx", FlatColourEffect(kBlue));
+    m_Env.Add("red.fx", FlatColourEffect(kRed)).Add("blue.fx", FlatColourEffect(kBluePointingCircle));
     m_Env.Mount();
     // From 10 above the origin, looking down with x to the right and z up the screen: the
     // point (x, 0, z) lands at (0.5 + x / 20, 0.5 - z / 20) of the target.
@@ -103,7 +103,7 @@ TEST_F(PointingCircleTest, ItsPlanesAreUpdatedAndDrawnTogetherWhileShown) {
   BuildPlane(15, m_pBlue, 5, 0);
   Draw();
   EXPECT_EQ(Seen(-5, 0), kRed);
-  EXPECT_EQ(Seen(5, 0), kBlue);
+  EXPECT_EQ(Seen(5, 0), kBluePointingCircle);
   EXPECT_EQ(Seen(0, 0), kBlack);
 
   red.SetPositionXZ(-5, 5);
@@ -111,7 +111,7 @@ TEST_F(PointingCircleTest, ItsPlanesAreUpdatedAndDrawnTogetherWhileShown) {
   Draw();
   EXPECT_EQ(Seen(-5, 5), kRed);
   EXPECT_EQ(Seen(-5, 0), kBlack);
-  EXPECT_EQ(Seen(5, 0), kBlue);
+  EXPECT_EQ(Seen(5, 0), kBluePointingCircle);
 }
 
 TEST_F(PointingCircleTest, AHiddenCircleNeitherUpdatesNorDrawsItsPlanes) {

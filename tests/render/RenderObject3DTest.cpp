@@ -13,7 +13,7 @@
 
 namespace {
 
-void ExpectMatrixNear(const D3DXMATRIX& a, const D3DXMATRIX& b, float tol = 1e-4f) {
+void ExpectMatrixNearInRenderObject3D(const D3DXMATRIX& a, const D3DXMATRIX& b, float tol = 1e-4f) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], tol) << "element " << i + 1 << j + 1;
 }
@@ -95,7 +95,7 @@ TEST_F(RenderObject3DTest, SettersComposeOnlyAtTheTransformUpdate) {
   // Angles are wrapped into [0, 360) and stored back.
   EXPECT_FLOAT_EQ(node.m_vRotation.x, 330.0f);
   EXPECT_FLOAT_EQ(node.m_vRotation.y, 90.0f);
-  ExpectMatrixNear(node.GetLocalWorld(), Transform({2, 3, 4}, {330, 90, 10}, {5, 6, 7}));
+  ExpectMatrixNearInRenderObject3D(node.GetLocalWorld(), Transform({2, 3, 4}, {330, 90, 10}, {5, 6, 7}));
   EXPECT_FALSE(node.m_bTransformChanged);
   EXPECT_FALSE(node.m_bGroundPlacementChanged);
 }
@@ -121,7 +121,7 @@ TEST_F(RenderObject3DTest, WorldMatrixOfAHierarchyIsOwnTimesParents) {
   D3DXMATRIX expected;
   D3DXMatrixMultiply(&expected, &grandChild->GetLocalWorld(), &child->GetLocalWorld());
   D3DXMatrixMultiply(&expected, &expected, &root->GetLocalWorld());
-  ExpectMatrixNear(m, expected);
+  ExpectMatrixNearInRenderObject3D(m, expected);
   // The child's (0, 0, 5) turned by the root's yaw 90 lands at x + 5.
   D3DXVECTOR3 origin(0, 0, 0), placed;
   D3DXVec3TransformCoord(&placed, &origin, &m);
@@ -131,10 +131,10 @@ TEST_F(RenderObject3DTest, WorldMatrixOfAHierarchyIsOwnTimesParents) {
   // Drawing inside the matrix stack gives every level the same matrix, and the stack comes back.
   ASSERT_EQ(D3DXCreateMatrixStack(0, &CRenderObject3D::s_pMatrixStack), D3D_OK);
   root->RenderHierarchy(false, 0);
-  ExpectMatrixNear(grandChild->m_mDrawnWith, expected);
+  ExpectMatrixNearInRenderObject3D(grandChild->m_mDrawnWith, expected);
   D3DXMATRIX childWorld;
   child->GetWorldMatrix(childWorld);
-  ExpectMatrixNear(child->m_mDrawnWith, childWorld);
+  ExpectMatrixNearInRenderObject3D(child->m_mDrawnWith, childWorld);
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   EXPECT_EQ(*CRenderObject3D::s_pMatrixStack->GetTop(), identity);

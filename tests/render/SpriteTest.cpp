@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::uint32_t kClear = 0xFF202020u, kRed = 0xFFE00000u, kBlue = 0xFF0000E0u;
+constexpr std::uint32_t kClearSprite = 0xFF202020u, kRed = 0xFFE00000u, kBlue = 0xFF0000E0u;
 
 class SpriteTest : public ::testing::Test {
  protected:
@@ -29,7 +29,7 @@ class SpriteTest : public ::testing::Test {
   // One frame: the clear, then the drawing.
   template <class Draw>
   ST_PIXELS Frame(Draw draw) {
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearSprite, 1.0f, 0);
     g_pD3DDevice->BeginScene();
     draw();
     g_pD3DDevice->EndScene();
@@ -48,14 +48,14 @@ TEST_F(SpriteTest, DrawsItsRectangleOnlyWhileBound) {
   sprite.SetRect(10, 20, 64, 32);
 
   ST_PIXELS shot = Frame([&] { sprite.Draw(); });
-  ExpectProbes(shot, {{10, 20, kClear}, {40, 40, kClear}});
+  ExpectProbes(shot, {{10, 20, kClearSprite}, {40, 40, kClearSprite}});
 
   shot = Frame([&] {
     sprite.Bind();
     sprite.Draw();
   });
-  ExpectProbes(shot, {{10, 20, kRed}, {73, 51, kRed}, {40, 30, kRed}, {9, 20, kClear}, {10, 19, kClear},
-                      {74, 51, kClear}, {73, 52, kClear}});
+  ExpectProbes(shot, {{10, 20, kRed}, {73, 51, kRed}, {40, 30, kRed}, {9, 20, kClearSprite}, {10, 19, kClearSprite},
+                      {74, 51, kClearSprite}, {73, 52, kClearSprite}});
 
   // A new texture while bound is on the device at once; the default rectangle of a new
   // sprite is 0, 0, 100, 100.
@@ -66,14 +66,14 @@ TEST_F(SpriteTest, DrawsItsRectangleOnlyWhileBound) {
     sprite.Unbind();
     sprite.Draw();
   });
-  ExpectProbes(shot, {{40, 30, kBlue}, {5, 5, kClear}});
+  ExpectProbes(shot, {{40, 30, kBlue}, {5, 5, kClearSprite}});
 
   shot = Frame([&] {
     other.SetTexture(red.GetD3DBaseTexture());
     other.Bind();
     other.Draw();
   });
-  ExpectProbes(shot, {{0, 0, kRed}, {99, 99, kRed}, {100, 99, kClear}, {99, 100, kClear}});
+  ExpectProbes(shot, {{0, 0, kRed}, {99, 99, kRed}, {100, 99, kClearSprite}, {99, 100, kClearSprite}});
 }
 
 TEST_F(SpriteTest, ReleaseGivesBackTheSharedEffect) {

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t kClear = 0xFF202020u;
-constexpr std::uint32_t kBlue = 0xFF3080F0u;
+constexpr std::uint32_t kClearTextDraw = 0xFF202020u;
+constexpr std::uint32_t kBlueTextDraw = 0xFF3080F0u;
 // Code page 1251: Ж, Щ; the demo font's word "Жук".
 constexpr char kZhe = '\xC6', kShcha = '\xD9';
 
@@ -43,7 +43,7 @@ class TextDrawTest : public ::testing::Test {
                                  .Serialize();
     m_Env.Add("text.fx", ReadWholeFile(std::string(CORVANEX_SOURCE_DIR) + "/content/text.fx"))
         .Add("white.tga", MakeSolidTga(4, 4, 0xFFFFFFFFu))
-        .Add("blue.tga", MakeSolidTga(4, 4, kBlue))
+        .Add("blue.tga", MakeSolidTga(4, 4, kBlueTextDraw))
         .Add("ftest.dds", MakeFontDds())
         .Add("ftest.dat", good)
         .Add("fcorner.dds", MakeFontDds(16))
@@ -63,7 +63,7 @@ class TextDrawTest : public ::testing::Test {
 
   ST_PIXELS Draw(CRenderString* selfDrawn = nullptr) {
     EXPECT_EQ(g_pD3DDevice->BeginScene(), D3D_OK);
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClear, 1.0f, 0);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearTextDraw, 1.0f, 0);
     CRenderObject::s_pCamera->ResetMode();
     m_pManager->Update(0);
     m_pManager->Render();
@@ -84,7 +84,7 @@ struct ST_PROBE {
   std::uint32_t colour;
 };
 
-void ExpectPixels(const ST_PIXELS& shot, std::initializer_list<ST_PROBE> probes) {
+void ExpectPixelsInTextDraw(const ST_PIXELS& shot, std::initializer_list<ST_PROBE> probes) {
   for (const ST_PROBE& p : probes)
     EXPECT_TRUE(RgbNear(shot.At(p.x, p.y), p.colour, 3))
         << "pixel (" << p.x << ", " << p.y << ") is " << std::hex << shot.At(p.x, p.y) << ", expected " << p.colour;
@@ -104,14 +104,14 @@ TEST_F(TextDrawTest, GlyphsLandWhereTheLayoutPutsThem) {
   const ST_PIXELS shot = Draw(&self);
   CRenderTestEnv::SaveScreenshot("text_glyphs");
   const std::uint32_t half = 0xFF8F8F8Fu;
-  ExpectPixels(shot, {{110, 180, kBlue}, {140, 180, kBlue}, {165, 180, kClear}, {180, 180, kBlue},
-                      {195, 180, kClear}, {110, 150, kClear}, {115, 220, kBlue}, {135, 220, kClear},
-                      {110, 245, kClear}, {690, 490, half}, {670, 490, kClear}, {705, 490, kClear},
-                      {690, 475, kClear}});
+  ExpectPixelsInTextDraw(shot, {{110, 180, kBlueTextDraw}, {140, 180, kBlueTextDraw}, {165, 180, kClearTextDraw}, {180, 180, kBlueTextDraw},
+                      {195, 180, kClearTextDraw}, {110, 150, kClearTextDraw}, {115, 220, kBlueTextDraw}, {135, 220, kClearTextDraw},
+                      {110, 245, kClearTextDraw}, {690, 490, half}, {670, 490, kClearTextDraw}, {705, 490, kClearTextDraw},
+                      {690, 475, kClearTextDraw}});
   // The manager draws only the strings of its fonts' lists; a self-drawn one draws itself.
   EXPECT_EQ(m_pManager->GetFont("ftest")->GetStrings().size(), 1u);
   const ST_PIXELS managerOnly = Draw();
-  ExpectPixels(managerOnly, {{110, 180, kBlue}, {690, 490, kClear}});
+  ExpectPixelsInTextDraw(managerOnly, {{110, 180, kBlueTextDraw}, {690, 490, kClearTextDraw}});
 }
 
 TEST_F(TextDrawTest, GlyphsStandUprightAndUnmirrored) {
@@ -124,10 +124,10 @@ TEST_F(TextDrawTest, GlyphsStandUprightAndUnmirrored) {
   CRenderTestEnv::SaveScreenshot("text_upright");
   for (unsigned left : {100u, 120u}) {
     SCOPED_TRACE(left);
-    ExpectPixels(shot, {{left + 4, 166, kBlue}, {left + 16, 166, kClear}, {left + 4, 194, kClear},
-                        {left + 16, 194, kClear}});
+    ExpectPixelsInTextDraw(shot, {{left + 4, 166, kBlueTextDraw}, {left + 16, 166, kClearTextDraw}, {left + 4, 194, kClearTextDraw},
+                        {left + 16, 194, kClearTextDraw}});
   }
-  ExpectPixels(shot, {{302, 483, kBlue}, {308, 483, kClear}, {302, 497, kClear}, {308, 497, kClear}});
+  ExpectPixelsInTextDraw(shot, {{302, 483, kBlueTextDraw}, {308, 483, kClearTextDraw}, {302, 497, kClearTextDraw}, {308, 497, kClearTextDraw}});
 }
 
 TEST_F(TextDrawTest, TheDemoFontDrawsCyrillicAndLatinInk) {
@@ -153,8 +153,8 @@ TEST_F(TextDrawTest, TheDemoFontDrawsCyrillicAndLatinInk) {
   }
   // Nothing beyond the text or above its line.
   for (unsigned y = 200; y < 360; y += 3)
-    ExpectPixels(shot, {{static_cast<unsigned>(pen) + 3, y, kClear}});
-  for (unsigned x = 50; x < 300; x += 5) ExpectPixels(shot, {{x, 245, kClear}});
+    ExpectPixelsInTextDraw(shot, {{static_cast<unsigned>(pen) + 3, y, kClearTextDraw}});
+  for (unsigned x = 50; x < 300; x += 5) ExpectPixelsInTextDraw(shot, {{x, 245, kClearTextDraw}});
 }
 
 TEST_F(TextDrawTest, ChunksAreTakenRefusedAndGivenBack) {

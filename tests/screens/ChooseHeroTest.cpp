@@ -305,7 +305,9 @@ TEST_F(ChooseHeroDrawTest, FiguresAreTownAnimationsWithTheirOwnShadowAndReflecti
   EXPECT_EQ(town->GetAnimName(), clip->GetName());
   EXPECT_GT(town->GetAnimDuration(), 0.0f);
 
-  // Each pass on its own over a cleared frame: something of the figure is drawn.
+  // Each pass on its own over a cleared frame: something of the figure is drawn, in the clip's
+  // first pose (the pose it has reached depends on how long the process has been running).
+  clip->GetMesh()->m_nCurrentFrame = 0;
   const auto inked = [this](const std::function<void()>& pass) {
     BeginFrame();
     pass();

@@ -12,6 +12,7 @@
 
 #include "script/LuaLayer.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ class CArmyScript {
 };
 
 // A file of the game's demo content.
-std::string DemoContent(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // "creature qn, creature qn" of an army.
 std::string Troops(const ST_ARMY_INFO& army) {
   std::string text;
@@ -122,7 +118,7 @@ TEST(ReadArmyInfo, ALoadReplacesTheRecordsOfTheLastOne) {
 }
 
 TEST(ReadArmyInfo, TheDemoArmiesRead) {
-  const CArmyScript script(DemoContent("armys.lua"));
+  const CArmyScript script(ContentFile("armys.lua"));
   const CReadArmyInfo& reader = script.Load();
   ASSERT_GE(reader.m_Armies.size(), 2u);
   for (const auto& [name, army] : reader.m_Armies) {

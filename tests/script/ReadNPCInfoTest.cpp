@@ -14,6 +14,7 @@
 
 #include "script/LuaLayer.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ std::string Names(const std::vector<ST_NAME_INT4>& anims) {
     text += ";";
   }
   return text;
-}
-
-std::string DemoContent(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -168,7 +164,7 @@ TEST(ReadNPCInfo, AnNPCTableWithoutTablesGivesNoNPCs) {
 }
 
 TEST(ReadNPCInfo, TheDemoNPCsRead) {
-  const CNPCScript script(DemoContent("NPC.lua"));
+  const CNPCScript script(ContentFile("NPC.lua"));
   const CReadNPCInfo& reader = script.Load();
   ASSERT_FALSE(reader.m_NPCs.empty());
   for (const auto& [name, npc] : reader.m_NPCs) {

@@ -10,6 +10,7 @@
 
 #include "script/LuaLayer.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ bool CheckFinish(const ST_QUEST_INFO& quest, lua_State* L) {
   quest.m_pCheckFinish->CallWithSelf();
   lua_settop(L, top);
   return quest.m_pTable->GetBool("finish");
-}
-
-std::string DemoContent(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -110,7 +106,7 @@ TEST(ReadQuestInfo, WrongTypesAreReportedByPath) {
 }
 
 TEST(ReadQuestInfo, TheDemoQuestsRead) {
-  const CQuestScript script(DemoContent("quests.lua"));
+  const CQuestScript script(ContentFile("quests.lua"));
   const CReadQuestInfo& reader = script.Load();
   ASSERT_GE(reader.m_Quests.size(), 2u);
   // At the start of a game no quest is done.

@@ -19,11 +19,12 @@
 #include "tests/core/ArchiveFixture.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
 // "id [hero header] [npc header] speaker:text:duration ..." of each talk, one per line.
-std::string Describe(const std::vector<ST_TALK>& talks) {
+std::string DescribeInReadTalkDat(const std::vector<ST_TALK>& talks) {
   const auto header = [](const ST_TEXT_DESC& d) {
     return "[" + std::string(d.m_cColor != 0 ? 1 : 0, d.m_cColor) + " " + d.m_sText + " " +
            std::to_string(static_cast<int>(d.m_fSize)) + " " + d.m_sFont + "]";
@@ -40,7 +41,7 @@ std::string Describe(const std::vector<ST_TALK>& talks) {
 }
 
 // The talks of the text, read as the scan of a file of that content.
-std::vector<ST_TALK> ReadText(const std::string& text) {
+std::vector<ST_TALK> ReadTextInReadTalkDat(const std::string& text) {
   KeywordScanMemory(text.data(), static_cast<int>(text.size()), "Talks.dat");
   CReadTalkDat reader;
   reader.ReadTalks();
@@ -49,11 +50,6 @@ std::vector<ST_TALK> ReadText(const std::string& text) {
 }
 
 const std::string kHeaders = "#hero w You 14 font #npc y Brenna 12 font ";
-
-std::string DemoContent(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -86,7 +82,7 @@ TEST(ReadTalkDat, ReadsTalksInFileOrder) {
       {"no talks here { #hero a b 1 c }", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Describe(ReadText(c.text)), c.talks) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(DescribeInReadTalkDat(ReadTextInReadTalkDat(c.text)), c.talks) << c.text;
 }
 
 TEST(ReadTalkDat, AMalformedTalkEndsTheReadingWithTheFileAndLine) {
@@ -133,7 +129,7 @@ TEST(ReadTalkDat, ReadsTheFileOfTheArchives) {
   env.Mount();
   CReadTalkDat* reader = CSingleton<CReadTalkDat>::Instance();
   reader->Read();
-  EXPECT_EQ(Describe(reader->m_Talks), "1 [w You 14 font] [y Brenna 12 font] 1:hello:50\n");
+  EXPECT_EQ(DescribeInReadTalkDat(reader->m_Talks), "1 [w You 14 font] [y Brenna 12 font] 1:hello:50\n");
   EXPECT_FALSE(g_KeywordFile.IsOpen());
   KillSingleton<CReadTalkDat>();
 }
@@ -151,7 +147,7 @@ TEST(ReadTalkDat, AMissingFileAddsNothing) {
 
 TEST(ReadTalkDat, TheDemoTalksRead) {
   CFileSystemEnv env;
-  env.WriteArchive(0, CArchiveFixture().Add("talks.dat", DemoContent("Talks.dat")).Build());
+  env.WriteArchive(0, CArchiveFixture().Add("talks.dat", ContentFile("Talks.dat")).Build());
   env.Mount();
   CReadTalkDat* reader = CSingleton<CReadTalkDat>::Instance();
   reader->Read();

@@ -53,7 +53,7 @@ void OpenBytes(WaveFile& wave, const std::string& name, const std::string& bytes
   wave.OpenImage(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string ErrorOf(const std::string& bytes) {
+std::string ErrorOfInWaveFile(const std::string& bytes) {
   WaveFile wave;
   try {
     OpenBytes(wave, "hostile.wav", bytes);
@@ -138,7 +138,7 @@ TEST(WaveFile, HostileFilesAreRefusedNamingFileAndStep) {
       {"huge chunk before data", Riff(fmt + Chunk("junk", "", 0xFFFFFFF0u) + data), "mmioDescend"},
   };
   for (const auto& c : cases) {
-    const std::string error = ErrorOf(c.bytes);
+    const std::string error = ErrorOfInWaveFile(c.bytes);
     EXPECT_NE(error.find(c.step), std::string::npos) << c.what << ": " << error;
     EXPECT_NE(error.find("'hostile.wav'"), std::string::npos) << c.what << ": " << error;
     EXPECT_NE(error.find("DX Error:E_FAIL"), std::string::npos) << c.what << ": " << error;

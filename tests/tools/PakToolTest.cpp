@@ -18,20 +18,20 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-struct Result {
+struct PakResult {
   int exitCode = -1;
   std::string out;
   std::string err;
 };
 
 // Runs the tool with the arguments (each quoted) and collects its output.
-Result RunPak(const TempDir& scratch, const std::vector<std::string>& args) {
+PakResult RunPak(const TempDir& scratch, const std::vector<std::string>& args) {
   std::string command = "'" CORVANEX_BINARY_DIR "/corvanex-pak'";
   for (const std::string& arg : args) command += " '" + arg + "'";
   const stdfs::path out = scratch.Path() / "stdout.txt";
   const stdfs::path err = scratch.Path() / "stderr.txt";
   command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-  Result result;
+  PakResult result;
   const int status = std::system(command.c_str());
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadWholeFile(out);
@@ -74,14 +74,14 @@ TEST(PakTool, ListsAndExtractsArchivesItDidNotWrite) {
 
     std::vector<std::string> args = {"list", pak.string()};
     args.insert(args.end(), c.keyArgs.begin(), c.keyArgs.end());
-    const Result list = RunPak(scratch, args);
+    const PakResult list = RunPak(scratch, args);
     EXPECT_EQ(list.exitCode, 0) << c.what << ": " << list.err;
     EXPECT_EQ(list.out, "46\tscripts/config.lua\n1\ta.txt\n0\tempty.dat\n3\tdeep/er/b.bin\n") << c.what;
 
     const stdfs::path target = scratch.Path() / "out";
     args = {"extract", pak.string(), target.string()};
     args.insert(args.end(), c.keyArgs.begin(), c.keyArgs.end());
-    const Result extract = RunPak(scratch, args);
+    const PakResult extract = RunPak(scratch, args);
     EXPECT_EQ(extract.exitCode, 0) << c.what << ": " << extract.err;
     EXPECT_EQ(ReadWholeFile(target / "scripts/config.lua"), kLong) << c.what;
     EXPECT_EQ(ReadWholeFile(target / "a.txt"), "x") << c.what;
@@ -99,7 +99,7 @@ TEST(PakTool, PackMatchesAnArchiveBuiltByHand) {
     CArchiveFixture expected(version);
     expected.Add("a/b/c", "").Add("a/z.dat", "zed").Add("b.txt", "bee").Add("scripts/config.lua", kLong);
     const stdfs::path pak = scratch.Path() / ("v" + std::to_string(version) + ".pak");
-    const Result pack = RunPak(scratch, {"pack", tree.string(), pak.string(), "--version", std::to_string(version)});
+    const PakResult pack = RunPak(scratch, {"pack", tree.string(), pak.string(), "--version", std::to_string(version)});
     ASSERT_EQ(pack.exitCode, 0) << pack.err;
     EXPECT_EQ(ReadWholeFile(pak), expected.Build()) << "version " << version;
   }
@@ -129,7 +129,7 @@ TEST(PakTool, PackRefusesWhatTheArchiveCannotHold) {
     const stdfs::path tree = scratch.Path() / ("tree" + std::to_string(index++));
     WriteTree(tree, c.files);
     const stdfs::path pak = scratch.Path() / "out.pak";
-    const Result result = RunPak(scratch, {"pack", tree.string(), pak.string()});
+    const PakResult result = RunPak(scratch, {"pack", tree.string(), pak.string()});
     EXPECT_EQ(result.exitCode, 1) << c.what;
     EXPECT_EQ(LineCount(result.err), 1u) << c.what << ": " << result.err;
     EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.what << ": " << result.err;
@@ -163,7 +163,7 @@ TEST(PakTool, PackRefusesLinksAndNeverWritesThroughOne) {
     WriteTree(tree, {{"a.txt", "a"}, {"sub/b.txt", "b"}});
     stdfs::create_symlink(c.target, tree / c.link);
     const stdfs::path pak = scratch.Path() / "out.pak";
-    const Result result = RunPak(scratch, {"pack", tree.string(), pak.string()});
+    const PakResult result = RunPak(scratch, {"pack", tree.string(), pak.string()});
     EXPECT_EQ(result.exitCode, 1) << c.what;
     EXPECT_NE(result.err.find("is a link"), std::string::npos) << c.what << ": " << result.err;
     EXPECT_FALSE(stdfs::exists(pak)) << c.what;
@@ -207,7 +207,7 @@ TEST(PakTool, MalformedArchivesGiveOneLineAndAFailure) {
     for (const std::string command : {"list", "extract"}) {
       std::vector<std::string> args = {command, pak.string()};
       if (command == "extract") args.push_back((scratch.Path() / "out").string());
-      const Result result = RunPak(scratch, args);
+      const PakResult result = RunPak(scratch, args);
       EXPECT_EQ(result.exitCode, 1) << c.what;
       EXPECT_EQ(result.out, "") << c.what;
       EXPECT_EQ(result.err, "corvanex-pak: " + pak.string() + ": " + c.expected + "\n") << c.what;
@@ -215,7 +215,7 @@ TEST(PakTool, MalformedArchivesGiveOneLineAndAFailure) {
     }
   }
   TempDir scratch;
-  const Result missing = RunPak(scratch, {"list", (scratch.Path() / "none.pak").string()});
+  const PakResult missing = RunPak(scratch, {"list", (scratch.Path() / "none.pak").string()});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(LineCount(missing.err), 1u);
 }
@@ -226,7 +226,7 @@ TEST(PakTool, ExtractRefusesNamesThatLeaveTheFolder) {
     const stdfs::path pak = scratch.Path() / "evil.pak";
     CArchiveFixture::Write(pak, CArchiveFixture().Add("fine.txt", "ok").Add(name, "bad").Build());
     const stdfs::path target = scratch.Path() / "deep" / "out";
-    const Result result = RunPak(scratch, {"extract", pak.string(), target.string()});
+    const PakResult result = RunPak(scratch, {"extract", pak.string(), target.string()});
     EXPECT_EQ(result.exitCode, 1) << name;
     EXPECT_NE(result.err.find("entry 1 has an unsafe name"), std::string::npos) << name << ": " << result.err;
     EXPECT_FALSE(stdfs::exists(target)) << name;  // nothing is written
@@ -265,7 +265,7 @@ TEST(PakTool, ExtractNeverWritesThroughALink) {
     const stdfs::path pak = scratch.Path() / "a.pak";
     CArchiveFixture::Write(pak, CArchiveFixture().Add(c.entry, "from the archive").Build());
 
-    const Result result = RunPak(scratch, {"extract", pak.string(), target.string()});
+    const PakResult result = RunPak(scratch, {"extract", pak.string(), target.string()});
     EXPECT_EQ(result.exitCode, 1) << c.what;
     EXPECT_EQ(LineCount(result.err), 1u) << c.what << ": " << result.err;
     EXPECT_NE(result.err.find("is a symbolic link"), std::string::npos) << c.what << ": " << result.err;
@@ -283,7 +283,7 @@ TEST(PakTool, ExtractNeverWritesThroughALink) {
   stdfs::create_hard_link(scratch.Path() / "kept.txt", target / "h.txt");
   const stdfs::path pak = scratch.Path() / "h.pak";
   CArchiveFixture::Write(pak, CArchiveFixture().Add("h.txt", "new").Build());
-  const Result result = RunPak(scratch, {"extract", pak.string(), target.string()});
+  const PakResult result = RunPak(scratch, {"extract", pak.string(), target.string()});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(ReadWholeFile(target / "h.txt"), "new");
   EXPECT_EQ(ReadWholeFile(scratch.Path() / "kept.txt"), "kept");
@@ -338,7 +338,7 @@ TEST(PakTool, ExtractRefusesOverlappingAndOversizedEntries) {
     const stdfs::path target = scratch.Path() / "out";
     std::vector<std::string> args = {"extract", pak.string(), target.string()};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const Result result = RunPak(scratch, args);
+    const PakResult result = RunPak(scratch, args);
     if (std::string(c.expected).empty()) {
       EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
       EXPECT_EQ(ReadWholeFile(target / "b"), "abcdefgh") << c.what;
@@ -366,7 +366,7 @@ TEST(PakTool, CommandLineErrors) {
       {"list", "a.pak", "--max-bytes", "100"},
   };
   for (const auto& line : lines) {
-    const Result result = RunPak(scratch, line);
+    const PakResult result = RunPak(scratch, line);
     EXPECT_EQ(result.exitCode, 2) << (line.empty() ? "" : line[0]);
     EXPECT_NE(result.err.find("usage: corvanex-pak"), std::string::npos);
   }
@@ -377,7 +377,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   const stdfs::path pak = stdfs::path(CORVANEX_BINARY_DIR) / "Resource0.pak";
   ASSERT_TRUE(stdfs::is_regular_file(pak));
   TempDir scratch;
-  const Result list = RunPak(scratch, {"list", pak.string()});
+  const PakResult list = RunPak(scratch, {"list", pak.string()});
   ASSERT_EQ(list.exitCode, 0) << list.err;
   const stdfs::path out = scratch.Path() / "out";
   ASSERT_EQ(RunPak(scratch, {"extract", pak.string(), out.string()}).exitCode, 0);

@@ -16,6 +16,7 @@
 #include "mesh/BaseMeshObject3D.h"
 #include "tests/render/RenderTestEnv.h"
 #include "world/Hero.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr std::uint32_t kBlack = 0xFF000000u;
 // The glow colour (1, 0.8, 0.35) at alpha 0.6 added onto black: a mesh without normals
 // glows at full strength everywhere.
 constexpr std::uint32_t kGlow = 0xFF997A35u;
-
-std::string ContentFile(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A mesh of its own geometry: the square -1..1 in x and y, facing the camera; notes the
 // level it was drawn at.

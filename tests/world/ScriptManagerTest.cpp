@@ -19,6 +19,7 @@
 #include "tests/script/ScriptTestEnv.h"
 #include "world/ActionScript.h"
 #include "world/Hero.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ ScriptScene = {
                {pos = {5, 5, -10}, rot = {-20, 30, 0}, {2, 15}} } },
 }
 )";
-
-std::string ContentFile(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ScriptManagerTest : public testing::Test {
  protected:

@@ -21,17 +21,13 @@
 #include "tests/render/RenderTestEnv.h"
 #include "tests/render/SurfacePixels.h"
 #include "world/TriggersManager.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
 constexpr std::uint32_t kGreen = 0xFF00C000u;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr unsigned kWidth = 256, kHeight = 192;
-
-std::string ContentFile(const std::string& name) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The colour that alpha a of `over` blended onto `under` gives.
 std::uint32_t Blend(std::uint32_t over, std::uint32_t under, unsigned a) {

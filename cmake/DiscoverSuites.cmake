@@ -1,0 +1,43 @@
+# Lists the test suites of a GoogleTest executable and writes one CTest test per suite: each
+# suite runs in a process of its own, which pays the sanitizers' and the drivers' start-up
+# once per suite instead of once per test, while a crash still names the suite it broke.
+#   cmake -DEXECUTABLE=path -DPREFIX=name -DOUTPUT=file -DCOMMAND_VAR=var -DPROPERTIES_VAR=var
+#         [-DENV=NAME=value;...] -P DiscoverSuites.cmake
+# The executable lists its tests in the tests' own environment (ENV).
+# The written file adds tests that run ${COMMAND_VAR} (the executable behind its environment)
+# with a filter, and gives them ${PROPERTIES_VAR}; both variables are set by the file that
+# includes it.
+foreach(_arg EXECUTABLE PREFIX OUTPUT COMMAND_VAR PROPERTIES_VAR)
+  if(NOT DEFINED ${_arg})
+    message(FATAL_ERROR "DiscoverSuites: ${_arg} is not set")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ENV} ${EXECUTABLE} --gtest_list_tests
+                OUTPUT_VARIABLE _listing ERROR_VARIABLE _errors RESULT_VARIABLE _result
+                TIMEOUT 120)
+if(NOT _result EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "${EXECUTABLE} could not list its tests (${_result}):\n${_errors}")
+endif()
+
+# A suite line starts in the first column and ends its name with '.'; a typed suite adds a
+# comment after it. Test lines are indented.
+string(REPLACE ";" "\\;" _listing "${_listing}")
+string(REPLACE "\n" ";" _lines "${_listing}")
+set(_out "")
+set(_count 0)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    set(_suite ${CMAKE_MATCH_1})
+    string(APPEND _out
+      "add_test([==[${PREFIX}.${_suite}]==] \${${COMMAND_VAR}} [==[--gtest_filter=${_suite}.*]==])\n"
+      "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES \${${PROPERTIES_VAR}})\n")
+    math(EXPR _count "${_count} + 1")
+  endif()
+endforeach()
+if(_count EQUAL 0)
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "${EXECUTABLE} lists no test suite")
+endif()
+file(WRITE ${OUTPUT} "${_out}")
