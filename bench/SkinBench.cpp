@@ -5,15 +5,15 @@
 // 30 skinned creatures of the demo creatures' size (16 bones, some 580 vertices) as a battle
 // camera shows them. Every frame is presented, every unit's draw must reach GL, and after the
 // timed frames one more is read back whole: every unit must cover its own part of the screen,
-// or the run fails. The ratios the goals name are counters of the later benchmarks of one run:
-// "x25" (100 static units against 25) and "xstatic" (100 skinned units against 100 static).
+// or the run fails. The ratios the goals name are counters, each from frames drawn in turn
+// in one benchmark: "x25" (100 static units against 25 of them) and "xstatic" (100 skinned
+// units against 100 static ones).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,12 +216,6 @@ RECT Outline(const ST_UNIT_SHAPE& u, const D3DXVECTOR3& at, const D3DXMATRIX& pr
   return RECT{sx(a.x), sy(b.y), sx(b.x), sy(a.y)};
 }
 
-// Frame times of this run by benchmark name, for the ratios the later benchmarks report.
-std::map<std::string, double>& FrameMilliseconds() {
-  static std::map<std::string, double> times;
-  return times;
-}
-
 class CSkinBenchScene {
  public:
   explicit CSkinBenchScene(const ST_UNIT_SHAPE& shape) : m_Shape(shape), m_Device(Files(), SCREEN_WIDTH, SCREEN_HEIGHT) {
@@ -264,21 +258,21 @@ class CSkinBenchScene {
     }
   }
 
-  // One frame of every unit (the skinned ones step their animation first), ended by a read of
-  // one pixel (which waits for the frame) and, unless `present` is false, presented. Empty
-  // when all went well, else what failed.
-  std::string Frame(bool present = true) {
+  // One frame of the first `skinned` skinned units (each stepping its animation first) and the
+  // first `still` static ones, ended by a read of one pixel (which waits for the frame) and,
+  // unless `present` is false, presented. Empty when all went well, else what failed.
+  std::string Frame(std::size_t skinned, std::size_t still, bool present = true) {
     if (FAILED(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR_COLOUR, 1.0f, 0)))
       return "the clear failed";
     if (FAILED(g_pD3DDevice->BeginScene())) return "the scene could not begin";
     CSingleton<CCamera>::Instance()->ResetMode();
     std::string failed;
-    for (auto& unit : m_Skinned) {
-      unit->FixedUpdate();
-      if (!Drawn([&] { unit->DrawWithEffect(0); })) failed = "a skinned unit's draw did not reach GL";
+    for (std::size_t i = 0; i < std::min(skinned, m_Skinned.size()); ++i) {
+      m_Skinned[i]->FixedUpdate();
+      if (!Drawn([&] { m_Skinned[i]->DrawWithEffect(0); })) failed = "a skinned unit's draw did not reach GL";
     }
-    for (auto& unit : m_Static)
-      if (!Drawn([&] { unit->DrawWithEffect(0); })) failed = "a static unit's draw did not reach GL";
+    for (std::size_t i = 0; i < std::min(still, m_Static.size()); ++i)
+      if (!Drawn([&] { m_Static[i]->DrawWithEffect(0); })) failed = "a static unit's draw did not reach GL";
     if (FAILED(g_pD3DDevice->EndScene())) return "the scene could not end";
     if (!failed.empty()) return failed;
     std::uint32_t pixel = 0;
@@ -288,16 +282,16 @@ class CSkinBenchScene {
     return {};
   }
 
-  // Draws one more frame and reads it back whole: empty when every unit covers its outline,
-  // else which did not. *covered: the covered pixels of all outlines.
-  std::string CheckCoverage(int* covered) {
+  // Draws one more frame of those units and reads it back whole: empty when every unit
+  // drawn covers its outline, else which did not. *covered: the covered pixels of all outlines.
+  std::string CheckCoverage(std::size_t skinned, std::size_t still, int* covered) {
     *covered = 0;
-    std::string failed = Frame(false);
+    std::string failed = Frame(skinned, still, false);
     if (!failed.empty()) return failed;
     const CBackBufferPixels shot = ReadBackBuffer(g_pD3DDevice);
     if (shot.m_nWidth != SCREEN_WIDTH || shot.m_nHeight != SCREEN_HEIGHT) return "the back buffer could not be read";
     g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
-    const int units = static_cast<int>(std::max(m_Skinned.size(), m_Static.size()));
+    const int units = static_cast<int>(std::max(std::min(skinned, m_Skinned.size()), std::min(still, m_Static.size())));
     for (int i = 0; i < units; ++i) {
       const RECT r = Outline(m_Shape, Place(m_Shape, i), m_Projection);
       int inside = 0, area = 0;
@@ -337,64 +331,76 @@ class CSkinBenchScene {
   std::vector<std::unique_ptr<CMeshObject3D>> m_Static;
 };
 
-// Times the frames, then checks the coverage of one more; records the frame time under `key`.
-void RunFrames(benchmark::State& state, CSkinBenchScene& scene, const std::string& key) {
-  const auto start = std::chrono::steady_clock::now();
+// The units a frame draws: how many skinned and how many static.
+struct ST_FRAME_UNITS {
+  std::size_t skinned, still;
+};
+
+// Times frames of `timed` units (the benchmark's time) and, when `against` is given, a frame of
+// those units after each, timed apart: the counter `ratio` is the one's time over the other's,
+// measured side by side. Then checks the coverage of one more frame of each.
+void RunFrames(benchmark::State& state, CSkinBenchScene& scene, ST_FRAME_UNITS timed,
+               const ST_FRAME_UNITS* against = nullptr, const char* ratio = nullptr) {
+  using Clock = std::chrono::steady_clock;
+  double timedSeconds = 0, againstSeconds = 0;
   for (auto _ : state) {
-    const std::string failed = scene.Frame();
+    const Clock::time_point start = Clock::now();
+    std::string failed = scene.Frame(timed.skinned, timed.still);
+    const Clock::time_point end = Clock::now();
+    if (failed.empty() && against != nullptr) {
+      failed = scene.Frame(against->skinned, against->still);
+      againstSeconds += std::chrono::duration<double>(Clock::now() - end).count();
+    }
     if (!failed.empty()) {
       state.SkipWithError(failed.c_str());
       return;
     }
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    timedSeconds += seconds;
+    state.SetIterationTime(seconds);
   }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   int covered = 0;
-  const std::string failed = scene.CheckCoverage(&covered);
+  std::string failed = scene.CheckCoverage(timed.skinned, timed.still, &covered);
+  int againstCovered = 0;
+  if (failed.empty() && against != nullptr)
+    failed = scene.CheckCoverage(against->skinned, against->still, &againstCovered);
   if (!failed.empty()) {
     state.SkipWithError(failed.c_str());
     return;
   }
-  FrameMilliseconds()[key] = ms;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()) / std::max(timedSeconds, 1e-9));
   state.counters["covered"] = covered;
+  if (against != nullptr && againstSeconds > 0) state.counters[ratio] = timedSeconds / againstSeconds;
 }
 
-// Reports this run's frame time over an earlier benchmark's as `counter`, when both ran.
-void Ratio(benchmark::State& state, const char* counter, const std::string& over, const std::string& under) {
-  const auto& times = FrameMilliseconds();
-  const auto a = times.find(over), b = times.find(under);
-  if (a != times.end() && b != times.end() && b->second > 0) state.counters[counter] = a->second / b->second;
-}
-
+// Static units; the 100 are also timed against the first 25 of them ("x25").
 void BM_StaticUnitsFrame(benchmark::State& state) {
-  const int units = static_cast<int>(state.range(0));
+  const auto units = static_cast<std::size_t>(state.range(0));
   CSkinBenchScene scene(UNIT);
-  scene.MakeStatic(units);
-  const std::string key = "static" + std::to_string(units);
-  RunFrames(state, scene, key);
-  if (units == 100) Ratio(state, "x25", key, "static25");
+  scene.MakeStatic(static_cast<int>(units));
+  const ST_FRAME_UNITS quarter{0, units / 4};
+  RunFrames(state, scene, {0, units}, units >= 100 ? &quarter : nullptr, "x25");
 }
-BENCHMARK(BM_StaticUnitsFrame)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StaticUnitsFrame)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
+// Skinned units, timed against as many static ones ("xstatic").
 void BM_SkinnedUnitsFrame(benchmark::State& state) {
-  const int units = static_cast<int>(state.range(0));
+  const auto units = static_cast<std::size_t>(state.range(0));
   CSkinBenchScene scene(UNIT);
-  scene.MakeSkinned(units);
-  const std::string key = "skinned" + std::to_string(units);
-  RunFrames(state, scene, key);
-  Ratio(state, "xstatic", key, "static" + std::to_string(units));
+  scene.MakeSkinned(static_cast<int>(units));
+  scene.MakeStatic(static_cast<int>(units));
+  const ST_FRAME_UNITS still{0, units};
+  RunFrames(state, scene, {units, 0}, &still, "xstatic");
 }
-BENCHMARK(BM_SkinnedUnitsFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SkinnedUnitsFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // 30 skinned creatures of the demo creatures' size, as a battle shows them.
 void BM_BattleCreaturesFrame(benchmark::State& state) {
   CSkinBenchScene scene(CREATURE);
   scene.MakeSkinned(BATTLE_CREATURES);
-  RunFrames(state, scene, "battle");
+  RunFrames(state, scene, {BATTLE_CREATURES, 0});
 }
-BENCHMARK(BM_BattleCreaturesFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BattleCreaturesFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The CPU share: 100 poses of the unit at successive frames, nothing drawn.
 void BM_SkinningOnly(benchmark::State& state) {
