@@ -2,6 +2,10 @@
 
 #include <clocale>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 // One state per thread, each starting as if seeded with 1: the main thread's sequence
 // stays the same whatever other threads draw.
@@ -16,3 +20,16 @@ int CrtRand() {
 void CrtSrand(unsigned int seed) { t_randState = seed; }
 
 void UseClassicNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+
+bool KeepFreedMemoryInProcess() {
+#if defined(__GLIBC__)
+  // 32 MB is the largest mapping threshold the allocator accepts on 64-bit systems.
+  constexpr int kHeapBlockLimit = 32 << 20;
+  constexpr int kNeverTrim = 0x7FFFFFFF;
+  const bool mapped = mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit) == 1;
+  const bool trimmed = mallopt(M_TRIM_THRESHOLD, kNeverTrim) == 1;
+  return mapped && trimmed;
+#else
+  return true;
+#endif
+}

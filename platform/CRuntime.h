@@ -11,3 +11,11 @@ void CrtSrand(unsigned int seed);
 // Numbers are formatted and parsed with '.' as the decimal point whatever the user's
 // locale: the process runs in the "C" numeric locale.
 void UseClassicNumericLocale();
+
+// The C library's allocator keeps freed memory for the next allocation instead of handing it
+// back to the system: blocks up to 32 MB come from the heap (not a mapping of their own) and
+// the heap is never trimmed. The renderer allocates and frees blocks of tens to hundreds of
+// KB per draw and per frame; returned to the system each time they cost page faults and
+// zeroing on every frame. Returns false when the allocator refused a setting (or is not the
+// C library's, as under a sanitizer, where it changes nothing).
+bool KeepFreedMemoryInProcess();

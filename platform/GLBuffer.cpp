@@ -2,6 +2,7 @@
 #include "platform/DeviceHandOut.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/GLDevice.h"
 
@@ -41,6 +42,7 @@ HRESULT GLBufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     dirtyBegin_ = total;
     dirtyEnd_ = 0;
     discard_ = false;
+    noOverwrite_ = true;
     readOnly_ = true;
   }
   ++locks_;
@@ -50,6 +52,7 @@ HRESULT GLBufferStore::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     dirtyEnd_ = std::max(dirtyEnd_, offset + size);
   }
   if ((flags & D3DLOCK_DISCARD) != 0) discard_ = true;
+  if ((flags & D3DLOCK_NOOVERWRITE) == 0) noOverwrite_ = false;
   *data = data_.data() + offset;
   return D3D_OK;
 }
@@ -63,11 +66,21 @@ HRESULT GLBufferStore::Unlock(GLDevice* device) {
   if (discard_) {
     // The old contents may still be drawn from: give GL a fresh store, then fill it.
     gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
-  } else {
+  } else if (!noOverwrite_ || !WriteUnsynchronized()) {
     gl.BufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, data_.data() + dirtyBegin_);
   }
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
   return D3D_OK;
+}
+
+bool GLBufferStore::WriteUnsynchronized() {
+  // The locks promised that GL draws nothing from the written range: it need not wait.
+  const GLsizeiptr bytes = dirtyEnd_ - dirtyBegin_;
+  void* target = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, dirtyBegin_, bytes,
+                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (target == nullptr) return false;
+  std::memcpy(target, data_.data() + dirtyBegin_, static_cast<std::size_t>(bytes));
+  return gl.UnmapBuffer(GL_COPY_WRITE_BUFFER) == GL_TRUE;
 }
 
 HRESULT GLVertexBuffer::Create(GLDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,

@@ -1,6 +1,7 @@
 #pragma once
 // Vertex and index buffers: a GL buffer object plus a copy in memory that locks map; the
-// locked range reaches GL at Unlock. Platform-internal.
+// locked range reaches GL at Unlock, written in place (ranges locked with NOOVERWRITE without
+// waiting for GL). Platform-internal.
 #include <cstdint>
 #include <vector>
 
@@ -21,10 +22,14 @@ class GLBufferStore {
   const std::uint8_t* Data() const { return data_.data(); }
 
  private:
+  // Copies the locked range through a map that does not wait for GL. False when GL refused.
+  bool WriteUnsynchronized();
+
   std::vector<std::uint8_t> data_;
   GLuint buffer_ = 0;
   int locks_ = 0;
   bool discard_ = false;
+  bool noOverwrite_ = true;  // every lock since the first promised not to touch data in use
   bool readOnly_ = true;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
 };

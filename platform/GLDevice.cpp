@@ -133,9 +133,7 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   gl.GenFramebuffers(1, &blitFbo_);
   gl.GenSamplers(static_cast<GLsizei>(kMaxSamplers), samplers_);
   for (GLuint unit = 0; unit < kMaxSamplers; ++unit) gl.BindSampler(unit, samplers_[unit]);
-  gl.GenBuffers(1, &streamVbo_);
-  gl.GenBuffers(1, &streamIbo_);
-  if (!batch_.Create()) return false;
+  if (!streamVertices_.Create() || !streamIndices_.Create() || !batch_.Create()) return false;
   // Values of vertex elements a format leaves out: white diffuse, no specular.
   gl.VertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
   gl.VertexAttrib4f(kAttribSpecular, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -218,8 +216,8 @@ GLDevice::~GLDevice() {
     gl.DeleteFramebuffers(1, &readFbo_);
     gl.DeleteFramebuffers(1, &blitFbo_);
     gl.DeleteSamplers(static_cast<GLsizei>(kMaxSamplers), samplers_);
-    gl.DeleteBuffers(1, &streamVbo_);
-    gl.DeleteBuffers(1, &streamIbo_);
+    streamVertices_.Destroy();
+    streamIndices_.Destroy();
     gl.DeleteTextures(1, &gammaLut_);
     gl.DeleteProgram(presentProgram_);
     batch_.Destroy();

@@ -15,6 +15,7 @@
 #include "platform/GLLoader.h"
 #include "platform/GLShaders.h"
 #include "platform/GLStateCache.h"
+#include "platform/GLStreamRing.h"
 #include "platform/GLVertexDeclaration.h"
 
 struct SDL_Window;
@@ -283,7 +284,9 @@ class GLDevice final : public IDirect3DDevice9 {
   GLuint drawFbo_ = 0;
   GLuint readFbo_ = 0;
   GLuint samplers_[kMaxSamplers] = {};
-  GLuint streamVbo_ = 0, streamIbo_ = 0;  // DrawPrimitiveUP data
+  // Vertices and indices drawn from memory (DrawPrimitiveUP and the like).
+  CGLStreamRing streamVertices_{1u << 20};
+  CGLStreamRing streamIndices_{1u << 18};
   GLuint gammaLut_ = 0;
   GLuint presentProgram_ = 0;
   GLuint presentVao_ = 0;

@@ -10,6 +10,11 @@
 #include "platform/GLSurface.h"
 #include "platform/GLVertexLayout.h"
 
+namespace {
+// Where blocks of vertices or indices start in the stream rings.
+constexpr std::size_t kStreamAlignment = 16;
+}  // namespace
+
 HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && depthStencil_ == nullptr) return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) != 0 && !depthStencil_->Info().stencil) return D3DERR_INVALIDCALL;
@@ -128,9 +133,8 @@ HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, c
   FlushBatch();
   if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
   if (buffer == 0) {
-    gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * stride, vertices, GL_STREAM_DRAW);
-    buffer = streamVbo_;
+    offset = static_cast<UINT>(streamVertices_.Write(vertices, std::size_t{count} * stride, kStreamAlignment));
+    buffer = streamVertices_.Name();
   }
   if (!ApplyVertexInput(buffer, offset, stride)) return D3DERR_INVALIDCALL;
   return DrawFromStreams(type, startVertex, count, false, 0, 0, 0);
@@ -215,12 +219,15 @@ HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
   EnsureCurrent();
   if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
   const UINT indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
-  gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(minVertexIndex + numVertices) * vertexStride, vertexData,
-                GL_STREAM_DRAW);
-  if (!ApplyVertexInput(streamVbo_, 0, vertexStride)) return D3DERR_INVALIDCALL;
-  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-  boundIndexBuffer_ = streamIbo_;
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * indexBytes, indexData, GL_STREAM_DRAW);
-  return DrawFromStreams(type, 0, count, true, indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, 0, 0);
+  const std::size_t vertexOffset = streamVertices_.Write(
+      vertexData, (std::size_t{minVertexIndex} + numVertices) * vertexStride, kStreamAlignment);
+  if (!ApplyVertexInput(streamVertices_.Name(), static_cast<UINT>(vertexOffset), vertexStride))
+    return D3DERR_INVALIDCALL;
+  const std::size_t indexOffset = streamIndices_.Write(indexData, std::size_t{count} * indexBytes, kStreamAlignment);
+  if (boundIndexBuffer_ != streamIndices_.Name()) {
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_.Name());
+    boundIndexBuffer_ = streamIndices_.Name();
+  }
+  return DrawFromStreams(type, 0, count, true, indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indexOffset,
+                         0);
 }

@@ -29,18 +29,15 @@ bool SameUniforms(const GLDeviceState& state, const std::vector<std::uint64_t>& 
 }  // namespace
 
 bool CGLDrawBatch::Create() {
-  gl.GenBuffers(1, &m_VertexBuffer);
-  gl.GenBuffers(1, &m_IndexBuffer);
   m_Vertices.reserve(MAX_VERTEX_BYTES);
   m_Indices.reserve(MAX_INDEX_BYTES / 4);
-  return m_VertexBuffer != 0 && m_IndexBuffer != 0;
+  return m_VertexRing.Create() && m_IndexRing.Create();
 }
 
 void CGLDrawBatch::Destroy() {
   Discard();
-  gl.DeleteBuffers(1, &m_VertexBuffer);
-  gl.DeleteBuffers(1, &m_IndexBuffer);
-  m_VertexBuffer = m_IndexBuffer = 0;
+  m_VertexRing.Destroy();
+  m_IndexRing.Destroy();
 }
 
 GLenum CGLDrawBatch::ListMode(D3DPRIMITIVETYPE type) {
@@ -161,17 +158,17 @@ void CGLDrawBatch::Append(D3DPRIMITIVETYPE type, const std::uint8_t* vertices, U
 
 void CGLDrawBatch::Draw(std::uint32_t* enabledAttributes) {
   if (!Pending()) return;
-  // Each batch gives its buffers new stores: writing into part of a store GL still holds
-  // makes Mesa wait for the frame drawn so far.
-  gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Vertices.size()), m_Vertices.data(), GL_STREAM_DRAW);
-  PointVertexAttributes(m_Layout, m_nStride, 0, enabledAttributes);
+  // Each batch goes to the rings after the ones before it (the rings never make GL wait for
+  // what it still draws from, nor allocate a store per batch).
+  const std::size_t at = m_VertexRing.Write(m_Vertices.data(), m_Vertices.size(), 16);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexRing.Name());
+  PointVertexAttributes(m_Layout, m_nStride, at, enabledAttributes);
   const GLenum mode = ListMode(m_eType);
   if (Indexed(m_eType)) {
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Indices.size() * 4), m_Indices.data(),
-                  GL_STREAM_DRAW);
-    gl.DrawElementsBaseVertex(mode, static_cast<GLsizei>(m_Indices.size()), GL_UNSIGNED_INT, nullptr, 0);
+    const std::size_t indices = m_IndexRing.Write(m_Indices.data(), m_Indices.size() * 4, 16);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexRing.Name());
+    gl.DrawElementsBaseVertex(mode, static_cast<GLsizei>(m_Indices.size()), GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(indices), 0);
   } else {
     gl.DrawArrays(mode, 0, static_cast<GLsizei>(m_nVertices));
   }

@@ -15,6 +15,7 @@
 
 #include "platform/GLDeviceState.h"
 #include "platform/GLLoader.h"
+#include "platform/GLStreamRing.h"
 #include "platform/GLVertexLayout.h"
 
 class CGLDrawBatch {
@@ -61,8 +62,9 @@ class CGLDrawBatch {
   static GLenum ListMode(D3DPRIMITIVETYPE type);
   static bool Indexed(D3DPRIMITIVETYPE type);
   static UINT IndexCount(D3DPRIMITIVETYPE type, UINT vertices);
-  // The GL buffers each batch's vertices and indices are sent in.
-  GLuint m_VertexBuffer = 0, m_IndexBuffer = 0;
+  // The GL buffers the batches' vertices and indices are written into, one after another.
+  CGLStreamRing m_VertexRing{2 * MAX_VERTEX_BYTES};
+  CGLStreamRing m_IndexRing{2 * MAX_INDEX_BYTES};
 
   // The pending batch.
   D3DPRIMITIVETYPE m_eType = D3DPT_TRIANGLELIST;

@@ -30,6 +30,7 @@ bool EnsureSdlVideo() {
 BOOL PlatformInit() {
   platform_detail::LayerMilliseconds();  // the layer's clock starts here at the latest
   UseClassicNumericLocale();
+  KeepFreedMemoryInProcess();
   if (platform_detail::EnsureSdlVideo()) return TRUE;
   // Without video the message queue can still carry posted messages and pushed events.
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);

@@ -1,7 +1,8 @@
 #pragma once
 // Start and end of the platform layer. PlatformInit starts the video and event
 // subsystems (SDL_VIDEODRIVER=offscreen runs without a display) and sets the C runtime
-// behaviour of CRuntime.h; PlatformShutdown releases them. Both may be called again.
+// behaviour of CRuntime.h (the numeric locale, the allocator's thresholds); PlatformShutdown
+// releases them. Both may be called again.
 #include "platform/WinTypes.h"
 
 BOOL PlatformInit();

@@ -1,0 +1,179 @@
+// Vertex data on its way to GL: vertices and indices drawn from memory, batches, and dynamic
+// buffers relocked while a frame is drawn. However much data a frame streams, every draw
+// must show its own vertices, and the device must not give a GL buffer a new store per draw
+// (each new store costs the driver an allocation): at most one per MiB streamed, when a
+// ring of stream data starts over.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/GLDevice.h"
+#include "platform/GLLoader.h"
+#include "tests/platform/DeviceFixture.h"
+
+namespace {
+
+constexpr DWORD kColourFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+struct ColourVertex {
+  float x, y, z, rhw;
+  D3DCOLOR colour;
+};
+
+// The window in 4 x 3 cells of 24 x 21 pixels; draw i fills cell i % 12.
+constexpr int kCells = 12;
+constexpr int kCellWidth = 24, kCellHeight = 21;
+
+D3DCOLOR DrawColour(int draw) {
+  const auto c = static_cast<std::uint32_t>(draw * 37 + 11);
+  return 0xFF000000u | ((c * 53u) & 0xFFu) << 16 | ((c * 97u) & 0xFFu) << 8 | (c & 0xFFu);
+}
+
+// Two triangles over the draw's cell, then `padding` degenerate triangles off the window.
+std::vector<ColourVertex> CellVertices(int draw, int padding) {
+  const float x0 = static_cast<float>(draw % kCells % 4 * kCellWidth) - 0.5f;
+  const float y0 = static_cast<float>(draw % kCells / 4 * kCellHeight) - 0.5f;
+  const float x1 = x0 + kCellWidth, y1 = y0 + kCellHeight;
+  const D3DCOLOR c = DrawColour(draw);
+  std::vector<ColourVertex> v = {{x0, y0, 0.5f, 1, c}, {x1, y0, 0.5f, 1, c}, {x0, y1, 0.5f, 1, c},
+                                 {x1, y0, 0.5f, 1, c}, {x1, y1, 0.5f, 1, c}, {x0, y1, 0.5f, 1, c}};
+  v.resize(v.size() + 3u * static_cast<std::size_t>(padding), ColourVertex{-8, -8, 0.5f, 1, c});
+  return v;
+}
+
+// Counts the GL buffer stores specified while it lives.
+class CBufferStoreCounter {
+ public:
+  CBufferStoreCounter() : m_Saved(gl.BufferData) {
+    s_Real = m_Saved;
+    s_Calls = 0;
+    gl.BufferData = &Count;
+  }
+  ~CBufferStoreCounter() { gl.BufferData = m_Saved; }
+  CBufferStoreCounter(const CBufferStoreCounter&) = delete;
+  CBufferStoreCounter& operator=(const CBufferStoreCounter&) = delete;
+  static int Calls() { return s_Calls; }
+
+ private:
+  static void APIENTRY Count(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    ++s_Calls;
+    s_Real(target, size, data, usage);
+  }
+  static inline PFNGLBUFFERDATAPROC s_Real = nullptr;
+  static inline int s_Calls = 0;
+  PFNGLBUFFERDATAPROC m_Saved;
+};
+
+class StreamUploadTest : public DeviceTest {
+ protected:
+  void Begin() {
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    Use2DState();
+    device_->SetTexture(0, nullptr);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    ASSERT_EQ(device_->SetFVF(kColourFvf), D3D_OK);
+  }
+
+  // Ends the scene and checks the centre of each cell against the colour of the last draw
+  // that filled it (cells no draw filled are not checked).
+  void ExpectCells(const std::vector<int>& lastDraw) {
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    const std::vector<std::uint32_t> pixels = ReadBack();
+    for (int cell = 0; cell < kCells; ++cell) {
+      if (lastDraw[cell] < 0) continue;
+      const int x = cell % 4 * kCellWidth + kCellWidth / 2, y = cell / 4 * kCellHeight + kCellHeight / 2;
+      EXPECT_THAT(Pixel(pixels, x, y), NearColour(DrawColour(lastDraw[cell]))) << "cell " << cell;
+    }
+  }
+};
+
+struct StreamCase {
+  const char* name;
+  bool batching;
+  bool indexed;
+  int draws;
+  int padding;  // degenerate triangles per draw
+};
+
+TEST_F(StreamUploadTest, DrawsFromMemoryShowTheirOwnVerticesWithoutANewStorePerDraw) {
+  const StreamCase cases[] = {
+      {"batched draws", true, false, 24, 40},
+      {"unbatched draws", false, false, 24, 40},
+      {"unbatched indexed draws", false, true, 24, 40},
+      // 2.2 MiB: the device's stream data starts over (twice).
+      {"unbatched draws past the ring's end", false, false, 240, 150},
+      {"unbatched indexed draws past the ring's end", false, true, 240, 150},
+      // 10.9 MiB in batches of up to 4 MiB: the batches' stream data starts over.
+      {"batches past the ring's end", true, false, 720, 250},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformSetDrawBatching(device_, c.batching);
+    Begin();
+    std::vector<int> lastDraw(kCells, -1);
+    std::size_t streamed = 0;
+    CBufferStoreCounter stores;
+    for (int draw = 0; draw < c.draws; ++draw) {
+      const std::vector<ColourVertex> v = CellVertices(draw, c.padding);
+      const UINT triangles = static_cast<UINT>(v.size() / 3);
+      streamed += v.size() * sizeof v[0];
+      if (c.indexed) {
+        std::vector<std::uint16_t> indices(v.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint16_t>(i);
+        streamed += indices.size() * 2;
+        ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(v.size()), triangles,
+                                                  indices.data(), D3DFMT_INDEX16, v.data(), sizeof v[0]),
+                  D3D_OK);
+      } else {
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, v.data(), sizeof v[0]), D3D_OK);
+      }
+      lastDraw[draw % kCells] = draw;
+    }
+    ExpectCells(lastDraw);
+    EXPECT_LE(CBufferStoreCounter::Calls(), static_cast<int>(streamed >> 20)) << streamed << " bytes streamed";
+  }
+  PlatformSetDrawBatching(device_, true);
+}
+
+// A dynamic buffer of two cells' quads, relocked between draws the way streamed geometry
+// is: DISCARD for a fresh start, NOOVERWRITE to add after what was drawn. Each draw shows
+// the data locked last.
+TEST_F(StreamUploadTest, RelockedDynamicBufferDrawsTheNewestData) {
+  constexpr UINT kQuad = 6 * sizeof(ColourVertex);
+  IDirect3DVertexBuffer9* buffer = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(2 * kQuad, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kColourFvf, D3DPOOL_DEFAULT,
+                                        &buffer, nullptr),
+            D3D_OK);
+  struct Step {
+    int draw;  // what is written (DrawColour, cell)
+    UINT slot;  // which quad of the buffer
+    DWORD flags;
+  };
+  const Step steps[] = {{0, 0, D3DLOCK_DISCARD},     {1, 1, D3DLOCK_NOOVERWRITE}, {2, 0, D3DLOCK_DISCARD},
+                        {3, 1, D3DLOCK_NOOVERWRITE}, {16, 0, D3DLOCK_DISCARD},    {5, 1, D3DLOCK_NOOVERWRITE}};
+  for (bool batching : {true, false}) {
+    SCOPED_TRACE(batching ? "batched" : "unbatched");
+    PlatformSetDrawBatching(device_, batching);
+    Begin();
+    ASSERT_EQ(device_->SetStreamSource(0, buffer, 0, sizeof(ColourVertex)), D3D_OK);
+    std::vector<int> lastDraw(kCells, -1);
+    for (const Step& s : steps) {
+      const std::vector<ColourVertex> v = CellVertices(s.draw, 0);
+      void* data = nullptr;
+      ASSERT_EQ(buffer->Lock(s.slot * kQuad, kQuad, &data, s.flags), D3D_OK);
+      std::memcpy(data, v.data(), kQuad);
+      ASSERT_EQ(buffer->Unlock(), D3D_OK);
+      ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, s.slot * 6, 2), D3D_OK);
+      lastDraw[s.draw % kCells] = s.draw;
+    }
+    ExpectCells(lastDraw);
+  }
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  buffer->Release();
+  PlatformSetDrawBatching(device_, true);
+}
+
+}  // namespace
