@@ -6,13 +6,15 @@
 // draws, presents and reads one back-buffer pixel (which waits for the frame). At the end the
 // whole back buffer is read: every rectangle's inside must show its texture's colour, every
 // text must have ink in its cell, the gaps between cells and the unused rows the clear colour,
-// and the last frame must equal the first. The GUI run, when the plain run ran before it in
-// the same program, reports "ratio" (its wall time per frame over the plain run's),
-// "cpu_ratio" (the same for the time the benchmark thread ran), "content_ratio" (the same
-// for the updates and draw calls alone, "content_us" in each run) and "same" (1 when both
-// drew the same picture); "update_us" is the scene's update alone.
+// and the last frame must equal the first. When the plain run ran before it in the same
+// program, the GUI run must draw the very picture the plain run drew (else it fails), and
+// reports "ratio" (the median wall time per frame of its repetitions so far over the median of
+// all the plain run's repetitions), "cpu_ratio" (the same for the time the benchmark thread
+// ran) and "content_ratio" (the same for the updates and draw calls alone, "content_us" in
+// each run); "update_us" is the scene's update alone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -278,9 +280,27 @@ struct ST_FRAME_TIME {
   double content = 0.0;  // the wall time of the content's Draw alone
 };
 
-// What the plain run measured, for the GUI run's ratios.
-ST_FRAME_TIME g_PlainTime;
-std::uint64_t g_nPlainChecksum = 0;
+// The times of every repetition of one run, for the ratios of medians.
+struct ST_REPETITIONS {
+  std::vector<double> wall, cpu, content;
+  void Add(const ST_FRAME_TIME& t) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+    content.push_back(t.content);
+  }
+  bool Empty() const { return wall.empty(); }
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// What the plain run's repetitions measured, and the picture they drew, for the GUI run.
+ST_REPETITIONS g_PlainTimes;
+std::vector<std::uint64_t> g_PlainChecksums;
+ST_REPETITIONS g_GUITimes;
 
 double ThreadCpuNs() {
   timespec t{};
@@ -477,8 +497,8 @@ void BM_RawQuads300(benchmark::State& state) {
     std::uint64_t checksum = 0;
     const ST_FRAME_TIME time = RunFrames(state, content, &checksum);
     if (time.wall == 0.0) return;
-    g_PlainTime = time;
-    g_nPlainChecksum = checksum;
+    g_PlainTimes.Add(time);
+    g_PlainChecksums.push_back(checksum);
     state.counters["quads"] = static_cast<double>(content.QuadCount());
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -499,12 +519,13 @@ void BM_GUIScreen300(benchmark::State& state) {
     state.counters["elements"] = static_cast<double>(content.ElementCount());
     // The first frame's update is not one of the measured frames.
     state.counters["update_us"] = content.m_fUpdateNs / static_cast<double>(state.iterations() + 1) / 1000.0;
-    if (g_PlainTime.wall > 0.0 && g_PlainTime.cpu > 0.0) {
-      state.counters["ratio"] = time.wall / g_PlainTime.wall;
-      state.counters["cpu_ratio"] = time.cpu / g_PlainTime.cpu;
-      state.counters["content_ratio"] = time.content / g_PlainTime.content;
-      state.counters["same"] = checksum == g_nPlainChecksum ? 1.0 : 0.0;
-    }
+    if (g_PlainTimes.Empty()) return;
+    for (std::uint64_t plain : g_PlainChecksums)
+      if (plain != checksum) return state.SkipWithError("the GUI drew another picture than the plain run");
+    g_GUITimes.Add(time);
+    state.counters["ratio"] = Median(g_GUITimes.wall) / Median(g_PlainTimes.wall);
+    state.counters["cpu_ratio"] = Median(g_GUITimes.cpu) / Median(g_PlainTimes.cpu);
+    state.counters["content_ratio"] = Median(g_GUITimes.content) / Median(g_PlainTimes.content);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
