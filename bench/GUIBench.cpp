@@ -14,7 +14,6 @@
 // each run); "update_us" is the scene's update alone.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +28,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchStats.h"
 #include "core/ArchiveWriter.h"
 #include "core/GameException.h"
 #include "core/Input.h"
@@ -136,11 +136,6 @@ std::string SolidTga(std::uint32_t colour) {
   return tga;
 }
 
-std::string SourceFile(const char* relative) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every cursor the cursor's states name, all one small picture.
 std::string CursorsDat() {
   std::string dat = "#cursors\n{\n";
@@ -154,9 +149,9 @@ std::string CursorsDat() {
 // archives keep them).
 NSFileSystem::CArchiveWriter Files() {
   NSFileSystem::CArchiveWriter writer(1);
-  writer.AddData("default2dalpha.fx", SourceFile("content/Default2DAlpha.fx"));
-  writer.AddData("text.fx", SourceFile("content/text.fx"));
-  writer.AddData("cursor.fx", SourceFile("content/cursor.fx"));
+  writer.AddData("default2dalpha.fx", nBench::SourceFile("content/Default2DAlpha.fx"));
+  writer.AddData("text.fx", nBench::SourceFile("content/text.fx"));
+  writer.AddData("cursor.fx", nBench::SourceFile("content/cursor.fx"));
   writer.AddData("cursors.dat", CursorsDat());
   writer.AddData("cur/cursor.tga", SolidTga(0xFFFF00FFu));
   writer.AddData("image.tga", SolidTga(IMAGE_COLOUR));
@@ -290,12 +285,6 @@ struct ST_REPETITIONS {
   }
   bool Empty() const { return wall.empty(); }
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 // What the plain run's repetitions measured, and the picture they drew, for the GUI run.
 ST_REPETITIONS g_PlainTimes;
@@ -523,9 +512,9 @@ void BM_GUIScreen300(benchmark::State& state) {
     for (std::uint64_t plain : g_PlainChecksums)
       if (plain != checksum) return state.SkipWithError("the GUI drew another picture than the plain run");
     g_GUITimes.Add(time);
-    state.counters["ratio"] = Median(g_GUITimes.wall) / Median(g_PlainTimes.wall);
-    state.counters["cpu_ratio"] = Median(g_GUITimes.cpu) / Median(g_PlainTimes.cpu);
-    state.counters["content_ratio"] = Median(g_GUITimes.content) / Median(g_PlainTimes.content);
+    state.counters["ratio"] = nBench::Median(g_GUITimes.wall) / nBench::Median(g_PlainTimes.wall);
+    state.counters["cpu_ratio"] = nBench::Median(g_GUITimes.cpu) / nBench::Median(g_PlainTimes.cpu);
+    state.counters["content_ratio"] = nBench::Median(g_GUITimes.content) / nBench::Median(g_PlainTimes.content);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
