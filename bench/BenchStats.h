@@ -1,10 +1,6 @@
 #pragma once
-// Small helpers the benchmarks share: the median of measured times, and a file of the
-// source tree read whole.
+// The median of measured times, for benchmarks that compare runs.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <vector>
 
 namespace nBench {
@@ -15,12 +11,6 @@ inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-// A file of the source tree (a path relative to its top), empty when it cannot be read.
-inline std::string SourceFile(const char* relative) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace nBench

@@ -28,6 +28,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchStats.h"
 #include "core/ArchiveWriter.h"
 #include "core/GameException.h"
@@ -124,18 +125,6 @@ std::vector<ST_QUAD> Quads() {
   return first;
 }
 
-// An 8 x 8 TGA of one opaque colour.
-std::string SolidTga(std::uint32_t colour) {
-  std::string tga(18, '\0');
-  tga[2] = 2;
-  tga[12] = tga[14] = 8;
-  tga[16] = 32;
-  tga[17] = 0x28;
-  for (int i = 0; i < 64; ++i)
-    for (int shift : {0, 8, 16, 24}) tga += static_cast<char>((colour >> shift) & 0xFF);
-  return tga;
-}
-
 // Every cursor the cursor's states name, all one small picture.
 std::string CursorsDat() {
   std::string dat = "#cursors\n{\n";
@@ -153,14 +142,14 @@ NSFileSystem::CArchiveWriter Files() {
   writer.AddData("text.fx", nBench::SourceFile("content/text.fx"));
   writer.AddData("cursor.fx", nBench::SourceFile("content/cursor.fx"));
   writer.AddData("cursors.dat", CursorsDat());
-  writer.AddData("cur/cursor.tga", SolidTga(0xFFFF00FFu));
-  writer.AddData("image.tga", SolidTga(IMAGE_COLOUR));
-  writer.AddData("button.tga", SolidTga(BUTTON_COLOUR));
-  writer.AddData("selected.tga", SolidTga(SELECTED_COLOUR));
-  writer.AddData("slot.tga", SolidTga(SLOT_COLOUR));
-  writer.AddData("item.tga", SolidTga(ITEM_COLOUR));
-  writer.AddData("colorwhiteblue.tga", SolidTga(TEXT_COLOUR));
-  writer.AddData("coloryellow.tga", SolidTga(0xFFFFFF00u));
+  writer.AddData("cur/cursor.tga", nBench::SolidTga(0xFFFF00FFu, 8));
+  writer.AddData("image.tga", nBench::SolidTga(IMAGE_COLOUR, 8));
+  writer.AddData("button.tga", nBench::SolidTga(BUTTON_COLOUR, 8));
+  writer.AddData("selected.tga", nBench::SolidTga(SELECTED_COLOUR, 8));
+  writer.AddData("slot.tga", nBench::SolidTga(SLOT_COLOUR, 8));
+  writer.AddData("item.tga", nBench::SolidTga(ITEM_COLOUR, 8));
+  writer.AddData("colorwhiteblue.tga", nBench::SolidTga(TEXT_COLOUR, 8));
+  writer.AddData("coloryellow.tga", nBench::SolidTga(0xFFFFFF00u, 8));
   writer.AddData("fbench.dds", MakeFontDds());
   writer.AddData("fbench.dat", MakeGlyphs({{' ', 1.0f}}, 1.0f).Serialize());
   return writer;

@@ -33,6 +33,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchGame.h"
 #include "bench/BenchStats.h"
 #include "core/ArchiveWriter.h"
@@ -69,18 +70,6 @@ double MicrosecondsSince(Clock::time_point from) {
 std::vector<double> g_QuadFrames;  // the quad run's median frame of each repetition, ms
 std::vector<double> g_MenuFrames;  // the menu run's, likewise
 
-// A 16 x 16 TGA of one colour (alpha included).
-std::string SolidTga(std::uint32_t colour) {
-  std::string tga(18, '\0');
-  tga[2] = 2;
-  tga[12] = tga[14] = 16;
-  tga[16] = 32;
-  tga[17] = 0x28;
-  for (int i = 0; i < 256; ++i)
-    for (int shift : {0, 8, 16, 24}) tga += static_cast<char>((colour >> shift) & 0xFF);
-  return tga;
-}
-
 // Times the frames of the state's loop; false when one failed. Returns the median in ms.
 template <class F>
 bool TimeFrames(benchmark::State& state, F&& frame, double* medianMs) {
@@ -97,7 +86,7 @@ bool TimeFrames(benchmark::State& state, F&& frame, double* medianMs) {
 void BM_FullScreenQuadFrameWarm(benchmark::State& state) {
   NSFileSystem::CArchiveWriter files(1);
   files.AddData("default2dalpha.fx", nBench::SourceFile("content/Default2DAlpha.fx"));
-  files.AddData("quad.tga", SolidTga(kQuadColour));
+  files.AddData("quad.tga", nBench::SolidTga(kQuadColour, 16));
   CBenchDevice device(std::move(files), kWidth, kHeight);
   try {
     CMeshObject2DRes quad("Default2DAlpha");
