@@ -17,11 +17,12 @@ struct CBackBufferPixels {
   std::uint32_t At(int x, int y) const { return m_Data[static_cast<std::size_t>(y) * m_nWidth + x]; }
 };
 
-// Reads the top-left pixel of the back buffer; false when the read fails.
-inline bool ReadOnePixel(IDirect3DDevice9* device, std::uint32_t* pixel) {
+// Reads the back buffer's pixel at (x, y) (which waits for the frame); false when the read
+// fails.
+inline bool ReadPixelAt(IDirect3DDevice9* device, int x, int y, std::uint32_t* pixel) {
   IDirect3DSurface9* back = nullptr;
   if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return false;
-  const RECT one{0, 0, 1, 1};
+  const RECT one{x, y, x + 1, y + 1};
   D3DLOCKED_RECT locked{};
   bool ok = SUCCEEDED(back->LockRect(&locked, &one, D3DLOCK_READONLY));
   if (ok) {
@@ -31,6 +32,9 @@ inline bool ReadOnePixel(IDirect3DDevice9* device, std::uint32_t* pixel) {
   back->Release();
   return ok;
 }
+
+// Reads the top-left pixel of the back buffer; false when the read fails.
+inline bool ReadOnePixel(IDirect3DDevice9* device, std::uint32_t* pixel) { return ReadPixelAt(device, 0, 0, pixel); }
 
 // The whole back buffer; empty when it cannot be read.
 inline CBackBufferPixels ReadBackBuffer(IDirect3DDevice9* device) {

@@ -6,11 +6,12 @@
 // draws, presents and reads one back-buffer pixel (which waits for the frame). At the end the
 // whole back buffer is read: every rectangle's inside must show its texture's colour, every
 // text must have ink in its cell, the gaps between cells and the unused rows the clear colour,
-// and the last frame must equal the first. The GUI run, when the plain run ran before it in
-// the same program, reports "ratio" (its wall time per frame over the plain run's),
-// "cpu_ratio" (the same for the time the benchmark thread ran), "content_ratio" (the same
-// for the updates and draw calls alone, "content_us" in each run) and "same" (1 when both
-// drew the same picture); "update_us" is the scene's update alone.
+// and the last frame must equal the first. When the plain run ran before it in the same
+// program, the GUI run must draw the very picture the plain run drew (else it fails), and
+// reports "ratio" (the median wall time per frame of its repetitions so far over the median of
+// all the plain run's repetitions), "cpu_ratio" (the same for the time the benchmark thread
+// ran) and "content_ratio" (the same for the updates and draw calls alone, "content_us" in
+// each run); "update_us" is the scene's update alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -27,6 +28,8 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchFiles.h"
+#include "bench/BenchStats.h"
 #include "core/ArchiveWriter.h"
 #include "core/GameException.h"
 #include "core/Input.h"
@@ -122,23 +125,6 @@ std::vector<ST_QUAD> Quads() {
   return first;
 }
 
-// An 8 x 8 TGA of one opaque colour.
-std::string SolidTga(std::uint32_t colour) {
-  std::string tga(18, '\0');
-  tga[2] = 2;
-  tga[12] = tga[14] = 8;
-  tga[16] = 32;
-  tga[17] = 0x28;
-  for (int i = 0; i < 64; ++i)
-    for (int shift : {0, 8, 16, 24}) tga += static_cast<char>((colour >> shift) & 0xFF);
-  return tga;
-}
-
-std::string SourceFile(const char* relative) {
-  std::ifstream in(std::string(CORVANEX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every cursor the cursor's states name, all one small picture.
 std::string CursorsDat() {
   std::string dat = "#cursors\n{\n";
@@ -152,18 +138,18 @@ std::string CursorsDat() {
 // archives keep them).
 NSFileSystem::CArchiveWriter Files() {
   NSFileSystem::CArchiveWriter writer(1);
-  writer.AddData("default2dalpha.fx", SourceFile("content/Default2DAlpha.fx"));
-  writer.AddData("text.fx", SourceFile("content/text.fx"));
-  writer.AddData("cursor.fx", SourceFile("content/cursor.fx"));
+  writer.AddData("default2dalpha.fx", nBench::SourceFile("content/Default2DAlpha.fx"));
+  writer.AddData("text.fx", nBench::SourceFile("content/text.fx"));
+  writer.AddData("cursor.fx", nBench::SourceFile("content/cursor.fx"));
   writer.AddData("cursors.dat", CursorsDat());
-  writer.AddData("cur/cursor.tga", SolidTga(0xFFFF00FFu));
-  writer.AddData("image.tga", SolidTga(IMAGE_COLOUR));
-  writer.AddData("button.tga", SolidTga(BUTTON_COLOUR));
-  writer.AddData("selected.tga", SolidTga(SELECTED_COLOUR));
-  writer.AddData("slot.tga", SolidTga(SLOT_COLOUR));
-  writer.AddData("item.tga", SolidTga(ITEM_COLOUR));
-  writer.AddData("colorwhiteblue.tga", SolidTga(TEXT_COLOUR));
-  writer.AddData("coloryellow.tga", SolidTga(0xFFFFFF00u));
+  writer.AddData("cur/cursor.tga", nBench::SolidTga(0xFFFF00FFu, 8));
+  writer.AddData("image.tga", nBench::SolidTga(IMAGE_COLOUR, 8));
+  writer.AddData("button.tga", nBench::SolidTga(BUTTON_COLOUR, 8));
+  writer.AddData("selected.tga", nBench::SolidTga(SELECTED_COLOUR, 8));
+  writer.AddData("slot.tga", nBench::SolidTga(SLOT_COLOUR, 8));
+  writer.AddData("item.tga", nBench::SolidTga(ITEM_COLOUR, 8));
+  writer.AddData("colorwhiteblue.tga", nBench::SolidTga(TEXT_COLOUR, 8));
+  writer.AddData("coloryellow.tga", nBench::SolidTga(0xFFFFFF00u, 8));
   writer.AddData("fbench.dds", MakeFontDds());
   writer.AddData("fbench.dat", MakeGlyphs({{' ', 1.0f}}, 1.0f).Serialize());
   return writer;
@@ -278,9 +264,21 @@ struct ST_FRAME_TIME {
   double content = 0.0;  // the wall time of the content's Draw alone
 };
 
-// What the plain run measured, for the GUI run's ratios.
-ST_FRAME_TIME g_PlainTime;
-std::uint64_t g_nPlainChecksum = 0;
+// The times of every repetition of one run, for the ratios of medians.
+struct ST_REPETITIONS {
+  std::vector<double> wall, cpu, content;
+  void Add(const ST_FRAME_TIME& t) {
+    wall.push_back(t.wall);
+    cpu.push_back(t.cpu);
+    content.push_back(t.content);
+  }
+  bool Empty() const { return wall.empty(); }
+};
+
+// What the plain run's repetitions measured, and the picture they drew, for the GUI run.
+ST_REPETITIONS g_PlainTimes;
+std::vector<std::uint64_t> g_PlainChecksums;
+ST_REPETITIONS g_GUITimes;
 
 double ThreadCpuNs() {
   timespec t{};
@@ -477,8 +475,8 @@ void BM_RawQuads300(benchmark::State& state) {
     std::uint64_t checksum = 0;
     const ST_FRAME_TIME time = RunFrames(state, content, &checksum);
     if (time.wall == 0.0) return;
-    g_PlainTime = time;
-    g_nPlainChecksum = checksum;
+    g_PlainTimes.Add(time);
+    g_PlainChecksums.push_back(checksum);
     state.counters["quads"] = static_cast<double>(content.QuadCount());
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -499,12 +497,13 @@ void BM_GUIScreen300(benchmark::State& state) {
     state.counters["elements"] = static_cast<double>(content.ElementCount());
     // The first frame's update is not one of the measured frames.
     state.counters["update_us"] = content.m_fUpdateNs / static_cast<double>(state.iterations() + 1) / 1000.0;
-    if (g_PlainTime.wall > 0.0 && g_PlainTime.cpu > 0.0) {
-      state.counters["ratio"] = time.wall / g_PlainTime.wall;
-      state.counters["cpu_ratio"] = time.cpu / g_PlainTime.cpu;
-      state.counters["content_ratio"] = time.content / g_PlainTime.content;
-      state.counters["same"] = checksum == g_nPlainChecksum ? 1.0 : 0.0;
-    }
+    if (g_PlainTimes.Empty()) return;
+    for (std::uint64_t plain : g_PlainChecksums)
+      if (plain != checksum) return state.SkipWithError("the GUI drew another picture than the plain run");
+    g_GUITimes.Add(time);
+    state.counters["ratio"] = nBench::Median(g_GUITimes.wall) / nBench::Median(g_PlainTimes.wall);
+    state.counters["cpu_ratio"] = nBench::Median(g_GUITimes.cpu) / nBench::Median(g_PlainTimes.cpu);
+    state.counters["content_ratio"] = nBench::Median(g_GUITimes.content) / nBench::Median(g_PlainTimes.content);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

@@ -1,8 +1,10 @@
 // Text against plain 2D quads, offscreen at 800 x 600: a frame of 10,000 glyphs laid out in
 // 40 strings of 250 and drawn by one text manager, against a frame of 10,000 textured 2D
 // objects on the same places, each with its own quad, drawn one by one. Both check their
-// work: every frame ends with a one-pixel read, the last frame must equal the first, and the
-// glyph boxes must be lit and the gaps between rows dark. A third benchmark word-wraps a
+// work: every device call's result counts (a failed one fails the run), every frame ends with
+// a read of a pixel of the first row's first glyph, which must be lit (a frame that drew
+// nothing fails), the last frame must equal the first, and the glyph boxes must be lit and the
+// gaps between rows dark. A third benchmark word-wraps a
 // 10 KB paragraph and checks that no wrapped line is too wide or could have taken the next
 // word.
 #include <benchmark/benchmark.h>
@@ -73,6 +75,12 @@ struct ST_VERTEX {
   float x, y, z, u, v;
 };
 
+// Counts failed device calls of a frame.
+int g_nFailures = 0;
+void CheckCall(HRESULT hr) {
+  if (FAILED(hr)) ++g_nFailures;
+}
+
 // A 2D object with its own unit quad, sampling the font texture's opaque quarter.
 class CGlyphQuad : public CRenderObject2D {
  public:
@@ -89,14 +97,15 @@ class CGlyphQuad : public CRenderObject2D {
   ~CGlyphQuad() noexcept(false) override { m_pBuffer->Release(); }
   void Render() override {
     SetWorldTransform();
-    g_pD3DDevice->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
-    g_pD3DDevice->SetStreamSource(0, m_pBuffer, 0, sizeof(ST_VERTEX));
-    g_pD3DDevice->SetTexture(0, m_pTexture->GetD3DBaseTexture());
+    CheckCall(g_pD3DDevice->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1));
+    CheckCall(g_pD3DDevice->SetStreamSource(0, m_pBuffer, 0, sizeof(ST_VERTEX)));
+    CheckCall(g_pD3DDevice->SetTexture(0, m_pTexture->GetD3DBaseTexture()));
     UINT passes = 0;
     m_pEffect->Begin(&passes, 0);
+    if (passes == 0) ++g_nFailures;
     for (UINT p = 0; p < passes; ++p) {
       m_pEffect->BeginPass(p);
-      g_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+      CheckCall(g_pD3DDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
       m_pEffect->EndPass();
     }
     m_pEffect->End();
@@ -129,6 +138,9 @@ class CTextScene {
   }
 
   static float RowTop(int row) { return 4.0f + ROW_PITCH * static_cast<float>(row); }
+  // The middle of a row's glyphs, and whether a pixel there shows them.
+  static int LitRow(int row) { return static_cast<int>(RowTop(row) + GLYPH * 0.5f); }
+  static bool Lit(std::uint32_t pixel) { return (pixel & 0xFF) >= 200; }
 
   void MakeText() {
     m_pManager = std::make_unique<CTextManager>();
@@ -157,30 +169,31 @@ class CTextScene {
       }
   }
 
+  // One frame; false when a device call failed or the first glyph is not lit.
   bool Frame() {
-    bool ok = SUCCEEDED(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR, 1.0f, 0)) &&
-              SUCCEEDED(g_pD3DDevice->BeginScene());
+    g_nFailures = 0;
+    CheckCall(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR, 1.0f, 0));
+    CheckCall(g_pD3DDevice->BeginScene());
     CSingleton<CCamera>::Instance()->ResetMode();
     if (m_pManager != nullptr) {
       m_pManager->Update(0);
       m_pManager->Render();
     }
     for (auto& quad : m_Quads) quad->Render();
-    ok = ok && SUCCEEDED(g_pD3DDevice->EndScene()) &&
-         SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    CheckCall(g_pD3DDevice->EndScene());
+    CheckCall(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
     std::uint32_t pixel = 0;
-    ok = ok && ReadOnePixel(g_pD3DDevice, &pixel);
-    benchmark::DoNotOptimize(pixel);
-    return ok;
+    const bool read = ReadPixelAt(g_pD3DDevice, 1, LitRow(0), &pixel);
+    return read && g_nFailures == 0 && Lit(pixel);
   }
 
   // Rows lit across the screen in their middle, dark halfway between rows.
   static std::string Check(const CBackBufferPixels& shot) {
     if (shot.m_nWidth != WIDTH || shot.m_nHeight != HEIGHT) return "the back buffer cannot be read";
     for (int row = 0; row < STRINGS; ++row) {
-      const int lit = static_cast<int>(RowTop(row) + GLYPH * 0.5f), dark = static_cast<int>(RowTop(row) + 9.0f);
+      const int lit = LitRow(row), dark = static_cast<int>(RowTop(row) + 9.0f);
       for (int x = 1; x < WIDTH - 1; ++x) {
-        if ((shot.At(x, lit) & 0xFF) < 200) return "row " + std::to_string(row) + " is not lit at x " + std::to_string(x);
+        if (!Lit(shot.At(x, lit))) return "row " + std::to_string(row) + " is not lit at x " + std::to_string(x);
         if ((shot.At(x, dark) & 0xFFFFFF) != 0) return "the gap below row " + std::to_string(row) + " is drawn over";
       }
     }
@@ -201,12 +214,13 @@ void RunFrames(benchmark::State& state, bool text) {
       scene.MakeText();
     else
       scene.MakeQuads();
-    if (!scene.Frame()) return state.SkipWithError("a device call of the first frame failed");
+    if (!scene.Frame()) return state.SkipWithError("the first frame failed a device call or drew nothing");
     const CBackBufferPixels first = ReadBackBuffer(g_pD3DDevice);
     int failed = 0;
     for (auto _ : state)
       if (!scene.Frame()) ++failed;
-    if (failed != 0) return state.SkipWithError("frames had failed device calls");
+    if (failed != 0)
+      return state.SkipWithError((std::to_string(failed) + " frames failed a device call or drew nothing").c_str());
     const CBackBufferPixels last = ReadBackBuffer(g_pD3DDevice);
     const std::string problem = CTextScene::Check(last);
     if (!problem.empty()) return state.SkipWithError(problem.c_str());

@@ -383,6 +383,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* presentParameters) {
     if (loss_ == Loss::None) loss_ = Loss::NotReset;
     return D3DERR_INVALIDCALL;
   }
+  BeforeChangingEverything();  // open saves keep the state as it was before the reset
   ReleaseStateBindings(state_);
   if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
   if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
@@ -767,6 +768,8 @@ HRESULT GLDevice::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (renderTarget_ != nullptr) renderTarget_->ReleaseSurfaceBinding();
   renderTarget_ = s;
   dirtyTargets_ = true;
+  BeforeChange(kPartViewport);
+  BeforeChange(kPartScissor);
   state_.viewport = D3DVIEWPORT9{0, 0, s->Width(), s->Height(), 0.0f, 1.0f};
   state_.scissor = RECT{0, 0, static_cast<LONG>(s->Width()), static_cast<LONG>(s->Height())};
   dirtyViewport_ = dirtyRaster_ = true;

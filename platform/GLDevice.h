@@ -3,6 +3,7 @@
 // drawn through one framebuffer object and stored top row first, as Direct3D's images are;
 // Present copies the back buffer into the window. Platform-internal: engine code sees
 // IDirect3DDevice9 (platform/D3D9Device.h).
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,8 +24,9 @@ union SDL_Event;
 class GLSurface;
 class GLIndexBuffer;
 
-// A copy of the device's state, holding bindings on what it names while it holds a saved
-// state (from SaveState until RestoreState). Made by GLDevice and used again for each save.
+// A saved device state while it is open (from SaveState until RestoreState): the parts of
+// the state that changed since the save, as they were, holding bindings on what they name.
+// Made by GLDevice and used again for each save.
 class GLSavedState {
  public:
   GLSavedState(const GLSavedState&) = delete;
@@ -34,8 +36,16 @@ class GLSavedState {
  private:
   friend class GLDevice;
   GLSavedState() = default;
-  GLDeviceState state;
-  bool holdsBindings = false;
+  GLDeviceState state;       // only the parts named in `copied` are meaningful
+  std::uint32_t copied = 0;  // bit n: part n (GLStatePart) was copied
+  // Render, stage and sampler states (NumberedState) as they were before their first change.
+  struct ST_LOGGED {
+    unsigned state;
+    DWORD value;
+  };
+  std::vector<ST_LOGGED> logged;
+  std::bitset<kNumberedStateCount> isLogged;
+  GLDevice* device = nullptr;  // the device while the save is open, else null
 };
 
 class GLDevice final : public IDirect3DDevice9 {
@@ -133,9 +143,14 @@ class GLDevice final : public IDirect3DDevice9 {
   void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
   GLProgramCache& Programs() { return *programs_; }
   // Saves the current state into `saved` (made on the first save, reused by later ones).
+  // Nothing is copied yet: each part of the state is copied into every open save just before
+  // its first change.
   void SaveState(std::unique_ptr<GLSavedState>& saved);
-  // Puts a saved state back; `saved` then holds nothing until the next save.
+  // Puts the parts of a saved state that changed since back; `saved` then holds nothing
+  // until the next save.
   void RestoreState(GLSavedState& saved);
+  // Counts for tests: parts of the state copied into saves.
+  std::uint64_t StatePartsSaved() const { return partsSaved_; }
   // A resource is going away: forget GL bindings the device's caches still name.
   void ForgetTexture(GLuint texture);
   void ForgetBuffer(GLuint buffer);
@@ -182,7 +197,6 @@ class GLDevice final : public IDirect3DDevice9 {
   void DestroyBackBuffer();
   void ResetStateToDefaults();
   static void ReleaseStateBindings(GLDeviceState& state);
-  static void AddStateBindings(const GLDeviceState& state);
   friend class GLSavedState;
   void CheckWindowSize();
   static int EventWatch(void* userData, SDL_Event* event);
@@ -199,8 +213,28 @@ class GLDevice final : public IDirect3DDevice9 {
   void MarkRenderStateDirty(D3DRENDERSTATETYPE state);
   void MarkStageStateDirty(D3DTEXTURESTAGESTATETYPE type);
   void MarkTextureDirty(DWORD stage, const GLTexture* before, const GLTexture* after);
-  // Marks what differs between two states (the current one and one about to replace it).
-  void MarkStateDifferences(const GLDeviceState& from, const GLDeviceState& to);
+  // Marks what differs in a part between two states (the current one and one about to
+  // replace it).
+  void MarkPartDifferences(const GLDeviceState& from, const GLDeviceState& to, GLStatePart part);
+
+  // Saves (GLDeviceSave.cpp). Called before a part of the state changes: open saves that
+  // have not copied it yet copy it.
+  void BeforeChange(GLStatePart part) {
+    if (!openSaves_.empty()) CopyPartIntoSaves(part);
+  }
+  // The same for a render, stage or sampler state (its number, NumberedState).
+  void BeforeChange(unsigned numberedState) {
+    if (!openSaves_.empty()) LogStateIntoSaves(numberedState);
+  }
+  void BeforeChangingEverything();
+  void CopyPartIntoSaves(GLStatePart part);
+  void LogStateIntoSaves(unsigned numberedState);
+  void MarkNumberedStateDirty(unsigned numberedState);
+  // Lets a save's copies go and takes it off the open saves.
+  void CloseSave(GLSavedState& saved);
+  static void CopyPart(GLDeviceState& to, const GLDeviceState& from, GLStatePart part);
+  static void AddPartBindings(const GLDeviceState& state, GLStatePart part);
+  static void ReleasePartBindings(GLDeviceState& state, GLStatePart part);
   void MarkAllGLStateDirty();
   // GL state was changed behind the cache's back: nothing of it is known any more.
   void ForgetGLState();
@@ -273,6 +307,8 @@ class GLDevice final : public IDirect3DDevice9 {
   GLSurface* depthStencil_ = nullptr;  // binding
 
   GLDeviceState state_;
+  std::vector<GLSavedState*> openSaves_;
+  std::uint64_t partsSaved_ = 0;
   D3DGAMMARAMP gamma_{};
   bool gammaIdentity_ = true;
   bool gammaPassReady_ = false;  // the gamma pass has been drawn once (its shaders are compiled)

@@ -19,59 +19,6 @@ D3DMATRIX Identity() {
 
 }  // namespace
 
-// --- Saved state ---------------------------------------------------------------------------
-
-GLSavedState::~GLSavedState() {
-  if (holdsBindings) GLDevice::ReleaseStateBindings(state);
-}
-
-void GLDevice::AddStateBindings(const GLDeviceState& state) {
-  for (GLTexture* t : state.textures)
-    if (t != nullptr) t->AddBinding();
-  for (const GLStreamSource& s : state.streams)
-    if (s.buffer != nullptr) s.buffer->AddBinding();
-  if (state.indices != nullptr) state.indices->AddBinding();
-  if (state.declaration != nullptr) state.declaration->AddBinding();
-}
-
-void GLDevice::ReleaseStateBindings(GLDeviceState& state) {
-  for (GLTexture*& t : state.textures) {
-    if (t != nullptr) t->ReleaseBinding();
-    t = nullptr;
-  }
-  for (GLStreamSource& s : state.streams) {
-    if (s.buffer != nullptr) s.buffer->ReleaseBinding();
-    s = GLStreamSource{};
-  }
-  if (state.indices != nullptr) state.indices->ReleaseBinding();
-  state.indices = nullptr;
-  if (state.declaration != nullptr) state.declaration->ReleaseBinding();
-  state.declaration = nullptr;
-  state.vertexShader.reset();
-  state.pixelShader.reset();
-}
-
-void GLDevice::SaveState(std::unique_ptr<GLSavedState>& saved) {
-  if (saved == nullptr) saved.reset(new GLSavedState);
-  if (saved->holdsBindings) ReleaseStateBindings(saved->state);
-  saved->state = state_;
-  AddStateBindings(saved->state);
-  saved->holdsBindings = true;
-}
-
-void GLDevice::RestoreState(GLSavedState& saved) {
-  if (!saved.holdsBindings) return;
-  // Only what differs needs to reach GL again (an effect's End restores the states its pass
-  // changed and leaves the rest as it was).
-  MarkStateDifferences(state_, saved.state);
-  // The saved bindings pass to the current state; the current ones are let go.
-  ReleaseStateBindings(state_);
-  state_ = saved.state;
-  saved.state.vertexShader.reset();
-  saved.state.pixelShader.reset();
-  saved.holdsBindings = false;
-}
-
 // --- What changes send again ----------------------------------------------------------------------
 
 void GLDevice::MarkRenderStateDirty(D3DRENDERSTATETYPE state) {
@@ -130,70 +77,10 @@ void GLDevice::MarkTextureDirty(DWORD stage, const GLTexture* before, const GLTe
   dirtyTextures_ |= 1u << stage;
 }
 
-namespace {
-
-// Calls onDifferent(i) for each i < count where a[i] != b[i], comparing eight at a time.
-template <class F>
-void ForEachDifferent(const DWORD* a, const DWORD* b, std::size_t count, F&& onDifferent) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8)
-    if (std::memcmp(a + i, b + i, 8 * sizeof(DWORD)) != 0)
-      for (std::size_t k = i; k < i + 8; ++k)
-        if (a[k] != b[k]) onDifferent(k);
-  for (; i < count; ++i)
-    if (a[i] != b[i]) onDifferent(i);
-}
-
-bool SameBytes(const void* a, const void* b, std::size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
-
-bool SameLights(const std::map<DWORD, GLLightSlot>& a, const std::map<DWORD, GLLightSlot>& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-           return x.first == y.first && x.second.enabled == y.second.enabled &&
-                  SameBytes(&x.second.light, &y.second.light, sizeof x.second.light);
-         });
-}
-
-}  // namespace
-
-void GLDevice::MarkStateDifferences(const GLDeviceState& from, const GLDeviceState& to) {
-  ForEachDifferent(from.renderStates, to.renderStates, D3DRS_STATE_COUNT,
-                   [this](std::size_t i) { MarkRenderStateDirty(static_cast<D3DRENDERSTATETYPE>(i)); });
-  if (!SameBytes(from.stageStates, to.stageStates, sizeof to.stageStates))
-    for (DWORD stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage)
-      ForEachDifferent(from.stageStates[stage], to.stageStates[stage], D3DTSS_STATE_COUNT,
-                     [this](std::size_t i) { MarkStageStateDirty(static_cast<D3DTEXTURESTAGESTATETYPE>(i)); });
-  if (!SameBytes(from.samplerStates, to.samplerStates, sizeof to.samplerStates))
-    for (DWORD unit = 0; unit < kMaxSamplers; ++unit)
-      if (!SameBytes(from.samplerStates[unit], to.samplerStates[unit], sizeof from.samplerStates[unit]))
-        dirtySamplers_ |= 1u << unit;
-  if (!SameBytes(from.textures, to.textures, sizeof to.textures))
-    for (DWORD unit = 0; unit < kMaxSamplers; ++unit)
-      if (from.textures[unit] != to.textures[unit]) MarkTextureDirty(unit, from.textures[unit], to.textures[unit]);
-  const bool view = !SameBytes(&from.view, &to.view, sizeof to.view);
-  if (view || !SameBytes(&from.world, &to.world, sizeof to.world) ||
-      !SameBytes(&from.projection, &to.projection, sizeof to.projection)) {
-    stamps_[kGroupTransforms] = NextStamp();
-    derivedDirty_ = true;
-  }
-  // Lights are sent in view space.
-  if (view || !SameBytes(&from.material, &to.material, sizeof to.material) || !SameLights(from.lights, to.lights))
-    stamps_[kGroupLighting] = NextStamp();
-  if (!SameBytes(&from.viewport, &to.viewport, sizeof to.viewport)) dirtyViewport_ = true;
-  if (!SameBytes(&from.scissor, &to.scissor, sizeof to.scissor)) dirtyRaster_ = true;
-  if (from.fvf != to.fvf || from.declaration != to.declaration) {
-    dirtyProgram_ = dirtyVertexInput_ = true;
-    stamps_[kGroupLighting] = NextStamp();  // material sources depend on the vertex colours
-  }
-  for (DWORD stream = 0; stream < D3D_MAX_STREAMS; ++stream) {
-    const GLStreamSource &a = from.streams[stream], &b = to.streams[stream];
-    if (a.buffer != b.buffer || a.offset != b.offset || a.stride != b.stride) dirtyVertexInput_ = true;
-  }
-  if (from.vertexShader != to.vertexShader || from.pixelShader != to.pixelShader) dirtyProgram_ = true;
-}
-
 // --- Fixed-function state ------------------------------------------------------------------------
 
 void GLDevice::ResetStateToDefaults() {
+  BeforeChangingEverything();
   ReleaseStateBindings(state_);
   GLDeviceState& s = state_;
   std::fill(std::begin(s.renderStates), std::end(s.renderStates), 0u);
@@ -285,6 +172,9 @@ void GLDevice::ForgetGLState() {
 
 HRESULT GLDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (matrix == nullptr) return D3DERR_INVALIDCALL;
+  const bool texture = state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7;
+  if (texture || state == D3DTS_WORLD || state == D3DTS_VIEW || state == D3DTS_PROJECTION)
+    BeforeChange(texture ? kPartTextureTransforms : kPartTransforms);
   switch (state) {
     case D3DTS_WORLD: state_.world = *matrix; break;
     case D3DTS_VIEW:
@@ -331,6 +221,7 @@ HRESULT GLDevice::SetViewport(const D3DVIEWPORT9* viewport) {
   if (renderTarget_ != nullptr &&
       (viewport->X + viewport->Width > renderTarget_->Width() || viewport->Y + viewport->Height > renderTarget_->Height()))
     return D3DERR_INVALIDCALL;
+  BeforeChange(kPartViewport);
   state_.viewport = *viewport;
   dirtyViewport_ = true;
   return D3D_OK;
@@ -344,6 +235,7 @@ HRESULT GLDevice::GetViewport(D3DVIEWPORT9* viewport) {
 
 HRESULT GLDevice::SetMaterial(const D3DMATERIAL9* material) {
   if (material == nullptr) return D3DERR_INVALIDCALL;
+  BeforeChange(kPartMaterial);
   state_.material = *material;
   stamps_[kGroupLighting] = NextStamp();
   return D3D_OK;
@@ -359,6 +251,7 @@ HRESULT GLDevice::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (light == nullptr) return D3DERR_INVALIDCALL;
   if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
     return D3DERR_INVALIDCALL;
+  BeforeChange(kPartLights);
   state_.lights[index].light = *light;
   stamps_[kGroupLighting] = NextStamp();
   return D3D_OK;
@@ -373,6 +266,7 @@ HRESULT GLDevice::GetLight(DWORD index, D3DLIGHT9* light) {
 }
 
 HRESULT GLDevice::LightEnable(DWORD index, BOOL enable) {
+  BeforeChange(kPartLights);
   auto it = state_.lights.find(index);
   if (it == state_.lights.end()) {
     // An index never set gets a white directional light shining along +z.
@@ -404,6 +298,7 @@ HRESULT GLDevice::GetLightEnable(DWORD index, BOOL* enable) {
 HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= D3DRS_STATE_COUNT) return D3DERR_INVALIDCALL;
   if (state_.renderStates[state] == value) return D3D_OK;
+  BeforeChange(static_cast<unsigned>(state));
   state_.renderStates[state] = value;
   MarkRenderStateDirty(state);
   return D3D_OK;
@@ -425,6 +320,7 @@ HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   }
   GLTexture*& slot = state_.textures[stage];
   if (slot == t) return D3D_OK;
+  BeforeChange(kPartTextures);
   MarkTextureDirty(stage, slot, t);
   if (t != nullptr) t->AddBinding();
   GLTexture* previous = slot;
@@ -444,6 +340,7 @@ HRESULT GLDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
 HRESULT GLDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   if (stage >= D3D_MAX_TEXTURE_STAGES || type >= D3DTSS_STATE_COUNT) return D3DERR_INVALIDCALL;
   if (state_.stageStates[stage][type] == value) return D3D_OK;
+  BeforeChange(kStageStateBase + stage * D3DTSS_STATE_COUNT + type);
   state_.stageStates[stage][type] = value;
   MarkStageStateDirty(type);
   return D3D_OK;
@@ -458,6 +355,7 @@ HRESULT GLDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
   if (sampler >= kMaxSamplers || type >= D3DSAMP_STATE_COUNT) return D3DERR_INVALIDCALL;
   if (state_.samplerStates[sampler][type] == value) return D3D_OK;
+  BeforeChange(kSamplerStateBase + sampler * D3DSAMP_STATE_COUNT + type);
   state_.samplerStates[sampler][type] = value;
   dirtySamplers_ |= 1u << sampler;
   return D3D_OK;
@@ -471,6 +369,7 @@ HRESULT GLDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
 
 HRESULT GLDevice::SetScissorRect(const RECT* rect) {
   if (rect == nullptr) return D3DERR_INVALIDCALL;
+  BeforeChange(kPartScissor);
   state_.scissor = *rect;
   dirtyRaster_ = true;
   return D3D_OK;
@@ -484,6 +383,7 @@ HRESULT GLDevice::GetScissorRect(RECT* rect) {
 
 HRESULT GLDevice::SetFVF(DWORD fvf) {
   if (state_.fvf == fvf && state_.declaration == nullptr) return D3D_OK;
+  BeforeChange(kPartLayout);
   // The FVF replaces a declaration as the layout.
   GLVertexDeclaration* declaration = state_.declaration;
   state_.declaration = nullptr;
@@ -505,6 +405,7 @@ HRESULT GLDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, U
   // The layer's vertex buffers are its only ones (a cast that checks costs more than a draw's
   // state comparison, and this call comes with every draw).
   GLVertexBuffer* b = static_cast<GLVertexBuffer*>(buffer);
+  BeforeChange(kPartStreams);
   GLStreamSource& s = state_.streams[stream];
   if (b != nullptr) b->AddBinding();
   if (s.buffer != nullptr) s.buffer->ReleaseBinding();
@@ -531,6 +432,7 @@ HRESULT GLDevice::SetIndices(IDirect3DIndexBuffer9* indices) {
     b = dynamic_cast<GLIndexBuffer*>(indices);
     if (b == nullptr) return D3DERR_INVALIDCALL;
   }
+  BeforeChange(kPartIndices);
   if (b != nullptr) b->AddBinding();
   if (state_.indices != nullptr) state_.indices->ReleaseBinding();
   state_.indices = b;
@@ -546,6 +448,7 @@ HRESULT GLDevice::GetIndices(IDirect3DIndexBuffer9** indices) {
 
 void GLDevice::SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel) {
   if (state_.vertexShader == vertex && state_.pixelShader == pixel) return;
+  BeforeChange(kPartShaders);
   state_.vertexShader = std::move(vertex);
   state_.pixelShader = std::move(pixel);
   dirtyProgram_ = true;

@@ -49,6 +49,35 @@ struct GLDeviceState {
 };
 
 
+// The parts of the state that a save copies one by one: an open save copies a part just
+// before its first change, and its restore puts back only the parts it copied. The render,
+// stage and sampler states are saved one state at a time instead (below).
+enum GLStatePart : unsigned {
+  kPartTextures,
+  kPartTransforms,  // world, view, projection
+  kPartTextureTransforms,
+  kPartViewport,
+  kPartScissor,
+  kPartMaterial,
+  kPartLights,
+  kPartLayout,  // the FVF and the declaration
+  kPartStreams,
+  kPartIndices,
+  kPartShaders,
+  kPartCount,
+};
+
+// The render, stage and sampler states in one numbering: the render states, then each
+// stage's states, then each sampler's.
+constexpr unsigned kStageStateBase = D3DRS_STATE_COUNT;
+constexpr unsigned kSamplerStateBase = kStageStateBase + D3D_MAX_TEXTURE_STAGES * D3DTSS_STATE_COUNT;
+constexpr unsigned kNumberedStateCount = kSamplerStateBase + kMaxSamplers * D3DSAMP_STATE_COUNT;
+inline DWORD& NumberedState(GLDeviceState& s, unsigned n) {
+  if (n < kStageStateBase) return s.renderStates[n];
+  if (n < kSamplerStateBase) return s.stageStates[(n - kStageStateBase) / D3DTSS_STATE_COUNT][(n - kStageStateBase) % D3DTSS_STATE_COUNT];
+  return s.samplerStates[(n - kSamplerStateBase) / D3DSAMP_STATE_COUNT][(n - kSamplerStateBase) % D3DSAMP_STATE_COUNT];
+}
+
 // A D3DCOLOR (A8R8G8B8) as red, green, blue, alpha in 0..1.
 inline void D3DColourToFloats(DWORD argb, float out[4]) {
   out[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;

@@ -23,6 +23,7 @@ HRESULT GLDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
     if (d == nullptr) return D3DERR_INVALIDCALL;
   }
   if (d != nullptr && d == state_.declaration) return D3D_OK;
+  BeforeChange(kPartLayout);
   // The declaration replaces the FVF as the layout.
   if (d != nullptr) d->AddBinding();
   GLVertexDeclaration* previous = state_.declaration;

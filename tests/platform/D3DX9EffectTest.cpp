@@ -5,10 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/D3DX9Effect.h"
+#include "platform/GLDevice.h"
 #include "tests/platform/DeviceFixture.h"
 
 namespace {
@@ -341,6 +344,160 @@ TEST_F(EffectTest, BeginSavesAndEndRestoresTheDeviceStateUnlessToldNotTo) {
     EXPECT_EQ(factor, flags == 0 ? 0x11223344u : 0xFF102030u) << "flags " << flags;
   }
   EXPECT_EQ(effect->BeginPass(0), D3DERR_INVALIDCALL) << "outside Begin/End";
+  effect->Release();
+}
+
+// A saving Begin copies nothing; a part of the state is copied just before its first change,
+// and End puts back what changed, whether the pass or the caller changed it, also when
+// another effect's save was open over it. Every part of the state, each in two values.
+TEST_F(EffectTest, EndPutsBackEveryPartThatChangedAndCopiesOnlyThose) {
+  ID3DXEffect* outer = Create("technique T { pass P { CullMode = None; } }");
+  ID3DXEffect* inner = Create("technique T { pass P { CullMode = None; } }");
+  ASSERT_TRUE(outer != nullptr && inner != nullptr);
+  ASSERT_EQ(outer->SetTechnique("T"), D3D_OK);
+  ASSERT_EQ(inner->SetTechnique("T"), D3D_OK);
+  GLDevice* gl = dynamic_cast<GLDevice*>(device_);
+  ASSERT_NE(gl, nullptr);
+  IDirect3DTexture9* textures[2] = {MakeTexture(1, 1, {0xFFFF0000}), MakeTexture(1, 1, {0xFF00FF00})};
+  IDirect3DVertexBuffer9* vertices[2] = {};
+  IDirect3DIndexBuffer9* indices[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(device_->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vertices[i], nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices[i], nullptr), D3D_OK);
+  }
+  auto bytes = [](const auto& value) { return std::string(reinterpret_cast<const char*>(&value), sizeof value); };
+  auto matrix = [](float x) {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    m._41 = x;
+    return m;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> set;  // value 0 or 1
+    std::function<std::string()> get;
+  };
+  IDirect3DDevice9* d = device_;
+  const std::vector<Case> cases = {
+      {"render state", [d](int v) { d->SetRenderState(D3DRS_ZFUNC, v == 0 ? D3DCMP_LESS : D3DCMP_GREATER); },
+       [d, bytes] { DWORD x = 0; d->GetRenderState(D3DRS_ZFUNC, &x); return bytes(x); }},
+      {"stage state", [d](int v) { d->SetTextureStageState(1, D3DTSS_COLOROP, v == 0 ? D3DTOP_DISABLE : D3DTOP_ADD); },
+       [d, bytes] { DWORD x = 0; d->GetTextureStageState(1, D3DTSS_COLOROP, &x); return bytes(x); }},
+      {"sampler state", [d](int v) { d->SetSamplerState(3, D3DSAMP_MAGFILTER, v == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR); },
+       [d, bytes] { DWORD x = 0; d->GetSamplerState(3, D3DSAMP_MAGFILTER, &x); return bytes(x); }},
+      {"texture", [d, &textures](int v) { d->SetTexture(2, textures[v]); },
+       [d, bytes] {
+         IDirect3DBaseTexture9* t = nullptr;
+         d->GetTexture(2, &t);
+         if (t != nullptr) t->Release();
+         return bytes(t);
+       }},
+      {"world", [d, matrix](int v) { const D3DMATRIX m = matrix(float(v)); d->SetTransform(D3DTS_WORLD, &m); },
+       [d, bytes] { D3DMATRIX m{}; d->GetTransform(D3DTS_WORLD, &m); return bytes(m); }},
+      {"projection", [d, matrix](int v) { const D3DMATRIX m = matrix(float(v)); d->SetTransform(D3DTS_PROJECTION, &m); },
+       [d, bytes] { D3DMATRIX m{}; d->GetTransform(D3DTS_PROJECTION, &m); return bytes(m); }},
+      {"viewport", [d](int v) { const D3DVIEWPORT9 vp{0, 0, DWORD(10 + v), 10, 0.0f, 1.0f}; d->SetViewport(&vp); },
+       [d, bytes] { D3DVIEWPORT9 vp{}; d->GetViewport(&vp); return bytes(vp); }},
+      {"scissor", [d](int v) { const RECT r{0, 0, 10 + v, 10}; d->SetScissorRect(&r); },
+       [d, bytes] { RECT r{}; d->GetScissorRect(&r); return bytes(r); }},
+      {"material", [d](int v) { D3DMATERIAL9 m{}; m.Power = float(v); d->SetMaterial(&m); },
+       [d, bytes] { D3DMATERIAL9 m{}; d->GetMaterial(&m); return bytes(m); }},
+      {"light", [d](int v) { d->LightEnable(0, FALSE); d->LightEnable(1, v == 0 ? FALSE : TRUE); },
+       [d, bytes] { BOOL a = TRUE, b = TRUE; d->GetLightEnable(0, &a); d->GetLightEnable(1, &b); return bytes(a) + bytes(b); }},
+      {"FVF", [d](int v) { d->SetFVF(v == 0 ? kTexturedFvf : kScreenFvf); },
+       [d, bytes] { DWORD x = 0; d->GetFVF(&x); return bytes(x); }},
+      {"stream", [d, &vertices](int v) { d->SetStreamSource(0, vertices[v], 4u * v, 20); },
+       [d, bytes] {
+         IDirect3DVertexBuffer9* b = nullptr;
+         UINT offset = 0, stride = 0;
+         d->GetStreamSource(0, &b, &offset, &stride);
+         if (b != nullptr) b->Release();
+         return bytes(b) + bytes(offset) + bytes(stride);
+       }},
+      {"indices", [d, &indices](int v) { d->SetIndices(indices[v]); },
+       [d, bytes] {
+         IDirect3DIndexBuffer9* b = nullptr;
+         d->GetIndices(&b);
+         if (b != nullptr) b->Release();
+         return bytes(b);
+       }},
+  };
+  UINT passes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    c.set(0);
+    const std::string before = c.get();
+    c.set(1);
+    ASSERT_NE(c.get(), before) << "the two values must differ";
+    c.set(0);
+    // Unchanged by the caller: only the pass's render state is copied and put back.
+    std::uint64_t copied = gl->StatePartsSaved();
+    ASSERT_EQ(outer->Begin(&passes, 0), D3D_OK);
+    EXPECT_EQ(gl->StatePartsSaved(), copied) << "Begin copies nothing";
+    outer->BeginPass(0);
+    outer->EndPass();
+    outer->End();
+    EXPECT_EQ(gl->StatePartsSaved() - copied, 1u);
+    EXPECT_EQ(c.get(), before);
+    DWORD cull = 0;
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
+    // Changed by the caller inside the pass, and again inside another effect's pass.
+    copied = gl->StatePartsSaved();
+    outer->Begin(&passes, 0);
+    outer->BeginPass(0);
+    c.set(1);
+    EXPECT_LE(gl->StatePartsSaved() - copied, 2u) << "the pass's part and this one at most";
+    inner->Begin(&passes, 0);
+    inner->BeginPass(0);
+    c.set(0);
+    inner->EndPass();
+    inner->End();
+    EXPECT_NE(c.get(), before) << "the inner End puts back the outer pass's value";
+    outer->EndPass();
+    outer->End();
+    EXPECT_EQ(c.get(), before);
+  }
+  for (int i = 0; i < 2; ++i) {
+    device_->SetTexture(2, nullptr);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    device_->SetIndices(nullptr);
+    textures[i]->Release();
+    vertices[i]->Release();
+    indices[i]->Release();
+  }
+  inner->Release();
+  outer->Release();
+}
+
+// A texture put back by End is the one the next draw samples.
+TEST_F(EffectTest, TheTexturePutBackByEndIsTheOneDrawn) {
+  ID3DXEffect* effect = Create("technique T { pass P { CullMode = None; } }");
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->SetTechnique("T"), D3D_OK);
+  IDirect3DTexture9* red = MakeTexture(1, 1, {0xFFFF0000});
+  IDirect3DTexture9* green = MakeTexture(1, 1, {0xFF00FF00});
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  Use2DState();
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTexture(0, red);
+  UINT passes = 0;
+  ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+  effect->BeginPass(0);
+  device_->SetTexture(0, green);
+  DrawScreenQuad(0, 0, 4, 4);
+  effect->EndPass();
+  effect->End();
+  DrawScreenQuad(4, 0, 8, 4);
+  device_->EndScene();
+  const std::vector<std::uint32_t> p = ReadBack();
+  EXPECT_THAT(Pixel(p, 1, 1), NearColour(0xFF00FF00));
+  EXPECT_THAT(Pixel(p, 5, 1), NearColour(0xFFFF0000));
+  device_->SetTexture(0, nullptr);
+  red->Release();
+  green->Release();
   effect->Release();
 }
 
