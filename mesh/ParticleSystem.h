@@ -105,6 +105,8 @@ class CParticleSystem : public ScriptableRenderObject3D {
   static void SubTextureCoords(unsigned short frame, unsigned short pitch, float out[4]);
   // How many buffers the draws so far filled (one per chunk of at most the buffer size).
   static unsigned long long GetBufferFillCount() { return s_nBufferFills; }
+  // How many of the chunks' draw calls the device refused so far.
+  static unsigned long long GetFailedDrawCount() { return s_nFailedDraws; }
 
   const ParticleList& GetAlive() const { return m_Alive; }
   const ParticleList& GetDead() const { return m_Dead; }
@@ -226,6 +228,7 @@ class CParticleSystem : public ScriptableRenderObject3D {
   static inline unsigned s_nParticlesPerBuffer = 0;
   static inline unsigned char s_nBufferCount = 0;
   static inline unsigned long long s_nBufferFills = 0;
+  static inline unsigned long long s_nFailedDraws = 0;
 
 };
 

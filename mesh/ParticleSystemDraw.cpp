@@ -205,7 +205,8 @@ void CParticleSystem::DrawChunk(IDirect3DVertexBuffer9* buffer, unsigned count) 
     for (UINT pass = 0; pass < passes; ++pass) {
       m_pEffect->BeginPass(pass);
       g_pD3DDevice->SetTexture(0, m_pTexture != nullptr ? m_pTexture->GetD3DBaseTexture() : nullptr);
-      g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4 * count, 0, 2 * count);
+      if (FAILED(g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4 * count, 0, 2 * count)))
+        ++s_nFailedDraws;
       m_pEffect->EndPass();
     }
     m_pEffect->End();
