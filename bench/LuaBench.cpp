@@ -2,11 +2,18 @@
 // a bound method called through lua_call (BareCFunction is the same call of a plain C
 // function doing the same sum), and a nested field read through the handles
 // (BareNestedRead does it by hand). Each benchmark checks the sum of what it computed.
+//
+// The call pair is also measured side by side: BoundMethodOverBareCFunction warms both calls
+// up untimed, then alternates timed blocks of bare and bound calls in one Lua state, so that
+// one run gives one "ratio" (the median over the iterations of bound over bare) whatever
+// the machine's load and however cold the process was. Every benchmark has a warm-up phase.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -16,6 +23,9 @@
 #include "script/VM.h"
 
 namespace {
+
+// Each benchmark's untimed runs before its timed one (the first calls of a process are slower).
+constexpr double WARM_UP_SECONDS = 0.2;
 
 class CBenchUnit : public nScript::iScriptable {
  public:
@@ -88,11 +98,15 @@ double CallThrough(lua_State* L, int functionRef, int objectRef) {
 }
 
 // After n calls adding 1 each, the float sum is n, up to 2^24 where adding 1 stops changing it.
+bool SumIsRight(std::int64_t calls, float sum, double lastResult) {
+  const float expected = static_cast<float>(std::min<std::int64_t>(calls, std::int64_t{1} << 24));
+  return sum == expected && lastResult == static_cast<double>(expected);
+}
+
 void CheckSum(benchmark::State& state, lua_State* L, float sum, double lastResult) {
-  const float expected = static_cast<float>(std::min<std::int64_t>(state.iterations(), std::int64_t{1} << 24));
-  if (sum != expected || lastResult != static_cast<double>(expected) || lua_gettop(L) != 0) {
+  if (!SumIsRight(state.iterations(), sum, lastResult) || lua_gettop(L) != 0) {
     const std::string error = "the calls summed to " + std::to_string(sum) + " (last result " +
-                              std::to_string(lastResult) + "), expected " + std::to_string(expected);
+                              std::to_string(lastResult) + "), expected " + std::to_string(state.iterations());
     state.SkipWithError(error.c_str());
   }
 }
@@ -104,7 +118,7 @@ void BareCFunction(benchmark::State& state) {
   for (auto _ : state) last = CallThrough(s.vm.m_pState, s.bareRef, s.objectRef);
   CheckSum(state, s.vm.m_pState, g_fBareSum, last);
 }
-BENCHMARK(BareCFunction);
+BENCHMARK(BareCFunction)->MinWarmUpTime(WARM_UP_SECONDS);
 
 void BoundMethod(benchmark::State& state) {
   ST_BENCH_STATE s;
@@ -112,7 +126,50 @@ void BoundMethod(benchmark::State& state) {
   for (auto _ : state) last = CallThrough(s.vm.m_pState, s.methodRef, s.objectRef);
   CheckSum(state, s.vm.m_pState, s.unit.m_fSum, last);
 }
-BENCHMARK(BoundMethod);
+BENCHMARK(BoundMethod)->MinWarmUpTime(WARM_UP_SECONDS);
+
+// Nanoseconds of `calls` calls of the function, its last result in *last.
+double TimedCalls(lua_State* L, int functionRef, int objectRef, int calls, double* last) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < calls; ++i) *last = CallThrough(L, functionRef, objectRef);
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BoundMethodOverBareCFunction(benchmark::State& state) {
+  constexpr int BLOCK = 1000, WARM_UP_CALLS = 200000;
+  ST_BENCH_STATE s;
+  lua_State* L = s.vm.m_pState;
+  g_fBareSum = 0.0f;
+  double bareLast = 0.0, boundLast = 0.0;
+  TimedCalls(L, s.bareRef, s.objectRef, WARM_UP_CALLS, &bareLast);
+  TimedCalls(L, s.methodRef, s.objectRef, WARM_UP_CALLS, &boundLast);
+  double bareNs = 0.0, boundNs = 0.0;
+  std::vector<double> ratios;  // of each iteration's two blocks
+  for (auto _ : state) {
+    const double bare = TimedCalls(L, s.bareRef, s.objectRef, BLOCK, &bareLast);
+    const double bound = TimedCalls(L, s.methodRef, s.objectRef, BLOCK, &boundLast);
+    bareNs += bare;
+    boundNs += bound;
+    ratios.push_back(bound / bare);
+    state.SetIterationTime(bound / 1e9);
+  }
+  const std::int64_t calls = WARM_UP_CALLS + state.iterations() * BLOCK;
+  if (!SumIsRight(calls, g_fBareSum, bareLast) || !SumIsRight(calls, s.unit.m_fSum, boundLast) || lua_gettop(L) != 0) {
+    state.SkipWithError(("the calls summed to " + std::to_string(g_fBareSum) + " (bare) and " +
+                         std::to_string(s.unit.m_fSum) + " (bound), expected " + std::to_string(calls))
+                            .c_str());
+    return;
+  }
+  const double timed = static_cast<double>(state.iterations()) * BLOCK;
+  state.counters["bare_ns"] = bareNs / timed;
+  state.counters["bound_ns"] = boundNs / timed;
+  // The median: a block that the machine's load interrupted weighs no more than another.
+  std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+// The time of an iteration is that of a block of 1000 bound calls; "bare_ns" and "bound_ns"
+// are the time of one call.
+BENCHMARK(BoundMethodOverBareCFunction)->UseManualTime()->MinWarmUpTime(WARM_UP_SECONDS);
 
 // Every read gives 1.5: the sum of n reads is 1.5 n, exact in a double.
 void CheckReads(benchmark::State& state, double sum) {
@@ -143,7 +200,7 @@ void BareNestedRead(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   CheckReads(state, sum);
 }
-BENCHMARK(BareNestedRead);
+BENCHMARK(BareNestedRead)->MinWarmUpTime(WARM_UP_SECONDS);
 
 void HandleNestedRead(benchmark::State& state) {
   ST_BENCH_STATE s;
@@ -156,6 +213,6 @@ void HandleNestedRead(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
   CheckReads(state, sum);
 }
-BENCHMARK(HandleNestedRead);
+BENCHMARK(HandleNestedRead)->MinWarmUpTime(WARM_UP_SECONDS);
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Saving and loading a game of the demo's size through the Serializator: a Serialize table
 // of a hero, an army, a few hundred map objects and quest flags, written with the game's own
-// utils.SaveToFileTable and compiled into a saved-game chunk, then loaded back. Each run
-// checks that the file was written with the saved-game header and that the loaded table is
-// the one saved; the file size is reported as a counter.
+// utils.SaveToFileTable and compiled into a saved-game chunk, then loaded back. The save run
+// removes the file before every save (untimed) and checks after every save that a file was
+// written, with the saved-game header and the same bytes as the first save of the same
+// state; a save that throws fails the run too. The load run checks that the loaded table is
+// the one saved. The file size is reported as a counter.
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 
 #include <lua.hpp>
 
@@ -45,6 +51,7 @@ class CSaveBenchEnv {
   CSaveBenchEnv() {
     CSingleton<CConfig>::Instance()->m_sExeDir = m_Dir.Dir();
     m_pVM = new nScript::VM;
+    m_pSerializator->RegisterLua();  // utils.SaveToFileTable writes through Serializator:WriteText
     m_pVM->DoString(("DoFile = function(name) dofile('" + std::string(CORVANEX_SOURCE_DIR) +
                      "/content/' .. name .. '.lua') end DoFile('Config') DoFile('Serialize')")
                         .c_str());
@@ -70,35 +77,58 @@ class CSaveBenchEnv {
   Serializator* m_pSerializator = new Serializator;
 };
 
-bool HasSaveHeader(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char header[12] = {};
-  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
-  std::fclose(file);
-  return read && std::string(header, 12) == std::string("\x1BLuaQ\x00\x01\x04\x04\x04\x04\x00", 12);
+// The file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HasSaveHeader(const std::string& bytes) {
+  return bytes.compare(0, 12, std::string("\x1BLuaQ\x00\x01\x04\x04\x04\x04\x00", 12)) == 0;
 }
 
 void BM_SaveDemoGame(benchmark::State& state) {
-  CSaveBenchEnv env;
-  const std::string path = Serializator::SavePath("bench");
-  for (auto _ : state) env.m_pSerializator->Save("bench");
-  if (!HasSaveHeader(path)) {
-    state.SkipWithError("the save was not written");
-    return;
+  try {
+    CSaveBenchEnv env;
+    const std::string path = Serializator::SavePath("bench");
+    std::string first;  // what the first save wrote: every save of the same state writes it
+    int failed = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      std::error_code error;
+      std::filesystem::remove(path, error);
+      if (std::filesystem::exists(path)) ++failed;  // an old file would pass for a new one
+      state.ResumeTiming();
+      env.m_pSerializator->Save("bench");
+      state.PauseTiming();
+      const std::string bytes = FileBytes(path);
+      if (first.empty()) first = bytes;
+      if (!HasSaveHeader(bytes) || bytes != first) ++failed;
+      state.ResumeTiming();
+    }
+    if (failed != 0) {
+      state.SkipWithError((std::to_string(failed) + " saves did not write the saved game").c_str());
+      return;
+    }
+    state.counters["file_bytes"] = static_cast<double>(first.size());
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
   }
-  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SaveDemoGame)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDemoGame(benchmark::State& state) {
-  CSaveBenchEnv env;
-  env.m_pSerializator->Save("bench");
-  for (auto _ : state) {
-    env.m_pVM->DoString("Serialize = {}");
-    env.m_pSerializator->Load("bench");
+  try {
+    CSaveBenchEnv env;
+    env.m_pSerializator->Save("bench");
+    for (auto _ : state) {
+      env.m_pVM->DoString("Serialize = {}");
+      env.m_pSerializator->Load("bench");
+    }
+    if (!env.Check("sameTable(Serialize, expected)")) state.SkipWithError("the loaded table is not the saved one");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
   }
-  if (!env.Check("sameTable(Serialize, expected)")) state.SkipWithError("the loaded table is not the saved one");
 }
 BENCHMARK(BM_LoadDemoGame)->Unit(benchmark::kMillisecond);
 

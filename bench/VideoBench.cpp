@@ -3,13 +3,16 @@
 // to BGRA, and of the whole video-texture path (decode, conversion, texture lock and upload
 // through NBinkFile::CBinkFile on the offscreen device). Frames are taken in order and
 // wrap to the first (a seek) after the last. Each run checks its work: the picture of the
-// last frame taken must carry that frame's number in its frame-code strip.
+// last frame taken must carry that frame's number in its frame-code strip; the texture path
+// also fails when the video does not open with its texture or the texture cannot be locked.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,21 +101,26 @@ void BM_VideoDecodeConvertUpload(benchmark::State& state) {
   if (window == nullptr || d3d == nullptr ||
       FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &device)))
     std::abort();
-  {
+  try {
     NBinkFile::CBinkFile video;
     video.Init(device);
     video.OpenFile(ClipPath(), 0);
+    if (!video.IsOpen() || video.GetTexture() == nullptr || video.GetFrameCount() != FRAMES)
+      throw std::runtime_error("the clip did not open on the device");
     for (auto _ : state) {
       video.NextFrame();
       if (video.GetCurrentFrame() >= FRAMES) video.GotoFrame(0);
       video.DecodeFrame();
     }
     D3DLOCKED_RECT locked{};
-    video.GetTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(video.GetTexture()->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)) || locked.pBits == nullptr)
+      throw std::runtime_error("the video texture cannot be locked");
     const int code = CodeOf(static_cast<const std::uint32_t*>(locked.pBits), locked.Pitch / 4);
     video.GetTexture()->UnlockRect(0);
     if (code != static_cast<int>(video.GetCurrentFrame())) state.SkipWithError("wrong picture");
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
   }
   device->Release();
   d3d->Release();

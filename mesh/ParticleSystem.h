@@ -14,6 +14,7 @@
 // (shared buffers and drawing).
 #include <list>
 #include <string>
+#include <vector>
 
 #include "core/ObjectPool.h"
 #include "mesh/Particle.h"
@@ -104,6 +105,8 @@ class CParticleSystem : public ScriptableRenderObject3D {
   static void SubTextureCoords(unsigned short frame, unsigned short pitch, float out[4]);
   // How many buffers the draws so far filled (one per chunk of at most the buffer size).
   static unsigned long long GetBufferFillCount() { return s_nBufferFills; }
+  // How many of the chunks' draw calls the device refused so far.
+  static unsigned long long GetFailedDrawCount() { return s_nFailedDraws; }
 
   const ParticleList& GetAlive() const { return m_Alive; }
   const ParticleList& GetDead() const { return m_Dead; }
@@ -184,6 +187,9 @@ class CParticleSystem : public ScriptableRenderObject3D {
   bool FillBuffer(IDirect3DVertexBuffer9* buffer, ParticleList::iterator first, unsigned count);
   // One chunk: the device set-up and the effect's passes over count quads.
   void DrawChunk(IDirect3DVertexBuffer9* buffer, unsigned count);
+  // Orders the alive particles back to front (larger view depth first); particles of equal
+  // depth keep their order in the list.
+  void SortBackToFront();
 
  private:
   // The construction both forms share.
@@ -192,8 +198,17 @@ class CParticleSystem : public ScriptableRenderObject3D {
   static void CreateBuffers();
   static void ReleaseBuffers();
 
+  // A particle's place in the depth sort: its view depth, its position in the list before
+  // the sort (which settles ties) and the particle.
+  struct ST_DEPTH_KEY {
+    float m_fDepth;
+    unsigned m_nOrder;
+    ParticleList::iterator m_Particle;
+  };
+
   ParticleList m_Alive;
   ParticleList m_Dead;
+  std::vector<ST_DEPTH_KEY> m_DepthKeys;  // kept between frames: the sort allocates nothing
   float m_fSystemTime = 0.0f;
   float m_fPreviousTime = 0.0f;
   float m_fRate = 0.0f;
@@ -213,6 +228,7 @@ class CParticleSystem : public ScriptableRenderObject3D {
   static inline unsigned s_nParticlesPerBuffer = 0;
   static inline unsigned char s_nBufferCount = 0;
   static inline unsigned long long s_nBufferFills = 0;
+  static inline unsigned long long s_nFailedDraws = 0;
 
 };
 

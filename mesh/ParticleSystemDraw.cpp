@@ -115,9 +115,7 @@ void CParticleSystem::DrawParticles() {
   D3DXMATRIX worldView;
   WorldViewMatrix(worldView);
   TransformParticles(worldView);
-  if (m_ZOrderSortEnabled.Get()) {
-    m_Alive.sort([](const CParticle& a, const CParticle& b) { return a.m_vViewPosition.z > b.m_vViewPosition.z; });
-  }
+  if (m_ZOrderSortEnabled.Get()) SortBackToFront();
   auto first = m_Alive.begin();
   std::size_t remaining = m_Alive.size();
   while (remaining > 0) {
@@ -130,6 +128,21 @@ void CParticleSystem::DrawParticles() {
     std::advance(first, count);
     remaining -= count;
   }
+}
+
+void CParticleSystem::SortBackToFront() {
+  m_DepthKeys.clear();
+  unsigned order = 0;
+  for (auto it = m_Alive.begin(); it != m_Alive.end(); ++it) {
+    // A depth that is not a number sorts as the farthest, so the order stays a strict one.
+    const float z = it->m_vViewPosition.z;
+    m_DepthKeys.push_back({std::isnan(z) ? INFINITY : z, order++, it});
+  }
+  std::sort(m_DepthKeys.begin(), m_DepthKeys.end(), [](const ST_DEPTH_KEY& a, const ST_DEPTH_KEY& b) {
+    return a.m_fDepth != b.m_fDepth ? a.m_fDepth > b.m_fDepth : a.m_nOrder < b.m_nOrder;
+  });
+  // The list itself takes the order: the next frame's ties and the steps after it see it.
+  for (const ST_DEPTH_KEY& key : m_DepthKeys) m_Alive.splice(m_Alive.end(), m_Alive, key.m_Particle);
 }
 
 bool CParticleSystem::FillBuffer(IDirect3DVertexBuffer9* buffer, ParticleList::iterator first, unsigned count) {
@@ -192,7 +205,8 @@ void CParticleSystem::DrawChunk(IDirect3DVertexBuffer9* buffer, unsigned count) 
     for (UINT pass = 0; pass < passes; ++pass) {
       m_pEffect->BeginPass(pass);
       g_pD3DDevice->SetTexture(0, m_pTexture != nullptr ? m_pTexture->GetD3DBaseTexture() : nullptr);
-      g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4 * count, 0, 2 * count);
+      if (FAILED(g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4 * count, 0, 2 * count)))
+        ++s_nFailedDraws;
       m_pEffect->EndPass();
     }
     m_pEffect->End();

@@ -1,12 +1,15 @@
 // Particle systems drawn on the offscreen device with the demo content's effect and
 // texture and read back: particles land where they are and nowhere else, more particles
-// than a shared buffer holds are drawn chunk by chunk, the shared buffers follow the
-// device's loss and reset, and the effect name loses its ".ef".
+// than a shared buffer holds are drawn chunk by chunk, the depth sort orders them back to
+// front, the shared buffers follow the device's loss and reset, and the effect name loses
+// its ".ef".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameException.h"
 #include "mesh/ParticleSystem.h"
@@ -32,6 +35,14 @@ std::string RingDefinition(const char* effect, const char* rate, const char* lif
                   {"TextureFileName", "'particles/spot.tga'"}, {"EffectFileName", effect}});
 }
 
+// Sorted particles leaving the same ring towards the camera at speeds of 1 to maxSpeed.
+std::string TowardsCameraDefinition(const char* maxSpeed) {
+  return PspText({{"OriginType", "1"}, {"OriginSize", "3"}, {"OriginPos_z", "10"}, {"VelosityDirection_y", "0"},
+                  {"VelosityDirection_z", "-1"}, {"MinVelosity0", "1"}, {"MaxVelosity0", maxSpeed},
+                  {"MinQuantity", "600"}, {"MaxQuantity", "600"}, {"ZOrderSortEnabled", "true"},
+                  {"TextureFileName", "'particles/spot.tga'"}, {"EffectFileName", "'Particle'"}});
+}
+
 class ParticleDraw : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,7 +51,9 @@ class ParticleDraw : public ::testing::Test {
         .Add("particles/spot.tga", ContentFile("particles/spot.tga"))
         .Add("ring.psp", RingDefinition("'Particle.ef'", "9000"))
         .Add("plain.psp", RingDefinition("'Particle'", "9000"))
-        .Add("many.psp", RingDefinition("'Particle'", "360000", "2"));
+        .Add("many.psp", RingDefinition("'Particle'", "360000", "2"))
+        .Add("towards1.psp", TowardsCameraDefinition("1"))
+        .Add("towards3.psp", TowardsCameraDefinition("3"));
     // Stored lower-cased, as the content build stores every name.
     for (const auto& [stored, file] : {std::pair{"rankglow.psp", "RankGlow.psp"}, {"sparks.psp", "Sparks.psp"},
                                        {"smoke.psp", "Smoke.psp"}})
@@ -139,6 +152,32 @@ TEST_F(ParticleDraw, MoreParticlesThanABufferHoldsAreDrawnInChunks) {
   const unsigned long long small = CParticleSystem::GetBufferFillCount();
   Draw();
   EXPECT_EQ(CParticleSystem::GetBufferFillCount() - small, 120u);
+}
+
+// Particles fly from the ring (depth 10) towards the camera, so the newest are the farthest.
+// After every step's draw the alive list holds the order the quads were drawn in: farthest
+// first, particles of equal depth in the order the list had before the draw. With one speed
+// a step's whole batch shares its depth; with a range of speeds only the newborn do.
+TEST_F(ParticleDraw, DepthSortDrawsBackToFrontAndKeepsTheOrderOfTies) {
+  for (const char* maxSpeed : {"1", "3"}) {
+    CParticleSystem& system = Emit(std::string("towards") + maxSpeed + ".psp");
+    bool tied = false;
+    for (int step = 0; step < 12; ++step) {
+      system.Simulate(CParticleSystem::SF_EMIT | CParticleSystem::SF_MOVE);
+      std::vector<const NParticleSystem::CParticle*> expected;
+      for (const auto& particle : system.GetAlive()) expected.push_back(&particle);
+      std::stable_sort(expected.begin(), expected.end(), [](const auto* a, const auto* b) {
+        return a->m_vPosition.z > b->m_vPosition.z;  // the camera's view is the identity
+      });
+      for (std::size_t i = 1; i < expected.size(); ++i)
+        tied = tied || expected[i - 1]->m_vPosition.z == expected[i]->m_vPosition.z;
+      Draw();
+      std::vector<const NParticleSystem::CParticle*> drawn;
+      for (const auto& particle : system.GetAlive()) drawn.push_back(&particle);
+      ASSERT_EQ(drawn, expected) << "speeds 1 to " << maxSpeed << ", step " << step;
+    }
+    EXPECT_TRUE(tied) << "speeds 1 to " << maxSpeed;
+  }
 }
 
 TEST_F(ParticleDraw, SharedBuffersFollowTheDevicesLossAndReset) {
