@@ -1,6 +1,6 @@
 // Warm, in-process figures (repeated inside one process whose libraries are loaded and whose
-// caches are warm): the engine against the bare device under it, offscreen at 800 x 600 on the build's demo
-// content (Resource0.pak of the same build):
+// caches are warm): the engine against the bare device under it, offscreen at 800 x 600 on
+// the build's demo content (Resource0.pak of the same build):
 //   start-up: platform, window and the whole engine start up to the first presented frame,
 //             against platform, window, device, one clear and one present;
 //   frame:    one engine frame (an update and a render of the first scene) against one clear
