@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "core/ErrorLog.h"
 #include "core/ProcessGlobals.h"
 #include "platform/EventInjection.h"
+#include "platform/FirstFrameExit.h"
 #include "platform/MessageQueue.h"
 #include "platform/Process.h"
 #include "platform/Platform.h"
@@ -284,17 +286,19 @@ TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
 
 namespace {
 
-// Starts the game in the working directory; its standard error goes to the file when one
-// is named.
+// Starts the game in the working directory; its standard error and output go to the files
+// when they are named.
 pid_t StartGame(const std::filesystem::path& cwd,
                 const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex",
-                const std::filesystem::path& errors = {}) {
+                const std::filesystem::path& errors = {}, const std::filesystem::path& output = {}) {
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   if (!errors.empty())
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -347,6 +351,24 @@ TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
   EXPECT_EQ(WaitExit(first, std::chrono::seconds(30)), 0);
   // Nothing went wrong: no error log was written in the working directory.
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(GameProcess, AStartUpMeasuredFromOutsideEndsAtItsFirstFrame) {
+  const TempDir cwd;
+  const TempDir out;
+  const ScopedEnv scope = ScopeToThisProcess();
+  const ScopedEnv measured(FIRST_FRAME_EXIT_VARIABLE, "1");
+  const pid_t game = StartGame(cwd.Path(), std::string(CORVANEX_BINARY_DIR) + "/Corvanex", {}, out.Path() / "out.txt");
+  ASSERT_GT(game, 0);
+  EXPECT_EQ(WaitExit(game, std::chrono::seconds(120)), 0);
+  const std::string line = ReadWholeFile(out.Path() / "out.txt");
+  double seconds = -1.0;
+  char unit = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "first frame after %lf %c", &seconds, &unit), 2) << line;
+  EXPECT_EQ(unit, 's');
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_LT(seconds, 120.0);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.Path())) << "no error log";
 }
 
 TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
