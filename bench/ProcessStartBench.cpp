@@ -26,6 +26,7 @@
 
 #include "bench/BenchGame.h"
 #include "platform/FirstFrameExit.h"
+#include "platform/VideoModule.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -118,13 +119,13 @@ double Median(std::vector<double> values) {
 }
 
 // The game installed in a folder of its own under the build folder (which allows running
-// programs): the executable and what lies beside it, the content and an 800 x 600 windowed
+// programs): the executable and its video module, the content and an 800 x 600 windowed
 // graphic.cfg. The game writes its settings, logs and saves there.
 class CGameInstall {
  public:
   bool Make(std::string* why) {
     if (!nBench::MakeGameFolder(m_Dir.Path())) return *why = "no Resource0.pak beside the benchmark", false;
-    for (const char* file : {"Corvanex", "corvanex-bare-window"}) {
+    for (const char* file : {"Corvanex", VIDEO_MODULE_FILE, "corvanex-bare-window"}) {
       const std::filesystem::path from = BenchDir() / file;
       std::error_code error;
       std::filesystem::create_hard_link(from, m_Dir.Path() / from.filename(), error);

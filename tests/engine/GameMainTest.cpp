@@ -24,6 +24,7 @@
 #include "platform/FirstFrameExit.h"
 #include "platform/MessageQueue.h"
 #include "platform/Process.h"
+#include "platform/VideoModule.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -380,10 +381,11 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
   const std::filesystem::path exe = deep / "Corvanex";
   std::filesystem::copy_file(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe);
   ASSERT_GT(exe.string().size(), 300u);
-  // The game's archives go with it, as an install puts them beside the executable.
+  // The game's archives and its video module go with it, as an install puts them beside the
+  // executable.
   for (const auto& entry : std::filesystem::directory_iterator(CORVANEX_BINARY_DIR)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak")
+    if ((name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak") || name == VIDEO_MODULE_FILE)
       std::filesystem::create_symlink(entry.path(), deep / name);
   }
 
@@ -407,16 +409,19 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
 
 namespace {
 
-// A game installed in a folder of its own: the executable (linked, or copied where links
-// are refused) and, when given, the bytes of its Resource0.pak. The folder lies under the
+// A game installed in a folder of its own: the executable and its video module (linked, or
+// copied where links are refused) and, when given, the bytes of its Resource0.pak. The folder lies under the
 // build folder, which allows running programs.
 class GameFolder {
  public:
-  explicit GameFolder(const std::optional<std::string>& archive) {
-    const std::filesystem::path exe = Exe();
-    std::error_code linked;
-    std::filesystem::create_hard_link(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe, linked);
-    if (linked) std::filesystem::copy_file(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe);
+  explicit GameFolder(const std::optional<std::string>& archive, bool videoModule = true) {
+    for (const char* file : {"Corvanex", VIDEO_MODULE_FILE}) {
+      if (!videoModule && std::string(file) == VIDEO_MODULE_FILE) continue;
+      const std::filesystem::path from = std::filesystem::path(CORVANEX_BINARY_DIR) / file;
+      std::error_code linked;
+      std::filesystem::create_hard_link(from, m_Dir.Path() / file, linked);
+      if (linked) std::filesystem::copy_file(from, m_Dir.Path() / file);
+    }
     if (archive) std::ofstream(m_Dir.Path() / "Resource0.pak", std::ios::binary) << *archive;
   }
   std::filesystem::path Exe() const { return m_Dir.Path() / "Corvanex"; }
@@ -449,17 +454,20 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     const char* what;
     std::optional<std::string> archive;
     const char* named;  // what the box, standard error and the error log must name
+    bool videoModule = true;
   };
   const Case cases[] = {
       {"no archive", std::nullopt, "/Resource0.pak"},
       {"damaged archive", std::string("GRES and nothing that makes an archive"), "/Resource0.pak"},
       {"start-up script error", ArchiveWithFirstScript("error('the first script broke')"),
        "PANIC: unprotected error in call to Lua API ("},
+      {"video module missing at the first video", ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak"),
+       "libcorvanex-video.so cannot be loaded", false},
   };
   const ScopedEnv scope = ScopeToThisProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const GameFolder game(c.archive);
+    const GameFolder game(c.archive, c.videoModule);
     const TempDir cwd;
     const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
     ASSERT_GT(pid, 0);
