@@ -1,12 +1,13 @@
-// The engine against the bare device under it, offscreen at 800 x 600 on the build's demo
-// content (Resource0.pak of the same build):
+// Warm, in-process figures (repeated inside one process whose libraries are loaded and whose
+// caches are warm): the engine against the bare device under it, offscreen at 800 x 600 on
+// the build's demo content (Resource0.pak of the same build):
 //   start-up: platform, window and the whole engine start up to the first presented frame,
 //             against platform, window, device, one clear and one present;
 //   frame:    one engine frame (an update and a render of the first scene) against one clear
 //             and present.
 // Every measured frame ends with a read of one back-buffer pixel, which waits for the frame;
 // the pixels read must be what the frame drew, or the benchmark reports an error.
-// Run: SDL_VIDEODRIVER=offscreen ./corvanex_bench --benchmark_filter=Engine
+// Run: SDL_VIDEODRIVER=offscreen ./corvanex_bench --benchmark_filter=WarmInProcessEngine\|WarmInProcessBareDevice
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -135,7 +136,7 @@ class CBareDevice {
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
-void BM_EngineStartToFirstFrame(benchmark::State& state) {
+void BM_WarmInProcessEngineStartToFirstFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   CGameFolder folder;
   if (!folder.Make()) return state.SkipWithError("no Resource0.pak beside the benchmark");
@@ -151,7 +152,7 @@ void BM_EngineStartToFirstFrame(benchmark::State& state) {
   }
 }
 
-void BM_EngineBareStartToFirstFrame(benchmark::State& state) {
+void BM_WarmInProcessBareDeviceStartToFirstFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
@@ -163,7 +164,7 @@ void BM_EngineBareStartToFirstFrame(benchmark::State& state) {
   }
 }
 
-void BM_EngineFrameTestScene(benchmark::State& state) {
+void BM_WarmInProcessEngineFrameTestScene(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   CGameFolder folder;
   if (!folder.Make()) return state.SkipWithError("no Resource0.pak beside the benchmark");
@@ -187,7 +188,7 @@ void BM_EngineFrameTestScene(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_EngineBareFrame(benchmark::State& state) {
+void BM_WarmInProcessBareDeviceFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   CBareDevice bare;
   if (!bare.Open()) {
@@ -203,7 +204,7 @@ void BM_EngineBareFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EngineStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EngineBareStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EngineFrameTestScene)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineBareFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmInProcessEngineStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WarmInProcessBareDeviceStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WarmInProcessEngineFrameTestScene)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmInProcessBareDeviceFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);

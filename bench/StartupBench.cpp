@@ -1,4 +1,5 @@
-// The game's start-up up to the main menu's first presented frame, as the player starts it
+// Warm, in-process figures (repeated start-ups inside one process whose libraries are loaded):
+// the game's start-up up to the main menu's first presented frame, as the player starts it
 // but with the start-up videos cut to one frame each, against the engine's start-up with an
 // empty first scene ("-nologo" and a first scene that draws nothing), offscreen at 800 x 600
 // on the build's demo content. Goal: the menu within 1 s on two cores. A third run keeps the
@@ -7,7 +8,7 @@
 // Each run must end on its own screen: the menu with its "New game" button in its steel
 // colours, or the empty scene with nothing but the clear colour; else the benchmark reports
 // an error.
-// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./corvanex_bench --benchmark_filter=Startup
+// Run: SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ./corvanex_bench --benchmark_filter=WarmInProcessStartup
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -183,16 +184,16 @@ void RunStartup(benchmark::State& state, E_START how) {
   }
 }
 
-void BM_StartupToMainMenu(benchmark::State& state) { RunStartup(state, E_START::MENU_ONE_FRAME_VIDEOS); }
+void BM_WarmInProcessStartupToMainMenu(benchmark::State& state) { RunStartup(state, E_START::MENU_ONE_FRAME_VIDEOS); }
 
-void BM_StartupToEmptyScene(benchmark::State& state) { RunStartup(state, E_START::EMPTY_SCENE); }
+void BM_WarmInProcessStartupToEmptyScene(benchmark::State& state) { RunStartup(state, E_START::EMPTY_SCENE); }
 
-void BM_StartupToMainMenuSkippingTheVideos(benchmark::State& state) {
+void BM_WarmInProcessStartupToMainMenuSkippingTheVideos(benchmark::State& state) {
   RunStartup(state, E_START::MENU_SKIPPED_VIDEOS);
 }
 
 }  // namespace
 
-BENCHMARK(BM_StartupToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StartupToEmptyScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StartupToMainMenuSkippingTheVideos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WarmInProcessStartupToMainMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WarmInProcessStartupToEmptyScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WarmInProcessStartupToMainMenuSkippingTheVideos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

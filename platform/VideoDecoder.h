@@ -4,11 +4,14 @@
 // converted to 32-bit BGRA rows with alpha. Frames count from 0 in presentation order; the
 // frame count comes from the packets the file really holds, so a file cut short opens with
 // the reason instead of failing in the middle. Errors are returned as text: the callers
-// above the platform layer turn them into their own exceptions.
+// above the platform layer turn them into their own exceptions. The decoding runs in the
+// video module (VideoModule.h), loaded at the first Open; a missing module is Open's error.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class IVideoPicture;
 
 class CVideoDecoder {
  public:
@@ -44,6 +47,5 @@ class CVideoDecoder {
   static constexpr unsigned MAX_FRAMES = 1u << 22;
 
  private:
-  struct SState;
-  std::unique_ptr<SState> m_pState;
+  std::unique_ptr<IVideoPicture> m_pPicture;
 };

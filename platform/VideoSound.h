@@ -1,6 +1,6 @@
 #pragma once
-// The sound track of a video held in memory: a demuxer of its own over the same bytes
-// reads the best audio stream, FFmpeg decodes it, and the samples (16 bits, mono or stereo
+// The sound track of a video held in memory: the video module (VideoModule.h) decodes its
+// best audio stream, and the samples (16 bits, mono or stereo
 // at the track's rate) go to an OpenAL stream a few blocks ahead of what is heard. It runs
 // on the caller's thread: Update, called often (the player calls it while it waits for the
 // next frame), keeps the queue filled. A video without sound, or a machine without a

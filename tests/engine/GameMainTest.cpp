@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -20,8 +21,10 @@
 #include "core/ErrorLog.h"
 #include "core/ProcessGlobals.h"
 #include "platform/EventInjection.h"
+#include "platform/FirstFrameExit.h"
 #include "platform/MessageQueue.h"
 #include "platform/Process.h"
+#include "platform/VideoModule.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -284,17 +287,19 @@ TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
 
 namespace {
 
-// Starts the game in the working directory; its standard error goes to the file when one
-// is named.
+// Starts the game in the working directory; its standard error and output go to the files
+// when they are named.
 pid_t StartGame(const std::filesystem::path& cwd,
                 const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex",
-                const std::filesystem::path& errors = {}) {
+                const std::filesystem::path& errors = {}, const std::filesystem::path& output = {}) {
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   if (!errors.empty())
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -349,6 +354,24 @@ TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+TEST(GameProcess, AStartUpMeasuredFromOutsideEndsAtItsFirstFrame) {
+  const TempDir cwd;
+  const TempDir out;
+  const ScopedEnv scope = ScopeToThisProcess();
+  const ScopedEnv measured(FIRST_FRAME_EXIT_VARIABLE, "1");
+  const pid_t game = StartGame(cwd.Path(), std::string(CORVANEX_BINARY_DIR) + "/Corvanex", {}, out.Path() / "out.txt");
+  ASSERT_GT(game, 0);
+  EXPECT_EQ(WaitExit(game, std::chrono::seconds(120)), 0);
+  const std::string line = ReadWholeFile(out.Path() / "out.txt");
+  double seconds = -1.0;
+  char unit = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "first frame after %lf %c", &seconds, &unit), 2) << line;
+  EXPECT_EQ(unit, 's');
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_LT(seconds, 120.0);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.Path())) << "no error log";
+}
+
 TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
   TempDir cwd;
   TempDir base(CORVANEX_BINARY_DIR);  // the temporary folder may not allow running programs
@@ -358,10 +381,11 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
   const std::filesystem::path exe = deep / "Corvanex";
   std::filesystem::copy_file(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe);
   ASSERT_GT(exe.string().size(), 300u);
-  // The game's archives go with it, as an install puts them beside the executable.
+  // The game's archives and its video module go with it, as an install puts them beside the
+  // executable.
   for (const auto& entry : std::filesystem::directory_iterator(CORVANEX_BINARY_DIR)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak")
+    if ((name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak") || name == VIDEO_MODULE_FILE)
       std::filesystem::create_symlink(entry.path(), deep / name);
   }
 
@@ -385,16 +409,19 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
 
 namespace {
 
-// A game installed in a folder of its own: the executable (linked, or copied where links
-// are refused) and, when given, the bytes of its Resource0.pak. The folder lies under the
+// A game installed in a folder of its own: the executable and its video module (linked, or
+// copied where links are refused) and, when given, the bytes of its Resource0.pak. The folder lies under the
 // build folder, which allows running programs.
 class GameFolder {
  public:
-  explicit GameFolder(const std::optional<std::string>& archive) {
-    const std::filesystem::path exe = Exe();
-    std::error_code linked;
-    std::filesystem::create_hard_link(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe, linked);
-    if (linked) std::filesystem::copy_file(std::filesystem::path(CORVANEX_BINARY_DIR) / "Corvanex", exe);
+  explicit GameFolder(const std::optional<std::string>& archive, bool videoModule = true) {
+    for (const char* file : {"Corvanex", VIDEO_MODULE_FILE}) {
+      if (!videoModule && std::string(file) == VIDEO_MODULE_FILE) continue;
+      const std::filesystem::path from = std::filesystem::path(CORVANEX_BINARY_DIR) / file;
+      std::error_code linked;
+      std::filesystem::create_hard_link(from, m_Dir.Path() / file, linked);
+      if (linked) std::filesystem::copy_file(from, m_Dir.Path() / file);
+    }
     if (archive) std::ofstream(m_Dir.Path() / "Resource0.pak", std::ios::binary) << *archive;
   }
   std::filesystem::path Exe() const { return m_Dir.Path() / "Corvanex"; }
@@ -427,17 +454,20 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     const char* what;
     std::optional<std::string> archive;
     const char* named;  // what the box, standard error and the error log must name
+    bool videoModule = true;
   };
   const Case cases[] = {
       {"no archive", std::nullopt, "/Resource0.pak"},
       {"damaged archive", std::string("GRES and nothing that makes an archive"), "/Resource0.pak"},
       {"start-up script error", ArchiveWithFirstScript("error('the first script broke')"),
        "PANIC: unprotected error in call to Lua API ("},
+      {"video module missing at the first video", ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak"),
+       "libcorvanex-video.so cannot be loaded", false},
   };
   const ScopedEnv scope = ScopeToThisProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const GameFolder game(c.archive);
+    const GameFolder game(c.archive, c.videoModule);
     const TempDir cwd;
     const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
     ASSERT_GT(pid, 0);

@@ -1,4 +1,4 @@
-#include "platform/VideoError.h"
+#include "platform/video/VideoError.h"
 
 extern "C" {
 #include <libavutil/error.h>

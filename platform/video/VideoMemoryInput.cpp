@@ -1,4 +1,4 @@
-#include "platform/VideoMemoryInput.h"
+#include "platform/video/VideoMemoryInput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "platform/VideoError.h"
+#include "platform/video/VideoError.h"
 
 namespace {
 
