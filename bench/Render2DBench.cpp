@@ -8,6 +8,8 @@
 // batching of 2D draws switched off.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -20,6 +22,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchStats.h"
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/FileSystem.h"
@@ -167,13 +170,15 @@ class CBenchScene {
     }
   }
 
-  // One frame; false when a device call failed or the closing read did not work.
-  bool Frame() {
+  // One frame (without the objects when drawObjects is false); false when a device call
+  // failed or the closing read did not work.
+  bool Frame(bool drawObjects = true) {
     CBenchQuad::s_nFailures = 0;
     CBenchQuad::Check(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR_COLOUR, 1.0f, 0));
     CBenchQuad::Check(g_pD3DDevice->BeginScene());
     CSingleton<CCamera>::Instance()->ResetMode();
-    for (auto& object : m_Objects) object->Render();
+    if (drawObjects)
+      for (auto& object : m_Objects) object->Render();
     CBenchQuad::Check(g_pD3DDevice->EndScene());
     CBenchQuad::Check(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
     std::uint32_t pixel = 0;
@@ -230,8 +235,25 @@ void RunFrames(benchmark::State& state, int objects, bool batching) {
     }
     const CBackBufferPixels first = ReadBackBuffer(g_pD3DDevice);
     int failedFrames = 0;
-    for (auto _ : state)
+    // Each timed frame is followed by an untimed empty frame (clear and present only) timed
+    // apart: the ratio of the two medians compares them under the same machine load.
+    std::vector<double> full, empty;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
       if (!scene.Frame()) ++failedFrames;
+      const auto middle = std::chrono::steady_clock::now();
+      if (objects != 0) {
+        state.PauseTiming();
+        if (!scene.Frame(false)) ++failedFrames;
+        empty.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count());
+        full.push_back(std::chrono::duration<double>(middle - start).count());
+        state.ResumeTiming();
+      }
+    }
+    if (objects != 0) {
+      if (!scene.Frame()) ++failedFrames;  // the picture checked below is a full frame again
+      state.counters["ratio"] = nBench::Median(full) / std::max(nBench::Median(empty), 1e-9);
+    }
     if (failedFrames != 0) {
       state.SkipWithError((std::to_string(failedFrames) + " frames had failed device calls").c_str());
       return;
