@@ -24,6 +24,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchFiles.h"
 #include "core/ArchiveWriter.h"
 #include "mesh/ParticleSystem.h"
 #include "render/Camera.h"
@@ -61,16 +62,11 @@ PS.CameraTarget_x = 0 PS.CameraTarget_y = 0 PS.CameraTarget_z = 0
 PS.ParticleMoveOut = true PS.AnimateOrigin = false PS.OriginMoveRadius = 5
 )";
 
-std::string ContentFile(const std::string& name) {
-  std::ifstream in(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 NSFileSystem::CArchiveWriter Files(int target) {
   const std::string rate = std::to_string(target / 2);
   NSFileSystem::CArchiveWriter writer(1);
-  writer.AddData("particle.fx", ContentFile("Particle.fx"));
-  writer.AddData("particles/spot.tga", ContentFile("particles/spot.tga"));
+  writer.AddData("particle.fx", nBench::SourceFile("content/Particle.fx"));
+  writer.AddData("particles/spot.tga", nBench::SourceFile("content/particles/spot.tga"));
   writer.AddData("bench.psp",
                  std::string(kDefinitionHead) + "PS.MinQuantity = " + rate + " PS.MaxQuantity = " + rate + "\n");
   return writer;

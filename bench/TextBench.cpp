@@ -21,6 +21,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchFiles.h"
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/FileSystem.h"
@@ -122,8 +123,7 @@ class CTextScene {
   // The files the benchmark reads, packed as the game folder's Resource0.pak.
   static NSFileSystem::CArchiveWriter Files() {
     NSFileSystem::CArchiveWriter writer(1);
-    std::ifstream effect(std::string(CORVANEX_SOURCE_DIR) + "/content/text.fx");
-    writer.AddData("text.fx", std::string(std::istreambuf_iterator<char>(effect), {}));
+    writer.AddData("text.fx", nBench::SourceFile("content/text.fx"));
     writer.AddData("quad.fx", kQuadEffect);
     writer.AddData("fbench.dds", MakeFontDds());
     writer.AddData("fbench.dat", MakeGlyphs({{' ', 1.0f}}, 1.0f).Serialize());

@@ -13,7 +13,6 @@
 #include "platform/DIKeyCodes.h"
 #include "platform/DebugOutput.h"
 #include "platform/DxErr.h"
-#include "platform/FirstFrameExit.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "render/TextureUpdator.h"
@@ -90,7 +89,6 @@ void CEngine::Render() {
   if (m_pCursor != nullptr) m_pCursor->Render();
   g_pD3DDevice->EndScene();
   if (SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) {
-    NoteFramePresented();
     if (m_bShowCredits && m_pMainMenu != nullptr && m_pCurrentScene == m_pMainMenu) OpenCreditsOverMenu();
     return;
   }

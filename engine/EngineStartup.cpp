@@ -25,7 +25,6 @@
 #include "mesh/SkeletonMO3DManager.h"
 #include "mesh/SkinAnimationManager.h"
 #include "platform/DxErr.h"
-#include "platform/FirstFrameExit.h"
 #include "platform/Window.h"
 #include "render/BackBufferTexture.h"
 #include "render/BinkFile.h"
@@ -126,7 +125,7 @@ void CEngine::Init(const std::string& commandLine) {
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   // The window shows black at once instead of whatever was under it while the rest of the
   // start-up (and the first video's decoder) loads.
-  if (SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr))) NoteFramePresented();
+  g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
   D3DDISPLAYMODE mode{};
   g_pD3DDevice->GetDisplayMode(0, &mode);
   m_pConfig->QueryDisplayMode(mode.Width, mode.Height);

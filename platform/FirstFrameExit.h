@@ -2,8 +2,8 @@
 // A start-up measured from outside: started with FIRST_FRAME_EXIT_VARIABLE set to "1", the
 // process prints "first frame after S s" (S the seconds since it started, see
 // ProcessStartClock.h) on standard output when it has presented its first frame, and ends
-// at once with code 0. Any other value, or none, changes nothing. The engine calls
-// NoteFramePresented after each present.
+// at once with code 0. Any other value, or none, changes nothing. The device calls
+// NoteFramePresented after each present that reached the window.
 inline constexpr const char* FIRST_FRAME_EXIT_VARIABLE = "CORVANEX_EXIT_AT_FIRST_FRAME";
 
 // Whether the variable's value asks for the exit: exactly "1".

@@ -12,6 +12,7 @@
 
 #include "platform/D3DX9Math.h"
 #include "platform/DebugOutput.h"
+#include "platform/FirstFrameExit.h"
 #include "platform/GLBuffer.h"
 #include "platform/GLSurface.h"
 #include "platform/GLTexture.h"
@@ -424,6 +425,7 @@ HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, 
       DrawPresentPass(width, height);
   }
   SDL_GL_SwapWindow(window);
+  NoteFramePresented();
   return D3D_OK;
 }
 

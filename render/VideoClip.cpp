@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/GameFile.h"
-#include "platform/FirstFrameExit.h"
 #include "platform/MessageQueue.h"
 #include "render/RenderDevice.h"
 #include "render/Sprite.h"
@@ -55,7 +54,6 @@ void CVideoClip::Present() {
   m_pSprite->Unbind();
   device->EndScene();
   device->Present(nullptr, nullptr, nullptr, nullptr);
-  NoteFramePresented();
 }
 
 bool CVideoClip::PumpMessages(const std::vector<int>& keys, unsigned shown) {
