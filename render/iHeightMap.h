@@ -11,7 +11,7 @@ class iHeightMap {
   // The height that GetTerrainHeight gives outside the sampled area (or without a map).
   static constexpr float OUTSIDE = -10000.0f;
 
-  virtual ~iHeightMap() = default;
+  virtual ~iHeightMap() noexcept(false) = default;
   // The terrain height at (x, z), OUTSIDE beyond the map.
   virtual float GetHeight(float x, float z) = 0;
   // The sampled area in x and z; false when the map covers nothing.

@@ -1,0 +1,90 @@
+#include "terrain/MapHeight.h"
+
+#include <cmath>
+
+#include "core/ByteReader.h"
+#include "core/GameFile.h"
+
+namespace {
+
+constexpr double kStep = 5.0;
+
+}  // namespace
+
+CMapHeight::CMapHeight() = default;
+
+CMapHeight::~CMapHeight() noexcept(false) {
+  if (iHeightMap::GetInstance() == this) iHeightMap::SetInstance(nullptr);
+}
+
+void CMapHeight::Load(const std::string& name) {
+  const std::string fileName = name + ".nmph";
+  CGameFile file;
+  if (!file.Open(fileName, false) || !file.IsOpen()) return;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(file.GetData());
+  CByteReader in(fileName, data, file.GetSize());
+  const std::uint32_t nx = in.U32();
+  const std::uint32_t nz = in.U32();
+  const std::int32_t x0 = in.I32();
+  const std::int32_t z0 = in.I32();
+  // The samples and the two floats after them must be exactly what is left: the product is
+  // formed in 64 bits, so huge counts cannot wrap to a small size.
+  const std::uint64_t samples = std::uint64_t{nx} * nz;
+  if (samples * 2 + 8 != in.Remaining()) in.Fail("the sample count does not match the file's length");
+  std::vector<std::uint16_t> columns(static_cast<std::size_t>(samples));
+  for (auto& sample : columns) sample = in.U16();
+  const float scale = in.F32();
+  const float offset = in.F32();
+
+  m_Samples = std::move(columns);
+  m_nCountX = nx;
+  m_nCountZ = nz;
+  m_nOriginX = x0;
+  m_nOriginZ = z0;
+  m_fMinX = static_cast<float>(x0);
+  m_fMaxX = static_cast<float>((static_cast<double>(nx) - 1.0) * kStep + m_fMinX);
+  m_fMinZ = static_cast<float>(z0);
+  m_fMaxZ = static_cast<float>((static_cast<double>(nz) - 1.0) * kStep + m_fMinZ);
+  m_fScale = scale;
+  m_fOffset = offset;
+  iHeightMap::SetInstance(m_nCountX >= 2 && m_nCountZ >= 2 ? this : nullptr);
+}
+
+void CMapHeight::Clear() {
+  m_Samples.clear();
+  m_Samples.shrink_to_fit();
+  m_nCountX = m_nCountZ = 0;
+  if (iHeightMap::GetInstance() == this) iHeightMap::SetInstance(nullptr);
+}
+
+float CMapHeight::GetHeight(float x, float z) {
+  // A map of fewer than two columns or samples has no cell (and an empty one no samples).
+  if (m_nCountX < 2 || m_nCountZ < 2) return OUTSIDE;
+  const double dx = static_cast<double>(x) - m_nOriginX;
+  const double dz = static_cast<double>(z) - m_nOriginZ;
+  const double cx = dx / kStep;
+  const double cz = dz / kStep;
+  // Indices are the low 32 bits of the truncated quotient: a negative one wraps to a huge
+  // unsigned value and so falls outside. Quotients beyond 64 bits are outside as well.
+  if (!(std::fabs(cx) < 9.2e18) || !(std::fabs(cz) < 9.2e18)) return OUTSIDE;
+  const auto ix = static_cast<std::uint32_t>(static_cast<std::int64_t>(cx));
+  const auto iz = static_cast<std::uint32_t>(static_cast<std::int64_t>(cz));
+  if (ix >= m_nCountX - 1 || iz >= m_nCountZ - 1) return OUTSIDE;
+  const float fx = static_cast<float>((dx - ix * kStep) / kStep);
+  const float fz = static_cast<float>((dz - iz * kStep) / kStep);
+  const std::uint16_t* c0 = &m_Samples[std::size_t{ix} * m_nCountZ];
+  const std::uint16_t* c1 = c0 + m_nCountZ;
+  // Blend along x first, each row rounded to float, then along z; scale and offset last.
+  const float a = static_cast<float>((1.0 - fx) * c0[iz + 1] + static_cast<double>(fx) * c1[iz + 1]);
+  const float b = static_cast<float>((1.0 - fx) * c0[iz] + static_cast<double>(fx) * c1[iz]);
+  return static_cast<float>((static_cast<double>(fz) * a + (1.0 - fz) * b) / m_fScale + m_fOffset);
+}
+
+bool CMapHeight::GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) {
+  if (m_nCountX < 2 || m_nCountZ < 2) return false;
+  minX = m_fMinX;
+  maxX = m_fMaxX;
+  minZ = m_fMinZ;
+  maxZ = m_fMaxZ;
+  return true;
+}
