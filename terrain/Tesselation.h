@@ -23,6 +23,8 @@ class CTesselation {
  public:
   // More than 16384 faces throws.
   CTesselation(std::vector<ST_INDEX>* faces, std::vector<ST_TERRAIN_VERTEX>* vertices, CQuadTree* tree);
+  // The same over a grid of side x side cells without a tree (the tree gives only its side).
+  CTesselation(std::vector<ST_INDEX>* faces, std::vector<ST_TERRAIN_VERTEX>* vertices, int side);
   ~CTesselation();
 
   // Reads the radii and factor files and the edge table, then StaticInit; sizes the cells.

@@ -133,7 +133,7 @@ foreach(_model PlaneIdent)
 endforeach()
 # The interface art and the demo sounds: each generator's own rules (in its folder) define the
 # tool and append what it makes to _generated_files.
-foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake)
+foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake terrain/Terrain.cmake water/Water.cmake)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
     include(${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
   endif()
