@@ -5,7 +5,9 @@ WorldLevel = {
   Load = {},                           -- further scripts to load with the world
   CameraSpeed = {1.0, 2.0, 4.0},       -- camera speed steps
   HeroSpeed = {1.0, 1.5, 2.0},         -- hero speed steps
-  Water = {},                          -- {name, height, ..., reflection size} per continent
+  Water = {                            -- {model, x, y, z, yaw, reflection size} per continent
+    {"Water", 0, 0, 0, 0, 512},
+  },
   Grass = { [1] = {} },                -- grass fields of each continent
   Forest = { [1] = {} },               -- forests of each continent
   TreesProperties = {},                -- tree kinds by name

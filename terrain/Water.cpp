@@ -1,0 +1,233 @@
+#include "terrain/Water.h"
+
+#include <cmath>
+
+#include "core/Config.h"
+#include "core/GameException.h"
+#include "core/Input.h"
+#include "core/Scene.h"
+#include "mesh/GdlModel.h"
+#include "mesh/MO3DManager.h"
+#include "render/Camera.h"
+#include "render/Effect.h"
+#include "render/ReflRenderObject.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
+#include "script/Table.h"
+#include "script/VM.h"
+#include "terrain/WaterCircleManager.h"
+
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 0.0174533f;
+
+}  // namespace
+
+CWater::CWater(const std::string& modelName, int reflectionSize, CScene* owner,
+               std::list<CReflRenderObject*>* reflectList)
+    : m_pReflectList(reflectList) {
+  D3DXMatrixIdentity(&m_mBump);
+  LoadEffect("WaterRipple", true);
+  m_pModel = s_pManager->Get(modelName, MODEL_LOAD_FLAGS);
+  m_nFrameCount = m_pModel->GetFrameCount();
+  m_nLodCount = m_pModel->GetLodCount();
+  m_sName = m_pModel->GetName();
+  if (s_nInstances == 0) CreateShared(reflectionSize);
+  ++s_nInstances;
+  try {
+    if (s_pReflection != nullptr && s_pReflection->GetD3DTexture() != nullptr)
+      s_pReflection->GetD3DTexture()->GetLevelDesc(0, &m_ReflectionDesc);
+    if (m_pEffect != nullptr) {
+      int clear = 0;
+      m_pEffect->GetInt("dwProjClearColor", &clear);
+      m_dwClearColor = static_cast<DWORD>(clear);
+      m_pEffect->SetMatrix("mProj", &s_mProj);
+      m_nProjSet = s_nProjBuilds;
+      m_pEffect->SetTexture("tProj", s_pReflection);
+    }
+    if (owner != nullptr) owner->AddObject(new CWaterCircleManager("WaterCircle", owner));
+    ReadLua();
+  } catch (...) {
+    // The destructor does not run for a constructor that throws: leave the count here.
+    if (--s_nInstances == 0) ReleaseShared();
+    throw;
+  }
+}
+
+CWater::~CWater() noexcept(false) {
+  if (--s_nInstances == 0) ReleaseShared();
+}
+
+void CWater::CreateShared(int reflectionSize) {
+  if (g_pD3DDevice == nullptr) THROW_GAME_EXCEPTION("CWater: no device to draw the water with");
+  if (reflectionSize <= 0) THROW_GAME_EXCEPTION("CWater: the reflection size must be positive");
+  const auto size = static_cast<UINT>(reflectionSize);
+  try {
+    s_pReflection = new CTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    if (s_pReflection->GetD3DTexture() == nullptr) {
+      // No render target of that kind: a plain texture keeps the effect's binding valid.
+      delete s_pReflection;
+      s_pReflection = nullptr;
+      s_pReflection = new CTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
+    }
+    IDirect3DTexture9* texture = s_pReflection->GetD3DTexture();
+    if (texture == nullptr) THROW_GAME_EXCEPTION("CWater: the reflection texture could not be created");
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    const HRESULT hr =
+        D3DXCreateRenderToSurface(g_pD3DDevice, desc.Width, desc.Height, desc.Format, TRUE, D3DFMT_D24S8,
+                                  &s_pRenderToSurface);
+    if (FAILED(hr)) s_pRenderToSurface = nullptr;
+    s_bFovKnown = false;
+    RebuildProjection(s_pCamera != nullptr ? s_pCamera->m_fFov : 0.0f);
+  } catch (...) {
+    ReleaseShared();
+    throw;
+  }
+}
+
+void CWater::ReleaseShared() {
+  if (s_pRenderToSurface != nullptr) s_pRenderToSurface->Release();
+  s_pRenderToSurface = nullptr;
+  delete s_pReflection;
+  s_pReflection = nullptr;
+  s_nReflectionTurn = 0;
+  s_bFovKnown = false;
+}
+
+D3DXMATRIX CWater::BuildProjection(float fovDegrees, float screenWidth, float screenHeight) {
+  const float t = std::tan(fovDegrees * DEGREES_TO_RADIANS * 0.5f);
+  D3DXMATRIX m;
+  D3DXMatrixIdentity(&m);
+  m._11 = 0.99f * screenHeight / screenWidth / t;
+  m._22 = 0.99f / t;
+  m._31 = 1.0f;
+  m._32 = 1.0f;
+  m._33 = 2.0f;
+  m._44 = 1.0f;
+  return m;
+}
+
+void CWater::RebuildProjection(float fov) {
+  s_mProj = BuildProjection(fov, g_fScreenWidth, g_fScreenHeight);
+  s_fFov = fov;
+  s_bFovKnown = true;
+  ++s_nProjBuilds;
+}
+
+void CWater::Update(float elapsedMs) {
+  m_fTime += elapsedMs;
+  CRenderObject3D::Update(elapsedMs);
+  const float fov = s_pCamera->m_fFov;
+  if (!s_bFovKnown) {
+    s_fFov = fov;
+    s_bFovKnown = true;
+  } else if (fov != s_fFov) {
+    RebuildProjection(fov);
+  }
+  // Another water may have rebuilt the shared matrix: every effect takes the newest.
+  if (m_nProjSet != s_nProjBuilds && m_pEffect != nullptr) {
+    m_pEffect->SetMatrix("mProj", &s_mProj);
+    m_nProjSet = s_nProjBuilds;
+  }
+}
+
+void CWater::FixedUpdate() {
+  const int frames =
+      m_pModel != nullptr && !m_pModel->m_Nodes.empty() ? static_cast<int>(m_pModel->m_Nodes[0]->m_nFrameCount) : 0;
+  if (++m_nFrame >= frames) m_nFrame = 0;
+  const float angle = m_fTime / 1000.0f * m_fCausticKoeff;
+  const float r = m_fCausticRadius;
+  m_mBump._11 = r * std::cos(angle);
+  m_mBump._12 = -r * std::sin(angle);
+  m_mBump._21 = r * std::sin(angle);
+  m_mBump._22 = r * std::cos(angle);
+  const CInput* input = CSingleton<CInput>::m_instance;
+  if (input == nullptr) return;
+  for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {
+    if (input->m_Keys[i].isDown != 0) {
+      ReadLua();
+      return;
+    }
+  }
+}
+
+void CWater::ReadLua() {
+  nScript::VM* vm = nScript::VM::Instance();
+  if (vm == nullptr) THROW_GAME_EXCEPTION("CWater: no Lua state to read the script Water with");
+  vm->DoFile("Water");
+  const nScript::Table water("Water");
+  m_fCausticRadius = water.GetNumber("CausticRadius");
+  m_fCausticKoeff = water.GetNumber("CausticKoeff");
+}
+
+void CWater::Render() {
+  if (s_nReflectionTurn == 0) RenderReflection();
+  s_nReflectionTurn = s_nReflectionTurn == s_nInstances ? 0 : s_nReflectionTurn + 1;
+  if (!IsVisible() || m_pEffect == nullptr || m_pModel == nullptr) return;
+  SetWorldTransform();
+  m_pEffect->SetFloat("fBumpEnvMat00", m_mBump._11);
+  m_pEffect->SetFloat("fBumpEnvMat01", m_mBump._12);
+  m_pEffect->SetFloat("fBumpEnvMat10", m_mBump._21);
+  m_pEffect->SetFloat("fBumpEnvMat11", m_mBump._22);
+  UINT passes = 0;
+  m_pEffect->Begin(&passes, 0);
+  for (UINT pass = 0; pass < passes; ++pass) {
+    m_pEffect->BeginPass(pass);
+    m_pModel->Render(m_nFrame, 0);
+    m_pEffect->EndPass();
+  }
+  m_pEffect->End();
+}
+
+void CWater::RenderReflection() {
+  if (s_pRenderToSurface == nullptr || s_pReflection == nullptr || g_pD3DDevice == nullptr) return;
+  IDirect3DTexture9* texture = s_pReflection->GetD3DTexture();
+  IDirect3DSurface9* surface = nullptr;
+  if (texture == nullptr || FAILED(texture->GetSurfaceLevel(0, &surface)) || surface == nullptr) return;
+  CCamera* camera = s_pCamera;
+  ST_CAMERA_STATE saved;
+  camera->GetState(saved);
+  g_pD3DDevice->EndScene();
+  if (FAILED(s_pRenderToSurface->BeginScene(surface, nullptr))) {
+    surface->Release();
+    g_pD3DDevice->BeginScene();
+    return;
+  }
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
+
+  // The camera mirrored in the plane y = 0.
+  camera->m_vPosition.y = -camera->m_vPosition.y;
+  camera->m_vTgPosition.y = -camera->m_vTgPosition.y;
+  camera->m_bOnGround = false;
+  camera->m_fHeight = 0.0f;
+  camera->m_bNeedTgHeight = false;
+  camera->m_bOrbitChanged = false;
+  camera->m_bLookAtChanged = true;
+  camera->UpdateNow();
+
+  // The reflection keeps the texture's alpha: only red, green and blue are written.
+  g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE,
+                               D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+  if (m_pReflectList != nullptr) {
+    for (CReflRenderObject* object : *m_pReflectList) object->RenderReflection();
+  }
+  g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                                           D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);
+
+  s_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
+  surface->Release();
+  g_pD3DDevice->BeginScene();
+  camera->SetState(saved);
+  camera->UpdateNow();
+}
+
+void CWater::OnLostDevice() {
+  CBaseMeshObject3D::OnLostDevice();
+  if (s_pRenderToSurface != nullptr) s_pRenderToSurface->OnLostDevice();
+}
+
+void CWater::OnResetDevice() {
+  CBaseMeshObject3D::OnResetDevice();
+  if (s_pRenderToSurface != nullptr) s_pRenderToSurface->OnResetDevice();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The water surface of a continent: an animated model drawn with the bump-mapped effect
+// "WaterRipple", which samples a reflection texture through the projective matrix "mProj"
+// and wobbles it with a rotating bump matrix. Once per frame the first water drawn renders
+// the reflection: the objects of the reflection list seen from the camera mirrored in the
+// plane y = 0. Each water also makes a ring manager (added to the owner's collector) for
+// the rings around the wading hero.
+//
+// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and
+// the reflection turn are shared by every water object; the last one destroyed releases
+// them. The caustic numbers come from the Lua table Water (script "Water"), read at
+// creation and again whenever a key went down during a fixed step.
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "mesh/BaseMeshObject3D.h"
+#include "platform/D3D9Device.h"
+#include "platform/D3DX9Core.h"
+#include "platform/D3DX9Math.h"
+
+class CReflRenderObject;
+class CScene;
+class CTexture;
+
+class CWater : public CBaseMeshObject3D {
+ public:
+  // The model's load flags: device buffers, textures from the effect.
+  static constexpr int MODEL_LOAD_FLAGS = 5;
+
+  // The owner receives the ring manager; the reflection list is the owner's and must
+  // outlive the water. The caller places the water and adds it to its collector.
+  CWater(const std::string& modelName, int reflectionSize, CScene* owner, std::list<CReflRenderObject*>* reflectList);
+  ~CWater() noexcept(false) override;
+
+  void Update(float elapsedMs) override;
+  void Render() override;
+  void OnLostDevice() override;
+  void OnResetDevice() override;
+  void FixedUpdate() override;
+
+  // Row-vector matrix turning view-space positions into projective coordinates of the
+  // reflection texture, for a vertical field of view in degrees and the screen's aspect.
+  static D3DXMATRIX BuildProjection(float fovDegrees, float screenWidth, float screenHeight);
+  // How many times "mProj" has been built since the program started.
+  static int GetProjectionBuildCount() { return s_nProjBuilds; }
+  static CTexture* GetReflectionTexture() { return s_pReflection; }
+  static int GetInstanceCount() { return s_nInstances; }
+
+  int GetFrame() const { return m_nFrame; }
+  const D3DXMATRIX& GetBump() const { return m_mBump; }
+  float GetCausticRadius() const { return m_fCausticRadius; }
+  float GetCausticKoeff() const { return m_fCausticKoeff; }
+
+ private:
+  void CreateShared(int reflectionSize);
+  static void ReleaseShared();
+  void RebuildProjection(float fov);
+  void RenderReflection();
+  void ReadLua();
+
+  D3DSURFACE_DESC m_ReflectionDesc{};
+  DWORD m_dwClearColor = 0;
+  std::list<CReflRenderObject*>* m_pReflectList = nullptr;
+  D3DXMATRIX m_mBump;
+  int m_nFrame = 0;
+  float m_fTime = 0.0f;
+  float m_fCausticRadius = 0.0f;
+  float m_fCausticKoeff = 0.0f;
+  int m_nProjSet = -1;  // the build of "mProj" this water's effect holds
+
+  static inline int s_nInstances = 0;
+  static inline CTexture* s_pReflection = nullptr;
+  static inline ID3DXRenderToSurface* s_pRenderToSurface = nullptr;
+  static inline D3DXMATRIX s_mProj{};
+  static inline float s_fFov = 0.0f;
+  static inline bool s_bFovKnown = false;
+  static inline int s_nReflectionTurn = 0;
+  static inline int s_nProjBuilds = 0;
+};
