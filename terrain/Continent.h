@@ -1,0 +1,107 @@
+#pragma once
+// The world map's ground: one pre-built mesh culled by its quadtree, refined at run time
+// around the point in view, drawn with the level's effect over a shadow map of the casters
+// around the camera, a scrolling cloud matrix and a mask matrix that follows the eye; its
+// mirror image is drawn into the water's reflection. Loading it also loads the height map,
+// gives the face finder its mesh (through the tree) and starts the continent's ambient
+// sounds.
+#include <string>
+#include <vector>
+
+#include "platform/D3D9.h"
+#include "platform/D3DX9Core.h"
+#include "platform/D3DX9Math.h"
+#include "render/ReflRenderObject.h"
+#include "render/RenderObject3D.h"
+#include "terrain/TerrainVertex.h"
+
+class CCulledContinent;
+class CContinentReflection;
+class CQuadTree;
+class CScene;
+class CShadowManager;
+class CTexture;
+namespace NSound {
+class AmbientSoundManager;
+}
+namespace NTesselation {
+class CTesselation;
+}
+
+class CContinent : public CRenderObject3D, public CReflRenderObject {
+ public:
+  // The owner is not used. Throws a CGameException when a file is missing or malformed or a
+  // device buffer cannot be made.
+  CContinent(CScene* owner, CShadowManager* shadows, const std::string& effectFile);
+  ~CContinent() noexcept(false) override;
+  CContinent(const CContinent&) = delete;
+  CContinent& operator=(const CContinent&) = delete;
+
+  void Update(float elapsedMs) override;
+  void Render() override;
+  void OnLostDevice() override;
+  void OnResetDevice() override;
+  void FixedUpdate() override;
+  void RenderReflection() override;
+
+  // Finishes the refinement around the current point at once and uploads it; returns the
+  // vertex count.
+  int Retesselate();
+  // The ground point (x, z) hit by the ray; false, outputs untouched, without a hit.
+  bool PickRay(float ox, float oy, float oz, float dx, float dy, float dz, float* outX, float* outZ);
+
+  CQuadTree* GetQuadTree() const;
+  const std::vector<ST_TERRAIN_VERTEX>& GetVertices() const { return m_Vertices; }
+  const std::vector<ST_INDEX>& GetFaces() const { return m_Faces; }
+  float GetWidth() const { return m_fWidth; }
+  float GetDepth() const { return m_fDepth; }
+  int GetVertexCount() const { return m_nVertexCount; }
+  int GetDrawTriangles() const { return m_nDrawTriangles; }
+  int GetNearTriangles() const { return m_nNearTriangles; }
+  int GetVertexBufferSize() const { return m_nVertexBufferSize; }
+  int GetIndexBufferSize() const { return m_nIndexBufferSize; }
+  const D3DXMATRIX& GetAnimMatrix() const { return m_mAnim; }
+  CTexture* GetShadowTexture() const { return m_pShadowTexture; }
+
+  // Given the ambient sound manager when the continent goes: the engine keeps its volume,
+  // deletes it and clears its own pointer. Without a hook the manager is deleted here.
+  static inline void (*s_pfnReleaseAmbientSound)(NSound::AmbientSoundManager* manager) = nullptr;
+
+ private:
+  void CreateVertexBuffers();
+  void CreateIndexBuffer();
+  void CreateRenderToSurface();
+  void FillVertexBuffer(IDirect3DVertexBuffer9* vb);
+  void Upload();
+  void RefreshAndFill();
+  void ShadowPass(int cx, int cz, float& k, float& azimuth);
+  void CameraCell(int& cx, int& cz) const;
+  void ReleaseDeviceObjects();
+
+  int m_nVertexCount = 0;
+  int m_nDrawTriangles = 0;
+  int m_nNearTriangles = 0;
+  NTesselation::CTesselation* m_pTesselation = nullptr;
+  std::vector<ST_TERRAIN_VERTEX> m_Vertices;
+  std::vector<ST_INDEX> m_Faces;
+  IDirect3DVertexBuffer9* m_pVB1 = nullptr;
+  IDirect3DVertexBuffer9* m_pVB2 = nullptr;
+  IDirect3DVertexBuffer9* m_pCurrentVB = nullptr;
+  IDirect3DIndexBuffer9* m_pIB = nullptr;
+  CCulledContinent* m_pCulled = nullptr;
+  D3DXMATRIX m_mAnim;
+  float m_fCloudsSpeed = 0.0f;
+  int m_nLevel = 0;
+  float m_fWidth = 0.0f;
+  float m_fDepth = 0.0f;
+  CContinentReflection* m_pReflection = nullptr;
+  CShadowManager* m_pShadowManager = nullptr;
+  NSound::AmbientSoundManager* m_pAmbientSound = nullptr;
+  CTexture* m_pShadowTexture = nullptr;
+  D3DXMATRIX m_mShadow;
+  ID3DXRenderToSurface* m_pRenderToSurface = nullptr;
+  std::vector<std::vector<std::vector<ST_INDEX>>> m_LeafFaces;
+  int m_nShadowTexSize = 0;
+  int m_nVertexBufferSize = 0;
+  int m_nIndexBufferSize = 0;
+};
