@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/D3D9.h"
+#include "platform/D3D9Resources.h"
 #include "platform/D3DX9Math.h"
 #include "terrain/QuadTreeData.h"
 
@@ -44,7 +44,48 @@ class CQuadTree {
   int CellX(float x) const;
   int CellZ(float z) const;
 
+  // The leaves near the camera (numbers and ranges of the last MarkVisible).
+  CQuadNearLeaves* GetNearLeaves() const { return m_pNear.get(); }
+  IDirect3DIndexBuffer9* GetIndexBuffer() const { return m_pIB; }
+  // The pre-order number of the next node after the last walk (the walk's node count).
+  std::uint16_t GetVisitCounter() const { return m_nVisitCounter; }
+  // Whether this tree is one of the continents' mirror images, which the face finder never
+  // sees.
+  static bool IsReflectionFile(const std::string& fileName);
+
  private:
-  // (members as the implementation needs)
+  struct ST_RANGE {
+    std::int32_t start, end;
+  };
+  void LoadFile(std::uint8_t depth, std::string* cullingFiles);
+  void CreateIndexBuffer();
+  void Finish(int nearRadius);
+  void MarkNode(ST_QUAD_NODE* node, unsigned level);
+  void PropagateNeighbours();
+  // Marks a leaf drawn and visible, and with fill adds its index range.
+  void DrawLeaf(ST_QUAD_NODE& leaf);
+  void FillRanges();
+  void ReleaseBuffers();
+  ST_QUAD_NODE*& Cell(std::vector<ST_QUAD_NODE*>& grid, int x, int z) {
+    return grid[static_cast<std::size_t>(z * m_nSide + x)];
+  }
+
+  std::vector<bool> m_VisibleBits;  // [z * S + x]
+  std::vector<ST_RANGE> m_Ranges;   // the ranges to fill, L at most
+  std::uint8_t m_nDepth = 0;
+  int m_nLeafCount = 0;
+  std::string m_sFileName;
+  int m_nFilledIndices = 0;
+  CCulling** m_ppCullings = nullptr;
+  std::uint8_t m_nCullings = 0;
+  std::uint16_t m_nVisitCounter = 0;
+  CCamera* m_pCamera = nullptr;
+  IDirect3DIndexBuffer9* m_pIB = nullptr;
+  IDirect3DVertexBuffer9* m_pVB = nullptr;
+  CFindFace* m_pFindFace = nullptr;
+  std::vector<ST_QUAD_NODE*> m_VisibleGrid;  // [z * S + x]
+  std::vector<ST_QUAD_NODE*> m_LeafGrid;     // [z * S + x]
+  std::unique_ptr<CQuadNearLeaves> m_pNear;
+  bool m_bFill = false;
   CQuadTreeData m_Data;
 };

@@ -26,20 +26,51 @@ struct ST_QUAD_NODE {
 
 class CQuadTreeData {
  public:
+  // The nodes point at each other: a copy would point into the original, a move keeps them.
+  CQuadTreeData() = default;
+  CQuadTreeData(const CQuadTreeData&) = delete;
+  CQuadTreeData& operator=(const CQuadTreeData&) = delete;
+  CQuadTreeData(CQuadTreeData&&) = default;
+  CQuadTreeData& operator=(CQuadTreeData&&) = default;
+
   // Parses a tree of the given depth; false with the reason in error when the bytes are not
   // one (counts, leaf ranges, cells, neighbours and indices checked).
   bool Parse(const std::vector<unsigned char>& bytes, unsigned depth, std::string& error);
   // The same bytes the builder writes for this tree.
   std::vector<unsigned char> Serialize() const;
+  // Replaces the tree by one of the given depth with every node in place and zeroed (leaf
+  // neighbours free), no vertices and no indices: a builder fills it and serialises it.
+  void Create(unsigned depth);
+  // Calls visit(leaf) for every leaf in file order.
+  template <class TVisit>
+  void ForEachLeaf(TVisit&& visit) {
+    for (ST_QUAD_NODE& node : m_Nodes)
+      if (node.children[0] == nullptr) visit(node);
+  }
 
   ST_QUAD_NODE& GetRoot() { return m_Nodes.back(); }
   const ST_QUAD_NODE& GetRoot() const { return m_Nodes.back(); }
   unsigned GetDepth() const { return m_nDepth; }
   std::vector<ST_TERRAIN_VERTEX>& GetVertices() { return m_Vertices; }
   const std::vector<ST_TERRAIN_VERTEX>& GetVertices() const { return m_Vertices; }
+  std::vector<std::uint16_t>& GetIndices() { return m_Indices; }
   const std::vector<std::uint16_t>& GetIndices() const { return m_Indices; }
 
+  // The deepest tree a file may hold: its pre-order numbers fit in 16 bits.
+  static constexpr unsigned MAX_DEPTH = 7;
+
  private:
+  // Reads the node at depth and its subtree, children before the node; null when the bytes
+  // end or a leaf's cells are wrong (error says which).
+  ST_QUAD_NODE* ReadNode(unsigned depth, std::vector<bool>& taken, std::string& error);
+  bool CheckLeafCells(const ST_QUAD_NODE& leaf, std::vector<bool>& taken, std::string& error) const;
+  bool CheckRanges(std::string& error) const;
+  bool Take(void* out, std::size_t count);
+  ST_QUAD_NODE* AddNode(unsigned depth);
+  void WriteNode(const ST_QUAD_NODE& node, unsigned depth, std::vector<unsigned char>& out) const;
+
+  const std::vector<unsigned char>* m_pBytes = nullptr;
+  std::size_t m_nAt = 0;
   unsigned m_nDepth = 0;
   // Children before parents, the root last; reserved whole so that pointers stay valid.
   std::vector<ST_QUAD_NODE> m_Nodes;
