@@ -26,6 +26,13 @@ struct ST_QUAD_NODE {
 
 class CQuadTreeData {
  public:
+  // The nodes point at each other: a copy would point into the original, a move keeps them.
+  CQuadTreeData() = default;
+  CQuadTreeData(const CQuadTreeData&) = delete;
+  CQuadTreeData& operator=(const CQuadTreeData&) = delete;
+  CQuadTreeData(CQuadTreeData&&) = default;
+  CQuadTreeData& operator=(CQuadTreeData&&) = default;
+
   // Parses a tree of the given depth; false with the reason in error when the bytes are not
   // one (counts, leaf ranges, cells, neighbours and indices checked).
   bool Parse(const std::vector<unsigned char>& bytes, unsigned depth, std::string& error);
