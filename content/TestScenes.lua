@@ -11,6 +11,10 @@
 --   Camera   {Target = {x, y, z}, Rotation = {pitch, yaw, roll}, Distance = d}
 --   Models   {{model, effect, {x, y, z}, yaw, scale}, ...}: models standing in the scene;
 --            animated ones play all their frames over and over
+--   World    {"continent", "water"}: the demo continent's ground and water, made in this
+--            order; the continent is refined around the camera once made
+--   Walker   {model, effect, speed, {{x, z}, ...}, scale}: a figure walking the path on the
+--            ground at `speed` units a second, there and back; the camera follows it
 --   GUI      "Name": instead of a plain scene, the interface screen GUIScene.Name; opening
 --            it always keeps the way back, and closing the screen returns to its opener
 -- While a scene is current, objects made by scripts (ParticleSystem:new()) join it.
@@ -36,6 +40,10 @@ TestScenes = {
         end
         if key == 60 then                       -- F2 opens the interface test screen
           self.Next = "Interface"
+        end
+        if key == 61 then                       -- F3 shows the world map's ground and water
+          self.Next = "World"
+          self.Return = true
         end
       end
     end,
@@ -63,6 +71,18 @@ TestScenes = {
         self.Glow:Start(1000)
       end
     end,
+    OnKey = function(self, key, isDown)
+      if isDown and key == 1 then self.Back = true end  -- Esc goes back
+    end,
+  },
+
+  -- The demo continent from above its western shallows, and a warrior wading along the
+  -- coast and back.
+  World = {
+    World = {"continent", "water"},
+    Camera = { Target = {-560, 0, 0}, Rotation = {35, 60, 0}, Distance = 120 },
+    Walker = {"heroWarrior.skm;1;heroWarrior.ska", "Creature", 12,
+              {{-520, -60}, {-640, -20}, {-660, 60}, {-560, 100}}, 2},
     OnKey = function(self, key, isDown)
       if isDown and key == 1 then self.Back = true end  -- Esc goes back
     end,

@@ -12,6 +12,7 @@
 #include "render/Camera.h"
 #include "script/VM.h"
 #include "sound/AmbientSoundManager.h"
+#include "terrain/Continent.h"
 #include "sound/ListenerUpdater.h"
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
@@ -31,9 +32,22 @@ void DeleteManager(T*& manager) {
   manager = nullptr;
 }
 
+// A continent that goes takes its ambient sounds with it: the engine keeps the volume for
+// the next manager and forgets the one deleted.
+void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
+  CEngine* engine = CSingleton<CEngine>::m_instance;
+  if (engine == nullptr || engine->m_pAmbientSoundManager != manager) {
+    delete manager;
+    return;
+  }
+  if (engine->m_pConfig != nullptr) engine->m_pConfig->m_fAmbientVolume = manager->GetMasterVolume();
+  DeleteManager(engine->m_pAmbientSoundManager);
+}
+
 }  // namespace
 
 void CEngine::StartSound() {
+  CContinent::s_pfnReleaseAmbientSound = &ReleaseContinentAmbientSound;
   // On a machine without a sound device this starts silently (a debug line says so).
   NSound::Sound::Init("MSS", 44100, 16, 2, g_hWnd);
   NSound::Sound3D::Init();
@@ -87,6 +101,7 @@ void CEngine::LendMenuSoundManagers(CScene* scene) {
 }
 
 void CEngine::StopSound() {
+  if (CContinent::s_pfnReleaseAmbientSound == &ReleaseContinentAmbientSound) CContinent::s_pfnReleaseAmbientSound = nullptr;
   DeleteManager(m_pMusicManager);
   DeleteManager(m_pUnitSoundManager);
   DeleteManager(m_pAmbientSoundManager);

@@ -47,6 +47,7 @@
 #include "script/Table.h"
 #include "script/VM.h"
 #include "script/WinConsole.h"
+#include "terrain/MapHeight.h"
 
 namespace {
 
@@ -316,11 +317,12 @@ void CEngine::Shutdown() {
   KillSingleton<CFileSystem>();
   m_pFileSystem = nullptr;
 
-  // 3. The camera's flight and path players (they hold script handles), then the scripts (the
-  // height map follows once it exists).
+  // 3. The camera's flight and path players (they hold script handles), then the scripts and
+  // the height map.
   KillSingleton<CameraScript>();
   KillSingleton<CameraInterpolator>();
   ReleaseScripts();
+  KillSingleton<CMapHeight>();
 
   // 4. The default effect and the effect manager.
   if (m_pDefaultEffect != nullptr) {

@@ -12,6 +12,7 @@
 #include "render/Checkers.h"
 #include "render/FPSCounter.h"
 #include "render/RenderDevice.h"
+#include "render/ShadowManager.h"
 #include "render/TextManager.h"
 #include "script/LuaStackGuard.h"
 #include "script/ScriptObjectScene.h"
@@ -39,7 +40,9 @@ CTestScene::~CTestScene() noexcept(false) {
   // The opened scenes and screens go first: they may point back at this one.
   m_Screens.clear();
   m_Opened.clear();
+  ReleaseWorld();
   DeleteOwnedObjects();
+  m_pShadows.reset();
   m_pFPS.reset();
   m_pText.reset();
 }
@@ -51,6 +54,7 @@ void CTestScene::Activate(CScene* previousScene) {
   m_pNextScene = nullptr;
   ShowFPS();
   ShowModels();
+  ShowWorld();
   CallScript("Activate");
 }
 
@@ -58,6 +62,7 @@ void CTestScene::Resume() {
   m_pNextScene = nullptr;
   ShowFPS();
   ShowModels();
+  ShowWorld();
   CallScript("Resume");
 }
 
@@ -67,6 +72,7 @@ void CTestScene::Update(float elapsedMs) {
     m_pFPS->Update(elapsedMs);
     m_pText->Update(elapsedMs);
   }
+  Walk(elapsedMs);
   CallScript("Update", 1, [elapsedMs](lua_State* L) { lua_pushnumber(L, elapsedMs); });
   if (const CInput* input = CSingleton<CInput>::m_instance) {
     for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {

@@ -17,6 +17,14 @@
 //            made when it first becomes current by the mesh factory (a ".gdl" model name,
 //            a layered ".lgdl" or a skinned "mesh.skm;levels;track.ska"); animated models
 //            play their whole frame axis over and over
+//   World    {"continent", "water"}: the world map's ground and water, made in this order
+//            when the scene first becomes current: the continent "Continent1" (over a
+//            shadow manager the scene owns), refined around the camera, then the water of
+//            WorldLevel.Water[1] at its place and yaw, reflecting the continent
+//   Walker   {model, effect, speed, {{x, z}, ...} [, scale]}: a figure standing on the
+//            ground walking the path at `speed` units per second, back and forth; the
+//            terrain sees it as the hero while the scene lives and the camera's orbit
+//            follows it (Camera gives the rotation and distance)
 // While the scene is current, objects that scripts create (such as ParticleSystem) join it.
 //   GUI      "Name": the entry is not a plain scene but the interface screen GUIScene.Name
 //            (its table's Load builds it when it is first opened; it is kept for later
@@ -30,15 +38,23 @@
 //   Quit = true    asks for a next scene that does not exist, which ends the game
 // TestScenes.First names the scene the engine starts with.
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/RefPtr.h"
 #include "core/Scene.h"
+#include "platform/D3DX9Math.h"
 #include "script/Table.h"
 
+class CBaseMeshObject3D;
+class CContinent;
 class CFPSCounter;
+class CReflRenderObject;
+class CShadowManager;
+class CWater;
 class GUIScene;
 class CTextManager;
 
@@ -67,6 +83,10 @@ class CTestScene : public CScene {
 
   // The counter of the field FPS; null without one or before the first Activate.
   CFPSCounter* GetFPSCounter() const { return m_pFPS.get(); }
+  // The objects of the fields World and Walker; null without them or before they are made.
+  CContinent* GetContinent() const { return m_pContinent; }
+  CWater* GetWater() const { return m_pWater; }
+  CBaseMeshObject3D* GetWalker() const { return m_pWalker; }
 
  private:
   // Calls the script function of that name with self and the numbers pushed by `push`.
@@ -87,8 +107,28 @@ class CTestScene : public CScene {
   // The fields Models (once) and Camera; the scene takes the objects scripts create.
   void ShowModels();
   void ApplyCamera();
+  // The fields World and Walker (once); the walker's step and the camera following it.
+  void ShowWorld();
+  void MakeContinent();
+  void MakeWater();
+  void MakeWalker();
+  void Walk(float elapsedMs);
+  void ReleaseWorld();
+  static bool WalkerPosition(D3DXVECTOR3& out);
+  static bool WalkerMoving();
 
   bool m_bModelsMade = false;
+  bool m_bWorldMade = false;
+  std::unique_ptr<CShadowManager> m_pShadows;
+  std::list<CReflRenderObject*> m_ReflectList;  // outlives the water, which reads it
+  CContinent* m_pContinent = nullptr;           // owned by the scene's collector
+  CWater* m_pWater = nullptr;                   // owned by the scene's collector
+  CBaseMeshObject3D* m_pWalker = nullptr;       // owned by the scene's collector
+  std::vector<D3DXVECTOR2> m_WalkPath;
+  float m_fWalkSpeed = 0.0f;
+  float m_fWalked = 0.0f;  // distance along the path and back
+  bool m_bWalking = false;
+  static inline CTestScene* s_pWalkerScene = nullptr;
 
   CTestScene* m_pRoot;
   CScene* m_pNextScene = nullptr;
