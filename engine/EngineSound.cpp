@@ -41,7 +41,9 @@ void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
     return;
   }
   if (engine->m_pConfig != nullptr) engine->m_pConfig->m_fAmbientVolume = manager->GetMasterVolume();
-  DeleteManager(engine->m_pAmbientSoundManager);
+  // Still lent to the scene that shows the continent: deleting it leaves that scene's list.
+  engine->m_pAmbientSoundManager = nullptr;
+  delete manager;
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "sound/Sound.h"
 #include "sound/Sound3D.h"
 #include "sound/UnitSoundManager.h"
+#include "terrain/MapHeight.h"
 #include "tests/e2e/support/EngineHarness.h"
 
 namespace {
@@ -87,6 +88,7 @@ std::vector<ST_SERVICE> Services() {
       Service<nScript::VM>("nScript::VM"),
       {"the Lua state", [] { return nScript::g_pLuaState != nullptr; }},
       Service<CReadRenderInfo>("CReadRenderInfo"),
+      Service<CMapHeight>("CMapHeight"),
       Service<EffectManager>("EffectManager"),
       Service<TextureUpdator>("TextureUpdator"),
       {"the shared particle buffers",
@@ -163,6 +165,7 @@ TEST(EngineLifetime, EveryServiceIsGoneAfterTheShutdownInItsOrder) {
     CSingleton<CameraScript>::Instance();
     CSingleton<CameraInterpolator>::Instance();
     CSingleton<CMessageManager>::Instance();
+    CSingleton<CMapHeight>::Instance();
     for (const ST_SERVICE& service : services) EXPECT_TRUE(service.alive()) << service.name << " was never made";
 
     // Two witnesses of the order: an object of the global collector and a value of the state.
