@@ -47,10 +47,13 @@ int CBuilderGrid::OwnerCorner(const ST_TERRAIN_VERTEX* const corners[3]) const {
   if (cells[0] == cells[1] && cells[1] == cells[2]) return 0;
   const int lowest = std::min({cells[0].m_nCellX, cells[1].m_nCellX, cells[2].m_nCellX});
   const float border = m_fMinX + static_cast<float>(lowest + 1) * m_fCellWidth;
+  // The last column also holds the corners on the far border (x = maxX), which are not left
+  // of it: there every corner is a candidate.
+  const bool lastColumn = lowest == m_nSide - 1;
   int candidates[3];
   int count = 0;
   for (int k = 0; k < 3; ++k)
-    if (corners[k]->m_vPos[0] < border) candidates[count++] = k;
+    if (lastColumn || corners[k]->m_vPos[0] < border) candidates[count++] = k;
   const auto z = [corners](int k) { return corners[k]->m_vPos[2]; };
   switch (count) {
     case 1:

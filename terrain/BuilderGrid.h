@@ -23,7 +23,8 @@ class CBuilderGrid {
   // the grid (a corner on the far border belongs to the last cell, not to one past it).
   ST_GRID_CELL CellOf(float x, float z) const;
   // The corner (0..2) whose cell owns the triangle: corner 0 when all three share a cell;
-  // else among the corners left of the right border of the lowest column, the lowest z
+  // else among the corners left of the right border of the lowest column (all of them in
+  // the last column, whose border is the extent's), the lowest z
   // (ties to the later corner between two candidates, to corner 2 among three), corner 2
   // when none is left of it.
   int OwnerCorner(const ST_TERRAIN_VERTEX* const corners[3]) const;
