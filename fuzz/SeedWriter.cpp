@@ -17,6 +17,7 @@
 #include "tests/core/BitmapFixture.h"
 #include "tests/platform/ImageFileFixture.h"
 #include "tests/mesh/SkinFixtures.h"
+#include "tests/terrain/QuadTreeTestTree.h"
 #include "tools/model/write/GdlWriter.h"
 
 namespace {
@@ -211,6 +212,22 @@ void WriteHorizonSeeds(const fs::path& out) {
   WriteBytes(out / "short.dat", file);
 }
 
+// Terrain quadtree files of depth 2 (the fuzz target's): a flat grid, one whose leaves list
+// neighbours, and one cut inside its indices.
+void WriteQuadTreeSeeds(const fs::path& out) {
+  CQuadTreeData tree;
+  CQuadTreeTestTree::Make(tree, 2, 10.0f);
+  WriteBytes(out / "grid.dat", tree.Serialize());
+  tree.ForEachLeaf([](ST_QUAD_NODE& leaf) {
+    leaf.neighbours[0] = {(leaf.cellX + 1) % 4, leaf.cellZ};
+    leaf.neighbours[1] = {leaf.cellX, (leaf.cellZ + 3) % 4};
+  });
+  std::vector<std::uint8_t> bytes = tree.Serialize();
+  WriteBytes(out / "neighbours.dat", bytes);
+  bytes.resize(bytes.size() - 7);
+  WriteBytes(out / "cut.dat", bytes);
+}
+
 // Font glyph tables (256 records of 9 floats): a plain one, one record short, one with a
 // NaN.
 void WriteGlyphTableSeeds(const fs::path& out) {
@@ -380,9 +397,9 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const fs::path content = argv[2];
   for (const char* target :
-       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "glyph_table",
-        "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map", "tesselation_levels",
-        "face_adjacency"})
+       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
+        "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
+        "tesselation_levels", "face_adjacency"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -391,6 +408,7 @@ int main(int argc, char** argv) {
   WriteKeywordSeeds(out / "keyword");
   WriteInputReplaySeeds(out / "input_replay");
   WriteHorizonSeeds(out / "horizon");
+  WriteQuadTreeSeeds(out / "quadtree");
   WriteGlyphTableSeeds(out / "glyph_table");
   WriteGdlSeeds(out / "gdl");
   WriteSkmSeeds(out / "skm");

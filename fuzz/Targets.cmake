@@ -13,6 +13,7 @@ set(CORVANEX_FUZZ_TARGETS
   input_replay:InputReplayFuzzer.cpp
   glyph_table:GlyphTableFuzzer.cpp
   horizon:HorizonFuzzer.cpp
+  quadtree:QuadTreeFuzzer.cpp
   gdl:GdlFuzzer.cpp
   skm:SkmFuzzer.cpp
   ska:SkaFuzzer.cpp
