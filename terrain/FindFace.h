@@ -35,6 +35,8 @@ class CFindFace : public CSingleton<CFindFace> {
 
   void Locate(const D3DXVECTOR3& p);
   const ST_INDEX* FindFacesNear(const D3DXVECTOR3& p, float halfSize, unsigned& outCount);
+  // The first n faces a breadth-first walk from face reaches (face itself first); null when
+  // fewer are reachable.
   const ST_INDEX* GetFacesAround(std::uint16_t face, int n);
 
   // Whether p (x/z) lies in face (edges count as inside).
@@ -53,8 +55,20 @@ class CFindFace : public CSingleton<CFindFace> {
   std::vector<ST_FACE_NEIGHBOURS> m_Neighbours;
   std::uint16_t m_nFaceCount = 0;
   const std::uint16_t* m_pFaces = nullptr;
+  // The walk's queue, and per face the walk that last queued it (m_nWalk), so a face is
+  // queued once per walk without searching the queue.
   std::vector<std::uint16_t> m_Queue;
+  std::vector<std::uint32_t> m_QueuedIn;
+  std::uint32_t m_nWalk = 0;
   std::unique_ptr<CSimpleStack<ST_INDEX>> m_pFound;
   std::vector<float> m_Positions;  // x, y, z per vertex
   bool m_bReady = false;
+
+  // Starts a walk from face: the queue holds it alone.
+  void BeginWalk(std::uint16_t face);
+  // Appends face to the queue unless this walk has queued it already.
+  bool Enqueue(std::uint16_t face);
+  ST_INDEX FaceAt(std::uint16_t face) const;
+  // Neighbours of faces sharing an edge, added per face in ascending order of the other face.
+  void BuildNeighbours();
 };
