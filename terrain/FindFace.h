@@ -44,6 +44,10 @@ class CFindFace : public CSingleton<CFindFace> {
   bool IsReady() const { return m_bReady; }
   std::uint16_t GetFaceCount() const { return m_nFaceCount; }
   const ST_FACE_NEIGHBOURS& GetNeighbours(std::uint16_t face) const { return m_Neighbours[face]; }
+  // The position (x, y, z) of a vertex given with SetVertices; null past the vertices.
+  const float* GetVertexPosition(std::uint16_t vertex) const {
+    return std::size_t{vertex} * 3 + 2 < m_Positions.size() ? &m_Positions[std::size_t{vertex} * 3] : nullptr;
+  }
 
   // The face the last successful Locate found; set directly when a saved position returns.
   std::uint16_t m_nCurrentFace = 0;

@@ -47,6 +47,8 @@ CWater::CWater(const std::string& modelName, int reflectionSize, CScene* owner,
     }
     if (owner != nullptr) owner->AddObject(new CWaterCircleManager("WaterCircle", owner));
     ReadLua();
+    // The ripples as they stand at time 0 until the first fixed step turns them.
+    TurnBump();
   } catch (...) {
     // The destructor does not run for a constructor that throws: leave the count here.
     if (--s_nInstances == 0) ReleaseShared();
@@ -136,12 +138,7 @@ void CWater::FixedUpdate() {
   const int frames =
       m_pModel != nullptr && !m_pModel->m_Nodes.empty() ? static_cast<int>(m_pModel->m_Nodes[0]->m_nFrameCount) : 0;
   if (++m_nFrame >= frames) m_nFrame = 0;
-  const float angle = m_fTime / 1000.0f * m_fCausticKoeff;
-  const float r = m_fCausticRadius;
-  m_mBump._11 = r * std::cos(angle);
-  m_mBump._12 = -r * std::sin(angle);
-  m_mBump._21 = r * std::sin(angle);
-  m_mBump._22 = r * std::cos(angle);
+  TurnBump();
   const CInput* input = CSingleton<CInput>::m_instance;
   if (input == nullptr) return;
   for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {
@@ -150,6 +147,15 @@ void CWater::FixedUpdate() {
       return;
     }
   }
+}
+
+void CWater::TurnBump() {
+  const float angle = m_fTime / 1000.0f * m_fCausticKoeff;
+  const float r = m_fCausticRadius;
+  m_mBump._11 = r * std::cos(angle);
+  m_mBump._12 = -r * std::sin(angle);
+  m_mBump._21 = r * std::sin(angle);
+  m_mBump._22 = r * std::cos(angle);
 }
 
 void CWater::ReadLua() {
@@ -162,7 +168,10 @@ void CWater::ReadLua() {
 }
 
 void CWater::Render() {
-  if (s_nReflectionTurn == 0) RenderReflection();
+  if (s_nReflectionTurn == 0) {
+    RenderReflection();
+    s_nReflectionTurn = 1;
+  }
   s_nReflectionTurn = s_nReflectionTurn == s_nInstances ? 0 : s_nReflectionTurn + 1;
   if (!IsVisible() || m_pEffect == nullptr || m_pModel == nullptr) return;
   SetWorldTransform();

@@ -58,6 +58,8 @@ class CWater : public CBaseMeshObject3D {
   void RebuildProjection(float fov);
   void RenderReflection();
   void ReadLua();
+  // The bump matrix: the caustic radius turned by the time times the caustic speed.
+  void TurnBump();
 
   D3DSURFACE_DESC m_ReflectionDesc{};
   DWORD m_dwClearColor = 0;

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 
+#include "core/FileSystemArchive.h"
 #include "core/Scene.h"
 #include "core/Singleton.h"
 #include "mesh/MO3DManager.h"
@@ -80,6 +81,8 @@ class CWaterTestEnv {
       if (m_Added.count(lower) == 0) Add(name, ContentFile(name));
     }
     m_Render.Mount();
+    // Scripts are read through the archive layer (the file system env deletes it).
+    if (fs::FileSystemArchive::Instance() == nullptr) new fs::FileSystemArchive;
     m_pScene = std::make_unique<CScene>();
     LookDown();
   }
