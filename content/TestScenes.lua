@@ -80,9 +80,9 @@ TestScenes = {
   -- coast and back.
   World = {
     World = {"continent", "water"},
-    Camera = { Target = {-560, 0, 0}, Rotation = {35, 60, 0}, Distance = 120 },
-    Walker = {"heroWarrior.skm;1;heroWarrior.ska", "Creature", 12,
-              {{-520, -60}, {-640, -20}, {-660, 60}, {-560, 100}}, 2},
+    Camera = { Target = {-590, 0, 0}, Rotation = {-35, 60, 0}, Distance = 50 },
+    Walker = {"heroWarrior.skm;1;heroWarrior.ska", "Creature", 30,
+              {{-570, -50}, {-632, -45}, {-592, 55}, {-530, 55}}, 2},
     OnKey = function(self, key, isDown)
       if isDown and key == 1 then self.Back = true end  -- Esc goes back
     end,

@@ -32,10 +32,13 @@ void DeleteManager(T*& manager) {
   manager = nullptr;
 }
 
+// The engine whose sound managers are running (between StartSound and StopSound).
+CEngine* g_pSoundEngine = nullptr;
+
 // A continent that goes takes its ambient sounds with it: the engine keeps the volume for
 // the next manager and forgets the one deleted.
 void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
-  CEngine* engine = CSingleton<CEngine>::m_instance;
+  CEngine* engine = g_pSoundEngine;
   if (engine == nullptr || engine->m_pAmbientSoundManager != manager) {
     delete manager;
     return;
@@ -49,6 +52,7 @@ void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
 }  // namespace
 
 void CEngine::StartSound() {
+  g_pSoundEngine = this;
   CContinent::s_pfnReleaseAmbientSound = &ReleaseContinentAmbientSound;
   // On a machine without a sound device this starts silently (a debug line says so).
   NSound::Sound::Init("MSS", 44100, 16, 2, g_hWnd);
@@ -104,6 +108,7 @@ void CEngine::LendMenuSoundManagers(CScene* scene) {
 
 void CEngine::StopSound() {
   if (CContinent::s_pfnReleaseAmbientSound == &ReleaseContinentAmbientSound) CContinent::s_pfnReleaseAmbientSound = nullptr;
+  if (g_pSoundEngine == this) g_pSoundEngine = nullptr;
   DeleteManager(m_pMusicManager);
   DeleteManager(m_pUnitSoundManager);
   DeleteManager(m_pAmbientSoundManager);
