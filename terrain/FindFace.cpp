@@ -163,6 +163,7 @@ bool CFindFace::IsInside(std::uint16_t face, const D3DXVECTOR3& p) const {
 
 void CFindFace::Locate(const D3DXVECTOR3& p) {
   if (!m_bReady || m_nFaceCount == 0) return;
+  ++m_nFacesTested;
   if (IsInside(m_nCurrentFace, p)) return;
   BeginWalk(m_nCurrentFace);
   std::size_t tail = 1;
@@ -172,6 +173,7 @@ void CFindFace::Locate(const D3DXVECTOR3& p) {
       const std::uint16_t next = record.m_nFaces[k];
       if (!Enqueue(next)) continue;
       m_Queue[tail++] = next;
+      ++m_nFacesTested;
       if (IsInside(next, p)) {
         m_nCurrentFace = next;
         return;
