@@ -56,6 +56,8 @@ void CFindFace::SetFaces(const std::uint16_t* indices, unsigned indexCount) {
 }
 
 void CFindFace::SetVertices(const ST_TERRAIN_VERTEX* vertices, unsigned count) {
+  // New positions wait for LoadAdjacency to check the faces against them.
+  m_bReady = false;
   m_Positions.resize(std::size_t{count} * 3);
   for (unsigned i = 0; i < count; ++i) std::memcpy(&m_Positions[std::size_t{i} * 3], vertices[i].m_vPos, 12);
 }
