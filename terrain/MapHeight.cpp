@@ -27,10 +27,12 @@ void CMapHeight::Load(const std::string& name) {
   const std::uint32_t nz = in.U32();
   const std::int32_t x0 = in.I32();
   const std::int32_t z0 = in.I32();
-  // The samples and the two floats after them must be exactly what is left: the product is
-  // formed in 64 bits, so huge counts cannot wrap to a small size.
+  // The samples and the two floats after them must be exactly what is left. The product of
+  // two 32-bit counts fits in 64 bits, but twice it may not: it is compared with the bytes
+  // left before it is doubled, so huge counts cannot wrap to a small size.
   const std::uint64_t samples = std::uint64_t{nx} * nz;
-  if (samples * 2 + 8 != in.Remaining()) in.Fail("the sample count does not match the file's length");
+  if (samples > in.Remaining() / 2 || samples * 2 + 8 != in.Remaining())
+    in.Fail("the sample count does not match the file's length");
   std::vector<std::uint16_t> columns(static_cast<std::size_t>(samples));
   for (auto& sample : columns) sample = in.U16();
   const float scale = in.F32();

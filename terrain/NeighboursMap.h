@@ -37,5 +37,9 @@ class CNeighboursMap {
 
  private:
   std::vector<std::vector<ST_EDGE_ENTRY>> m_Lists;
-  std::vector<std::int16_t> m_BaseCounts;
+  // Per vertex the file had: the length of its list as loaded (or built).
+  std::vector<std::uint32_t> m_BaseCounts;
+
+  // The entry of edge (lo, hi) in the list of lo, or null.
+  ST_EDGE_ENTRY* Find(std::uint16_t lo, std::uint16_t hi);
 };
