@@ -251,6 +251,21 @@ TEST_F(QuadTreeTest, NearLeavesNumberCellsAsTheWalkDoes) {
   EXPECT_EQ(near.GetNumbers(), expected);
 }
 
+// The near leaves' fill writes the triangles of the cells around the eye's cell, once each.
+TEST_F(QuadTreeTest, NearLeavesFillTheCellsAroundTheEye) {
+  Load();
+  Mark(true, D3DXVECTOR3(15, 0, 15));  // cell (1, 14): its radius-1 square holds 3 x 3 cells
+  unsigned count = 0;
+  m_pTree->GetNearLeaves()->FillIndexBuffer(m_pIB, m_pTree->m_pIndices, count);
+  ASSERT_EQ(count, 9u * 6u);
+  const std::vector<int> filled = FilledCells(static_cast<int>(count / 3));
+  for (int cell = 0; cell < kTreeSide * kTreeSide; ++cell) {
+    const int x = cell % kTreeSide, z = cell / kTreeSide;
+    EXPECT_EQ(filled[cell], x <= 2 && z >= 13 ? 1 : 0) << x << ", " << z;
+  }
+  EXPECT_FALSE(m_pTree->GetNearLeaves()->IsCollected());
+}
+
 // Visible leaves and the neighbours they list are filled once each, whether listed by one
 // leaf or by several; culled cells nobody lists stay out.
 TEST_F(QuadTreeTest, FillsEveryVisibleOrListedCellOnce) {
