@@ -2,8 +2,6 @@
 // 4 and a flat test effect: seen from above, the tree's square is drawn and the border
 // around it is not; with every cell culled nothing is drawn. And the descriptions both
 // culled pieces give their trees.
-#include "terrain/ContinentReflection.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include "render/FrustumCulling.h"
 #include "render/OcclusionCulling.h"
+#include "terrain/ContinentReflection.h"
 #include "terrain/CulledContinent.h"
 #include "terrain/FindFace.h"
 #include "terrain/QuadTree.h"

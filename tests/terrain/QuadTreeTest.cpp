@@ -3,8 +3,6 @@
 // jumps over culled subtrees, the order of the strategies, the cells filled once each
 // (visible leaves and the neighbours they list), a culled root, the near leaves' numbers,
 // the reflection names that keep the face finder out, and malformed files refused.
-#include "terrain/QuadTree.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,16 +17,17 @@
 
 #include "core/GameException.h"
 #include "render/Culling.h"
-#include "tests/render/RenderTestEnv.h"
-#include "tests/terrain/QuadTreeTestTree.h"
 #include "terrain/FindFace.h"
 #include "terrain/QuadNearLeaves.h"
+#include "terrain/QuadTree.h"
+#include "tests/render/RenderTestEnv.h"
+#include "tests/terrain/QuadTreeTestTree.h"
 
 namespace {
 
-constexpr unsigned kTreeDepth = 4;
-constexpr float kTreeCell = 10.0f;
-constexpr int kTreeSide = 16;
+constexpr unsigned kQuadTreeDepth = 4;
+constexpr float kQuadTreeCell = 10.0f;
+constexpr int kQuadTreeSide = 16;
 
 // A culling strategy that answers from a rule and records every question in a shared log.
 class CQuadTreeTestCulling : public CCulling {
@@ -39,10 +38,10 @@ class CQuadTreeTestCulling : public CCulling {
     m_Asked.push_back(boxIndex);
     if (m_pLog != nullptr) m_pLog->push_back(std::string(1, m_cTag) + std::to_string(boxIndex));
     // A leaf's box is one cell wide: remember the number it was asked with per cell.
-    if (corners[1].x - corners[0].x < kTreeCell * 1.5f) {
-      const int x = static_cast<int>(corners[0].x / kTreeCell);
-      const int z = static_cast<int>((kTreeSide * kTreeCell - corners[0].z) / kTreeCell);
-      m_LeafNumbers[x + z * kTreeSide] = boxIndex;
+    if (corners[1].x - corners[0].x < kQuadTreeCell * 1.5f) {
+      const int x = static_cast<int>(corners[0].x / kQuadTreeCell);
+      const int z = static_cast<int>((kQuadTreeSide * kQuadTreeCell - corners[0].z) / kQuadTreeCell);
+      m_LeafNumbers[x + z * kQuadTreeSide] = boxIndex;
     }
     return !m_Reject || !m_Reject(corners, boxIndex);
   }
@@ -62,14 +61,14 @@ class CQuadTreeTestCulling : public CCulling {
 };
 
 // Whether a box is the leaf box of cell (x, z).
-bool IsCellBox(const D3DXVECTOR3* corners, int x, int z) {
-  return corners[1].x - corners[0].x < kTreeCell * 1.5f && static_cast<int>(corners[0].x / kTreeCell) == x &&
-         static_cast<int>((kTreeSide * kTreeCell - corners[0].z) / kTreeCell) == z;
+bool IsQuadTreeCellBox(const D3DXVECTOR3* corners, int x, int z) {
+  return corners[1].x - corners[0].x < kQuadTreeCell * 1.5f && static_cast<int>(corners[0].x / kQuadTreeCell) == x &&
+         static_cast<int>((kQuadTreeSide * kQuadTreeCell - corners[0].z) / kQuadTreeCell) == z;
 }
 
-constexpr const char* kNamedTrees[] = {"Continent1Reflection_QuadTree.dat", "Continent2Reflection_QuadTree.dat",
-                                       "Continent3Reflection_QuadTree.dat", "Continent2_QuadTree.dat",
-                                       "Continent4Reflection_QuadTree.dat"};
+constexpr const char* kQuadTreeNamedTrees[] = {"Continent1Reflection_QuadTree.dat", "Continent2Reflection_QuadTree.dat",
+                                               "Continent3Reflection_QuadTree.dat", "Continent2_QuadTree.dat",
+                                               "Continent4Reflection_QuadTree.dat"};
 
 class QuadTreeTest : public ::testing::Test {
  protected:
@@ -78,9 +77,9 @@ class QuadTreeTest : public ::testing::Test {
     if (!s_pEnv->Ready()) return;
     // The archive holds the standard tree under the names the face finder rule looks at.
     CQuadTreeData tree;
-    CQuadTreeTestTree::Make(tree, kTreeDepth, kTreeCell);
+    CQuadTreeTestTree::Make(tree, kQuadTreeDepth, kQuadTreeCell);
     // (Archive entries are stored under lower-case names.)
-    for (std::string name : kNamedTrees) {
+    for (std::string name : kQuadTreeNamedTrees) {
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
       s_pEnv->Add(name, CQuadTreeTestTree::Bytes(tree));
     }
@@ -92,7 +91,7 @@ class QuadTreeTest : public ::testing::Test {
   }
   void SetUp() override {
     REQUIRE_DEVICE(*s_pEnv);
-    CQuadTreeTestTree::Make(m_Data, kTreeDepth, kTreeCell);
+    CQuadTreeTestTree::Make(m_Data, kQuadTreeDepth, kQuadTreeCell);
   }
   void TearDown() override {
     m_pTree.reset();
@@ -109,7 +108,7 @@ class QuadTreeTest : public ::testing::Test {
   std::vector<std::string> Load(std::string name = std::string(), int nearRadius = 1) {
     if (name.empty()) name = Write("Tree_QuadTree.dat", CQuadTreeTestTree::Bytes(m_Data));
     return RecordMissingFiles([&] {
-      m_pTree = std::make_unique<CQuadTree>(m_pVB, m_pIB, m_nVertexCount, "Mesh", name, kTreeDepth, m_Cullings, 2,
+      m_pTree = std::make_unique<CQuadTree>(m_pVB, m_pIB, m_nVertexCount, "Mesh", name, kQuadTreeDepth, m_Cullings, 2,
                                             m_Files, nearRadius);
     });
   }
@@ -118,19 +117,19 @@ class QuadTreeTest : public ::testing::Test {
     CSingleton<CCamera>::Instance()->m_vPosition = eye;
     int triangles = -1, vertices = -1;
     m_pTree->MarkVisible(triangles, vertices, fill);
-    EXPECT_EQ(vertices, (kTreeSide + 1) * (kTreeSide + 1));
+    EXPECT_EQ(vertices, (kQuadTreeSide + 1) * (kQuadTreeSide + 1));
     return triangles;
   }
   // How often each cell (x + z * S) appears in the filled index buffer.
   std::vector<int> FilledCells(int triangles) {
-    std::vector<int> count(kTreeSide * kTreeSide, 0);
+    std::vector<int> count(kQuadTreeSide * kQuadTreeSide, 0);
     void* data = nullptr;
     if (FAILED(m_pIB->Lock(0, 0, &data, D3DLOCK_READONLY))) {
       ADD_FAILURE() << "the index buffer cannot be read";
       return count;
     }
     const auto* indices = static_cast<const std::uint16_t*>(data);
-    for (int t = 0; t < triangles; t += 2) ++count[CQuadTreeTestTree::CellOfBlock(indices + t * 3, kTreeDepth)];
+    for (int t = 0; t < triangles; t += 2) ++count[CQuadTreeTestTree::CellOfBlock(indices + t * 3, kQuadTreeDepth)];
     m_pIB->Unlock();
     return count;
   }
@@ -164,7 +163,7 @@ TEST_F(QuadTreeTest, LoadsTheTreeAndHandsBackItsBuffers) {
   EXPECT_NE(m_pVB, nullptr);
   EXPECT_NE(m_pIB, nullptr);
   EXPECT_EQ(m_nVertexCount, 17 * 17);
-  EXPECT_EQ(m_pTree->m_nSide, kTreeSide);
+  EXPECT_EQ(m_pTree->m_nSide, kQuadTreeSide);
   EXPECT_FLOAT_EQ(m_pTree->m_fMinX, 0);
   EXPECT_FLOAT_EQ(m_pTree->m_fMaxX, 160);
   EXPECT_FLOAT_EQ(m_pTree->m_fMinZ, 0);
@@ -192,7 +191,9 @@ TEST_F(QuadTreeTest, AsksTheFrustumFirstAndTheOcclusionOnlyWhatItPasses) {
   Mark(false, D3DXVECTOR3(1, 2, 3));
   ASSERT_EQ(m_Frustum.m_Eyes.size(), 1u);
   EXPECT_FLOAT_EQ(m_Occlusion.m_Eyes.at(0).z, 3);
-  const auto at = [&](const std::string& entry) { return std::find(m_Log.begin(), m_Log.end(), entry) - m_Log.begin(); };
+  const auto at = [&](const std::string& entry) {
+    return std::find(m_Log.begin(), m_Log.end(), entry) - m_Log.begin();
+  };
   EXPECT_EQ(m_Log.at(0), "F0");
   EXPECT_EQ(m_Log.at(1), "O0");
   EXPECT_EQ(m_Log.at(2), "F1");
@@ -213,9 +214,7 @@ TEST_F(QuadTreeTest, NumbersBoxesInPreOrderAndSkipsCulledSubtrees) {
   EXPECT_EQ(m_Frustum.m_Asked, all);
   EXPECT_EQ(m_pTree->GetVisitCounter(), 341);
 
-  const struct {
-    unsigned short culled, next;
-  } cases[] = {{1, 86}, {4, 5}, {0, 0}, {86, 171}, {88, 93}, {89, 90}};
+  const struct { unsigned short culled, next; } cases[] = {{1, 86}, {4, 5}, {0, 0}, {86, 171}, {88, 93}, {89, 90}};
   for (const auto& c : cases) {
     m_Frustum.m_Asked.clear();
     m_Occlusion.m_Asked.clear();
@@ -241,7 +240,7 @@ TEST_F(QuadTreeTest, NearLeavesNumberCellsAsTheWalkDoes) {
   ASSERT_EQ(m_Frustum.m_LeafNumbers.size(), 256u);
   const CQuadNearLeaves& near = *m_pTree->GetNearLeaves();
   for (const auto& [cell, number] : m_Frustum.m_LeafNumbers)
-    EXPECT_EQ(near.GetCellNumber(cell % kTreeSide, cell / kTreeSide), number) << cell;
+    EXPECT_EQ(near.GetCellNumber(cell % kQuadTreeSide, cell / kQuadTreeSide), number) << cell;
   // The eye's cell and its neighbours within the radius 1, rows outer.
   EXPECT_EQ(near.GetCameraCellX(), 0);
   EXPECT_EQ(near.GetCameraCellZ(), 15);
@@ -249,6 +248,21 @@ TEST_F(QuadTreeTest, NearLeavesNumberCellsAsTheWalkDoes) {
       static_cast<std::uint16_t>(near.GetCellNumber(0, 14)), static_cast<std::uint16_t>(near.GetCellNumber(1, 14)),
       static_cast<std::uint16_t>(near.GetCellNumber(0, 15)), static_cast<std::uint16_t>(near.GetCellNumber(1, 15))};
   EXPECT_EQ(near.GetNumbers(), expected);
+}
+
+// The near leaves' fill writes the triangles of the cells around the eye's cell, once each.
+TEST_F(QuadTreeTest, NearLeavesFillTheCellsAroundTheEye) {
+  Load();
+  Mark(true, D3DXVECTOR3(15, 0, 15));  // cell (1, 14): its radius-1 square holds 3 x 3 cells
+  unsigned count = 0;
+  m_pTree->GetNearLeaves()->FillIndexBuffer(m_pIB, m_pTree->m_pIndices, count);
+  ASSERT_EQ(count, 9u * 6u);
+  const std::vector<int> filled = FilledCells(static_cast<int>(count / 3));
+  for (int cell = 0; cell < kQuadTreeSide * kQuadTreeSide; ++cell) {
+    const int x = cell % kQuadTreeSide, z = cell / kQuadTreeSide;
+    EXPECT_EQ(filled[cell], x <= 2 && z >= 13 ? 1 : 0) << x << ", " << z;
+  }
+  EXPECT_FALSE(m_pTree->GetNearLeaves()->IsCollected());
 }
 
 // Visible leaves and the neighbours they list are filled once each, whether listed by one
@@ -260,22 +274,22 @@ TEST_F(QuadTreeTest, FillsEveryVisibleOrListedCellOnce) {
   Leaf(0, 0).neighbours[3] = {6, 6};   // after the end: not a neighbour
   Leaf(2, 0).neighbours[0] = {5, 5};
   Leaf(2, 0).neighbours[1] = {0, 0};
-  Leaf(9, 9).neighbours[0] = {8, 8};   // a culled leaf's list is not followed
+  Leaf(9, 9).neighbours[0] = {8, 8};  // a culled leaf's list is not followed
   Load();
   // Only row 0 and the leaf (9, 9) pass the frustum; (9, 9) then fails the occlusion.
   m_Frustum.m_Reject = [](const D3DXVECTOR3* box, unsigned short) {
-    if (box[1].x - box[0].x > kTreeCell * 1.5f) return false;
-    return !(box[0].z > 155 || IsCellBox(box, 9, 9));
+    if (box[1].x - box[0].x > kQuadTreeCell * 1.5f) return false;
+    return !(box[0].z > 155 || IsQuadTreeCellBox(box, 9, 9));
   };
-  m_Occlusion.m_Reject = [](const D3DXVECTOR3* box, unsigned short) { return IsCellBox(box, 9, 9); };
+  m_Occlusion.m_Reject = [](const D3DXVECTOR3* box, unsigned short) { return IsQuadTreeCellBox(box, 9, 9); };
   const int triangles = Mark(true);
-  std::set<int> expected = {5 + 5 * kTreeSide};
-  for (int x = 0; x < kTreeSide; ++x) expected.insert(x);
+  std::set<int> expected = {5 + 5 * kQuadTreeSide};
+  for (int x = 0; x < kQuadTreeSide; ++x) expected.insert(x);
   EXPECT_EQ(triangles, static_cast<int>(expected.size()) * 2);
   const std::vector<int> filled = FilledCells(triangles);
-  for (int cell = 0; cell < kTreeSide * kTreeSide; ++cell) {
+  for (int cell = 0; cell < kQuadTreeSide * kQuadTreeSide; ++cell) {
     EXPECT_EQ(filled[cell], expected.count(cell) ? 1 : 0) << cell;
-    EXPECT_EQ(m_pTree->IsLeafVisible(cell % kTreeSide, cell / kTreeSide), expected.count(cell) == 1) << cell;
+    EXPECT_EQ(m_pTree->IsLeafVisible(cell % kQuadTreeSide, cell / kQuadTreeSide), expected.count(cell) == 1) << cell;
   }
   // Without fill the same cells are marked and nothing is filled.
   EXPECT_EQ(Mark(false), 0);
@@ -289,8 +303,8 @@ TEST_F(QuadTreeTest, CulledRootKeepsThePreviousMarks) {
   EXPECT_EQ(Mark(true), 512);
   m_Occlusion.m_Reject = [](const D3DXVECTOR3*, unsigned short index) { return index == 0; };
   EXPECT_EQ(Mark(true), 0);
-  for (unsigned z = 0; z < kTreeSide; ++z)
-    for (unsigned x = 0; x < kTreeSide; ++x) EXPECT_TRUE(m_pTree->IsLeafVisible(x, z)) << x << ", " << z;
+  for (unsigned z = 0; z < kQuadTreeSide; ++z)
+    for (unsigned x = 0; x < kQuadTreeSide; ++x) EXPECT_TRUE(m_pTree->IsLeafVisible(x, z)) << x << ", " << z;
 }
 
 // The three reflection names keep the face finder out; the same data under any other name
@@ -317,7 +331,7 @@ TEST_F(QuadTreeTest, RefusesMalformedFilesNamingThem) {
   Leaf(3, 3).neighbours[0] = {16, 0};
   const std::string badNeighbour = CQuadTreeTestTree::Bytes(m_Data);
   CQuadTreeData shallow;
-  CQuadTreeTestTree::Make(shallow, 3, kTreeCell);
+  CQuadTreeTestTree::Make(shallow, 3, kQuadTreeCell);
   const struct {
     const char* what;
     std::string bytes;
@@ -332,9 +346,8 @@ TEST_F(QuadTreeTest, RefusesMalformedFilesNamingThem) {
   for (const auto& c : cases) {
     const std::string path = Write("Bad_QuadTree.dat", c.bytes);
     try {
-      RecordMissingFiles([&] {
-        CQuadTree tree(m_pVB, m_pIB, m_nVertexCount, "Mesh", path, c.depth, m_Cullings, 2, m_Files, 1);
-      });
+      RecordMissingFiles(
+          [&] { CQuadTree tree(m_pVB, m_pIB, m_nVertexCount, "Mesh", path, c.depth, m_Cullings, 2, m_Files, 1); });
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const CGameException& e) {
       EXPECT_NE(e.find("Bad_QuadTree.dat"), std::string::npos) << c.what << ": " << e;
