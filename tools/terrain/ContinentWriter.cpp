@@ -13,6 +13,7 @@
 #include "terrain/NeighboursMap.h"
 #include "terrain/QuadTreeBuilder.h"
 #include "tools/model/write/GdlWriter.h"
+#include "tools/terrain/GroundPictures.h"
 
 namespace {
 
@@ -163,4 +164,6 @@ void CContinentWriter::WriteAll() {
   WriteRefinement(faces, welded);
   WriteMesh("Reflection_Mesh.gdl", m_Description.m_nReflectionMesh, vertices, indices);
   WriteTree("Reflection_QuadTree.dat", vertices, indices, nullptr, nullptr);
+  CGroundPictures(m_Description, m_Shape).WriteAll(m_sFolder);
+  m_Progress << "Ground textures and the sound zone map written\n";
 }
