@@ -20,6 +20,7 @@ constexpr int kFlags = GDL_KEEP_GEOMETRY | GDL_NO_TEXTURES;
 
 class CFlatGround : public iHeightMap {
  public:
+  ~CFlatGround() noexcept override = default;  // a test fixture member: must not throw
   float GetHeight(float /*x*/, float /*z*/) override { return m_fHeight; }
   bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
     minX = minZ = -1000.0f;

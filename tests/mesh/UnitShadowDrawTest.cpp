@@ -31,6 +31,7 @@ constexpr std::uint32_t kGround = 0xFF808080u;
 
 class CFlatGroundInUnitShadowDraw : public iHeightMap {
  public:
+  ~CFlatGroundInUnitShadowDraw() noexcept override = default;  // a test fixture member: must not throw
   float GetHeight(float /*x*/, float /*z*/) override { return 0.0f; }
   bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
     minX = minZ = -1000.0f;

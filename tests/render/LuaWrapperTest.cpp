@@ -57,6 +57,7 @@ class LuaWrapperTest : public testing::Test {
 // A height map whose height is x + 2z inside the square 0..100 on both axes.
 class CSlopeMap : public iHeightMap {
  public:
+  ~CSlopeMap() noexcept override = default;  // a test fixture member: must not throw
   float GetHeight(float x, float z) override {
     return x < 0 || z < 0 || x > 100 || z > 100 ? iHeightMap::OUTSIDE : x + 2 * z;
   }

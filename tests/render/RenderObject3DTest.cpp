@@ -21,6 +21,7 @@ void ExpectMatrixNearInRenderObject3D(const D3DXMATRIX& a, const D3DXMATRIX& b, 
 // A ramp on the square 0..100 of x and z: height = x + 2z; OUTSIDE elsewhere.
 class CFakeHeightMap : public iHeightMap {
  public:
+  ~CFakeHeightMap() noexcept override = default;  // a test fixture member: must not throw
   float GetHeight(float x, float z) override {
     if (x < 0 || x > 100 || z < 0 || z > 100) return OUTSIDE;
     return x + 2 * z;

@@ -33,6 +33,7 @@ namespace {
 // Terrain over x and z in 0 .. 1600: height x / 100 inside, outside beyond.
 class CSlopedMap : public iHeightMap {
  public:
+  ~CSlopedMap() noexcept override = default;  // a test fixture member: must not throw
   float GetHeight(float x, float z) override {
     if (x < 0 || x > kExtent || z < 0 || z > kExtent) return OUTSIDE;
     return x / 100.0f;
