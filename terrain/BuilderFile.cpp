@@ -29,9 +29,10 @@ void CBuilderFile::PutBytes(const void* data, std::size_t size) {
 
 void CBuilderFile::Save(const std::string& name) const { Save(name, m_Bytes); }
 
-void CBuilderFile::Save(const std::string& name, const std::vector<unsigned char>& bytes) {
+void CBuilderFile::Save(const std::string& name, const std::vector<unsigned char>& bytes, const char* source,
+                        int line) {
   std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) throw CGameException("Невозможно создать файл - '" + name + "'", nullptr, 0);
+  if (file == nullptr) throw CGameException("Невозможно создать файл - '" + name + "'", source, line);
   const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) THROW_GAME_EXCEPTION("Cannot write the file - '" + name + "'");

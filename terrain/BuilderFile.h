@@ -17,9 +17,11 @@ class CBuilderFile {
   const std::vector<unsigned char>& GetBytes() const { return m_Bytes; }
   std::vector<unsigned char>& GetBytes() { return m_Bytes; }
 
-  // Writes the bytes to the file name (binary, replacing it).
+  // Writes the bytes to the file name (binary, replacing it). A writer whose creation
+  // failure the game's logs quote with a source and line passes them.
   void Save(const std::string& name) const;
-  static void Save(const std::string& name, const std::vector<unsigned char>& bytes);
+  static void Save(const std::string& name, const std::vector<unsigned char>& bytes, const char* source = nullptr,
+                   int line = 0);
 
  private:
   std::vector<unsigned char> m_Bytes;

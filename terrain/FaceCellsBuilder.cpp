@@ -34,7 +34,7 @@ std::vector<unsigned char> CFaceCellsBuilder::Serialize(const std::vector<ST_FAC
 }
 
 void CFaceCellsBuilder::Save(const std::string& fileName, const std::vector<ST_FACE_CELL>& cells) {
-  CBuilderFile::Save(fileName, Serialize(cells));
+  CBuilderFile::Save(fileName, Serialize(cells), "Tesselation", 336);
 }
 
 }  // namespace NTesselation

@@ -9,6 +9,7 @@
 #include "terrain/BuilderCell.h"
 #include "terrain/BuilderFile.h"
 #include "terrain/BuilderGrid.h"
+#include "terrain/FaceCellsBuilder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -111,6 +112,13 @@ TEST(BuilderFile, WritesTheBytesOrThrowsWhenTheFileCannotBeCreated) {
     FAIL() << "a file in a missing folder was reported written";
   } catch (const CGameException& e) {
     EXPECT_EQ(std::string(e), "Невозможно создать файл - '" + missing + "'");
+  }
+  // The face cells' writer names the source and line the game's logs quote.
+  try {
+    NTesselation::CFaceCellsBuilder::Save(missing, {});
+    FAIL() << "face cells in a missing folder were reported written";
+  } catch (const CGameException& e) {
+    EXPECT_EQ(std::string(e), "Невозможно создать файл - '" + missing + "'\n---in file - 'Tesselation'\n---line = 336");
   }
 }
 

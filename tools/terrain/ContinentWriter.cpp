@@ -13,6 +13,7 @@
 #include "terrain/NeighboursMap.h"
 #include "terrain/QuadTreeBuilder.h"
 #include "tools/model/write/GdlWriter.h"
+#include "tools/terrain/GroundPictures.h"
 
 namespace {
 
@@ -64,14 +65,15 @@ void CContinentWriter::WriteHeightMap() const {
 void CContinentWriter::MakeMesh(int quads, std::vector<ST_TERRAIN_VERTEX>& vertices,
                                 std::vector<std::uint16_t>& indices) const {
   const CContinentDescription& d = m_Description;
-  const float step = d.m_fSide / static_cast<float>(quads);
+  // side * i / quads: the last row and column lie exactly on the extent's far borders.
+  const auto along = [&d, quads](int i) { return d.m_fSide * static_cast<float>(i) / static_cast<float>(quads); };
   vertices.clear();
   indices.clear();
   for (int j = 0; j <= quads; ++j)
     for (int i = 0; i <= quads; ++i) {
       ST_TERRAIN_VERTEX v{};
-      v.m_vPos[0] = d.m_fX0 + step * static_cast<float>(i);
-      v.m_vPos[2] = d.m_fZ0 + step * static_cast<float>(j);
+      v.m_vPos[0] = d.m_fX0 + along(i);
+      v.m_vPos[2] = d.m_fZ0 + along(j);
       v.m_vPos[1] = m_Shape.Height(v.m_vPos[0], v.m_vPos[2]);
       m_Shape.Normal(v.m_vPos[0], v.m_vPos[2], kSampleStep, v.m_vNormal);
       v.m_fU = static_cast<float>(i) / static_cast<float>(quads);
@@ -163,4 +165,6 @@ void CContinentWriter::WriteAll() {
   WriteRefinement(faces, welded);
   WriteMesh("Reflection_Mesh.gdl", m_Description.m_nReflectionMesh, vertices, indices);
   WriteTree("Reflection_QuadTree.dat", vertices, indices, nullptr, nullptr);
+  CGroundPictures(m_Description, m_Shape).WriteAll(m_sFolder);
+  m_Progress << "Ground textures and the sound zone map written\n";
 }

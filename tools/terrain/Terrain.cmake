@@ -5,7 +5,9 @@ add_executable(corvanex-terrain
   ${CMAKE_CURRENT_LIST_DIR}/TerrainMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContinentDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContinentShape.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ContinentWriter.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ContinentWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GroundPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../font/ImageFiles.cpp)
 target_link_libraries(corvanex-terrain PRIVATE terrain corvanex_modelwrite corvanex_options)
 
 set(_terrain_description ${CMAKE_SOURCE_DIR}/content/Continent1Terrain.txt)
@@ -13,7 +15,8 @@ set(_terrain_dir ${CMAKE_BINARY_DIR}/terrain-content)
 set(_terrain_outputs "")
 foreach(_suffix _HeightMap.nmph _Mesh.gdl Reflection_Mesh.gdl _QuadTree.dat Reflection_QuadTree.dat
     _QuadTree.dat.arr _TesselationRadiuses.dat _TesselationKoeff.dat _TesselationFacesByBoxes.dat
-    _TesselationLevels.dat _TesselationNeighboursMap.dat)
+    _TesselationLevels.dat _TesselationNeighboursMap.dat Grass.tga Rock.tga Sand.tga Clouds.tga Mask.tga
+    Zones.bmp)
   list(APPEND _terrain_outputs ${_terrain_dir}/Continent1${_suffix})
 endforeach()
 add_custom_command(

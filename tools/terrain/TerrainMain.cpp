@@ -4,8 +4,9 @@
 // named after the description's name: NAME_HeightMap.nmph, NAME_Mesh.gdl,
 // NAMEReflection_Mesh.gdl, NAME_QuadTree.dat, NAMEReflection_QuadTree.dat,
 // NAME_QuadTree.dat.arr and NAME_Tesselation{Radiuses,Koeff,FacesByBoxes,Levels,
-// NeighboursMap}.dat. Progress goes to the standard output, errors to the standard error;
-// the exit code is 0 on success.
+// NeighboursMap}.dat, and the ground's pictures NAME{Grass,Rock,Sand,Clouds,Mask}.tga and
+// its ambient sound zone map NAMEZones.bmp. Progress goes to the standard output, errors to
+// the standard error; the exit code is 0 on success.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

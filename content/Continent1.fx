@@ -1,0 +1,179 @@
+// The ground of the demo continent. The continent reads the settings below and sets the
+// matrices each frame: mAnim scrolls the cloud shadows, mMaskCircle centres the mask of the
+// near detail on the eye, mShadow takes the ground's (u, v) into the shadow picture (the
+// figures drawn white from the light). The mesh's (u, v) run 0..1 over the whole continent.
+// Pass 0 draws the ground lit and textured: grass, sand along the shores and under water,
+// rock on steep slopes and high ground. Pass 1 adds finer detail in the cells near the eye.
+// Lights and fog come from the device's state.
+string sName = "Continent1";
+int dwLevel = 1;
+int dwShadowTexSize = 512;
+int dwVertexBufferSize = 65535;
+int dwIndexBufferSize = 196608;
+float fCloudsSpeed = 0.0004;
+float fShadowStrength = 0.55;
+float4x4 mAnim;
+float4x4 mMaskCircle;
+float4x4 mShadow;
+texture tShadow;
+texture tGrass;
+string sGrass = "Continent1Grass.tga";
+texture tRock;
+string sRock = "Continent1Rock.tga";
+texture tSand;
+string sSand = "Continent1Sand.tga";
+texture tClouds;
+string sClouds = "Continent1Clouds.tga";
+texture tMask;
+string sMask = "Continent1Mask.tga";
+
+sampler2D GrassSampler = sampler_state
+{
+    Texture = <tGrass>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D RockSampler = sampler_state
+{
+    Texture = <tRock>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D SandSampler = sampler_state
+{
+    Texture = <tSand>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+sampler2D CloudSampler = sampler_state
+{
+    Texture = <tClouds>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+};
+// The detail circle around the eye; nothing outside it.
+sampler2D MaskSampler = sampler_state
+{
+    Texture = <tMask>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+    AddressU = Border; AddressV = Border; BorderColor = 0x00000000;
+};
+// Outside the light's view there is no shadow: the border is black.
+sampler2D ShadowSampler = sampler_state
+{
+    Texture = <tShadow>;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+    AddressU = Border; AddressV = Border; BorderColor = 0x00000000;
+};
+
+technique GF3
+{
+    pass P0
+    {
+        VertexShader = GroundVS;
+        PixelShader = GroundShadowPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P1
+    {
+        VertexShader = GroundVS;
+        PixelShader = DetailPS;
+        ZEnable = True;
+        ZWriteEnable = False;
+        ZFunc = LessEqual;
+        CullMode = CCW;
+        AlphaBlendEnable = True;
+        SrcBlend = DestColor;
+        DestBlend = SrcColor;
+        AlphaTestEnable = False;
+    }
+}
+
+technique WithoutShadows
+{
+    pass P0
+    {
+        VertexShader = GroundVS;
+        PixelShader = GroundPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P1
+    {
+        VertexShader = GroundVS;
+        PixelShader = DetailPS;
+        ZEnable = True;
+        ZWriteEnable = False;
+        ZFunc = LessEqual;
+        CullMode = CCW;
+        AlphaBlendEnable = True;
+        SrcBlend = DestColor;
+        DestBlend = SrcColor;
+        AlphaTestEnable = False;
+    }
+}
+
+glsl {
+  // The ground's own colour at tiling coordinates t, for a height above the water and the
+  // up component of the normal.
+  vec3 GroundColour(vec2 t, float height, float up) {
+    vec3 grass = texture(GrassSampler, t).rgb;
+    vec3 rock = texture(RockSampler, t * 0.5).rgb;
+    vec3 sand = texture(SandSampler, t * 1.5).rgb;
+    float shore = 1.0 - smoothstep(1.0, 4.0, height);
+    float steep = max(1.0 - smoothstep(0.78, 0.9, up), smoothstep(62.0, 80.0, height));
+    return mix(mix(grass, sand, shore), rock, steep);
+  }
+}
+
+vertex_shader GroundVS {
+  void main() {
+    gl_Position = iPosition * d3d_WorldViewProj;
+    vec3 eye = (iPosition * d3d_WorldView).xyz;
+    vec3 n = normalize(iNormal * d3d_NormalMatrix);
+    vec3 light = d3d_Ambient.rgb;
+    for (int i = 0; i < d3d_LightCount; ++i) {
+      vec3 l = d3d_LightType[i] == 3 ? -d3d_LightDirection[i] : normalize(d3d_LightPosition[i] - eye);
+      light += d3d_LightAmbient[i].rgb + d3d_LightDiffuse[i].rgb * max(dot(n, l), 0.0);
+    }
+    // Without any light the ground is shown fully lit rather than black.
+    if (d3d_LightCount == 0) light = vec3(1.0);
+    vDiffuse = vec4(clamp(light, 0.0, 1.0), 1.0);
+    vec4 uv = vec4(iTexCoord0.xy, 1.0, 0.0);
+    vTexCoord0 = vec4(iTexCoord0.xy * 64.0, iTexCoord0.xy);
+    vTexCoord1 = vec4((vec4(iTexCoord0.xy * 3.0, 1.0, 0.0) * mAnim).xy, (uv * mMaskCircle).xy);
+    vTexCoord2 = vec4((uv * mShadow).xy, iPosition.y, iNormal.y);
+    vFog = d3d_FogFactor(d3d_LightFlags.w != 0 ? length(eye) : abs(eye.z));
+  }
+}
+
+pixel_shader GroundPS {
+  void main() {
+    vec3 ground = GroundColour(vTexCoord0.xy, vTexCoord2.z, vTexCoord2.w);
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    oColor = vec4(ground * clouds * vDiffuse.rgb, 1.0);
+  }
+}
+
+pixel_shader GroundShadowPS {
+  void main() {
+    vec3 ground = GroundColour(vTexCoord0.xy, vTexCoord2.z, vTexCoord2.w);
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    oColor = vec4(ground * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow), 1.0);
+  }
+}
+
+// Multiplied twice over what is drawn (source x dest + dest x source): grey 0.5 keeps the
+// colour, the finer grass texture brightens and darkens it inside the mask's circle.
+pixel_shader DetailPS {
+  void main() {
+    float mask = texture(MaskSampler, vTexCoord1.zw).a;
+    vec3 detail = texture(GrassSampler, vTexCoord0.xy * 7.0).rgb;
+    float l = dot(detail, vec3(0.3, 0.59, 0.11)) / 0.45;
+    oColor = vec4(vec3(mix(0.5, 0.5 * l, 0.5 * mask)), 1.0);
+  }
+}
