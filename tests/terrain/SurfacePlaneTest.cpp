@@ -1,5 +1,5 @@
 // The surface plane over a generated continent mesh: a rectangle inside one face becomes
-// two triangles over its own corners, a rectangle across a face edge is cut into pieces on
+// two triangles over its own corners, a rectangle across a face edge is cut into fragments on
 // both faces at their own heights (and covers exactly its area), and drawn from above it
 // shows its texture coordinates across the rectangle.
 #include <gtest/gtest.h>
@@ -128,10 +128,10 @@ TEST_F(SurfacePlaneTest, ARectangleAcrossAFaceEdgeLiesOnBothFacesAtTheirHeights)
     for (int k = 0; k < 3; ++k) p[k] = &v[static_cast<std::size_t>(t * 3 + k) * CSurfacePlane::FLOATS_PER_VERTEX];
     const double mx = (p[0][0] + p[1][0] + p[2][0]) / 3.0, mz = (p[0][2] + p[1][2] + p[2][2]) / 3.0;
     const int face = FaceUnder(mx, mz);
-    ASSERT_GE(face, 0) << "piece " << t;
+    ASSERT_GE(face, 0) << "fragment " << t;
     faces.insert(face);
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(p[k][1], HeightOn(static_cast<unsigned>(face), p[k][0], p[k][2]) + 0.01, 1e-3) << "piece " << t;
+      EXPECT_NEAR(p[k][1], HeightOn(static_cast<unsigned>(face), p[k][0], p[k][2]) + 0.01, 1e-3) << "fragment " << t;
     area += std::fabs((p[1][0] - p[0][0]) * (p[2][2] - p[0][2]) - (p[2][0] - p[0][0]) * (p[1][2] - p[0][2])) / 2.0;
   }
   EXPECT_EQ(faces.size(), 2u);
