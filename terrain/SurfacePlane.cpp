@@ -20,7 +20,7 @@ namespace {
 constexpr float DEGREES_TO_RADIANS = 0.0174533f;
 constexpr DWORD PLANE_FVF = D3DFVF_XYZ | D3DFVF_TEX1;  // 0x102
 constexpr UINT PLANE_VERTEX_BYTES = 20;
-// Points closer than this (in x and z) are one point of a piece's outline.
+// Points closer than this (in x and z) are one point of a fragment's outline.
 constexpr float SAME_POINT = 1e-4f;
 
 using FaceCorners = std::array<D3DXVECTOR3, 3>;
@@ -129,11 +129,11 @@ void CSurfacePlane::RebuildMesh() {
     }
     if (known) faces.push_back(corners);
   }
-  for (const FaceCorners& face : faces) AddFacePieces(face, faces);
+  for (const FaceCorners& face : faces) AddFaceFragments(face, faces);
   m_nVertexCount = static_cast<int>(m_Vertices.size() / FLOATS_PER_VERTEX);
 }
 
-void CSurfacePlane::AddFacePieces(const FaceCorners& face, const std::vector<FaceCorners>& faces) {
+void CSurfacePlane::AddFaceFragments(const FaceCorners& face, const std::vector<FaceCorners>& faces) {
   const std::unique_ptr<Polygon> triangle =
       ClockwisePolygon({Point(face[0].x, face[0].z), Point(face[1].x, face[1].z), Point(face[2].x, face[2].z)});
   const std::vector<Point> triangleCorners = PointsOf(*triangle);
@@ -165,10 +165,10 @@ void CSurfacePlane::AddFacePieces(const FaceCorners& face, const std::vector<Fac
   for (const Point& p : points) outline->Insert(p);
   outline->Advance(ROTATION_CLOCKWISE);
 
-  for (const std::unique_ptr<Polygon>& piece : Triangulate(std::move(outline))) {
+  for (const std::unique_ptr<Polygon>& fragment : Triangulate(std::move(outline))) {
     // 16-bit indices: a mesh stops short of the limit.
     if (m_Vertices.size() / FLOATS_PER_VERTEX + 3 > std::numeric_limits<std::uint16_t>::max()) return;
-    for (const Point& p : PointsOf(*piece)) {
+    for (const Point& p : PointsOf(*fragment)) {
       const FaceCorners* holder = &face;
       for (const FaceCorners& candidate : faces) {
         if (FaceContains(candidate, p)) {

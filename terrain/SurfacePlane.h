@@ -1,9 +1,9 @@
 #pragma once
 // A textured rectangle draped over the continent: the terrain faces near the rectangle's
-// centre are cut by its outline, the pieces lie 0.01 above their faces' planes and the
-// texture is spread across the rectangle. Moving it (SetCentre) rebuilds the pieces.
+// centre are cut by its outline, the fragments lie 0.01 above their faces' planes and the
+// texture is spread across the rectangle. Moving it (SetCentre) rebuilds the fragments.
 //
-// Vertices: x, y, z, u, v (20 bytes, XYZ | TEX1); the pieces form a triangle list with the
+// Vertices: x, y, z, u, v (20 bytes, XYZ | TEX1); the fragments form a triangle list with the
 // indices 0, 1, 2, ... in managed buffers. The faces come from the CFindFace singleton.
 #include <array>
 #include <cstdint>
@@ -22,7 +22,7 @@ class CSurfacePlane : public CRenderObject {
   static constexpr int FLOATS_PER_VERTEX = 5;
   // How far from the centre (in x and in z) faces are cut.
   static constexpr float SEARCH_HALF_SIZE = 100.0f;
-  // How far above the ground the pieces lie.
+  // How far above the ground the fragments lie.
   static constexpr float LIFT = 0.01f;
 
   // The corners (x/z) describe the rectangle around the origin; each is turned by the angle
@@ -32,10 +32,10 @@ class CSurfacePlane : public CRenderObject {
                 const D3DXVECTOR2& corner3, const D3DXVECTOR2& centre, float angleDegrees, bool createBuffers);
   ~CSurfacePlane() noexcept(false) override;
 
-  // Moves the outline to the new centre and rebuilds the pieces (and the buffers).
+  // Moves the outline to the new centre and rebuilds the fragments (and the buffers).
   void SetCentre(float x, float z);
   void SetCentre(const D3DXVECTOR2& centre) { SetCentre(centre.x, centre.y); }
-  // The identity world transform, the texture on stage 0, the pieces in every pass.
+  // The identity world transform, the texture on stage 0, the fragments in every pass.
   void Render() override;
   void OnLostDevice() override;
   void OnResetDevice() override;
@@ -50,8 +50,8 @@ class CSurfacePlane : public CRenderObject {
 
  private:
   void RebuildMesh();
-  // Cuts one terrain face (its three corners, x/y/z) with the outline and appends the pieces.
-  void AddFacePieces(const std::array<D3DXVECTOR3, 3>& face, const std::vector<std::array<D3DXVECTOR3, 3>>& faces);
+  // Cuts one terrain face (its three corners, x/y/z) with the outline and appends the fragments.
+  void AddFaceFragments(const std::array<D3DXVECTOR3, 3>& face, const std::vector<std::array<D3DXVECTOR3, 3>>& faces);
   void CreateBuffers();
   void ReleaseBuffers();
 
