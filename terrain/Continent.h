@@ -62,6 +62,7 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   int GetIndexBufferSize() const { return m_nIndexBufferSize; }
   const D3DXMATRIX& GetAnimMatrix() const { return m_mAnim; }
   CTexture* GetShadowTexture() const { return m_pShadowTexture; }
+  NTesselation::CTesselation* GetTesselation() const { return m_pTesselation; }
 
   // Given the ambient sound manager when the continent goes: the engine keeps its volume,
   // deletes it and clears its own pointer. Without a hook the manager is deleted here.

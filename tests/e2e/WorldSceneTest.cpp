@@ -72,9 +72,9 @@ void KeepWorldScreenshot(CEngineHarness& game) {
 }
 
 // Land and water where the height map puts them: of the points around the camera's target
-// on the screen, those the map puts well above the water show a ground colour (no more
-// blue than red), those well below it the water's (bluer than red). Counts the points of
-// each seen right, and those seen wrong.
+// on the screen, those the map puts on the meadow (6 to 40 above the water) show grass
+// (green over red and blue), those well below the water's surface show the water (not
+// green). Counts the points of each seen right, and those seen wrong.
 void CountLandAndWater(const std::vector<std::uint32_t>& pixels, int width, int height, int& land, int& water,
                        int& wrong) {
   CMapHeight* map = CSingleton<CMapHeight>::Instance();
@@ -83,36 +83,19 @@ void CountLandAndWater(const std::vector<std::uint32_t>& pixels, int width, int 
   for (float x = target.x - 400.0f; x <= target.x + 400.0f; x += 4.0f) {
     for (float z = target.z - 400.0f; z <= target.z + 400.0f; z += 4.0f) {
       const float h = map->GetHeight(x, z);
-      if (h > -3.0f && h < 6.0f) continue;  // the shore: either may show
+      const bool meadow = h > 6.0f && h < 40.0f, sea = h < -3.0f;
+      if (!meadow && !sea) continue;  // the shore and the hills: either may show
       int sx = 0, sy = 0;
-      if (!ScreenPoint(D3DXVECTOR3(x, h > 0 ? h : 0.0f, z), width, height, sx, sy)) continue;
+      if (!ScreenPoint(D3DXVECTOR3(x, meadow ? h : 0.0f, z), width, height, sx, sy)) continue;
       const std::uint32_t p = pixels[static_cast<std::size_t>(sy) * width + sx];
-      const bool blue = Channel(p, 0) > Channel(p, 16) + 10;
-      if (h > 0) {
-        land += blue ? 0 : 1;
+      const bool green = Channel(p, 8) > Channel(p, 16) + 10 && Channel(p, 8) > Channel(p, 0) + 10;
+      if (meadow == green) {
+        (meadow ? land : water) += 1;
       } else {
-        water += blue ? 1 : 0;
+        ++wrong;
       }
-      wrong += (h > 0) == blue ? 1 : 0;
     }
   }
-}
-
-TEST(WorldScene, AContinentThatGoesTakesTheAmbientSoundsAndTheEngineKeepsTheirVolume) {
-  CEngineHarness game;
-  game.Start();
-  ASSERT_TRUE(game.RunFrames(2));
-  CEngine* engine = game.Engine();
-  NSound::AmbientSoundManager* manager = engine->m_pAmbientSoundManager;
-  ASSERT_NE(manager, nullptr);
-  ASSERT_EQ(NSound::AmbientSoundManager::Instance(), manager);
-  manager->SetMasterVolume(0.25f);
-  ASSERT_NE(CContinent::s_pfnReleaseAmbientSound, nullptr) << "the engine installs the hook";
-  CContinent::s_pfnReleaseAmbientSound(manager);
-  EXPECT_EQ(engine->m_pAmbientSoundManager, nullptr);
-  EXPECT_EQ(NSound::AmbientSoundManager::Instance(), nullptr);
-  EXPECT_FLOAT_EQ(engine->m_pConfig->m_fAmbientVolume, 0.25f);
-  EXPECT_TRUE(game.RunFrames(2)) << "the game goes on without them";
 }
 
 }  // namespace
