@@ -3,7 +3,8 @@
 // - a recorded flight over the coast: each timed frame (update, shadow pass, refinement step,
 //   visible cells, passes, present) is followed by an untimed empty frame timed apart; the
 //   ratio of the two medians is the figure next to the frame time (goal: at most 8 ms a
-//   frame). Every frame ends by reading the centre pixel, which must show the ground.
+//   frame); a third frame, also timed apart, draws the mirrored ground too, for the share of
+//   the reflection. Every frame ends by reading the centre pixel, which must show the ground.
 // - the refinement along a walk: the worst single step of NTesselation::CTesselation::Update
 //   (goal: at most 1 ms) and the time of a whole CContinent::Retesselate; the refined mesh
 //   must have grown.
@@ -105,14 +106,16 @@ class CContinentBenchScene {
     camera->UpdateNow();
   }
 
-  // One frame; false when a device call failed or the centre pixel shows no ground.
-  bool Frame(int frame, bool ground) {
+  // One frame; false when a device call failed or the centre pixel shows no ground. With
+  // `reflection` the mirrored ground is drawn as well, as the water's reflection pass asks.
+  bool Frame(int frame, bool ground, bool reflection = false) {
     LookAt(frame);
     bool ok = SUCCEEDED(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kContinentClear, 1.0f, 0));
     ok = SUCCEEDED(g_pD3DDevice->BeginScene()) && ok;
     if (ground) {
       m_pContinent->Update(16.0f);
       m_pContinent->Render();
+      if (reflection) m_pContinent->RenderReflection();
     }
     ok = SUCCEEDED(g_pD3DDevice->EndScene()) && ok;
     ok = SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr)) && ok;
@@ -143,7 +146,7 @@ void BM_ContinentFlightFrameWarm800x600(benchmark::State& state) {
     scene.Continent().Retesselate();
     int frame = 0, failed = 0;
     if (!scene.Frame(frame, true)) ++failed;  // compiles the shaders
-    std::vector<double> full, empty;
+    std::vector<double> full, empty, mirrored;
     for (auto _ : state) {
       ++frame;
       const auto start = std::chrono::steady_clock::now();
@@ -151,7 +154,10 @@ void BM_ContinentFlightFrameWarm800x600(benchmark::State& state) {
       const auto middle = std::chrono::steady_clock::now();
       state.PauseTiming();
       if (!scene.Frame(frame, false)) ++failed;
-      empty.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count());
+      const auto emptyEnd = std::chrono::steady_clock::now();
+      if (!scene.Frame(frame, true, true)) ++failed;
+      mirrored.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - emptyEnd).count());
+      empty.push_back(std::chrono::duration<double>(emptyEnd - middle).count());
       full.push_back(std::chrono::duration<double>(middle - start).count());
       state.ResumeTiming();
     }
@@ -161,6 +167,10 @@ void BM_ContinentFlightFrameWarm800x600(benchmark::State& state) {
     }
     state.counters["frameMs"] = nBench::Median(full) * 1000.0;
     state.counters["ratio"] = nBench::Median(full) / std::max(nBench::Median(empty), 1e-9);
+    // The mirrored ground's share of a frame that draws it too (the water's reflection pass
+    // without the water).
+    const double withMirror = std::max(nBench::Median(mirrored), 1e-9);
+    state.counters["reflectionShare"] = std::max(0.0, withMirror - nBench::Median(full)) / withMirror;
     state.counters["vertices"] = scene.Continent().GetVertexCount();
     if (scene.Continent().GetVertexCount() <= scene.StartVertices()) state.SkipWithError("the ground was never refined");
   } catch (const std::exception& e) {
