@@ -17,6 +17,7 @@
 #include "tests/core/BitmapFixture.h"
 #include "tests/platform/ImageFileFixture.h"
 #include "tests/mesh/SkinFixtures.h"
+#include "tests/terrain/QuadTreeTestTree.h"
 #include "tools/model/write/GdlWriter.h"
 
 namespace {
@@ -211,6 +212,22 @@ void WriteHorizonSeeds(const fs::path& out) {
   WriteBytes(out / "short.dat", file);
 }
 
+// Terrain quadtree files of depth 2 (the fuzz target's): a flat grid, one whose leaves list
+// neighbours, and one cut inside its indices.
+void WriteQuadTreeSeeds(const fs::path& out) {
+  CQuadTreeData tree;
+  CQuadTreeTestTree::Make(tree, 2, 10.0f);
+  WriteBytes(out / "grid.dat", tree.Serialize());
+  tree.ForEachLeaf([](ST_QUAD_NODE& leaf) {
+    leaf.neighbours[0] = {(leaf.cellX + 1) % 4, leaf.cellZ};
+    leaf.neighbours[1] = {leaf.cellX, (leaf.cellZ + 3) % 4};
+  });
+  std::vector<std::uint8_t> bytes = tree.Serialize();
+  WriteBytes(out / "neighbours.dat", bytes);
+  bytes.resize(bytes.size() - 7);
+  WriteBytes(out / "cut.dat", bytes);
+}
+
 // Font glyph tables (256 records of 9 floats): a plain one, one record short, one with a
 // NaN.
 void WriteGlyphTableSeeds(const fs::path& out) {
@@ -324,6 +341,54 @@ void WriteTalkDatSeeds(const fs::path& out, const fs::path& content) {
                                           "#talk 4.7 { #hero b Me 10 f #hero b Me 10 f #hero x }\n");
 }
 
+// Terrain files over the grid mesh the terrain targets use (4 x 4 squares, 32 faces): a
+// height map, the edge table of one triangle, face cells with a level map, and neighbour
+// records.
+void WriteTerrainSeeds(const fs::path& out) {
+  std::string bytes;
+  const auto u16 = [&bytes](std::uint32_t v) {
+    char le[2];
+    WriteLE16(le, v);
+    bytes.append(le, 2);
+  };
+  const auto u32 = [&bytes](std::uint32_t v) {
+    char le[4];
+    WriteLE32(le, v);
+    bytes.append(le, 4);
+  };
+  const auto flush = [&bytes](const fs::path& path) {
+    CArchiveFixture::Write(path, bytes);
+    bytes.clear();
+  };
+  const std::uint32_t faces = 32;
+
+  u32(3), u32(2), u32(static_cast<std::uint32_t>(-10)), u32(20);
+  for (std::uint32_t sample : {0u, 100u, 65535u, 7u, 300u, 12u}) u16(sample);
+  u32(std::bit_cast<std::uint32_t>(2.0f)), u32(std::bit_cast<std::uint32_t>(-5.0f));
+  flush(out / "height_map/grid.nmph");
+
+  u32(3), u32(2), u16(1), u16(0xFFFF), u16(2), u16(0xFFFF), u32(1), u16(2), u16(0xFFFF), u32(0);
+  flush(out / "neighbours_map/triangle.dat");
+
+  u32(4 + faces * 8), u32(faces);
+  for (std::uint32_t f = 0; f < faces; ++f) u32(f % 2), u32(f / 2 % 2);
+  u32(faces), u32(5);
+  for (std::uint32_t r = 0; r < faces; ++r) {
+    u32(1), u16((r + 9) % faces);
+    u32(2), u16((r + 2) % faces), u16((r + 5) % faces);
+    u32(1), u16((r + 1) % faces | 1u << 14);
+    u32(1), u16(r);
+  }
+  flush(out / "tesselation_levels/grid.bin");
+
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    u32(f == 0 || f + 1 == faces ? 1 : 2), u16(f == 0 ? 1 : f - 1), u16(f + 1 < faces ? f + 1 : 0), u16(0), u16(0);
+  }
+  flush(out / "face_adjacency/chain.arr");
+  bytes.assign(faces * 12, '\0');
+  flush(out / "face_adjacency/none.arr");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -332,8 +397,9 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const fs::path content = argv[2];
   for (const char* target :
-       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "glyph_table",
-        "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk"})
+       {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
+        "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
+        "tesselation_levels", "face_adjacency"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -342,12 +408,14 @@ int main(int argc, char** argv) {
   WriteKeywordSeeds(out / "keyword");
   WriteInputReplaySeeds(out / "input_replay");
   WriteHorizonSeeds(out / "horizon");
+  WriteQuadTreeSeeds(out / "quadtree");
   WriteGlyphTableSeeds(out / "glyph_table");
   WriteGdlSeeds(out / "gdl");
   WriteSkmSeeds(out / "skm");
   WriteSkaSeeds(out / "ska");
   WriteDatFileSeeds(out / "dat_file");
   WriteTalkDatSeeds(out / "talk_dat", content);
+  WriteTerrainSeeds(out);
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -13,6 +13,7 @@ set(CORVANEX_FUZZ_TARGETS
   input_replay:InputReplayFuzzer.cpp
   glyph_table:GlyphTableFuzzer.cpp
   horizon:HorizonFuzzer.cpp
+  quadtree:QuadTreeFuzzer.cpp
   gdl:GdlFuzzer.cpp
   skm:SkmFuzzer.cpp
   ska:SkaFuzzer.cpp
@@ -20,4 +21,8 @@ set(CORVANEX_FUZZ_TARGETS
   dat_file:DatFileFuzzer.cpp
   talk_dat:TalkDatFuzzer.cpp
   save_chunk:SaveChunkFuzzer.cpp
+  height_map:HeightMapFuzzer.cpp
+  neighbours_map:NeighboursMapFuzzer.cpp
+  tesselation_levels:TesselationLevelsFuzzer.cpp
+  face_adjacency:FaceAdjacencyFuzzer.cpp
 )

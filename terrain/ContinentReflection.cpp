@@ -4,8 +4,8 @@
 #include "render/Effect.h"
 #include "render/FrustumCulling.h"
 #include "render/OcclusionCulling.h"
-#include "terrain/QuadTree.h"
 #include "render/RenderDevice.h"
+#include "terrain/QuadTree.h"
 #include "terrain/TerrainVertex.h"
 
 CContinentReflection::CContinentReflection(const std::string& name)
@@ -24,8 +24,8 @@ CContinentReflection::~CContinentReflection() noexcept(false) {
 }
 
 void CContinentReflection::GetDescription(std::string& meshName, std::string& fileName, std::uint8_t& depth,
-                                          CCulling**& cullings, std::uint8_t& cullingCount,
-                                          std::string*& cullingFiles, int& nearRadius) {
+                                          CCulling**& cullings, std::uint8_t& cullingCount, std::string*& cullingFiles,
+                                          int& nearRadius) {
   meshName = m_sName + "Reflection_Mesh";
   fileName = m_sName + "Reflection_QuadTree.dat";
   depth = 4;

@@ -17,9 +17,8 @@ class CCulledObject : public CGameObject {
   CCulledObject();
   ~CCulledObject() noexcept(false) override;
 
-  virtual void GetDescription(std::string& meshName, std::string& fileName, std::uint8_t& depth,
-                              CCulling**& cullings, std::uint8_t& cullingCount, std::string*& cullingFiles,
-                              int& nearRadius) = 0;
+  virtual void GetDescription(std::string& meshName, std::string& fileName, std::uint8_t& depth, CCulling**& cullings,
+                              std::uint8_t& cullingCount, std::string*& cullingFiles, int& nearRadius) = 0;
 
   // Creates the tree from the description (throws what the tree throws).
   void Build();

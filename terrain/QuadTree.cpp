@@ -33,8 +33,8 @@ CQuadTree::CQuadTree(IDirect3DVertexBuffer9*& outVB, IDirect3DIndexBuffer9*& out
   // A tree of another depth is not one the continents are built with (and deeper ones would
   // outgrow the 16-bit node numbers).
   if (depth != kContinentDepth)
-    throw CGameException(m_sFileName + " - a quadtree of depth " + std::to_string(depth) + " is not supported",
-                         nullptr, 0);
+    throw CGameException(m_sFileName + " - a quadtree of depth " + std::to_string(depth) + " is not supported", nullptr,
+                         0);
   m_nLeafCount = 1 << (2 * depth);
   m_nSide = 1 << depth;
   if (!IsReflectionFile(m_sFileName)) m_pFindFace = CSingleton<CFindFace>::Instance();
@@ -64,7 +64,9 @@ void CQuadTree::Finish(int nearRadius) {
   m_fMinZ = root.box[2].z;
   m_fCellWidth = (m_fMaxX - m_fMinX) / static_cast<float>(m_nSide);
   m_fCellDepth = (m_fMaxZ - m_fMinZ) / static_cast<float>(m_nSide);
-  const std::uint16_t radius = nearRadius < 0 ? 0 : nearRadius > 0xFFFF ? 0xFFFF : static_cast<std::uint16_t>(nearRadius);
+  const std::uint16_t radius = nearRadius < 0        ? 0
+                               : nearRadius > 0xFFFF ? 0xFFFF
+                                                     : static_cast<std::uint16_t>(nearRadius);
   m_pNear = std::make_unique<CQuadNearLeaves>(m_nDepth, radius, m_fMinX, m_fMaxX, m_fMaxZ, m_fMinZ);
   m_pCamera = CSingleton<CCamera>::Instance();
   if (m_pFindFace != nullptr) m_pFindFace->LoadAdjacency(m_sFileName);

@@ -21,9 +21,9 @@ class CQuadNearLeaves;
 class CQuadTree {
  public:
   // Throws a CGameException naming the file when it is malformed (see CQuadTreeData).
-  CQuadTree(IDirect3DVertexBuffer9*& outVB, IDirect3DIndexBuffer9*& outIB, int& outVertexCount,
-            std::string meshName, std::string fileName, std::uint8_t depth, CCulling** cullings,
-            std::uint8_t cullingCount, std::string* cullingFiles, int nearRadius);
+  CQuadTree(IDirect3DVertexBuffer9*& outVB, IDirect3DIndexBuffer9*& outIB, int& outVertexCount, std::string meshName,
+            std::string fileName, std::uint8_t depth, CCulling** cullings, std::uint8_t cullingCount,
+            std::string* cullingFiles, int nearRadius);
   ~CQuadTree();
 
   void MarkVisible(int& outTriangles, int& outVertexCount, bool fill);

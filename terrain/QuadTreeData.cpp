@@ -125,8 +125,9 @@ bool CQuadTreeData::CheckRanges(std::string& error) const {
     if (node.children[0] != nullptr) continue;
     const std::int64_t start = node.indexStart, end = node.indexEnd;
     if (start < 0 || start > end || end > count || start % 3 != 0 || end % 3 != 0) {
-      error = "the leaf (" + std::to_string(node.cellX) + ", " + std::to_string(node.cellZ) + ") has the index range [" +
-              std::to_string(start) + ", " + std::to_string(end) + ") of " + std::to_string(count) + " indices";
+      error = "the leaf (" + std::to_string(node.cellX) + ", " + std::to_string(node.cellZ) +
+              ") has the index range [" + std::to_string(start) + ", " + std::to_string(end) + ") of " +
+              std::to_string(count) + " indices";
       return false;
     }
   }

@@ -47,8 +47,10 @@ void Oriented(const ST_INDEX& face, std::uint16_t entry, std::uint16_t out[3]) {
 }
 
 // The new vertices a split of one face to depth can make at most: every vertex of the
-// 2^depth subdivision plus one midpoint per small edge on the halved side.
+// 2^depth subdivision plus one midpoint per small edge on the halved side. Depths whose
+// count is past any 16-bit index range give that range (the split is refused).
 std::size_t MostNewVertices(int depth) {
+  if (depth > 9) return std::size_t{1} << 20;
   const std::size_t side = std::size_t{1} << depth;
   return (side + 1) * (side + 2) / 2 + side;
 }

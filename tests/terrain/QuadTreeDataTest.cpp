@@ -1,8 +1,6 @@
 // The quadtree file: a generated tree written and read back gives the same bytes, and files
 // that are cut short, too long, of another depth or with counts, ranges, cells, neighbours
 // or indices that do not fit the data are refused with the reason.
-#include "terrain/QuadTreeData.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,20 +8,21 @@
 #include <vector>
 
 #include "platform/LittleEndian.h"
+#include "terrain/QuadTreeData.h"
 #include "tests/terrain/QuadTreeTestTree.h"
 
 namespace {
 
-constexpr unsigned kDataDepth = 2;
+constexpr unsigned kQuadTreeDataDepth = 2;
 
 std::vector<unsigned char> QuadTreeDataBytes(const std::function<void(CQuadTreeData&)>& change = nullptr) {
   CQuadTreeData tree;
-  CQuadTreeTestTree::Make(tree, kDataDepth, 10.0f);
+  CQuadTreeTestTree::Make(tree, kQuadTreeDataDepth, 10.0f);
   if (change) change(tree);
   return tree.Serialize();
 }
 
-ST_QUAD_NODE& FirstLeaf(CQuadTreeData& tree) {
+ST_QUAD_NODE& QuadTreeDataFirstLeaf(CQuadTreeData& tree) {
   ST_QUAD_NODE* first = nullptr;
   tree.ForEachLeaf([&](ST_QUAD_NODE& leaf) {
     if (first == nullptr) first = &leaf;
@@ -32,10 +31,10 @@ ST_QUAD_NODE& FirstLeaf(CQuadTreeData& tree) {
 }
 
 // The file offsets of the vertex and index counts of the generated depth-2 tree.
-constexpr std::size_t kTreeBytes = 16 * 144 + 5 * 96;
-constexpr std::size_t kIndexCountAt = kTreeBytes + 4 + 25 * 32;
+constexpr std::size_t kQuadTreeDataTreeBytes = 16 * 144 + 5 * 96;
+constexpr std::size_t kQuadTreeDataIndexCountAt = kQuadTreeDataTreeBytes + 4 + 25 * 32;
 
-std::vector<unsigned char> WithU32(std::vector<unsigned char> bytes, std::size_t at, std::uint32_t value) {
+std::vector<unsigned char> QuadTreeDataWithU32(std::vector<unsigned char> bytes, std::size_t at, std::uint32_t value) {
   WriteLE32(bytes.data() + at, value);
   return bytes;
 }
@@ -44,16 +43,16 @@ std::vector<unsigned char> WithU32(std::vector<unsigned char> bytes, std::size_t
 
 TEST(QuadTreeData, WritesTheBytesItReads) {
   CQuadTreeData made;
-  CQuadTreeTestTree::Make(made, kDataDepth, 10.0f);
+  CQuadTreeTestTree::Make(made, kQuadTreeDataDepth, 10.0f);
   // A neighbour list ending early: the slots after the end are kept as they are.
-  FirstLeaf(made).neighbours[0] = {1, 0};
-  FirstLeaf(made).neighbours[2] = {77, -5};
+  QuadTreeDataFirstLeaf(made).neighbours[0] = {1, 0};
+  QuadTreeDataFirstLeaf(made).neighbours[2] = {77, -5};
   const std::vector<unsigned char> bytes = made.Serialize();
-  ASSERT_EQ(bytes.size(), kIndexCountAt + 4 + 16 * 6 * 2);
+  ASSERT_EQ(bytes.size(), kQuadTreeDataIndexCountAt + 4 + 16 * 6 * 2);
 
   CQuadTreeData read;
   std::string error;
-  ASSERT_TRUE(read.Parse(bytes, kDataDepth, error)) << error;
+  ASSERT_TRUE(read.Parse(bytes, kQuadTreeDataDepth, error)) << error;
   EXPECT_EQ(read.Serialize(), bytes);
   EXPECT_EQ(read.GetVertices().size(), 25u);
   EXPECT_EQ(read.GetIndices().size(), 96u);
@@ -74,10 +73,10 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
   const std::vector<unsigned char> cut(good.begin(), good.end() - 1);
   const std::vector<unsigned char> inTree(good.begin(), good.begin() + 1000);
   const auto leaf = [](std::function<void(ST_QUAD_NODE&)> change) {
-    return QuadTreeDataBytes([&](CQuadTreeData& tree) { change(FirstLeaf(tree)); });
+    return QuadTreeDataBytes([&](CQuadTreeData& tree) { change(QuadTreeDataFirstLeaf(tree)); });
   };
   CQuadTreeData deeper;
-  CQuadTreeTestTree::Make(deeper, kDataDepth + 1, 10.0f);
+  CQuadTreeTestTree::Make(deeper, kQuadTreeDataDepth + 1, 10.0f);
 
   const struct {
     const char* what;
@@ -85,33 +84,42 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
     unsigned depth;
     const char* error;
   } cases[] = {
-      {"empty", {}, kDataDepth, "ends inside the tree of depth 2"},
-      {"cut in the tree", inTree, kDataDepth, "ends inside the tree of depth 2"},
-      {"cut before the vertex count", std::vector<unsigned char>(good.begin(), good.begin() + kTreeBytes), kDataDepth,
-       "ends before the vertex count"},
-      {"cut in the vertices", std::vector<unsigned char>(good.begin(), good.begin() + kTreeBytes + 100), kDataDepth,
-       "25 vertices do not fit"},
-      {"cut in the indices", cut, kDataDepth, "96 indices do not match the 191 bytes"},
-      {"a byte too many", extended, kDataDepth, "96 indices do not match the 193 bytes"},
-      {"a huge vertex count", WithU32(good, kTreeBytes, 0xFFFFFFF0u), kDataDepth, "4294967280 vertices do not fit"},
-      {"a huge index count", WithU32(good, kIndexCountAt, 0x80000000u), kDataDepth, "2147483648 indices do not match"},
-      {"an index beyond the vertices",
-       QuadTreeDataBytes([](CQuadTreeData& t) { t.GetIndices()[5] = 25; }), kDataDepth, "names the vertex 25 of 25"},
-      {"a cell beyond the grid", leaf([](ST_QUAD_NODE& l) { l.cellX = 4; }), kDataDepth,
+      {"empty", {}, kQuadTreeDataDepth, "ends inside the tree of depth 2"},
+      {"cut in the tree", inTree, kQuadTreeDataDepth, "ends inside the tree of depth 2"},
+      {"cut before the vertex count", std::vector<unsigned char>(good.begin(), good.begin() + kQuadTreeDataTreeBytes),
+       kQuadTreeDataDepth, "ends before the vertex count"},
+      {"cut in the vertices", std::vector<unsigned char>(good.begin(), good.begin() + kQuadTreeDataTreeBytes + 100),
+       kQuadTreeDataDepth, "25 vertices do not fit"},
+      {"cut in the indices", cut, kQuadTreeDataDepth, "96 indices do not match the 191 bytes"},
+      {"a byte too many", extended, kQuadTreeDataDepth, "96 indices do not match the 193 bytes"},
+      {"a huge vertex count", QuadTreeDataWithU32(good, kQuadTreeDataTreeBytes, 0xFFFFFFF0u), kQuadTreeDataDepth,
+       "4294967280 vertices do not fit"},
+      {"a huge index count", QuadTreeDataWithU32(good, kQuadTreeDataIndexCountAt, 0x80000000u), kQuadTreeDataDepth,
+       "2147483648 indices do not match"},
+      {"an index beyond the vertices", QuadTreeDataBytes([](CQuadTreeData& t) { t.GetIndices()[5] = 25; }),
+       kQuadTreeDataDepth, "names the vertex 25 of 25"},
+      {"a cell beyond the grid", leaf([](ST_QUAD_NODE& l) { l.cellX = 4; }), kQuadTreeDataDepth,
        "cell (4, 0) lies outside the grid of 4 cells"},
-      {"a negative cell", leaf([](ST_QUAD_NODE& l) { l.cellZ = -1; }), kDataDepth, "cell (0, -1) lies outside"},
-      {"two leaves in one cell", leaf([](ST_QUAD_NODE& l) { l.cellX = 1; }), kDataDepth, "two leaves hold the cell (1, 0)"},
-      {"a neighbour beyond the grid", leaf([](ST_QUAD_NODE& l) { l.neighbours[0] = {0, 4}; }), kDataDepth,
-       "neighbour (0, 4) outside"},
-      {"a neighbour after a listed one", leaf([](ST_QUAD_NODE& l) { l.neighbours[0] = {1, 1}, l.neighbours[1] = {-2, 0}; }),
-       kDataDepth, "neighbour (-2, 0) outside"},
-      {"a range ending before its start", leaf([](ST_QUAD_NODE& l) { l.indexStart = 6, l.indexEnd = 3; }), kDataDepth,
-       "index range [6, 3)"},
-      {"a negative range", leaf([](ST_QUAD_NODE& l) { l.indexStart = -3; }), kDataDepth, "index range [-3, 6)"},
-      {"a range past the indices", leaf([](ST_QUAD_NODE& l) { l.indexEnd = 99; }), kDataDepth, "index range [0, 99) of 96"},
-      {"a range of part of a triangle", leaf([](ST_QUAD_NODE& l) { l.indexEnd = 4; }), kDataDepth, "index range [0, 4)"},
-      {"a tree one level deeper", deeper.Serialize(), kDataDepth, "indices do not match"},
-      {"a tree one level shallower", good, kDataDepth + 1, "ends inside the tree of depth 3"},
+      {"a negative cell", leaf([](ST_QUAD_NODE& l) { l.cellZ = -1; }), kQuadTreeDataDepth, "cell (0, -1) lies outside"},
+      {"two leaves in one cell", leaf([](ST_QUAD_NODE& l) { l.cellX = 1; }), kQuadTreeDataDepth,
+       "two leaves hold the cell (1, 0)"},
+      {"a neighbour beyond the grid", leaf([](ST_QUAD_NODE& l) {
+         l.neighbours[0] = {0, 4};
+       }),
+       kQuadTreeDataDepth, "neighbour (0, 4) outside"},
+      {"a neighbour after a listed one", leaf([](ST_QUAD_NODE& l) {
+         l.neighbours[0] = {1, 1}, l.neighbours[1] = {-2, 0};
+       }),
+       kQuadTreeDataDepth, "neighbour (-2, 0) outside"},
+      {"a range ending before its start", leaf([](ST_QUAD_NODE& l) { l.indexStart = 6, l.indexEnd = 3; }),
+       kQuadTreeDataDepth, "index range [6, 3)"},
+      {"a negative range", leaf([](ST_QUAD_NODE& l) { l.indexStart = -3; }), kQuadTreeDataDepth, "index range [-3, 6)"},
+      {"a range past the indices", leaf([](ST_QUAD_NODE& l) { l.indexEnd = 99; }), kQuadTreeDataDepth,
+       "index range [0, 99) of 96"},
+      {"a range of part of a triangle", leaf([](ST_QUAD_NODE& l) { l.indexEnd = 4; }), kQuadTreeDataDepth,
+       "index range [0, 4)"},
+      {"a tree one level deeper", deeper.Serialize(), kQuadTreeDataDepth, "indices do not match"},
+      {"a tree one level shallower", good, kQuadTreeDataDepth + 1, "ends inside the tree of depth 3"},
       {"a depth beyond the 16-bit numbers", good, CQuadTreeData::MAX_DEPTH + 1, "is deeper than 7"},
   };
   for (const auto& c : cases) {
@@ -124,7 +132,7 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
 
 TEST(QuadTreeData, AcceptsFreeNeighbourSlotsAndEmptyRanges) {
   const std::vector<unsigned char> bytes = QuadTreeDataBytes([](CQuadTreeData& tree) {
-    ST_QUAD_NODE& leaf = FirstLeaf(tree);
+    ST_QUAD_NODE& leaf = QuadTreeDataFirstLeaf(tree);
     leaf.neighbours[0] = {3, 3};
     leaf.neighbours[1] = {-1, 12345};  // the end of the list; what follows is not read as cells
     leaf.neighbours[2] = {999, 999};
@@ -132,5 +140,5 @@ TEST(QuadTreeData, AcceptsFreeNeighbourSlotsAndEmptyRanges) {
   });
   CQuadTreeData tree;
   std::string error;
-  EXPECT_TRUE(tree.Parse(bytes, kDataDepth, error)) << error;
+  EXPECT_TRUE(tree.Parse(bytes, kQuadTreeDataDepth, error)) << error;
 }

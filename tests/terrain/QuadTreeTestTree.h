@@ -64,7 +64,6 @@ class CQuadTreeTestTree {
     }
     const int half = size / 2;
     const int at[4][2] = {{x, z}, {x + half, z}, {x + half, z + half}, {x, z + half}};
-    for (int k = 0; k < 4; ++k)
-      Place(*node.children[k], level + 1, depth, at[k][0], at[k][1], half, cell, side, leaf);
+    for (int k = 0; k < 4; ++k) Place(*node.children[k], level + 1, depth, at[k][0], at[k][1], half, cell, side, leaf);
   }
 };

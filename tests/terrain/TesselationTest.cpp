@@ -238,6 +238,16 @@ TEST_F(TesselationTest, StopsSplittingBeforeTheVertexLimit) {
   }
   EXPECT_GT(whole, 0u);
   EXPECT_LT(whole, m_Faces.size());
+
+  // A level too deep for any 16-bit mesh keeps its face whole.
+  m_Vertices = m_Mesh.m_Vertices;
+  TLevelRow deep(201);
+  deep[200] = {4};
+  auto deeper = Make(Write("Deep", OneRow(2, deep), 201));
+  deeper->SetTrackedFace(2);
+  RunToEnd(*deeper);
+  EXPECT_EQ(m_Vertices.size(), m_Mesh.m_Vertices.size());
+  EXPECT_EQ(Result(*deeper).size(), m_Faces.size());
 }
 
 TEST_F(TesselationTest, DisplacesMidpointsByTheFactorOfTheirDepth) {

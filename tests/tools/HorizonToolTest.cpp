@@ -1,5 +1,6 @@
 // corvanex-horizon as a program: a quadtree file of depth 4 written here becomes a horizon
-// file of 341 blocks; quadtree files that are cut short, too long or missing are refused.
+// file of 341 blocks; quadtree files that are cut short, too long, with leaves sharing a cell
+// or missing are refused.
 // And the command lines that corvanex-horizon and corvanex-soundgen refuse.
 #include <gtest/gtest.h>
 
@@ -46,8 +47,9 @@ void PutNode(std::string& out, unsigned depth, float x, float z, float size) {
     }
   if (depth == 4) {
     for (int i = 0; i < 8; ++i) PutU32(out, 0xFFFFFFFFu);
-    PutU32(out, 0);
-    PutU32(out, 0);
+    // The leaf's cell: columns of 10 from x = 0, rows of 10 down from z = 160.
+    PutU32(out, static_cast<std::uint32_t>(x / 10));
+    PutU32(out, static_cast<std::uint32_t>((160 - z - size) / 10));
   }
 }
 
@@ -104,6 +106,9 @@ TEST(HorizonTool, WritesOneBlockPerBoxUnderResourceContinent) {
 TEST(HorizonTool, RefusesDamagedAndMissingQuadTrees) {
   const TempDir dir;
   const std::string good = QuadTreeFile();
+  // The first leaf (the file's first record) moved onto the cell of another.
+  std::string twoInOneCell = good;
+  WriteLE32(twoInOneCell.data() + 8 + 96 + 32, 1);
   const struct {
     const char* what;
     std::string bytes;
@@ -112,6 +117,7 @@ TEST(HorizonTool, RefusesDamagedAndMissingQuadTrees) {
       {"cut in the tree", good.substr(0, 1000), "ends inside the tree of depth 4"},
       {"cut in the vertices", good.substr(0, good.size() - 40), "4 vertices do not fit"},
       {"a byte too many", good + '\0', "0 indices do not match the 1 bytes left"},
+      {"two leaves in one cell", twoInOneCell, "two leaves hold the cell (1, 0)"},
   };
   for (const auto& c : cases) {
     const std::string tree = (dir.Path() / "Bad_QuadTree.dat").string();

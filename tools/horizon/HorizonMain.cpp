@@ -14,7 +14,7 @@
 #include "core/Config.h"
 #include "core/GameException.h"
 #include "render/OcclusionCulling.h"
-#include "tools/horizon/QuadTreeFile.h"
+#include "terrain/QuadTreeData.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ int Run(const std::string& treePath, std::string gameDir, const std::string& nam
     return 1;
   }
   const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  CQuadTreeFile tree;
+  CQuadTreeData tree;
   std::string error;
   if (!tree.Parse(bytes, kDepth, error)) {
     std::fprintf(stderr, "corvanex-horizon: %s: %s\n", treePath.c_str(), error.c_str());
@@ -56,7 +56,8 @@ int Run(const std::string& treePath, std::string gameDir, const std::string& nam
   CSingleton<CConfig>::Instance()->m_sExeDir = gameDir;
 
   COcclusionCulling culling(kSectors, kSubSectors, kDepth);
-  if (!culling.BuildFile(name, tree.GetRoot(), tree.GetVertices(), tree.GetVertexCount())) {
+  if (!culling.BuildFile(name, tree.GetRoot(), tree.GetVertices().data(),
+                         static_cast<unsigned>(tree.GetVertices().size()))) {
     std::fprintf(stderr, "corvanex-horizon: cannot create %sResource/Continent/%s\n", gameDir.c_str(), name.c_str());
     return 1;
   }
