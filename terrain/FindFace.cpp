@@ -56,6 +56,8 @@ void CFindFace::SetFaces(const std::uint16_t* indices, unsigned indexCount) {
 }
 
 void CFindFace::SetVertices(const ST_TERRAIN_VERTEX* vertices, unsigned count) {
+  // New positions wait for LoadAdjacency to check the faces against them.
+  m_bReady = false;
   m_Positions.resize(std::size_t{count} * 3);
   for (unsigned i = 0; i < count; ++i) std::memcpy(&m_Positions[std::size_t{i} * 3], vertices[i].m_vPos, 12);
 }
@@ -163,6 +165,7 @@ bool CFindFace::IsInside(std::uint16_t face, const D3DXVECTOR3& p) const {
 
 void CFindFace::Locate(const D3DXVECTOR3& p) {
   if (!m_bReady || m_nFaceCount == 0) return;
+  ++m_nFacesTested;
   if (IsInside(m_nCurrentFace, p)) return;
   BeginWalk(m_nCurrentFace);
   std::size_t tail = 1;
@@ -172,6 +175,7 @@ void CFindFace::Locate(const D3DXVECTOR3& p) {
       const std::uint16_t next = record.m_nFaces[k];
       if (!Enqueue(next)) continue;
       m_Queue[tail++] = next;
+      ++m_nFacesTested;
       if (IsInside(next, p)) {
         m_nCurrentFace = next;
         return;

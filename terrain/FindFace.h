@@ -48,6 +48,9 @@ class CFindFace : public CSingleton<CFindFace> {
   // The face the last successful Locate found; set directly when a saved position returns.
   std::uint16_t m_nCurrentFace = 0;
 
+  // Faces tested by Locate so far (the walk's cost, for measurements).
+  std::uint64_t GetFacesTested() const { return m_nFacesTested; }
+
   // The camera's hook: locates the eye in the instance when one exists.
   static void LocateEye(const D3DXVECTOR3& eye);
 
@@ -63,6 +66,7 @@ class CFindFace : public CSingleton<CFindFace> {
   std::unique_ptr<CSimpleStack<ST_INDEX>> m_pFound;
   std::vector<float> m_Positions;  // x, y, z per vertex
   bool m_bReady = false;
+  std::uint64_t m_nFacesTested = 0;
 
   // Starts a walk from face: the queue holds it alone.
   void BeginWalk(std::uint16_t face);

@@ -8,6 +8,13 @@
 namespace {
 
 constexpr double kStep = 5.0;
+// Exactly representable products: 0.2 lies above one fifth, so a multiple of the step
+// never rounds below its whole number of steps.
+constexpr double kInvStep = 0.2;
+
+// The coordinate limit below which a cell exists along an axis of count samples (-1 when
+// there is none).
+double CellLimit(std::uint32_t count) { return count >= 2 ? static_cast<double>(count) - 1.0 : -1.0; }
 
 }  // namespace
 
@@ -49,6 +56,8 @@ void CMapHeight::Load(const std::string& name) {
   m_fMaxZ = static_cast<float>((static_cast<double>(nz) - 1.0) * kStep + m_fMinZ);
   m_fScale = scale;
   m_fOffset = offset;
+  m_dCellLimitX = CellLimit(nx);
+  m_dCellLimitZ = CellLimit(nz);
   iHeightMap::SetInstance(m_nCountX >= 2 && m_nCountZ >= 2 ? this : nullptr);
 }
 
@@ -56,30 +65,28 @@ void CMapHeight::Clear() {
   m_Samples.clear();
   m_Samples.shrink_to_fit();
   m_nCountX = m_nCountZ = 0;
+  m_dCellLimitX = m_dCellLimitZ = -1.0;
   if (iHeightMap::GetInstance() == this) iHeightMap::SetInstance(nullptr);
 }
 
 float CMapHeight::GetHeight(float x, float z) {
-  // A map of fewer than two columns or samples has no cell (and an empty one no samples).
-  if (m_nCountX < 2 || m_nCountZ < 2) return OUTSIDE;
-  const double dx = static_cast<double>(x) - m_nOriginX;
-  const double dz = static_cast<double>(z) - m_nOriginZ;
-  const double cx = dx / kStep;
-  const double cz = dz / kStep;
-  // Indices are the low 32 bits of the truncated quotient: a negative one wraps to a huge
-  // unsigned value and so falls outside. Quotients beyond 64 bits are outside as well.
-  if (!(std::fabs(cx) < 9.2e18) || !(std::fabs(cz) < 9.2e18)) return OUTSIDE;
+  // The cell coordinates, in steps from the origin. A cell index is the truncated coordinate,
+  // so a coordinate in (-1, 0) falls in the first cell (extrapolated), and the last column
+  // and the last sample of a column are never a cell's base. The limits are -1 for a map
+  // without a cell; a coordinate that is not a number fails both tests.
+  const double cx = (static_cast<double>(x) - m_nOriginX) * kInvStep;
+  const double cz = (static_cast<double>(z) - m_nOriginZ) * kInvStep;
+  if (!(cx > -1.0 && cx < m_dCellLimitX && cz > -1.0 && cz < m_dCellLimitZ)) return OUTSIDE;
   const auto ix = static_cast<std::uint32_t>(static_cast<std::int64_t>(cx));
   const auto iz = static_cast<std::uint32_t>(static_cast<std::int64_t>(cz));
-  if (ix >= m_nCountX - 1 || iz >= m_nCountZ - 1) return OUTSIDE;
-  const float fx = static_cast<float>((dx - ix * kStep) / kStep);
-  const float fz = static_cast<float>((dz - iz * kStep) / kStep);
-  const std::uint16_t* c0 = &m_Samples[std::size_t{ix} * m_nCountZ];
+  const auto fx = static_cast<float>(cx - ix);
+  const auto fz = static_cast<float>(cz - iz);
+  const std::uint16_t* c0 = &m_Samples[std::size_t{ix} * m_nCountZ + iz];
   const std::uint16_t* c1 = c0 + m_nCountZ;
-  // Blend along x first, each row rounded to float, then along z; scale and offset last.
-  const float a = static_cast<float>((1.0 - fx) * c0[iz + 1] + static_cast<double>(fx) * c1[iz + 1]);
-  const float b = static_cast<float>((1.0 - fx) * c0[iz] + static_cast<double>(fx) * c1[iz]);
-  return static_cast<float>((static_cast<double>(fz) * a + (1.0 - fz) * b) / m_fScale + m_fOffset);
+  // Blend along x first, then along z; scale and offset last.
+  const float a = (1.0f - fx) * c0[1] + fx * c1[1];
+  const float b = (1.0f - fx) * c0[0] + fx * c1[0];
+  return (fz * a + (1.0f - fz) * b) / m_fScale + m_fOffset;
 }
 
 bool CMapHeight::GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) {

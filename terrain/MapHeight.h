@@ -37,4 +37,6 @@ class CMapHeight : public CSingleton<CMapHeight>, public iHeightMap {
  private:
   // Column i (x = x0 + 5 i) at [i * m_nCountZ, (i + 1) * m_nCountZ).
   std::vector<std::uint16_t> m_Samples;
+  // Cell coordinates at or beyond these (or at or below -1) are outside; -1 without cells.
+  double m_dCellLimitX = -1.0, m_dCellLimitZ = -1.0;
 };

@@ -201,6 +201,8 @@ void CTesselation::Finish() {
 int CTesselation::Update() {
   if (!m_bLoaded || m_CellFaces.size() != static_cast<std::size_t>(m_nSide)) return 2;
   if (!m_bBusy) {
+    // The finder is looked up each time: the continent deletes it and a new one may follow.
+    m_pFindFace = CSingleton<CFindFace>::m_instance;
     const std::uint16_t c = m_pFindFace != nullptr ? m_pFindFace->m_nCurrentFace : m_nTrackedFace;
     if (c == m_nCurrentFace) return 2;
     Begin(c);

@@ -55,7 +55,8 @@ class CTesselation {
   int GetQuota() const { return m_nQuota; }
   const std::vector<float>& GetKoeff() const { return m_Koeff; }
   CNeighboursMap& GetEdgeMap() { return m_EdgeMap; }
-  // The current face of a refinement without a face finder (tests and tools).
+  // The current face while no face finder exists (tests and tools); the finder's own
+  // current face is followed whenever one exists.
   void SetTrackedFace(std::uint16_t face) { m_nTrackedFace = face; }
 
  private:

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "terrain/FindFace.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/terrain/TerrainTestBytes.h"
 #include "tests/terrain/TerrainTestMesh.h"
@@ -218,6 +219,19 @@ TEST_F(TesselationTest, LeavesNoCrackAroundADeeperFace) {
     }
   }
   EXPECT_GT(refined, 20);
+}
+
+TEST_F(TesselationTest, FollowsTheFaceFinderWhileOneExists) {
+  auto refinement = Make(Write("Finder", OneRow(9, {{}, {}, {4}}), 3));
+  refinement->SetTrackedFace(9);
+  CSingleton<CFindFace>::Instance()->m_nCurrentFace = 0;
+  EXPECT_EQ(refinement->Update(), 2);
+  CSingleton<CFindFace>::m_instance->m_nCurrentFace = 9;
+  EXPECT_EQ(refinement->Update(), 0);
+  EXPECT_EQ(refinement->Update(), 1);
+  EXPECT_EQ(refinement->GetCurrentFace(), 9);
+  KillSingleton<CFindFace>();
+  EXPECT_EQ(refinement->Update(), 2);  // the tracked face is 9 as well
 }
 
 TEST_F(TesselationTest, StopsSplittingBeforeTheVertexLimit) {
