@@ -417,6 +417,14 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                             "blowflesh1", "blowflesh2", "press1", "buttonclick", "buttonhover", "begining",
                             "get_level2_01", "teleport_in", "resurrection"})
     generated.push_back(std::string(sound) + ".wav");
+  // The demo continent's terrain data, ground pictures and sound zones (corvanex-terrain) and
+  // its horizon files (corvanex-horizon).
+  for (const char* suffix : {"_heightmap.nmph", "_mesh.gdl", "reflection_mesh.gdl", "_quadtree.dat",
+                             "reflection_quadtree.dat", "_quadtree.dat.arr", "_tesselationradiuses.dat",
+                             "_tesselationkoeff.dat", "_tesselationfacesbyboxes.dat", "_tesselationlevels.dat",
+                             "_tesselationneighboursmap.dat", "grass.tga", "rock.tga", "sand.tga", "clouds.tga",
+                             "mask.tga", "zones.bmp", "_horizone.dat", "reflection_horizone.dat"})
+    generated.push_back(std::string("continent1") + suffix);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
