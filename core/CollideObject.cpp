@@ -166,6 +166,7 @@ bool CollideObject::SetOutline(std::vector<Point> points, bool markCells, bool m
   }
   if (markCells || m_ContactEdges.Capacity() != CONTACT_EDGE_CAPACITY) m_ContactEdges.Reserve(CONTACT_EDGE_CAPACITY);
   m_ContactEdges.Clear();
+  m_CornerContacts.Reserve(m_pOutline->Size());  // room for every corner, or corner pushes are lost
   return true;
 }
 
@@ -310,7 +311,8 @@ D3DXVECTOR3 CollideObject::CirclePushVector(const CollideObject& mover) const {
 void CollideObject::UpdateContactEdges(const CollideObject& mover, const Point& cur, const Point& prev) {
   const float rm = mover.m_fRadius;
   if (!m_ContactEdges.Empty() && (cur - prev).LengthSq() > 0.001f) {
-    for (unsigned i = 0; i < m_ContactEdges.Count(); ++i) {
+    // Backwards: an erase moves the last edge into the freed slot, which must be tested too.
+    for (unsigned i = m_ContactEdges.Count(); i-- > 0;) {
       if (std::fabs(cur.SignedDistance(m_ContactEdges.At(i))) > std::fabs(0.25f * rm)) m_ContactEdges.Erase(i);
     }
   }
@@ -360,11 +362,13 @@ D3DXVECTOR3 CollideObject::PolygonPushVector(const CollideObject& mover) {
   for (unsigned k = 0; k < m_pOutline->Size(); ++k, c = c->Cw()) {
     if ((cur - *c).LengthSq() <= (0.5f * rm) * (0.5f * rm)) m_CornerContacts.PushBack(*c);
   }
+  // A centre that already passed a corner goes back out on the side it came from.
+  const float side = FindPiece(cur, 0.0f) != nullptr ? -1.0f : 1.0f;
   for (unsigned i = 0; i < m_CornerContacts.Count(); ++i) {
-    const Point e = cur - m_CornerContacts.At(i);
+    const Point e = (cur - m_CornerContacts.At(i)) * side;
     const float len = e.Length();
     if (!(len > TINY)) continue;
-    const Point push = e * ((rm - len + 0.01f) / len);
+    const Point push = e * ((rm + 0.01f) / len) - (cur - m_CornerContacts.At(i));
     v += D3DXVECTOR3(push.x, 0.0f, push.y);
   }
   return v;

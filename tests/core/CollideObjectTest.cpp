@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/Array2D.h"
@@ -253,4 +254,39 @@ TEST_F(CollideObjectTest, CameraObjectFollowsTheManager) {
   m->Clear();
   EXPECT_EQ(CollideObject::LiveCount(), 0);
   EXPECT_EQ(m->GetCameraObject(), nullptr);
+}
+
+// Movers walking past the corners of star-shaped obstacles, step by step as the world map
+// moves them: the centre must never end a step inside the obstacle. Both outlines and walks
+// are cases where a mover used to slip in at a corner.
+TEST_F(CollideObjectTest, MoversWalkingPastCornersStayOutside) {
+  const struct {
+    D3DXVECTOR2 at;
+    std::vector<D3DXVECTOR2> outline;
+    float radius;
+    D3DXVECTOR2 start, step;
+  } cases[] = {
+      {{712.530f, 712.390f},
+       {{2.838f, -1.726f}, {0.277f, -2.220f}, {-2.992f, -2.218f}, {-2.180f, -0.053f}, {-1.165f, 2.102f}, {0.845f, 2.335f}, {1.810f, 1.278f}},
+       0.478f, {714.69f, 713.99f}, {-0.218f, -0.206f}},
+      {{276.613f, 425.935f},
+       {{1.663f, -1.168f}, {0.633f, -3.277f}, {-2.322f, -1.275f}, {-2.545f, 1.095f}, {-0.914f, 2.801f}, {2.479f, 1.726f}},
+       0.479f, {272.9f, 426.4f}, {0.29f, -0.078f}},
+  };
+  std::vector<std::unique_ptr<FakeOwner>> rocks;  // live as long as the manager's obstacles
+  for (const auto& c : cases) {
+    rocks.push_back(std::make_unique<FakeOwner>(c.at.x, c.at.y, 0.0f));
+    CollideObject* obstacle = Obstacle(*rocks.back(), c.outline);
+    FakeOwner walker(c.start.x, c.start.y, c.radius);
+    CollideObject mover(&walker, false, 0, false, false);
+    for (int tick = 0; tick < 40; ++tick) {
+      walker.MoveTo(walker.pos.x + c.step.x, walker.pos.z + c.step.y);
+      mover.SyncPosition();
+      CollideObject::PushOutOfPolygon(mover, *obstacle);
+      mover.ApplyPosition();
+      const Point rel(walker.pos.x - c.at.x, walker.pos.z - c.at.y);
+      for (const auto& piece : obstacle->GetPieces())
+        ASSERT_FALSE(PointInConvexPolygon(*piece, rel, -0.01f)) << "obstacle at " << c.at.x << " tick " << tick;
+    }
+  }
 }
