@@ -425,6 +425,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                              "_tesselationneighboursmap.dat", "grass.tga", "rock.tga", "sand.tga", "clouds.tga",
                              "mask.tga", "zones.bmp", "_horizone.dat", "reflection_horizone.dat"})
     generated.push_back(std::string("continent1") + suffix);
+  // The world map's animated water model (corvanex-watergen).
+  generated.push_back("water.gdl");
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
