@@ -80,9 +80,11 @@ TestScenes = {
   -- coast and back.
   World = {
     World = {"continent", "water"},
-    Camera = { Target = {-590, 0, 0}, Rotation = {-35, 60, 0}, Distance = 50 },
+    Camera = { Target = {-605, 0, 0}, Rotation = {-35, 60, 0}, Distance = 30 },
+    -- Down the beach, knee-deep along the shore (the ground a unit under the water) and
+    -- back up the beach.
     Walker = {"heroWarrior.skm;1;heroWarrior.ska", "Creature", 30,
-              {{-570, -50}, {-632, -45}, {-592, 55}, {-530, 55}}, 2},
+              {{-612, -62}, {-626.7, -60}, {-582.2, 60}, {-570, 60}}, 2},
     OnKey = function(self, key, isDown)
       if isDown and key == 1 then self.Back = true end  -- Esc goes back
     end,

@@ -80,8 +80,8 @@ void CountLandAndWater(const std::vector<std::uint32_t>& pixels, int width, int 
   CMapHeight* map = CSingleton<CMapHeight>::Instance();
   land = water = wrong = 0;
   const D3DXVECTOR3 target = *CSingleton<CCamera>::Instance()->GetTarget();
-  for (float x = target.x - 400.0f; x <= target.x + 400.0f; x += 4.0f) {
-    for (float z = target.z - 400.0f; z <= target.z + 400.0f; z += 4.0f) {
+  for (float x = target.x - 400.0f; x <= target.x + 400.0f; x += 2.0f) {
+    for (float z = target.z - 400.0f; z <= target.z + 400.0f; z += 2.0f) {
       const float h = map->GetHeight(x, z);
       const bool meadow = h > 6.0f && h < 40.0f, sea = h < -3.0f;
       if (!meadow && !sea) continue;  // the shore and the hills: either may show
