@@ -274,13 +274,19 @@ void CTesselation::Emit(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
   m_CellFaces[m_nCellX][m_nCellZ].push_back(ST_INDEX{{a, b, c}});
 }
 
-void CTesselation::SplitFull(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
-  const std::uint16_t ab = Midpoint(a, b);
-  const std::uint16_t bc = Midpoint(b, c);
-  const std::uint16_t ca = Midpoint(c, a);
+void CTesselation::SplitEdges(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& ab, std::uint16_t& bc,
+                              std::uint16_t& ca) {
+  ab = Midpoint(a, b);
+  bc = Midpoint(b, c);
+  ca = Midpoint(c, a);
   m_EdgeMap.AddEdge(ab, bc);
   m_EdgeMap.AddEdge(bc, ca);
   m_EdgeMap.AddEdge(ca, ab);
+}
+
+void CTesselation::SplitFull(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+  std::uint16_t ab, bc, ca;
+  SplitEdges(a, b, c, ab, bc, ca);
   ++m_nDepth;
   const std::uint16_t children[4][3] = {{a, ab, ca}, {ab, b, bc}, {bc, c, ca}, {ab, bc, ca}};
   for (const auto& child : children) {
@@ -305,12 +311,8 @@ void CTesselation::SplitTransition(std::uint16_t a, std::uint16_t b, std::uint16
     Emit(a, m, c);
     return;
   }
-  const std::uint16_t ab = Midpoint(a, b);
-  const std::uint16_t bc = Midpoint(b, c);
-  const std::uint16_t ca = Midpoint(c, a);
-  m_EdgeMap.AddEdge(ab, bc);
-  m_EdgeMap.AddEdge(bc, ca);
-  m_EdgeMap.AddEdge(ca, ab);
+  std::uint16_t ab, bc, ca;
+  SplitEdges(a, b, c, ab, bc, ca);
   ++m_nDepth;
   SplitTransition(a, ab, ca, false);
   SplitTransition(ab, b, bc, flag);

@@ -100,6 +100,9 @@ class CTesselation {
   ST_TERRAIN_VERTEX MakeMidpoint(const ST_TERRAIN_VERTEX& a, const ST_TERRAIN_VERTEX& b) const;
   float Koeff() const;
   void Emit(std::uint16_t a, std::uint16_t b, std::uint16_t c);
+  // The midpoints of the three edges of (a, b, c) and the inner edges between them.
+  void SplitEdges(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& ab, std::uint16_t& bc,
+                  std::uint16_t& ca);
   void SplitFull(std::uint16_t a, std::uint16_t b, std::uint16_t c);
   void SplitTransition(std::uint16_t a, std::uint16_t b, std::uint16_t c, bool flag);
   void SplitUniform(const ST_TERRAIN_VERTEX& a, const ST_TERRAIN_VERTEX& b, const ST_TERRAIN_VERTEX& c, int depth,
