@@ -1,10 +1,12 @@
 // The continent's ground at 800 x 600 offscreen, warm and in-process, over the build's terrain
 // data and the demo content's continent effects:
-// - a recorded flight over the coast: each timed frame (update, shadow pass, refinement step,
-//   visible cells, passes, present) is followed by an untimed empty frame timed apart; the
-//   ratio of the two medians is the figure next to the frame time (goal: at most 8 ms a
-//   frame); a third frame, also timed apart, draws the mirrored ground too, for the share of
-//   the reflection. Every frame ends by reading the centre pixel, which must show the ground.
+// - a recorded flight over the coast: each timed frame draws the ground (update, shadow pass,
+//   refinement step, visible cells, passes) and the water (its reflection pass draws the
+//   mirrored ground, then the waves), then presents (goal: at most 8 ms a frame). Untimed
+//   frames in turn with it, each timed apart: an empty frame (the ratio of the medians is
+//   the figure next to the frame time), the ground alone (the water's share is what the
+//   water adds to it) and the water without its reflection pass (the reflection's share).
+//   Every frame ends by reading the centre pixel, which must not be the clear colour.
 // - the refinement along a walk: the worst single step of NTesselation::CTesselation::Update
 //   (goal: at most 1 ms) and the time of a whole CContinent::Retesselate; the refined mesh
 //   must have grown.
@@ -29,7 +31,12 @@
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "render/ShadowManager.h"
+#include "script/VM.h"
+#include "core/FileSystemArchive.h"
+#include "core/Scene.h"
+#include "mesh/MO3DManager.h"
 #include "terrain/Continent.h"
+#include "terrain/Water.h"
 #include "terrain/QuadTree.h"
 #include "terrain/Tesselation.h"
 #include "tests/support/TempDir.h"
@@ -54,7 +61,7 @@ NSFileSystem::CArchiveWriter ContinentFiles(bool& complete) {
         "Continent1_HeightMap.nmph", "Continent1_TesselationRadiuses.dat", "Continent1_TesselationKoeff.dat",
         "Continent1_TesselationFacesByBoxes.dat", "Continent1_TesselationLevels.dat",
         "Continent1_TesselationNeighboursMap.dat", "Continent1Grass.tga", "Continent1Rock.tga", "Continent1Sand.tga",
-        "Continent1Clouds.tga", "Continent1Mask.tga"}) {
+        "Continent1Clouds.tga", "Continent1Mask.tga", "Water.gdl", "WaterRipple.fx", "WaterCircle.fx", "Water.lua"}) {
     std::string bytes = ContinentStageFile(name);
     if (bytes.empty()) {
       complete = false;
@@ -94,10 +101,19 @@ class CContinentBenchScene {
     m_pShadows = std::make_unique<CShadowManager>();
     m_pContinent = std::make_unique<CContinent>(nullptr, m_pShadows.get(), "Continent1");
     m_nStartVertices = m_pContinent->GetVertexCount();
+    // The water as the world map makes it: the demo's record {"Water", 0, 0, 0, 0, 512},
+    // reflecting the continent; its rings join the scene (no hero: none spawn).
+    if (fs::FileSystemArchive::Instance() == nullptr) new fs::FileSystemArchive;
+    m_Reflected.push_back(m_pContinent.get());
+    m_pWater = std::make_unique<CWater>("Water", 512, &m_Scene, &m_Reflected);
   }
   ~CContinentBenchScene() {
+    m_pWater.reset();
     m_pContinent.reset();
     m_pShadows.reset();
+    KillSingleton<CMO3DManager>();
+    delete fs::FileSystemArchive::Instance();
+    delete m_pVM;
   }
 
   static void LookAt(int frame) {
@@ -106,16 +122,23 @@ class CContinentBenchScene {
     camera->UpdateNow();
   }
 
-  // One frame; false when a device call failed or the centre pixel shows no ground. With
-  // `reflection` the mirrored ground is drawn as well, as the water's reflection pass asks.
-  bool Frame(int frame, bool ground, bool reflection = false) {
+  enum class E_FRAME { EMPTY, GROUND, GROUND_AND_WATER, GROUND_AND_MIRROR };
+
+  // One frame; false when a device call failed or the centre pixel shows the clear colour
+  // where something was drawn.
+  bool Frame(int frame, E_FRAME what) {
     LookAt(frame);
     bool ok = SUCCEEDED(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kContinentClear, 1.0f, 0));
     ok = SUCCEEDED(g_pD3DDevice->BeginScene()) && ok;
+    const bool ground = what != E_FRAME::EMPTY;
     if (ground) {
       m_pContinent->Update(16.0f);
       m_pContinent->Render();
-      if (reflection) m_pContinent->RenderReflection();
+    }
+    if (what == E_FRAME::GROUND_AND_MIRROR) m_pContinent->RenderReflection();
+    if (what == E_FRAME::GROUND_AND_WATER) {
+      m_pWater->Update(16.0f);
+      m_pWater->Render();
     }
     ok = SUCCEEDED(g_pD3DDevice->EndScene()) && ok;
     ok = SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr)) && ok;
@@ -129,12 +152,16 @@ class CContinentBenchScene {
 
  private:
   CBenchDevice m_Device;
+  nScript::VM* m_pVM = new nScript::VM;
+  CScene m_Scene;
   std::unique_ptr<CShadowManager> m_pShadows;
   std::unique_ptr<CContinent> m_pContinent;
+  std::list<CReflRenderObject*> m_Reflected;
+  std::unique_ptr<CWater> m_pWater;
   int m_nStartVertices = 0;
 };
 
-void BM_ContinentFlightFrameWarm800x600(benchmark::State& state) {
+void BM_ContinentAndWaterFlightFrameWarm800x600(benchmark::State& state) {
   bool complete = false;
   NSFileSystem::CArchiveWriter files = ContinentFiles(complete);
   if (!complete) {
@@ -144,33 +171,40 @@ void BM_ContinentFlightFrameWarm800x600(benchmark::State& state) {
   try {
     CContinentBenchScene scene(std::move(files));
     scene.Continent().Retesselate();
+    using E_FRAME = CContinentBenchScene::E_FRAME;
     int frame = 0, failed = 0;
-    if (!scene.Frame(frame, true)) ++failed;  // compiles the shaders
-    std::vector<double> full, empty, mirrored;
+    // The first frames compile the shaders.
+    for (E_FRAME what : {E_FRAME::GROUND_AND_WATER, E_FRAME::GROUND_AND_MIRROR})
+      if (!scene.Frame(frame, what)) ++failed;
+    std::vector<double> full, empty, ground, mirrored;
+    // Times one untimed frame into `into`.
+    auto timeApart = [&](E_FRAME what, std::vector<double>& into) {
+      const auto start = std::chrono::steady_clock::now();
+      if (!scene.Frame(frame, what)) ++failed;
+      into.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
     for (auto _ : state) {
       ++frame;
       const auto start = std::chrono::steady_clock::now();
-      if (!scene.Frame(frame, true)) ++failed;
-      const auto middle = std::chrono::steady_clock::now();
+      if (!scene.Frame(frame, E_FRAME::GROUND_AND_WATER)) ++failed;
+      full.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       state.PauseTiming();
-      if (!scene.Frame(frame, false)) ++failed;
-      const auto emptyEnd = std::chrono::steady_clock::now();
-      if (!scene.Frame(frame, true, true)) ++failed;
-      mirrored.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - emptyEnd).count());
-      empty.push_back(std::chrono::duration<double>(emptyEnd - middle).count());
-      full.push_back(std::chrono::duration<double>(middle - start).count());
+      timeApart(E_FRAME::EMPTY, empty);
+      timeApart(E_FRAME::GROUND, ground);
+      timeApart(E_FRAME::GROUND_AND_MIRROR, mirrored);
       state.ResumeTiming();
     }
     if (failed != 0) {
-      state.SkipWithError((std::to_string(failed) + " frames failed or showed no ground").c_str());
+      state.SkipWithError((std::to_string(failed) + " frames failed or showed the clear colour").c_str());
       return;
     }
-    state.counters["frameMs"] = nBench::Median(full) * 1000.0;
-    state.counters["ratio"] = nBench::Median(full) / std::max(nBench::Median(empty), 1e-9);
-    // The mirrored ground's share of a frame that draws it too (the water's reflection pass
-    // without the water).
-    const double withMirror = std::max(nBench::Median(mirrored), 1e-9);
-    state.counters["reflectionShare"] = std::max(0.0, withMirror - nBench::Median(full)) / withMirror;
+    const double frameTime = std::max(nBench::Median(full), 1e-9);
+    state.counters["frameMs"] = frameTime * 1000.0;
+    state.counters["ratio"] = frameTime / std::max(nBench::Median(empty), 1e-9);
+    state.counters["groundMs"] = nBench::Median(ground) * 1000.0;
+    state.counters["waterShare"] = std::max(0.0, frameTime - nBench::Median(ground)) / frameTime;
+    // What drawing the mirrored ground once more adds, as a share of the whole frame.
+    state.counters["mirroredGroundShare"] = std::max(0.0, nBench::Median(mirrored) - nBench::Median(ground)) / frameTime;
     state.counters["vertices"] = scene.Continent().GetVertexCount();
     if (scene.Continent().GetVertexCount() <= scene.StartVertices()) state.SkipWithError("the ground was never refined");
   } catch (const std::exception& e) {
@@ -242,6 +276,6 @@ void BM_TerrainDataGenerationCold(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ContinentFlightFrameWarm800x600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ContinentAndWaterFlightFrameWarm800x600)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ContinentRefinementWalkWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_TerrainDataGenerationCold)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
