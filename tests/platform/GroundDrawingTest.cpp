@@ -83,6 +83,17 @@ class GroundDrawingTest : public DeviceTest {
               D3D_OK);
   }
 
+  // Dynamic, write-only default-pool buffers of `count` ground vertices or 16-bit indices,
+  // as the continent makes them.
+  HRESULT CreateDynamicVertices(UINT count, IDirect3DVertexBuffer9** vb) {
+    return device_->CreateVertexBuffer(count * sizeof(GroundMeshVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                       kGroundMeshFvf, D3DPOOL_DEFAULT, vb, nullptr);
+  }
+  HRESULT CreateDynamicIndices(UINT count, IDirect3DIndexBuffer9** ib) {
+    return device_->CreateIndexBuffer(count * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                      D3DPOOL_DEFAULT, ib, nullptr);
+  }
+
   void Unbind() {
     device_->SetStreamSource(0, nullptr, 0, 0);
     device_->SetIndices(nullptr);
@@ -91,13 +102,9 @@ class GroundDrawingTest : public DeviceTest {
 
 TEST_F(GroundDrawingTest, DiscardLockedDynamicBuffersDrawTheirLatestContentFromABaseVertex) {
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(16 * sizeof(GroundMeshVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                        kGroundMeshFvf, D3DPOOL_DEFAULT, &vb, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicVertices(16, &vb), D3D_OK);
   IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device_->CreateIndexBuffer(12 * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                       D3DPOOL_DEFAULT, &ib, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicIndices(12, &ib), D3D_OK);
   // Rewritten twice within one frame: each draw shows the vertices of its own lock.
   struct Step {
     const char* name;
@@ -125,9 +132,7 @@ TEST_F(GroundDrawingTest, DiscardLockedDynamicBuffersDrawTheirLatestContentFromA
   vb->Release();
   ib->Release();
   ASSERT_EQ(device_->Reset(&parameters_), D3D_OK);
-  ASSERT_EQ(device_->CreateVertexBuffer(16 * sizeof(GroundMeshVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                        kGroundMeshFvf, D3DPOOL_DEFAULT, &vb, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicVertices(16, &vb), D3D_OK);
   vb->Release();
 }
 
@@ -135,13 +140,9 @@ TEST_F(GroundDrawingTest, AnRgbColourMaskKeepsTheTargetsAlphaUntilAllChannelsAre
   Target target = MakeTarget(16, 16);
   ASSERT_NE(target.surface, nullptr);
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(GroundMeshVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                        kGroundMeshFvf, D3DPOOL_DEFAULT, &vb, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicVertices(4, &vb), D3D_OK);
   IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device_->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                       D3DPOOL_DEFAULT, &ib, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicIndices(6, &ib), D3D_OK);
   FillQuads(vb, 0, 1, -1.0f, 0.5f);
   FillQuadIndices(ib, 1);
   ASSERT_EQ(device_->SetRenderTarget(0, target.surface), D3D_OK);
@@ -177,13 +178,9 @@ TEST_F(GroundDrawingTest, RenderToSurfaceWithADepthBufferTestsDepthInsideAndRest
   ID3DXRenderToSurface* rts = nullptr;
   ASSERT_EQ(D3DXCreateRenderToSurface(device_, kSize, kSize, D3DFMT_R5G6B5, TRUE, D3DFMT_D24S8, &rts), D3D_OK);
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(GroundMeshVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                        kGroundMeshFvf, D3DPOOL_DEFAULT, &vb, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicVertices(8, &vb), D3D_OK);
   IDirect3DIndexBuffer9* ib = nullptr;
-  ASSERT_EQ(device_->CreateIndexBuffer(6 * sizeof(WORD), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                       D3DPOOL_DEFAULT, &ib, nullptr),
-            D3D_OK);
+  ASSERT_EQ(CreateDynamicIndices(6, &ib), D3D_OK);
   FillQuadIndices(ib, 1);
 
   // Twice, with the object dropped and remade between (as around a device reset).
