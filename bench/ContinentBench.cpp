@@ -161,15 +161,28 @@ class CContinentBenchScene {
   int m_nStartVertices = 0;
 };
 
-void BM_ContinentAndWaterFlightFrameWarm800x600(benchmark::State& state) {
+// The scene over the build's data; null (the benchmark failed) when the data or the scene
+// could not be had.
+std::unique_ptr<CContinentBenchScene> MakeContinentScene(benchmark::State& state) {
   bool complete = false;
   NSFileSystem::CArchiveWriter files = ContinentFiles(complete);
   if (!complete) {
     state.SkipWithError("the build made no complete terrain data for Continent1");
-    return;
+    return nullptr;
   }
   try {
-    CContinentBenchScene scene(std::move(files));
+    return std::make_unique<CContinentBenchScene>(std::move(files));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return nullptr;
+  }
+}
+
+void BM_ContinentAndWaterFlightFrameWarm800x600(benchmark::State& state) {
+  std::unique_ptr<CContinentBenchScene> made = MakeContinentScene(state);
+  if (made == nullptr) return;
+  try {
+    CContinentBenchScene& scene = *made;
     scene.Continent().Retesselate();
     using E_FRAME = CContinentBenchScene::E_FRAME;
     int frame = 0, failed = 0;
@@ -213,14 +226,10 @@ void BM_ContinentAndWaterFlightFrameWarm800x600(benchmark::State& state) {
 }
 
 void BM_ContinentRefinementWalkWarm(benchmark::State& state) {
-  bool complete = false;
-  NSFileSystem::CArchiveWriter files = ContinentFiles(complete);
-  if (!complete) {
-    state.SkipWithError("the build made no complete terrain data for Continent1");
-    return;
-  }
+  std::unique_ptr<CContinentBenchScene> made = MakeContinentScene(state);
+  if (made == nullptr) return;
   try {
-    CContinentBenchScene scene(std::move(files));
+    CContinentBenchScene& scene = *made;
     NTesselation::CTesselation* tesselation = scene.Continent().GetTesselation();
     double worst = 0.0, retesselate = 0.0;
     int slices = 0, walks = 0;
