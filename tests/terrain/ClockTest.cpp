@@ -90,7 +90,7 @@ class ClockLuaTest : public testing::Test {
     KillSingleton<CClock>();
   }
   CClock& Clock() const { return *CSingleton<CClock>::Instance(); }
-  // The error text of a chunk run protected, empty when it ran.
+  // The error text of a chunk run protected, "nil" when it ran.
   std::string Error(const std::string& code) const { return env.Eval("select(2, pcall(function() " + code + " end))"); }
 
   static inline int s_nSyncs = 0;
