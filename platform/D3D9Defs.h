@@ -339,6 +339,10 @@ enum D3DTEXTUREFILTERTYPE : DWORD {
 // Texture stages and samplers the layer keeps state for.
 constexpr DWORD D3D_MAX_TEXTURE_STAGES = 8;
 constexpr DWORD D3D_MAX_STREAMS = 8;
+// Stream source frequency flags: the top two bits of SetStreamSourceFreq's setting, the count
+// in the rest.
+constexpr UINT D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
+constexpr UINT D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
 constexpr DWORD D3D_MAX_LIGHTS = 8;  // lights enabled at once; any index may be set
 
 // --- Lights and materials ------------------------------------------------------------------

@@ -116,6 +116,15 @@ class IDirect3DDevice9 {
                                   UINT stride) = 0;
   virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes,
                                   UINT* stride) = 0;
+  // Stream frequencies. Accepted: 1 (the default: one pass over the stream) and
+  // D3DSTREAMSOURCE_INDEXEDDATA | n with n >= 1 on any stream. Repeated geometry is baked into
+  // the buffers here (each copy placed by its own vertices), so an indexed-data frequency
+  // draws as one plain indexed draw over the bound buffers. Refused (D3DERR_INVALIDCALL),
+  // nothing stored: a stream of D3D_MAX_STREAMS or more, a count of 0, both flags together,
+  // and D3DSTREAMSOURCE_INSTANCEDATA on any stream (instancing is not drawn, so it is refused
+  // rather than drawn as something else). Reset puts 1 back on every stream.
+  virtual HRESULT SetStreamSourceFreq(UINT stream, UINT setting) = 0;
+  virtual HRESULT GetStreamSourceFreq(UINT stream, UINT* setting) = 0;
   // Vertex declarations: each element names its stream, its offset in that stream's vertex,
   // its type and its usage (POSITION0/1, NORMAL0/1, COLOR0/1, TEXCOORD0-7 and PSIZE are read;
   // other usages are accepted and not read). Refused (D3DERR_INVALIDCALL): a stream of

@@ -255,6 +255,7 @@ class Effect final : public ID3DXEffect {
     for (int i = 0; i < 4; ++i) f[i] = static_cast<float>(v[i]);
     return hr;
   }
+  HRESULT SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* vectors, UINT count) override;
   HRESULT SetMatrix(D3DXHANDLE parameter, const D3DMATRIX* matrix) override {
     return matrix == nullptr ? D3DERR_INVALIDCALL : SetMatrices(parameter, matrix, 1, false);
   }
@@ -813,6 +814,21 @@ HRESULT Effect::SetValue(D3DXHANDLE parameter, const void* data, UINT bytes) {
       return D3D_OK;
     }
   }
+}
+
+HRESULT Effect::SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* vectors, UINT count) {
+  const Ref r = FindParam(parameter);
+  if (vectors == nullptr || r.param < 0) return D3DERR_INVALIDCALL;
+  const Param& p = params_[static_cast<std::size_t>(r.param)];
+  // Each vector fills one element's columns; Write bounds the total by the declared array.
+  const std::size_t columns = static_cast<std::size_t>(std::clamp(p.decl.columns, 1, 4));
+  const std::size_t elements = r.element >= 0 ? 1 : static_cast<std::size_t>(std::max(p.decl.elements, 1));
+  const std::size_t n = std::min<std::size_t>(count, elements);
+  std::vector<double> v(n * columns);
+  const auto* f = reinterpret_cast<const float*>(vectors);  // 4 floats a vector
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t c = 0; c < columns; ++c) v[i * columns + c] = f[i * 4 + c];
+  return Write(parameter, v.data(), v.size(), true);
 }
 
 HRESULT Effect::GetValue(D3DXHANDLE parameter, void* data, UINT bytes) {

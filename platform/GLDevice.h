@@ -115,6 +115,8 @@ class GLDevice final : public IDirect3DDevice9 {
   HRESULT GetFVF(DWORD* fvf) override;
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetInBytes, UINT stride) override;
   HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetInBytes, UINT* stride) override;
+  HRESULT SetStreamSourceFreq(UINT stream, UINT setting) override;
+  HRESULT GetStreamSourceFreq(UINT stream, UINT* setting) override;
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                   IDirect3DVertexDeclaration9** declaration) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;

@@ -84,6 +84,7 @@ void GLDevice::ResetStateToDefaults() {
   ReleaseStateBindings(state_);
   GLDeviceState& s = state_;
   std::fill(std::begin(s.renderStates), std::end(s.renderStates), 0u);
+  std::fill(std::begin(s.streamFrequencies), std::end(s.streamFrequencies), 0u);
   DWORD* rs = s.renderStates;
   rs[D3DRS_ZENABLE] = parameters_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
   rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -423,6 +424,23 @@ HRESULT GLDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, 
   *buffer = s.buffer;
   *offsetInBytes = s.offset;
   *stride = s.stride;
+  return D3D_OK;
+}
+
+HRESULT GLDevice::SetStreamSourceFreq(UINT stream, UINT setting) {
+  constexpr UINT kFlags = D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA;
+  const UINT flags = setting & kFlags, count = setting & ~kFlags;
+  if (stream >= D3D_MAX_STREAMS || count == 0) return D3DERR_INVALIDCALL;
+  if (flags != 0 && flags != D3DSTREAMSOURCE_INDEXEDDATA) return D3DERR_INVALIDCALL;
+  // Drawing does not depend on the setting: the indexed-data copies are in the buffers.
+  state_.streamFrequencies[stream] = setting == 1 ? 0 : setting;
+  return D3D_OK;
+}
+
+HRESULT GLDevice::GetStreamSourceFreq(UINT stream, UINT* setting) {
+  if (stream >= D3D_MAX_STREAMS || setting == nullptr) return D3DERR_INVALIDCALL;
+  const UINT stored = state_.streamFrequencies[stream];
+  *setting = stored == 0 ? 1 : stored;
   return D3D_OK;
 }
 

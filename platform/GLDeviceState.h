@@ -43,6 +43,8 @@ struct GLDeviceState {
   DWORD fvf = 0;
   GLVertexDeclaration* declaration = nullptr;
   GLStreamSource streams[D3D_MAX_STREAMS];
+  // SetStreamSourceFreq's settings; 0 stands for the default 1, so a fresh state holds it.
+  UINT streamFrequencies[D3D_MAX_STREAMS] = {};
   GLIndexBuffer* indices = nullptr;
   // Shaders an effect pass set (null: fixed function).
   std::shared_ptr<GLShaderStage> vertexShader, pixelShader;
