@@ -109,6 +109,17 @@ class CTestScene : public CScene {
   void ApplyCamera();
   // The fields World and Walker (once); the walker's step and the camera following it.
   void ShowWorld();
+  // The calendar and the time of day, before the World kinds (TestSceneSky.cpp).
+  void MakeTime();
+  // The World kinds, in the order the list gives them: "sky", "sun", "clouds" and "flares"
+  // (TestSceneSky.cpp), "grass" (node grass, tufts and butterflies: TestSceneGrass.cpp,
+  // TestSceneTufts.cpp, TestSceneButterflies.cpp), "forest" (TestSceneForest.cpp).
+  void MakeSky(const std::string& kind);
+  void MakeFlares();
+  void MakeNodeGrass();
+  void MakeTufts();
+  void MakeButterflies();
+  void MakeForest();
   void MakeContinent();
   void MakeWater();
   void MakeWalker();

@@ -25,13 +25,24 @@ void CTestScene::ShowWorld() {
   if (m_bWorldMade) return;
   m_bWorldMade = true;
   if (m_Table.GetType("World") == LUA_TTABLE) {
+    MakeTime();
     const nScript::Table kinds = m_Table.GetTable("World");
     for (int i = 1; i <= kinds.GetSize(); ++i) {
       const std::string kind = kinds.GetString(i);
-      if (kind == "continent") {
+      if (kind == "sky" || kind == "sun" || kind == "clouds") {
+        MakeSky(kind);
+      } else if (kind == "continent") {
         MakeContinent();
+      } else if (kind == "grass") {
+        MakeNodeGrass();
+        MakeTufts();
+        MakeButterflies();
+      } else if (kind == "forest") {
+        MakeForest();
       } else if (kind == "water") {
         MakeWater();
+      } else if (kind == "flares") {
+        MakeFlares();
       } else {
         THROW_GAME_EXCEPTION("TestScenes." + m_sName + ".World: unknown kind '" + kind + "'");
       }

@@ -90,7 +90,8 @@ foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
-  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir}
+  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
+          Wolf Tree House Town
   DEPENDS corvanex-modelgen
   COMMENT "Generating the demo models"
   VERBATIM)
@@ -131,9 +132,12 @@ foreach(_model PlaneIdent)
     VERBATIM)
   list(APPEND _generated_files ${_generated_dir}/${_model}.gdl)
 endforeach()
-# The interface art and the demo sounds: each generator's own rules (in its folder) define the
-# tool and append what it makes to _generated_files.
-foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake terrain/Terrain.cmake water/Water.cmake)
+# The interface art, the demo sounds, the terrain, the vegetation and the models of the
+# environment: each generator's own rules (in its folder) define or call the tool and
+# append what they make to _generated_files.
+foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake terrain/Terrain.cmake water/Water.cmake
+    vegetation/Grass.cmake vegetation/Forest.cmake model/Tufts.cmake model/Trees.cmake
+    model/Sky.cmake model/Butterflies.cmake)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
     include(${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
   endif()

@@ -148,7 +148,9 @@ TEST_F(StreamFrequencyTest, IndexedDataAndTheDefaultAreTakenOtherFrequenciesRefu
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stream << " " << std::hex << c.setting);
     UINT before = 0;
-    if (c.stream < D3D_MAX_STREAMS) ASSERT_EQ(device_->GetStreamSourceFreq(c.stream, &before), D3D_OK);
+    if (c.stream < D3D_MAX_STREAMS) {
+      ASSERT_EQ(device_->GetStreamSourceFreq(c.stream, &before), D3D_OK);
+    }
     EXPECT_EQ(device_->SetStreamSourceFreq(c.stream, c.setting), c.expected);
     if (c.stream >= D3D_MAX_STREAMS) continue;
     UINT after = 0;

@@ -2,12 +2,14 @@
 // each, the binary buffer embedded), which the build turns into the game's model files
 // with corvanex-model.
 //
-//   corvanex-modelgen OUTDIR
+//   corvanex-modelgen OUTDIR [NAME...]
 //
-// Writes HeroWarrior.gltf, HeroMage.gltf, HeroValkyrie.gltf, Wolf.gltf, Tree.gltf,
-// House.gltf and Town.gltf. Exit status: 0 on success, 1 when a file cannot be written,
-// 2 for a wrong command line.
+// Writes NAME.gltf for every model named, or every model of the table below when no name
+// is given (HeroWarrior, HeroMage, HeroValkyrie, Wolf, Tree, House, Town, ...). Each build
+// rule names its own models, so two rules never write the same file. Exit status: 0 on
+// success, 1 when a file cannot be written, 2 for a wrong command line or an unknown name.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -16,8 +18,8 @@
 #include "tools/model/gen/StaticModels.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: corvanex-modelgen OUTDIR\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: corvanex-modelgen OUTDIR [NAME...]\n");
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -30,7 +32,18 @@ int main(int argc, char** argv) {
                 {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
                 {"Town", CStaticModels::Town}};
+  for (int i = 2; i < argc; ++i) {
+    bool known = false;
+    for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
+    if (!known) {
+      std::fprintf(stderr, "corvanex-modelgen: no model named '%s'\n", argv[i]);
+      return 2;
+    }
+  }
   for (const auto& model : models) {
+    bool wanted = argc == 2;
+    for (int i = 2; i < argc && !wanted; ++i) wanted = std::strcmp(model.m_pName, argv[i]) == 0;
+    if (!wanted) continue;
     CGltfDocument document;
     model.m_pBuild(document);
     std::string error;

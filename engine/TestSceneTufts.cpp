@@ -1,0 +1,4 @@
+// The grass tufts around the walker in the test scene's world.
+#include "engine/TestScene.h"
+
+void CTestScene::MakeTufts() {}

@@ -1,0 +1,7 @@
+#include "terrain/ForestsCreator.h"
+
+CForestsCreator::CForestsCreator() = default;
+
+CForestsCreator::~CForestsCreator() noexcept(false) = default;
+
+void CForestsCreator::Run() {}
