@@ -1,7 +1,7 @@
 #include "core/IntersectRayTriangle.h"
 
 bool IntersectRayTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& a,
-                          const D3DXVECTOR3& b, const D3DXVECTOR3& c) {
+                          const D3DXVECTOR3& b, const D3DXVECTOR3& c, ST_RAY_TRIANGLE_HIT& hit) {
   const D3DXVECTOR3 e = b - a;
   const D3DXVECTOR3 f = c - a;
   D3DXVECTOR3 p;
@@ -14,5 +14,16 @@ bool IntersectRayTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& directio
   D3DXVECTOR3 q;
   D3DXVec3Cross(&q, &t, &e);
   const float w = D3DXVec3Dot(&direction, &q);
-  return w >= 0.0f && u + w <= det;
+  if (w < 0.0f || u + w > det) return false;
+  hit.u = u / det;
+  hit.w = w / det;
+  hit.t = D3DXVec3Dot(&f, &q) / det;
+  hit.point = a + e * hit.u + f * hit.w;
+  return true;
+}
+
+bool IntersectRayTriangle(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3& a,
+                          const D3DXVECTOR3& b, const D3DXVECTOR3& c) {
+  ST_RAY_TRIANGLE_HIT ignored;
+  return IntersectRayTriangle(origin, direction, a, b, c, ignored);
 }

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/IntersectRayTriangle.h"
+
 namespace {
 
-constexpr float kMinDeterminant = 0.0001f;
 constexpr float kLightDistance = 2000.0f;
 constexpr float kMinShadowHeight = 1414.2134673670462f;
 constexpr float kShadowHeight = 1414.2135f;
@@ -27,23 +28,13 @@ bool CContinentGeometry::PickRay(const std::vector<ST_TERRAIN_VERTEX>& vertices,
     if (face.m_nIndex[0] >= vertices.size() || face.m_nIndex[1] >= vertices.size() ||
         face.m_nIndex[2] >= vertices.size())
       continue;
-    const D3DXVECTOR3 t0 = PositionOf(vertices[face.m_nIndex[0]]);
-    const D3DXVECTOR3 e1 = PositionOf(vertices[face.m_nIndex[1]]) - t0;
-    const D3DXVECTOR3 e2 = PositionOf(vertices[face.m_nIndex[2]]) - t0;
-    D3DXVECTOR3 p;
-    D3DXVec3Cross(&p, &dir, &e2);
-    const float det = D3DXVec3Dot(&e1, &p);
-    if (det < kMinDeterminant) continue;
-    const D3DXVECTOR3 t = origin - t0;
-    const float u = D3DXVec3Dot(&t, &p);
-    if (u < 0.0f || u > det) continue;
-    D3DXVECTOR3 q;
-    D3DXVec3Cross(&q, &t, &e1);
-    const float w = D3DXVec3Dot(&dir, &q);
-    if (w < 0.0f || u + w > det) continue;
-    // The ray parameter: a face behind the origin lies on the line, not on the ray.
-    if (D3DXVec3Dot(&e2, &q) < 0.0f) continue;
-    const D3DXVECTOR3 point = t0 + e1 * (u / det) + e2 * (w / det);
+    ST_RAY_TRIANGLE_HIT h;
+    if (!IntersectRayTriangle(origin, dir, PositionOf(vertices[face.m_nIndex[0]]),
+                              PositionOf(vertices[face.m_nIndex[1]]), PositionOf(vertices[face.m_nIndex[2]]), h))
+      continue;
+    // A face behind the origin lies on the line, not on the ray.
+    if (h.t < 0.0f) continue;
+    const D3DXVECTOR3& point = h.point;
     const D3DXVECTOR3 d = point - eye;
     const float distance = D3DXVec3Dot(&d, &d);
     if (!hit || distance < best) {

@@ -42,3 +42,20 @@ TEST(IntersectRayTriangle, HitsOnlyTheFrontInsideTheTriangle) {
     }
   }
 }
+
+TEST(IntersectRayTriangle, HitGivesTheWeightsTheLineParameterAndThePoint) {
+  ST_RAY_TRIANGLE_HIT hit;
+  ASSERT_TRUE(IntersectRayTriangle({0.25f, 0.5f, -4}, {0, 0, 2}, kA, kB, kC, hit));
+  EXPECT_FLOAT_EQ(hit.u, 0.5f);   // weight of b = (0, 1, 0)
+  EXPECT_FLOAT_EQ(hit.w, 0.25f);  // weight of c = (1, 0, 0)
+  EXPECT_FLOAT_EQ(hit.t, 2.0f);   // origin + 2 x direction lies on the plane
+  EXPECT_FLOAT_EQ(hit.point.x, 0.25f);
+  EXPECT_FLOAT_EQ(hit.point.y, 0.5f);
+  EXPECT_FLOAT_EQ(hit.point.z, 0.0f);
+  // Behind the origin: still a hit on the line, with a negative parameter.
+  ASSERT_TRUE(IntersectRayTriangle({0.25f, 0.5f, 3}, {0, 0, 1}, kA, kB, kC, hit));
+  EXPECT_FLOAT_EQ(hit.t, -3.0f);
+  // A miss leaves the outputs as they were.
+  EXPECT_FALSE(IntersectRayTriangle({0.75f, 0.75f, -5}, {0, 0, 1}, kA, kB, kC, hit));
+  EXPECT_FLOAT_EQ(hit.t, -3.0f);
+}
