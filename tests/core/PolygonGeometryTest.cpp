@@ -245,7 +245,9 @@ TEST(Triangulate, RandomSimpleOutlinesSplitIntoInsideTriangles) {
       area += a2;
       for (const Point& corner : tri) EXPECT_NE(std::find(outline.begin(), outline.end(), corner), outline.end());
       const Point centroid = (tri[0] + tri[1] + tri[2]) / 3.0f;
-      if (a2 < -1.0) EXPECT_TRUE(ReferenceInside(outline, centroid)) << "round " << round;
+      if (a2 < -1.0) {
+        EXPECT_TRUE(ReferenceInside(outline, centroid)) << "round " << round;
+      }
       for (const Point& v : outline) {
         EXPECT_FALSE(PointInTriangleStrict(*t, v)) << "vertex inside a triangle in round " << round;
       }
