@@ -1,0 +1,78 @@
+#pragma once
+// Set-up shared by the grass map and node grass tests: a temporary folder reached through
+// the file system, a height map over a square of the world written there, presence and
+// edge masks as 24-bit BMPs (green where a bit is set), and the grass singletons deleted
+// at the end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "terrain/BitSetArray.h"
+#include "terrain/GrassMap.h"
+#include "terrain/MapHeight.h"
+#include "tests/core/BitmapFixture.h"
+#include "tests/core/FileSystemTestEnv.h"
+#include "tests/terrain/TerrainTestBytes.h"
+
+class CGrassTestEnv {
+ public:
+  ~CGrassTestEnv() {
+    KillSingleton<CGrassMap>();
+    KillSingleton<CMapHeight>();
+  }
+
+  // A height map from (x0, z0) over side x side world units (a multiple of 5), the height
+  // at a sample point given by `height` (kept to tenths).
+  void LoadHeights(int x0, int z0, int side, const std::function<float(float x, float z)>& height) {
+    const std::uint32_t n = static_cast<std::uint32_t>(side / 5 + 1);
+    CTerrainTestBytes out;
+    out.U32(n).U32(n).I32(x0).I32(z0);
+    for (std::uint32_t i = 0; i < n; ++i)
+      for (std::uint32_t j = 0; j < n; ++j) {
+        const float h = height(static_cast<float>(x0 + 5 * static_cast<int>(i)), static_cast<float>(z0 + 5 * static_cast<int>(j)));
+        out.U16(static_cast<std::uint32_t>(std::lround(h * 10.0f + 1000.0f)));
+      }
+    out.F32(10.0f).F32(-100.0f);
+    const std::string path = m_Files.WriteFile("Heights.nmph", out.Str());
+    CSingleton<CMapHeight>::Instance()->Load(path.substr(0, path.size() - 5));
+  }
+
+  // A mask picture: bit (x, y) with y = 0 the top row; returns its full path.
+  std::string WriteMask(const std::string& name, int width, int height, const std::function<bool(int x, int y)>& bit) {
+    CBitmapFixture bmp;
+    bmp.m_nWidth = width;
+    bmp.m_nHeight = height;
+    bmp.ClearPixels();
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (bit(x, y)) bmp.SetPixel(x, height - 1 - y, 0x00FF00);
+    return m_Files.WriteFile(name, bmp.Build());
+  }
+
+  // One edge mask per pattern (variant 1) in the folder, each holding `bit`.
+  void WriteCrossMasks(const std::function<bool(int pattern, int x, int y)>& bit, int variants = 1) {
+    for (int k = CGrassMap::FIRST_PATTERN; k <= CGrassMap::LAST_PATTERN; ++k)
+      for (int v = 1; v <= variants; ++v) {
+        char name[40];
+        std::snprintf(name, sizeof(name), "maskGrassCross%02d_%02d.bmp", k, v);
+        WriteMask(name, 20, 20, [&](int x, int y) { return bit(k, x, y); });
+      }
+  }
+
+  // The grass map, looking its edge masks up in the folder.
+  CGrassMap* Map() {
+    CGrassMap* map = CSingleton<CGrassMap>::Instance();
+    map->SetMaskFolder(m_Files.Dir());
+    return map;
+  }
+
+  std::string Dir() const { return m_Files.Dir(); }
+  const CFileSystemEnv& Files() const { return m_Files; }
+
+ private:
+  CFileSystemEnv m_Files;
+};
