@@ -172,14 +172,9 @@ void CGrass::Tint(CGrassNode& cell) const {
 }
 
 bool CGrass::IsGrassUnder(const CGrassNode& cell) const {
+  // Asked as every user of the map asks: false off the map.
   const CGrassMap* map = CSingleton<CGrassMap>::m_instance;
-  if (map == nullptr || m_pMapHeight == nullptr) return false;
-  const float width = m_pMapHeight->m_fMaxX - m_pMapHeight->m_fMinX;
-  const float depth = m_pMapHeight->m_fMaxZ - m_pMapHeight->m_fMinZ;
-  const float ox = std::clamp(cell.m_fX - m_pMapHeight->m_fMinX, 0.0f, std::max(width, 0.0f));
-  const float oz = std::clamp(m_pMapHeight->m_fMaxZ - cell.m_fZ, 0.0f, std::max(depth, 0.0f));
-  if (!(ox < 4294967296.0f && oz < 4294967296.0f)) return false;
-  return map->GetMap().Test(static_cast<std::uint32_t>(ox), static_cast<std::uint32_t>(oz));
+  return map != nullptr && map->IsGrassAt(cell.m_fX, cell.m_fZ);
 }
 
 float CGrass::ScrollLine(std::uint32_t line, bool row, float focus) {

@@ -5,6 +5,7 @@
 // at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "terrain/BitSetArray.h"
 #include "terrain/GrassMap.h"
+#include "terrain/GrassNodeFile.h"
 #include "terrain/MapHeight.h"
 #include "tests/core/BitmapFixture.h"
 #include "tests/core/FileSystemTestEnv.h"
@@ -76,3 +78,28 @@ class CGrassTestEnv {
  private:
   CFileSystemEnv m_Files;
 };
+
+// A node file for a G x G grid of square cells of `cell` units around the origin, one quad
+// (4 vertices, 2 triangles) per cell; the cells listed in `empty` get empty ranges.
+inline std::string GrassTestNodeBytes(std::uint16_t grid, float cell, const std::vector<std::size_t>& empty = {}) {
+  std::vector<std::uint8_t> vertices;
+  std::vector<std::uint16_t> indices;
+  std::vector<CGrassNodeFile::SCell> cells;
+  const float half = cell * static_cast<float>(grid) / 2;
+  const float quad[4][8] = {{-cell / 2, 0, -cell / 2, 0, 1, 0, 0, 1}, {-cell / 2, 0, cell / 2, 0, 1, 0, 0, 0},
+                            {cell / 2, 0, cell / 2, 0, 1, 0, 1, 0}, {cell / 2, 0, -cell / 2, 0, 1, 0, 1, 1}};
+  for (std::size_t i = 0; i < std::size_t{grid} * grid; ++i) {
+    const auto first = static_cast<std::uint32_t>(vertices.size() / CGrassNodeFile::VERTEX_BYTES);
+    const auto firstTriangle = static_cast<std::uint32_t>(indices.size() / 3);
+    const bool isEmpty = std::find(empty.begin(), empty.end(), i) != empty.end();
+    if (!isEmpty) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(quad);
+      vertices.insert(vertices.end(), bytes, bytes + sizeof(quad));
+      for (std::uint16_t index : {0, 1, 2, 0, 2, 3}) indices.push_back(index);
+    }
+    cells.push_back({first, static_cast<std::uint32_t>(vertices.size() / CGrassNodeFile::VERTEX_BYTES), firstTriangle,
+                     static_cast<std::uint32_t>(indices.size() / 3), static_cast<std::int32_t>(first)});
+  }
+  const float rect[10] = {-half, half, half, half, half, -half, -half, -half, 0, 0};
+  return CGrassNodeFile::Bytes(vertices, indices, rect, cells);
+}
