@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,24 @@
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/terrain/TerrainTestBytes.h"
 
+// Writes a height map from (x0, z0) over side x side world units (a multiple of 5) as
+// folder + "Heights.nmph", the height at a sample point given by `height` (kept to tenths),
+// and loads it into the height map.
+inline void GrassTestLoadHeights(const std::string& folder, int x0, int z0, int side,
+                                 const std::function<float(float x, float z)>& height) {
+  const std::uint32_t n = static_cast<std::uint32_t>(side / 5 + 1);
+  CTerrainTestBytes out;
+  out.U32(n).U32(n).I32(x0).I32(z0);
+  for (std::uint32_t i = 0; i < n; ++i)
+    for (std::uint32_t j = 0; j < n; ++j) {
+      const float h = height(static_cast<float>(x0 + 5 * static_cast<int>(i)), static_cast<float>(z0 + 5 * static_cast<int>(j)));
+      out.U16(static_cast<std::uint32_t>(std::lround(h * 10.0f + 1000.0f)));
+    }
+  out.F32(10.0f).F32(-100.0f);
+  std::ofstream(folder + "Heights.nmph", std::ios::binary) << out.Str();
+  CSingleton<CMapHeight>::Instance()->Load(folder + "Heights");
+}
+
 class CGrassTestEnv {
  public:
   ~CGrassTestEnv() {
@@ -27,20 +46,8 @@ class CGrassTestEnv {
     KillSingleton<CMapHeight>();
   }
 
-  // A height map from (x0, z0) over side x side world units (a multiple of 5), the height
-  // at a sample point given by `height` (kept to tenths).
   void LoadHeights(int x0, int z0, int side, const std::function<float(float x, float z)>& height) {
-    const std::uint32_t n = static_cast<std::uint32_t>(side / 5 + 1);
-    CTerrainTestBytes out;
-    out.U32(n).U32(n).I32(x0).I32(z0);
-    for (std::uint32_t i = 0; i < n; ++i)
-      for (std::uint32_t j = 0; j < n; ++j) {
-        const float h = height(static_cast<float>(x0 + 5 * static_cast<int>(i)), static_cast<float>(z0 + 5 * static_cast<int>(j)));
-        out.U16(static_cast<std::uint32_t>(std::lround(h * 10.0f + 1000.0f)));
-      }
-    out.F32(10.0f).F32(-100.0f);
-    const std::string path = m_Files.WriteFile("Heights.nmph", out.Str());
-    CSingleton<CMapHeight>::Instance()->Load(path.substr(0, path.size() - 5));
+    GrassTestLoadHeights(m_Files.Dir(), x0, z0, side, height);
   }
 
   // A mask picture: bit (x, y) with y = 0 the top row; returns its full path.
