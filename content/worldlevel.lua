@@ -8,7 +8,12 @@ WorldLevel = {
   Water = {                            -- {model, x, y, z, yaw, reflection size} per continent
     {"Water", 0, 0, 0, 0, 512},
   },
-  Grass = { [1] = {} },                -- grass fields of each continent
+  Grass = {                            -- grass fields of each continent: {name, texture,
+    [1] = {                            --   effect, grid count, second count, colour map,
+      {"NodeGrass1", "NodeGrass1.tga", "NodeGrass", 8, 0, "Continent1GrassColor.bmp", 0.6},  -- radius factor}
+      {"NodeGrass2", "NodeGrass2.tga", "NodeGrass", 6, 0, "Continent1GrassColor.bmp", 0.6},
+    },
+  },
   Forest = { [1] = {} },               -- forests of each continent
   TreesProperties = {},                -- tree kinds by name
   Icons = {},                          -- {name, x, y, width, height}

@@ -52,6 +52,7 @@
 class CBaseMeshObject3D;
 class CContinent;
 class CFPSCounter;
+class CGrass;
 class CReflRenderObject;
 class CShadowManager;
 class CWater;
@@ -86,6 +87,7 @@ class CTestScene : public CScene {
   // The objects of the fields World and Walker; null without them or before they are made.
   CContinent* GetContinent() const { return m_pContinent; }
   CWater* GetWater() const { return m_pWater; }
+  const std::vector<CGrass*>& GetNodeGrass() const { return m_NodeGrass; }
   CBaseMeshObject3D* GetWalker() const { return m_pWalker; }
 
  private:
@@ -135,6 +137,8 @@ class CTestScene : public CScene {
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector
   CWater* m_pWater = nullptr;                   // owned by the scene's collector
   CBaseMeshObject3D* m_pWalker = nullptr;       // owned by the scene's collector
+  bool m_bGrassMapMade = false;                 // the grass map singleton is this scene's
+  std::vector<CGrass*> m_NodeGrass;             // owned by the scene's collector
   std::vector<D3DXVECTOR2> m_WalkPath;
   float m_fWalkSpeed = 0.0f;
   float m_fWalked = 0.0f;  // distance along the path and back

@@ -9,6 +9,7 @@
 #include "render/ShadowManager.h"
 #include "script/KWLuaRecords.h"
 #include "terrain/Continent.h"
+#include "terrain/GrassMap.h"
 #include "terrain/TerrainHooks.h"
 #include "terrain/Water.h"
 
@@ -140,6 +141,9 @@ void CTestScene::ReleaseWorld() {
     if (STerrainHooks::s_pfnGetHeroPosition == &CTestScene::WalkerPosition) STerrainHooks::s_pfnGetHeroPosition = nullptr;
     if (STerrainHooks::s_pfnIsHeroMoving == &CTestScene::WalkerMoving) STerrainHooks::s_pfnIsHeroMoving = nullptr;
   }
+  if (m_bGrassMapMade) KillSingleton<CGrassMap>();
+  m_bGrassMapMade = false;
+  m_NodeGrass.clear();
   m_pWalker = nullptr;
   m_pWater = nullptr;
   m_pContinent = nullptr;

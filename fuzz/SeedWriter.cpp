@@ -289,6 +289,40 @@ void WriteGdlSeeds(const fs::path& out) {
   WriteBytes(out / "animated.gdl", std::vector<std::uint8_t>(fullBytes.begin(), fullBytes.end()));
 }
 
+// A grass map of 10 x 3 bits (one row's stored byte count wrong, as the reader allows) and
+// node files of a 2 x 2 grid (first byte: the grid count) with one quad in two cells.
+void WriteGrassSeeds(const fs::path& out) {
+  std::string bytes;
+  const auto u16 = [&bytes](std::uint32_t v) {
+    char le[2];
+    WriteLE16(le, v);
+    bytes.append(le, 2);
+  };
+  const auto u32 = [&bytes](std::uint32_t v) {
+    char le[4];
+    WriteLE32(le, v);
+    bytes.append(le, 4);
+  };
+  u32(10), u32(3);
+  for (std::uint32_t r = 0; r < 3; ++r) u32(r == 1 ? 7 : 2), u32(10), u16(0x0155 << r);
+  CArchiveFixture::Write(out / "grass_map/map.dat", bytes);
+  bytes.clear();
+
+  bytes.push_back(2);
+  u32(8);
+  for (int v = 0; v < 8; ++v)
+    for (float f : {static_cast<float>(v % 2), 0.0f, static_cast<float>(v / 2 % 2), 0.0f, 1.0f, 0.0f, 0.0f, 1.0f})
+      u32(std::bit_cast<std::uint32_t>(f));
+  u32(4);
+  for (std::uint32_t i : {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3}) u16(i);
+  for (float f : {-2.0f, 2.0f, 2.0f, 2.0f, 2.0f, -2.0f, -2.0f, -2.0f, 0.0f, 0.0f}) u32(std::bit_cast<std::uint32_t>(f));
+  u32(0), u32(4), u32(0), u32(2), u32(0);
+  u32(4), u32(4), u32(2), u32(2), u32(4);
+  u32(4), u32(8), u32(2), u32(4), u32(4);
+  u32(0), u32(0), u32(0), u32(0), u32(0);
+  CArchiveFixture::Write(out / "grass_nodes/field.dat", bytes);
+}
+
 }  // namespace
 
 // Skinned meshes: quads that are one bone each with a rigid part on a second track, and a
@@ -399,7 +433,7 @@ int main(int argc, char** argv) {
   for (const char* target :
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
-        "tesselation_levels", "face_adjacency"})
+        "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -416,6 +450,7 @@ int main(int argc, char** argv) {
   WriteDatFileSeeds(out / "dat_file");
   WriteTalkDatSeeds(out / "talk_dat", content);
   WriteTerrainSeeds(out);
+  WriteGrassSeeds(out);
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

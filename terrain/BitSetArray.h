@@ -21,9 +21,15 @@ class CBitSetArray {
   // Sets or clears bit c of row r; nothing outside the array.
   void Set(std::uint32_t c, std::uint32_t r, bool value);
 
+  // The file form. Refused (false, the array cleared): a row whose bit count is not the
+  // header's bits per row, or a stream that ends early. Rows are allocated as they are
+  // read, so a huge row count in a short stream allocates nothing large.
   bool Read(std::istream& in);
+  // False when the file is not found (probed without a missing-file notice); a damaged
+  // file, or one with bytes after the last row, raises CGameException naming it.
   bool Load(const std::string& name);
   bool Write(std::ostream& out) const;
+  // False when the file cannot be created.
   bool Save(const std::string& name) const;
 
   std::uint32_t GetBitCount() const { return m_nBitCount; }
