@@ -2,8 +2,9 @@
 // buffer; POSITION.w names the copy's entry of BOXINSTANCEARRAY_POSITION, whose xyz place
 // it inside its block and whose w is its fade (1 fully shown, 0 or less gone). g_mWorld
 // moves the block to its centre. Lit by up to three directional lights (VDIR* point the
-// way the light travels); a light of no colour adds nothing. Alpha-tested and blended, so
-// the cut-out blades stay crisp while far tufts fade out.
+// way the light travels); a light of no colour adds nothing. Blades are darker at the foot
+// (v = 1) than at the tip. Alpha-tested and blended, so cut-out blades stay crisp while far
+// tufts fade out.
 texture g_txScene;
 float4x4 g_mWorld;
 float4x4 g_mViewProj;
@@ -63,6 +64,8 @@ vertex_shader TuftVS {
 pixel_shader TuftPS {
   void main() {
     vec4 texel = texture(TuftSampler, vTexCoord0.xy);
-    oColor = vec4(texel.rgb * vDiffuse.rgb, texel.a * vDiffuse.a);
+    // Darker at the foot (v = 1) than at the tip (v = 0).
+    float shade = mix(1.0, 0.6, clamp(vTexCoord0.y, 0.0, 1.0));
+    oColor = vec4(texel.rgb * vDiffuse.rgb * shade, texel.a * vDiffuse.a);
   }
 }

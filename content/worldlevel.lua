@@ -8,7 +8,11 @@ WorldLevel = {
   Water = {                            -- {model, x, y, z, yaw, reflection size} per continent
     {"Water", 0, 0, 0, 0, 512},
   },
-  Grass = { [1] = {} },                -- grass fields of each continent
+  Grass = { [1] = {                    -- grass fields of each continent
+    -- The tufts around the hero: {tuft model base name, texture, effect, 0, 0, "", fade distance}
+    {"Grass1Tuft", "Grass1Tuft.tga", "GrassTuft", 0, 0, "", 70},
+    {"Grass2Tuft", "Grass2Tuft.tga", "GrassTuft", 0, 0, "", 90},
+  } },
   Forest = { [1] = {} },               -- forests of each continent
   TreesProperties = {},                -- tree kinds by name
   Icons = {},                          -- {name, x, y, width, height}

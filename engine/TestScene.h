@@ -56,6 +56,7 @@ class CReflRenderObject;
 class CShadowManager;
 class CWater;
 class GUIScene;
+class InstancedGrass;
 class CTextManager;
 
 class CTestScene : public CScene {
@@ -86,6 +87,7 @@ class CTestScene : public CScene {
   // The objects of the fields World and Walker; null without them or before they are made.
   CContinent* GetContinent() const { return m_pContinent; }
   CWater* GetWater() const { return m_pWater; }
+  InstancedGrass* GetTufts() const { return m_pTufts; }
   CBaseMeshObject3D* GetWalker() const { return m_pWalker; }
 
  private:
@@ -134,6 +136,7 @@ class CTestScene : public CScene {
   std::list<CReflRenderObject*> m_ReflectList;  // outlives the water, which reads it
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector
   CWater* m_pWater = nullptr;                   // owned by the scene's collector
+  InstancedGrass* m_pTufts = nullptr;           // owned by the scene's collector
   CBaseMeshObject3D* m_pWalker = nullptr;       // owned by the scene's collector
   std::vector<D3DXVECTOR2> m_WalkPath;
   float m_fWalkSpeed = 0.0f;

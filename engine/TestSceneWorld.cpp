@@ -142,6 +142,7 @@ void CTestScene::ReleaseWorld() {
   }
   m_pWalker = nullptr;
   m_pWater = nullptr;
+  m_pTufts = nullptr;
   m_pContinent = nullptr;
 }
 

@@ -51,7 +51,7 @@ class InstancedGrassDrawTest : public ::testing::Test {
       for (unsigned x = x0; x < x1; ++x) {
         const std::uint32_t c = p.At(x, y);
         const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-        green += g > 150 && r < 80 && b < 40 ? 1 : 0;
+        green += g > 90 && r < 40 && b < 30 ? 1 : 0;
       }
     }
     return green;
