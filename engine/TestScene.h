@@ -57,6 +57,7 @@ class CReflRenderObject;
 class CShadowManager;
 class CWater;
 class GUIScene;
+class InstancedGrass;
 class CTextManager;
 
 class CTestScene : public CScene {
@@ -88,6 +89,7 @@ class CTestScene : public CScene {
   CContinent* GetContinent() const { return m_pContinent; }
   CWater* GetWater() const { return m_pWater; }
   const std::vector<CGrass*>& GetNodeGrass() const { return m_NodeGrass; }
+  InstancedGrass* GetTufts() const { return m_pTufts; }
   CBaseMeshObject3D* GetWalker() const { return m_pWalker; }
 
  private:
@@ -136,6 +138,7 @@ class CTestScene : public CScene {
   std::list<CReflRenderObject*> m_ReflectList;  // outlives the water, which reads it
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector
   CWater* m_pWater = nullptr;                   // owned by the scene's collector
+  InstancedGrass* m_pTufts = nullptr;           // owned by the scene's collector
   CBaseMeshObject3D* m_pWalker = nullptr;       // owned by the scene's collector
   bool m_bGrassMapMade = false;                 // the grass map singleton is this scene's
   std::vector<CGrass*> m_NodeGrass;             // owned by the scene's collector

@@ -146,6 +146,7 @@ void CTestScene::ReleaseWorld() {
   m_NodeGrass.clear();
   m_pWalker = nullptr;
   m_pWater = nullptr;
+  m_pTufts = nullptr;
   m_pContinent = nullptr;
 }
 

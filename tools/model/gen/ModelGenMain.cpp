@@ -16,6 +16,7 @@
 #include "tools/model/gen/CreatureModels.h"
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/StaticModels.h"
+#include "tools/model/gen/TuftModels.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
   } models[] = {{"HeroWarrior", CHeroModels::Warrior}, {"HeroMage", CHeroModels::Mage},
                 {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
-                {"Town", CStaticModels::Town}};
+                {"Town", CStaticModels::Town},
+                {"Grass1Tuft0", CTuftModels::Grass1Tuft0}, {"Grass1Tuft1", CTuftModels::Grass1Tuft1},
+                {"Grass1Tuft2", CTuftModels::Grass1Tuft2}, {"Grass2Tuft0", CTuftModels::Grass2Tuft0},
+                {"Grass2Tuft1", CTuftModels::Grass2Tuft1}, {"Grass2Tuft2", CTuftModels::Grass2Tuft2}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;

@@ -1,0 +1,100 @@
+// The two tuft layers drawn on the offscreen device from straight above the hero: green
+// tufts where the grass map has grass, the ground colour where it has none; nothing while
+// disabled; and the same picture after a device loss, which deletes the layers, and the
+// reset that builds them again.
+#include "terrain/InctancedGrass/InstancedGrass.h"
+
+#include <gtest/gtest.h>
+
+#include "render/RenderDevice.h"
+#include "terrain/InctancedGrass/GrassObject.h"
+#include "terrain/InctancedGrass/InstancedGeometry.h"
+#include "tests/terrain/TuftTestEnv.h"
+
+namespace {
+
+class InstancedGrassDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DEVICE(m_Env);
+    m_Env.Add("DrawTuftA0.gdl", TuftTestModel(1.0f)).Add("DrawTuftA1.gdl", TuftTestModel(1.0f));
+    m_Env.Add("DrawTuftB0.gdl", TuftTestModel(2.0f));
+    m_Env.Mount();
+    // Grass west of x = 0 only.
+    CTuftTestEnv::Grow([](float x, float) { return x < 0.0f; });
+    STuftTestHero::Place(0, 0);
+    m_pGrass = std::make_unique<InstancedGrass>();
+    const char* tufts[2] = {"DrawTuftA", "DrawTuftB"};
+    for (int layer = 0; layer < 2; ++layer) {
+      m_pGrass->SetTuftName(layer, tufts[layer]);
+      m_pGrass->SetTuftTexture(layer, CTuftTestEnv::TEXTURE);
+      m_pGrass->SetFadeDistance(layer, 100);
+    }
+    m_pGrass->SetEffectName(CTuftTestEnv::EFFECT);
+    m_pGrass->CreateLayers();
+    m_pGrass->SetEnabled(true);
+  }
+  void TearDown() override { m_pGrass.reset(); }
+
+  ST_PIXELS DrawFrame() {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF402010u, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    CSingleton<CCamera>::Instance()->Apply3D();
+    m_pGrass->Render();
+    g_pD3DDevice->EndScene();
+    return m_Env.Render().ReadBack();
+  }
+  // Pixels of the column band [x0, x1) that are tuft green (green well over red and blue).
+  static int GreenIn(const ST_PIXELS& p, unsigned x0, unsigned x1) {
+    int green = 0;
+    for (unsigned y = 0; y < p.m_nHeight; ++y) {
+      for (unsigned x = x0; x < x1; ++x) {
+        const std::uint32_t c = p.At(x, y);
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        green += g > 90 && r < 40 && b < 30 ? 1 : 0;
+      }
+    }
+    return green;
+  }
+
+  CTuftTestEnv m_Env;
+  std::unique_ptr<InstancedGrass> m_pGrass;
+};
+
+TEST_F(InstancedGrassDrawTest, TuftsShowWhereTheMapHasGrassOnly) {
+  const ST_PIXELS pixels = DrawFrame();
+  CRenderTestEnv::SaveScreenshot("InstancedGrass");
+  const unsigned side = CTuftTestEnv::SIDE, band = side / 3;
+  // x grows to the right on the screen: the west third is covered, the east third bare.
+  EXPECT_GT(GreenIn(pixels, 0, band), static_cast<int>(band * side * 9 / 10));
+  EXPECT_EQ(GreenIn(pixels, side - band, side), 0);
+  EXPECT_EQ(pixels.At(side - 4, side / 2), 0xFF402010u);
+
+  m_pGrass->SetEnabled(false);
+  EXPECT_EQ(GreenIn(DrawFrame(), 0, side), 0) << "a disabled grass draws nothing";
+}
+
+TEST_F(InstancedGrassDrawTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
+  const ST_PIXELS before = DrawFrame();
+  PlatformSimulateDeviceLoss(g_pD3DDevice);
+  m_pGrass->OnLostDevice();
+  EXPECT_FALSE(m_pGrass->IsCreated());
+  EXPECT_EQ(m_pGrass->GetLayer(0), nullptr);
+  EXPECT_EQ(InstancedGeometry::GetLiveCount(), 0);
+  auto* textures = CSingleton<CManager<CTextureNode>>::Instance();
+  textures->OnLostDevice();
+  ASSERT_EQ(g_pD3DDevice->Reset(&m_Env.Render().m_Params), D3D_OK);
+  textures->OnResetDevice();
+  m_pGrass->OnResetDevice();
+  ASSERT_TRUE(m_pGrass->IsCreated());
+  EXPECT_EQ(InstancedGeometry::GetLiveCount(), 2);
+  CSingleton<CCamera>::Instance()->ResetMode();
+  const ST_PIXELS after = DrawFrame();
+  ASSERT_EQ(after.m_Data.size(), before.m_Data.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < before.m_Data.size(); ++i) differing += RgbNear(before.m_Data[i], after.m_Data[i], 2) ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(GreenIn(after, 0, CTuftTestEnv::SIDE / 3), 0);
+}
+
+}  // namespace
