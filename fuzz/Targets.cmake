@@ -25,4 +25,6 @@ set(CORVANEX_FUZZ_TARGETS
   neighbours_map:NeighboursMapFuzzer.cpp
   tesselation_levels:TesselationLevelsFuzzer.cpp
   face_adjacency:FaceAdjacencyFuzzer.cpp
+  forest_outline:ForestOutlineFuzzer.cpp
+  forest_file:ForestFileFuzzer.cpp
 )
