@@ -99,7 +99,8 @@ CForestsCreator::CForestsCreator() : m_sOutputDir(DefaultOutputDirectory()) {}
 CForestsCreator::~CForestsCreator() noexcept(false) = default;
 
 std::string CForestsCreator::DefaultOutputDirectory() {
-  const CConfig* config = CSingleton<CConfig>::Instance();
+  // The configuration is read at start-up; without it (tools, tests) the folder is relative.
+  const CConfig* config = CSingleton<CConfig>::m_instance;
   return (config != nullptr ? config->m_sExeDir : std::string()) + "Resource/Forests/";
 }
 
