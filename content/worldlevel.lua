@@ -17,8 +17,24 @@ WorldLevel = {
       {"Grass2Tuft", "Grass2Tuft.tga", "GrassTuft", 0, 0, "", 90},
     },
   },
-  Forest = { [1] = {} },               -- forests of each continent
-  TreesProperties = {},                -- tree kinds by name
+  Forest = { [1] = {                  -- forests of each continent: {file (outline name + ".dat",
+    -- forest name + ".fst"), tree set, scale, start x, start z, {tree, share %, ...}}
+    {"ForestNorth", "mixed", 1.0, -260, 760, {"Fir1", 70, "Birch1", 30, "Fir2", 60, "Birch2", 40, "Fir3", 50, "Birch3", 50}},
+    {"ForestEast", "mixed", 1.0, 820, 200, {"Fir1", 40, "Birch1", 60, "Fir2", 40, "Birch2", 60, "Fir3", 30, "Birch3", 70}},
+    {"ForestSouth", "mixed", 1.1, -200, -780, {"Fir1", 90, "Birch1", 10, "Fir2", 80, "Birch2", 20, "Fir3", 60, "Birch3", 40}},
+  } },
+  TreesProperties = {                  -- tree sets: {tree, s0, s1, s2, s3, radius} per tree;
+    -- s0-s1 spaces the trees of one cluster, s2-s3 neighbouring clusters; the last
+    -- character of a tree's name is its size class (1 large, 2 middle, 3 small)
+    mixed = {
+      {"Fir1", 2.5, 3.5, 3.5, 5.0, 3.0},
+      {"Fir2", 2.0, 3.0, 3.0, 4.2, 2.2},
+      {"Fir3", 1.2, 2.0, 2.0, 3.0, 1.4},
+      {"Birch1", 2.2, 3.2, 3.2, 4.6, 2.6},
+      {"Birch2", 1.8, 2.6, 2.6, 3.8, 2.0},
+      {"Birch3", 1.0, 1.8, 1.8, 2.6, 1.2},
+    },
+  },
   Icons = {},                          -- {name, x, y, width, height}
   Flares = { [1] = {} },               -- sun flares of each continent
   HeroPos = {0, 0, 0, 0, 0},           -- x, (y unused), z, then two start values

@@ -378,6 +378,26 @@ void WriteTalkDatSeeds(const fs::path& out, const fs::path& content) {
 // Terrain files over the grid mesh the terrain targets use (4 x 4 squares, 32 faces): a
 // height map, the edge table of one triangle, face cells with a level map, and neighbour
 // records.
+// The demo outlines, a small square, and forest files of one and three records.
+void WriteForestSeeds(const fs::path& out, const fs::path& content) {
+  for (const char* name : {"ForestNorth.dat", "ForestEast.dat"}) fs::copy_file(content / name, out / "forest_outline" / name, fs::copy_options::overwrite_existing);
+  const std::string square = "4\n0, 0, 0,\n8, 0, 0,\n8, 0, 8,\n0, 0, 8,\n-\n2\n-\n0;0;1;2\n1,0,2,3\n";
+  WriteBytes(out / "forest_outline/square.dat", std::vector<std::uint8_t>(square.begin(), square.end()));
+  for (int records : {1, 3}) {
+    std::vector<std::uint8_t> bytes;
+    for (int r = 0; r < records; ++r) {
+      const std::uint32_t index = static_cast<std::uint32_t>(r);
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(index >> (8 * b)));
+      for (int k = 0; k < 16; ++k) {
+        const float value = k % 5 == 0 ? 1.0f : k == 12 ? 10.0f * static_cast<float>(r) : 0.0f;
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * b)));
+      }
+    }
+    WriteBytes(out / ("forest_file/records" + std::to_string(records) + ".fst"), bytes);
+  }
+}
+
 void WriteTerrainSeeds(const fs::path& out) {
   std::string bytes;
   const auto u16 = [&bytes](std::uint32_t v) {
@@ -433,7 +453,7 @@ int main(int argc, char** argv) {
   for (const char* target :
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
-        "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes"})
+        "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -451,6 +471,7 @@ int main(int argc, char** argv) {
   WriteTalkDatSeeds(out / "talk_dat", content);
   WriteTerrainSeeds(out);
   WriteGrassSeeds(out);
+  WriteForestSeeds(out, content);
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -27,4 +27,6 @@ set(CORVANEX_FUZZ_TARGETS
   face_adjacency:FaceAdjacencyFuzzer.cpp
   grass_map:GrassMapFuzzer.cpp
   grass_nodes:GrassNodesFuzzer.cpp
+  forest_outline:ForestOutlineFuzzer.cpp
+  forest_file:ForestFileFuzzer.cpp
 )

@@ -17,6 +17,7 @@
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/StaticModels.h"
 #include "tools/model/gen/TuftModels.h"
+#include "tools/model/gen/TreeModels.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -35,7 +36,13 @@ int main(int argc, char** argv) {
                 {"Town", CStaticModels::Town},
                 {"Grass1Tuft0", CTuftModels::Grass1Tuft0}, {"Grass1Tuft1", CTuftModels::Grass1Tuft1},
                 {"Grass1Tuft2", CTuftModels::Grass1Tuft2}, {"Grass2Tuft0", CTuftModels::Grass2Tuft0},
-                {"Grass2Tuft1", CTuftModels::Grass2Tuft1}, {"Grass2Tuft2", CTuftModels::Grass2Tuft2}};
+                {"Grass2Tuft1", CTuftModels::Grass2Tuft1}, {"Grass2Tuft2", CTuftModels::Grass2Tuft2},
+                {"Fir1", CTreeModels::Tree<TREE_FIR, 1>}, {"Fir1P", CTreeModels::Planes<TREE_FIR, 1>}, {"Fir1Stump", CTreeModels::Stump<TREE_FIR, 1>},
+                {"Fir2", CTreeModels::Tree<TREE_FIR, 2>}, {"Fir2P", CTreeModels::Planes<TREE_FIR, 2>}, {"Fir2Stump", CTreeModels::Stump<TREE_FIR, 2>},
+                {"Fir3", CTreeModels::Tree<TREE_FIR, 3>}, {"Fir3P", CTreeModels::Planes<TREE_FIR, 3>}, {"Fir3Stump", CTreeModels::Stump<TREE_FIR, 3>},
+                {"Birch1", CTreeModels::Tree<TREE_BIRCH, 1>}, {"Birch1P", CTreeModels::Planes<TREE_BIRCH, 1>}, {"Birch1Stump", CTreeModels::Stump<TREE_BIRCH, 1>},
+                {"Birch2", CTreeModels::Tree<TREE_BIRCH, 2>}, {"Birch2P", CTreeModels::Planes<TREE_BIRCH, 2>}, {"Birch2Stump", CTreeModels::Stump<TREE_BIRCH, 2>},
+                {"Birch3", CTreeModels::Tree<TREE_BIRCH, 3>}, {"Birch3P", CTreeModels::Planes<TREE_BIRCH, 3>}, {"Birch3Stump", CTreeModels::Stump<TREE_BIRCH, 3>}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
