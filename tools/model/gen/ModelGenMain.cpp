@@ -15,6 +15,7 @@
 
 #include "tools/model/gen/CreatureModels.h"
 #include "tools/model/gen/HeroModels.h"
+#include "tools/model/gen/SkyModels.h"
 #include "tools/model/gen/StaticModels.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
   } models[] = {{"HeroWarrior", CHeroModels::Warrior}, {"HeroMage", CHeroModels::Mage},
                 {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
-                {"Town", CStaticModels::Town}};
+                {"Town", CStaticModels::Town},
+                {"sky", CSkyModels::Sky},             {"clouds", CSkyModels::Clouds}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
