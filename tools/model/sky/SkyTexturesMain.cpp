@@ -88,7 +88,7 @@ Pixels Glow(unsigned side, const ST_RGB& colour, float core) {
       const float dx = (static_cast<float>(x) + 0.5f) / static_cast<float>(side) * 2 - 1;
       const float dy = (static_cast<float>(y) + 0.5f) / static_cast<float>(side) * 2 - 1;
       const float r = std::sqrt(dx * dx + dy * dy);
-      const float a = r < core ? 1.0f : std::clamp(std::pow(1.0f - (r - core) / (1.0f - core), 2.5f), 0.0f, 1.0f);
+      const float a = r < core ? 1.0f : std::pow(std::clamp(1.0f - (r - core) / (1.0f - core), 0.0f, 1.0f), 2.5f);
       out[std::size_t{y} * side + x] = Argb(a, colour.r, colour.g, colour.b);
     }
   }
