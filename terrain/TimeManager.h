@@ -54,6 +54,9 @@ class TimeManager : public CUpdateObject, public CSingleton<TimeManager> {
   void LoadContinentTime(int continent);
   // Makes the keyframe of the clock's hour current.
   void SyncWithClock();
+  // Makes the next SyncWithClock set its keyframe again, even the current one (after a
+  // device reset put the default lights back).
+  void ForgetKeyframe() { m_nCurrent = 0; }
   // Reads keyframe index (1-based) as A and the next one (or the first) as B, switches the
   // device's lights and hands the textures out. Nothing when it is current already.
   void SetKeyframe(unsigned index);
