@@ -36,6 +36,14 @@ WorldLevel = {
     },
   },
   Icons = {},                          -- {name, x, y, width, height}
-  Flares = { [1] = {} },               -- sun flares of each continent
+  Flares = {                           -- sun flares of each continent:
+    [1] = {                            -- {texture, place along the sun's line, size}
+      {"Flare1.tga", 1.0, 0.3},
+      {"Flare2.tga", 0.6, 0.15},
+      {"Flare3.tga", 0.2, 0.22},
+      {"Flare2.tga", -0.4, 0.1},
+      {"Flare1.tga", -0.8, 0.25},
+    },
+  },
   HeroPos = {0, 0, 0, 0, 0},           -- x, (y unused), z, then two start values
 }

@@ -23,6 +23,8 @@
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "script/ReadRenderInfo.h"
+#include "terrain/Sun.h"
+#include "terrain/TimeManager.h"
 #include "core/Scene.h"
 
 D3DPRESENT_PARAMETERS CEngine::BuildPresentParameters(bool fullScreen, UINT width, UINT height) const {
@@ -110,6 +112,8 @@ bool CEngine::ResetDevice() {
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnLostDevice();
   if (CManager<CTextureNode>::m_instance != nullptr) CManager<CTextureNode>::m_instance->OnLostDevice();
   if (backdrop != nullptr) backdrop->OnLostDevice();
+  // The sun lives as long as the time of day, which may outlast the scene that shows it.
+  if (CSun* sun = CSingleton<CSun>::m_instance) sun->OnLostDevice();
 
   D3DPRESENT_PARAMETERS parameters = BuildPresentParameters(fullScreen, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
   g_pD3DDevice->TestCooperativeLevel();
@@ -136,6 +140,13 @@ bool CEngine::ResetDevice() {
   if (CManager<CTextureNode>::m_instance != nullptr) CManager<CTextureNode>::m_instance->OnResetDevice();
   if (backdrop != nullptr) backdrop->OnResetDevice();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnResetDevice();
+  if (CSun* sun = CSingleton<CSun>::m_instance) sun->OnResetDevice();
+  // The reset put the default lights back: the time of day sets its keyframe again, lights
+  // and textures included.
+  if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) {
+    time->ForgetKeyframe();
+    time->SyncWithClock();
+  }
 
   // The backdrop: the reset emptied the back-buffer texture, which the screens shown over
   // the previous scene use as their background, so the previous scene is drawn into it

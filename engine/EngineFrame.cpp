@@ -16,6 +16,7 @@
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "render/TextureUpdator.h"
+#include "terrain/TimeManager.h"
 
 nEvent::Event<nEvent::NullInfo> g_evGameExit;
 
@@ -51,6 +52,8 @@ bool CEngine::Frame() {
       // level. Until it exists the request (a save whose NeedChangeContinent says yes) is
       // dropped and the game goes on, rather than stopping in this state for good.
       OutputDebugString("Engine: a continent change was asked for, but there is no world map to change; ignored\n");
+      // The time of day, where one runs, takes the new continent's day already.
+      if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) time->LoadContinentTime(m_nContinent);
       m_sSaveName.clear();
       m_nState = ES_UPDATE;
       return true;

@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "core/TruncateToInt.h"
 #include "engine/Engine.h"
+#include "terrain/Clock.h"
 #include "platform/DIKeyCodes.h"
 #include "render/PlayVideoClip.h"
 #include "script/LuaGuard.h"
@@ -186,4 +187,6 @@ void CEngine::RegisterLuaFunctions() {
   // Each enters through the guard, so a program exception becomes a Lua error where a script
   // catches it.
   for (const auto& entry : FUNCTIONS) lua_register(L, entry.name, entry.function);
+  // The calendar's globals (Clock_AddMin and its kin) work on the clock of the world shown.
+  CClock::RegisterLuaFunctions(L);
 }

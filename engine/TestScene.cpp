@@ -40,6 +40,7 @@ CTestScene::~CTestScene() noexcept(false) {
   // The opened scenes and screens go first: they may point back at this one.
   m_Screens.clear();
   m_Opened.clear();
+  ReleaseTime();
   ReleaseWorld();
   DeleteOwnedObjects();
   m_pShadows.reset();

@@ -120,6 +120,9 @@ class CTestScene : public CScene {
   // TestSceneTufts.cpp, TestSceneButterflies.cpp), "forest" (TestSceneForest.cpp).
   void MakeSky(const std::string& kind);
   void MakeFlares();
+  // Deletes the clock, the time of day, the sky, the sun and the clouds (the flares, which
+  // the scene owns, must not draw after it).
+  void ReleaseTime();
   void MakeNodeGrass();
   void MakeTufts();
   void MakeButterflies();
@@ -134,6 +137,7 @@ class CTestScene : public CScene {
 
   bool m_bModelsMade = false;
   bool m_bWorldMade = false;
+  bool m_bTimeMade = false;  // the scene made the clock and the time of day
   std::unique_ptr<CShadowManager> m_pShadows;
   std::list<CReflRenderObject*> m_ReflectList;  // outlives the water, which reads it
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector

@@ -15,6 +15,7 @@
 
 #include "tools/model/gen/CreatureModels.h"
 #include "tools/model/gen/HeroModels.h"
+#include "tools/model/gen/SkyModels.h"
 #include "tools/model/gen/StaticModels.h"
 #include "tools/model/gen/TuftModels.h"
 #include "tools/model/gen/TreeModels.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
                 {"Fir3", CTreeModels::Tree<TREE_FIR, 3>}, {"Fir3P", CTreeModels::Planes<TREE_FIR, 3>}, {"Fir3Stump", CTreeModels::Stump<TREE_FIR, 3>},
                 {"Birch1", CTreeModels::Tree<TREE_BIRCH, 1>}, {"Birch1P", CTreeModels::Planes<TREE_BIRCH, 1>}, {"Birch1Stump", CTreeModels::Stump<TREE_BIRCH, 1>},
                 {"Birch2", CTreeModels::Tree<TREE_BIRCH, 2>}, {"Birch2P", CTreeModels::Planes<TREE_BIRCH, 2>}, {"Birch2Stump", CTreeModels::Stump<TREE_BIRCH, 2>},
-                {"Birch3", CTreeModels::Tree<TREE_BIRCH, 3>}, {"Birch3P", CTreeModels::Planes<TREE_BIRCH, 3>}, {"Birch3Stump", CTreeModels::Stump<TREE_BIRCH, 3>}};
+                {"Birch3", CTreeModels::Tree<TREE_BIRCH, 3>}, {"Birch3P", CTreeModels::Planes<TREE_BIRCH, 3>}, {"Birch3Stump", CTreeModels::Stump<TREE_BIRCH, 3>},
+                {"sky", CSkyModels::Sky},             {"clouds", CSkyModels::Clouds}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
