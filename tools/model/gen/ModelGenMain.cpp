@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/model/gen/ButterflyModels.h"
 #include "tools/model/gen/CreatureModels.h"
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/StaticModels.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
   } models[] = {{"HeroWarrior", CHeroModels::Warrior}, {"HeroMage", CHeroModels::Mage},
                 {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
-                {"Town", CStaticModels::Town}};
+                {"Town", CStaticModels::Town},
+                {"Butterfly1", CButterflyModels::Butterfly1}, {"Butterfly2", CButterflyModels::Butterfly2}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
