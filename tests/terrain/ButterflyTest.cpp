@@ -12,6 +12,7 @@
 #include "platform/CRuntime.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
+#include "render/Frustum.h"
 #include "terrain/Butterfly.h"
 #include "terrain/ButterflyManger.h"
 #include "terrain/YawAngle.h"
@@ -232,6 +233,43 @@ TEST_F(ButterflyMangerTest, ReleasedButterfliesLiveTheirLifeAndLeave) {
   for (int i = 0; i < 19 * 20; ++i) Step(50);
   EXPECT_TRUE(Butterflies().empty());
   EXPECT_EQ(m_Env.Scene().GetCount(), 1u);
+}
+
+// Drawn from above on black, the golden wings show around the butterfly; faded out at the
+// end of its climb it leaves nothing.
+TEST_F(ButterflyTest, IsDrawnWithItsWingsAndFadesOutOfSight) {
+  constexpr std::uint32_t kGold = 0xFFD8B040;
+  ST_BUTTERFLY_FLIGHT flight = Flight();
+  flight.m_fTurnAngle = 0;
+  CButterfly* butterfly = Release(flight);
+  const auto drawFromAbove = [&](const char* shot) {
+    const D3DXVECTOR3 at = butterfly->m_vPosition, eye = at + D3DXVECTOR3(0, 1.2f, 0), up(0, 0, 1);
+    D3DXMATRIX view, projection, viewProjection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 0.1f, 100.0f);
+    CCamera* camera = CSingleton<CCamera>::Instance();
+    camera->SetViewMatrix(view);
+    camera->SetProjectionMatrix(projection);
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    CSingleton<CFrustum>::Instance()->Build(viewProjection);
+    Step(0);
+    EXPECT_EQ(g_pD3DDevice->BeginScene(), D3D_OK);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    camera->ResetMode();
+    butterfly->Render();
+    g_pD3DDevice->EndScene();
+    CRenderTestEnv::SaveScreenshot(shot);
+    const ST_PIXELS pixels = m_Env.Render().ReadBack();
+    int gold = 0;
+    for (std::uint32_t pixel : pixels.m_Data) gold += RgbNear(pixel, kGold, 24) ? 1 : 0;
+    return gold;
+  };
+  const int shown = drawFromAbove("ButterflyFromAbove");
+  EXPECT_GT(shown, 40) << "golden wing pixels";
+  for (int i = 0; i < 158; ++i) Step(50);  // 7.9 s: climbing away, 5 % left
+  ASSERT_EQ(m_Env.Scene().GetCount(), 1u);
+  EXPECT_LE(FadeAlpha(*butterfly), 13);
+  EXPECT_EQ(drawFromAbove("ButterflyFaded"), 0);
 }
 
 TEST(ButterflyTableTest, HostileTablesAreRefusedNamingTheScript) {
