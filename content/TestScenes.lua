@@ -79,7 +79,7 @@ TestScenes = {
   -- The demo continent from above its western shallows, and a warrior wading along the
   -- coast and back.
   World = {
-    World = {"continent", "water"},
+    World = {"continent", "grass", "water"},
     Camera = { Target = {-605, 0, 0}, Rotation = {-35, 60, 0}, Distance = 30 },
     -- Down the beach, knee-deep along the shore (the ground a unit under the water) and
     -- back up the beach.

@@ -13,7 +13,6 @@
 #include "terrain/Butterfly.h"
 #include "terrain/Clock.h"
 #include "terrain/GrassMap.h"
-#include "terrain/MapHeight.h"
 #include "terrain/TerrainHooks.h"
 
 namespace {
@@ -47,9 +46,7 @@ D3DXVECTOR3 RandomHeading(float length) {
 }  // namespace
 
 CButterflyManger::CButterflyManger(const std::string& luaFile)
-    : CUpdateObject(std::string()),
-      m_pGrassMap(CSingleton<CGrassMap>::Instance()),
-      m_pMapHeight(CSingleton<CMapHeight>::Instance()) {
+    : CUpdateObject(std::string()) {
   Read(luaFile);
   EffectManager* effects = EffectManager::Instance();
   if (effects == nullptr) THROW_GAME_EXCEPTION(luaFile + ": butterflies made before the effect manager exists");
@@ -117,7 +114,9 @@ bool CButterflyManger::IsDaytime() {
 bool CButterflyManger::IsHeroOnGrass(D3DXVECTOR3& heroPosition) const {
   if (STerrainHooks::s_pfnGetHeroPosition == nullptr || !STerrainHooks::s_pfnGetHeroPosition(heroPosition))
     return false;
-  return m_pGrassMap->IsGrassAt(heroPosition.x, heroPosition.z);
+  // The grass map of the moment: it may be made after the manager, or not at all.
+  const CGrassMap* grass = CSingleton<CGrassMap>::m_instance;
+  return grass != nullptr && grass->IsGrassAt(heroPosition.x, heroPosition.z);
 }
 
 void CButterflyManger::Update(float /*elapsedMs*/) {

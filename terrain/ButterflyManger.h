@@ -21,8 +21,6 @@
 #include "platform/D3DX9Math.h"
 
 class CEffect;
-class CGrassMap;
-class CMapHeight;
 
 class CButterflyManger : public CUpdateObject {
  public:
@@ -40,7 +38,7 @@ class CButterflyManger : public CUpdateObject {
 
   // Hours 7 to 17 of the clock; false without a clock.
   static bool IsDaytime();
-  // Whether the hero stands on grass; false without a hero.
+  // Whether the hero stands on grass; false without a hero or without a grass map.
   bool IsHeroOnGrass(D3DXVECTOR3& heroPosition) const;
 
  private:
@@ -50,8 +48,6 @@ class CButterflyManger : public CUpdateObject {
   bool m_bEnabled = true;
   std::vector<std::string> m_ModelNames;
   std::string m_sEffectName;
-  CGrassMap* m_pGrassMap;
-  CMapHeight* m_pMapHeight;
   float m_fIdleNearEmitRadius = 0, m_fIdleFarEmitRadius = 0;
   float m_fRunNearEmitRadius = 0, m_fRunFarEmitRadius = 0;
   float m_fMinVel = 0, m_fMaxVel = 0;
