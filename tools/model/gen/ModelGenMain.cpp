@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/model/gen/ButterflyModels.h"
 #include "tools/model/gen/CreatureModels.h"
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/SkyModels.h"
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
                 {"Birch1", CTreeModels::Tree<TREE_BIRCH, 1>}, {"Birch1P", CTreeModels::Planes<TREE_BIRCH, 1>}, {"Birch1Stump", CTreeModels::Stump<TREE_BIRCH, 1>},
                 {"Birch2", CTreeModels::Tree<TREE_BIRCH, 2>}, {"Birch2P", CTreeModels::Planes<TREE_BIRCH, 2>}, {"Birch2Stump", CTreeModels::Stump<TREE_BIRCH, 2>},
                 {"Birch3", CTreeModels::Tree<TREE_BIRCH, 3>}, {"Birch3P", CTreeModels::Planes<TREE_BIRCH, 3>}, {"Birch3Stump", CTreeModels::Stump<TREE_BIRCH, 3>},
-                {"sky", CSkyModels::Sky},             {"clouds", CSkyModels::Clouds}};
+                {"sky", CSkyModels::Sky},             {"clouds", CSkyModels::Clouds},
+                {"Butterfly1", CButterflyModels::Butterfly1}, {"Butterfly2", CButterflyModels::Butterfly2}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
