@@ -1,9 +1,11 @@
 // The grass tufts of the world test scene in the running game: F3 from the title makes both
 // layers from the world configuration's records, the layers place tufts around the walker
 // wherever the grass map has grass, and a lost device takes the layers' buffers, which the
-// reset builds again.
+// reset builds again. With CORVANEX_SCREENSHOT_DIR set, the tufts are also saved there as
+// a JPEG file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/Scene.h"
@@ -32,6 +34,15 @@ int TuftsShown(const GrassObject& layer) {
   for (int b = 0; b < 9; ++b)
     for (int q = 0; q < 4 && layer.IsBatchVisible(b); ++q) tufts += layer.GetQuarterCount(b, q);
   return tufts;
+}
+
+void KeepTuftsScreenshot(CEngineHarness& game) {
+  const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  game.Engine()->TakeScreenshot();
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(game.ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / "WorldTufts.jpg",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
@@ -63,6 +74,8 @@ TEST(WorldTufts, F3MakesBothLayersThatFollowTheWalkerOverGrassAndSurviveADeviceL
   const int placed = tufts->GetLayer(0)->GetPlacementCount();
   ASSERT_TRUE(game.RunUntil([&] { return TuftsShown(*tufts->GetLayer(0)) > 0; }, 600));
   EXPECT_GT(tufts->GetLayer(0)->GetPlacementCount(), placed);
+  ASSERT_TRUE(game.RunFrames(2));
+  KeepTuftsScreenshot(game);
 
   PlatformSimulateDeviceLoss(g_pD3DDevice);
   ASSERT_TRUE(game.RunFrames(6));
