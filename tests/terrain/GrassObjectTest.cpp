@@ -214,12 +214,12 @@ TEST_F(GrassObjectTest, TuftsWithoutVariantsUnequalVariantsOrSizeAreRefusedNamin
 TEST_F(GrassObjectTest, VariantsAreProbedQuietlyAndIndicesPastSixteenBitsAreWide) {
   // 80 quads: 320 vertices a tuft, 210 copies indexed: 67200 vertices.
   const std::string wide = TuftTestModel(1.0f, 80);
-  MountTufts("WideTuft", {wide, wide, wide});
+  MountTufts("WideTuft", {wide, wide});
   std::unique_ptr<GrassObject> layer;
   const std::vector<std::string> missing = RecordMissingFiles([&] { layer = Layer("WideTuft", 15, 14); });
   EXPECT_TRUE(missing.empty()) << missing.front();
   ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->GetVariantCount(), 3);
+  EXPECT_EQ(layer->GetVariantCount(), 2);
   EXPECT_EQ(layer->GetVertsPerTuft(), 320);
   EXPECT_TRUE(layer->HasWideIndices());
   D3DINDEXBUFFER_DESC desc{};

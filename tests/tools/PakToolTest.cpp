@@ -427,6 +427,10 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     generated.push_back(std::string("continent1") + suffix);
   // The world map's animated water model (corvanex-watergen).
   generated.push_back("water.gdl");
+  // The grass tufts of both layers and their colours (corvanex-modelgen, corvanex-font).
+  for (const char* tuft : {"grass1tuft", "grass2tuft"}) {
+    for (const char* suffix : {"0.gdl", "1.gdl", "2.gdl", ".tga"}) generated.push_back(std::string(tuft) + suffix);
+  }
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
