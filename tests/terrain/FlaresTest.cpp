@@ -124,6 +124,19 @@ TEST_F(FlaresTest, OffScreenSunDrawsNoFlaresAtOnce) {
   }
 }
 
+TEST_F(FlaresTest, DeviceLossAndResetBringTheFlaresBack) {
+  const int before = Frame(false);
+  m_pFlares->OnLostDevice();
+  m_pSun->OnLostDevice();
+  EXPECT_EQ(m_pFlares->GetFlareCount(), 0u);
+  EXPECT_EQ(Frame(false), 0);
+  m_pSun->OnResetDevice();
+  m_pFlares->OnResetDevice();
+  ASSERT_EQ(m_pFlares->GetFlareCount(), 1u);
+  EXPECT_NEAR(Frame(false), before, 2);
+  EXPECT_EQ(m_pSun->GetSunState(), CSun::SS_VISIBLE);
+}
+
 TEST(FlareFadeTest, ToleranceAndEdgeAttenuation) {
   const std::uint8_t reference[3] = {5, 100, 250};
   const struct {

@@ -41,7 +41,7 @@ std::uint32_t TimeMix(std::uint32_t a, std::uint32_t b, float k) {
   return out;
 }
 
-constexpr std::uint32_t FogArgb(int r, int g, int b) {
+constexpr std::uint32_t TimeFogArgb(int r, int g, int b) {
   return 0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
          static_cast<std::uint32_t>(b);
 }
@@ -102,8 +102,8 @@ TEST_F(TimeManagerTest, SkyAndFogAtSixAndNoonMatchTheBlend) {
     float fogStartA, fogStartB;
   } const cases[] = {
       // Dawn (5:00) to day (9:00); day (9:00) to dusk (18:00).
-      {360, 1, 0.25f, TIME_SKY_DAWN, TIME_SKY_DAY, FogArgb(214, 160, 128), FogArgb(170, 200, 232), 150, 400},
-      {720, 2, 1.0f / 3.0f, TIME_SKY_DAY, TIME_SKY_DUSK, FogArgb(170, 200, 232), FogArgb(200, 120, 100), 400, 200},
+      {360, 1, 0.25f, TIME_SKY_DAWN, TIME_SKY_DAY, TimeFogArgb(214, 160, 128), TimeFogArgb(170, 200, 232), 150, 400},
+      {720, 2, 1.0f / 3.0f, TIME_SKY_DAY, TIME_SKY_DUSK, TimeFogArgb(170, 200, 232), TimeFogArgb(200, 120, 100), 400, 200},
   };
   for (const auto& c : cases) {
     AtMinutes(c.minutes);

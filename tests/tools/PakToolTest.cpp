@@ -431,6 +431,11 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   for (const char* tuft : {"grass1tuft", "grass2tuft"}) {
     for (const char* suffix : {"0.gdl", "1.gdl", "2.gdl", ".tga"}) generated.push_back(std::string(tuft) + suffix);
   }
+  // The sky's dome and cloud layer and its pictures (corvanex-modelgen, corvanex-skytextures).
+  for (const char* sky : {"sky.gdl", "clouds.gdl", "skydawn.tga", "skyday.tga", "skydusk.tga", "skynight.tga",
+                          "cloudsdawn.tga", "cloudsday.tga", "cloudsdusk.tga", "cloudsnight.tga", "sunglow.tga",
+                          "sunglowlow.tga", "sunrays.tga", "sunrayslow.tga", "flare1.tga", "flare2.tga", "flare3.tga"})
+    generated.push_back(sky);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
