@@ -427,6 +427,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     generated.push_back(std::string("continent1") + suffix);
   // The world map's animated water model (corvanex-watergen).
   generated.push_back("water.gdl");
+  // The butterflies' flapping models (corvanex-modelgen, corvanex-model).
+  for (const char* butterfly : {"butterfly1.gdl", "butterfly2.gdl"}) generated.push_back(butterfly);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
