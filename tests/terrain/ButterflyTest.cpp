@@ -242,6 +242,7 @@ TEST_F(ButterflyTest, IsDrawnWithItsWingsAndFadesOutOfSight) {
   ST_BUTTERFLY_FLIGHT flight = Flight();
   flight.m_fTurnAngle = 0;
   CButterfly* butterfly = Release(flight);
+  EXPECT_GT(butterfly->m_nFrameCount, 1) << "the wings flap through key frames";
   const auto drawFromAbove = [&](const char* shot) {
     const D3DXVECTOR3 at = butterfly->m_vPosition, eye = at + D3DXVECTOR3(0, 1.2f, 0), up(0, 0, 1);
     D3DXMATRIX view, projection, viewProjection;

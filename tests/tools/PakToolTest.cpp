@@ -436,6 +436,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                           "cloudsdawn.tga", "cloudsday.tga", "cloudsdusk.tga", "cloudsnight.tga", "sunglow.tga",
                           "sunglowlow.tga", "sunrays.tga", "sunrayslow.tga", "flare1.tga", "flare2.tga", "flare3.tga"})
     generated.push_back(sky);
+  // The butterflies' flapping models (corvanex-modelgen, corvanex-model).
+  for (const char* butterfly : {"butterfly1.gdl", "butterfly2.gdl"}) generated.push_back(butterfly);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
