@@ -10,8 +10,8 @@ WorldLevel = {
   },
   Grass = {                            -- grass fields of each continent: {name, texture,
     [1] = {                            --   effect, grid count, second count, colour map,
-      {"NodeGrass1", "NodeGrass1.tga", "NodeGrass", 8, 0, "Continent1GrassColor.bmp", 0.6},  -- radius factor}
-      {"NodeGrass2", "NodeGrass2.tga", "NodeGrass", 6, 0, "Continent1GrassColor.bmp", 0.6},
+      {"NodeGrass1", "NodeGrass1.tga", "NodeGrass", 10, 0, "Continent1GrassColor.bmp", 0.6},  -- radius factor}
+      {"NodeGrass2", "NodeGrass2.tga", "NodeGrass", 8, 0, "Continent1GrassColor.bmp", 0.6},
       -- The tufts around the hero: {tuft model base name, texture, effect, 0, 0, "", fade distance}
       {"Grass1Tuft", "Grass1Tuft.tga", "GrassTuft", 0, 0, "", 70},
       {"Grass2Tuft", "Grass2Tuft.tga", "GrassTuft", 0, 0, "", 90},

@@ -1,15 +1,22 @@
 // The grass presence map and the node grass of the test scene's world.
+#include <string>
+
 #include "core/Singleton.h"
+#include "core/TruncateToInt.h"
 #include "engine/TestScene.h"
 #include "script/KWLuaRecords.h"
+#include "script/Table.h"
 #include "terrain/Grass.h"
 #include "terrain/GrassMap.h"
 
 void CTestScene::MakeNodeGrass() {
   if (m_bGrassMapMade) return;
   m_bGrassMapMade = true;
+  // The configuration's current continent, as the world level's reading of it sets it.
+  g_nCfgContinent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
+  const std::string continent = "Continent" + std::to_string(g_nCfgContinent);
   // The tufts and butterflies made right after this ask the same map.
-  CSingleton<CGrassMap>::Instance()->Build("Continent1GrassMap.dat", "maskContinent1GrassPresence.bmp");
+  CSingleton<CGrassMap>::Instance()->Build(continent + "GrassMap.dat", "mask" + continent + "GrassPresence.bmp");
   KWGrass records;
   records.Read();
   for (const ST_CFG_GRASS& record : records.m_Grasses) {

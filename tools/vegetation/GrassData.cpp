@@ -41,8 +41,8 @@ struct SBladeField {
 };
 
 constexpr SBladeField BLADE_FIELDS[] = {
-    {"NodeGrass1", 8, 2.5f, 48, 0.35f, 0.7f, 0.14f, 31},
-    {"NodeGrass2", 6, 3.0f, 14, 0.5f, 0.95f, 0.32f, 47},
+    {"NodeGrass1", 10, 4.0f, 64, 0.5f, 1.1f, 0.35f, 31},
+    {"NodeGrass2", 8, 4.0f, 14, 0.6f, 1.2f, 0.5f, 47},
 };
 
 float Random01() { return static_cast<float>(CrtRand()) / 32767.0f; }
