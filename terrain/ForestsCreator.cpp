@@ -197,6 +197,8 @@ void CForestsCreator::TakeTypes(const ST_CFG_FOREST& forest, const std::vector<S
         THROW_GAME_EXCEPTION(who + ": the sizes of '" + item.m_sName + "' must lie in [0, " +
                              std::to_string(static_cast<int>(MAX_SIZE)) + "] after scaling");
     }
+    if (type.m_fSize[0] > type.m_fSize[1] || type.m_fSize[2] > type.m_fSize[3])
+      THROW_GAME_EXCEPTION(who + ": the sizes of '" + item.m_sName + "' must keep s0 <= s1 and s2 <= s3");
     if (static_cast<int>(m_Types[cls].size()) >= MAX_TYPES_PER_CLASS)
       THROW_GAME_EXCEPTION(who + ": more than " + std::to_string(MAX_TYPES_PER_CLASS) + " tree types of class " +
                            std::to_string(cls + 1));

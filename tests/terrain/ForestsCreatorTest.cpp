@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terrain/ForestFile.h"
@@ -103,6 +104,9 @@ struct ST_HOSTILE_FOREST {
 TEST_F(ForestsCreatorTest, RefusesHostileOutlinesAndTreeSetsNamingThem) {
   const std::string square = CForestTestEnv::Square(20.0f);
   const auto same = [](ST_CFG_FOREST&) {};
+  auto& sets = CSingleton<CReadCfg>::Instance()->m_TreesProperties.m_Sets;
+  sets["upside"] = sets["mixed"];
+  std::swap(sets["upside"][0].m_fValues[0], sets["upside"][0].m_fValues[1]);
   const std::vector<ST_HOSTILE_FOREST> cases = {
       {"empty outline", "", same, "wood.dat"},
       {"vertex count not a number", "four\n", same, "wood.dat"},
@@ -122,6 +126,8 @@ TEST_F(ForestsCreatorTest, RefusesHostileOutlinesAndTreeSetsNamingThem) {
       {"no trees at all", square, [](ST_CFG_FOREST& f) { f.m_Items.clear(); }, "wood"},
       {"negative share", square, [](ST_CFG_FOREST& f) { f.m_Items[1].m_fValue = -5; }, "Birch2"},
       {"scale not finite", square, [](ST_CFG_FOREST& f) { f.m_fValues[0] = NAN; }, "wood"},
+      {"band upside down", square,
+       [](ST_CFG_FOREST& f) { f.m_sTreeSet = "upside"; }, "Fir1"},
       {"sizes too large", square, [](ST_CFG_FOREST& f) { f.m_fValues[0] = 1e6f; }, "Fir1"},
       {"start outside", square, [](ST_CFG_FOREST& f) { f.m_fValues[1] = 50.0f; }, "Error in 'wood'"},
       {"name leaving the folder", square, [](ST_CFG_FOREST& f) { f.m_sName = "../wood"; }, "../wood"},

@@ -1,3 +1,21 @@
+# The tree models' textures: corvanex-treetextures draws bark, needles, leaves and a
+# stump's cut from fixed patterns.
+add_executable(corvanex-treetextures ${CMAKE_CURRENT_LIST_DIR}/treetex/TreeTexturesMain.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/../font/ImageFiles.cpp)
+target_link_libraries(corvanex-treetextures PRIVATE corvanex_options)
+target_include_directories(corvanex-treetextures PRIVATE ${CMAKE_SOURCE_DIR})
+set(_tree_textures "")
+foreach(_texture TreeFirBark TreeBirchBark TreeNeedles TreeLeaves TreeCut)
+  list(APPEND _tree_textures ${_generated_dir}/${_texture}.tga)
+endforeach()
+add_custom_command(
+  OUTPUT ${_tree_textures}
+  COMMAND $<TARGET_FILE:corvanex-treetextures> ${_generated_dir}
+  DEPENDS corvanex-treetextures
+  COMMENT "Drawing the tree textures"
+  VERBATIM)
+list(APPEND _generated_files ${_tree_textures})
+
 # The forest's tree models: corvanex-modelgen writes every tree (trunk and swaying foliage),
 # its far planes (name + "P") and its stump (name + "Stump") as glTF; corvanex-model
 # converts them, the trees with their key frames.
