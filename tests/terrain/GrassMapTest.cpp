@@ -3,6 +3,7 @@
 // presence mask block by block, saved beside the executable and read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
