@@ -13,6 +13,7 @@
 #include "platform/D3D9Device.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
+#include "render/RenderDevice.h"
 #include "terrain/Grass.h"
 #include "terrain/GrassMap.h"
 #include "terrain/MapHeight.h"
