@@ -438,6 +438,12 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     generated.push_back(sky);
   // The butterflies' flapping models (corvanex-modelgen, corvanex-model).
   for (const char* butterfly : {"butterfly1.gdl", "butterfly2.gdl"}) generated.push_back(butterfly);
+  // The demo continent's grass data (corvanex-vegetation grass).
+  for (const char* grass : {"maskcontinent1grasspresence.bmp", "continent1grasscolor.bmp", "continent1grassmap.dat",
+                            "nodegrass1nodes.dat", "nodegrass2nodes.dat", "nodegrass1.tga", "nodegrass2.tga"})
+    generated.push_back(grass);
+  for (int pattern = 2; pattern <= 16; ++pattern)
+    generated.push_back("maskgrasscross" + std::string(pattern < 10 ? "0" : "") + std::to_string(pattern) + "_01.bmp");
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
