@@ -444,6 +444,14 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     generated.push_back(grass);
   for (int pattern = 2; pattern <= 16; ++pattern)
     generated.push_back("maskgrasscross" + std::string(pattern < 10 ? "0" : "") + std::to_string(pattern) + "_01.bmp");
+  // The forests' tree models, their far planes, stumps and textures, and the forest files
+  // corvanex-vegetation grows.
+  for (const char* tree : {"fir1", "fir2", "fir3", "birch1", "birch2", "birch3"}) {
+    for (const char* suffix : {".gdl", "p.gdl", "stump.gdl"}) generated.push_back(std::string(tree) + suffix);
+  }
+  for (const char* texture : {"treefirbark", "treebirchbark", "treeneedles", "treeleaves", "treecut"})
+    generated.push_back(std::string(texture) + ".tga");
+  for (const char* forest : {"forestnorth", "foresteast", "forestsouth"}) generated.push_back(std::string(forest) + ".fst");
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {
