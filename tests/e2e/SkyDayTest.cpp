@@ -1,6 +1,6 @@
 // The world map's day in the running game: in the test scene World (F3 from the title) the
-// clock, run fast, takes the day through all its keyframes and the sky at the top of the
-// picture changes with them; a save and a load bring the clock back and the time of day
+// clock, run fast, takes the day through all its keyframes, and at each keyframe the sky at
+// the top of the picture is its own; a save and a load bring the clock back and the time of day
 // follows it; after a lost device the sky is drawn again.
 #include <gtest/gtest.h>
 
@@ -21,11 +21,18 @@
 
 namespace {
 
-// The sky at the top middle of the picture.
+// The sky along the top of the picture: the mean colour of its top four rows, so that a
+// cloud drifting by or the sun passing one pixel does not decide the figure.
 std::uint32_t SkyDayPixel(CEngineHarness& game) {
   int width = 0, height = 0;
   const std::vector<std::uint32_t> frame = game.BackBuffer(&width, &height);
-  return frame.empty() ? 0 : frame[static_cast<std::size_t>(2 * width + width / 2)];
+  if (frame.empty() || height < 4) return 0;
+  std::uint64_t sum[3] = {};
+  for (int i = 0; i < 4 * width; ++i) {
+    for (int c = 0; c < 3; ++c) sum[c] += frame[static_cast<std::size_t>(i)] >> (8 * c) & 0xFF;
+  }
+  const auto mean = [&](int c) { return static_cast<std::uint32_t>(sum[c] / (4u * static_cast<unsigned>(width))); };
+  return 0xFF000000u | mean(2) << 16 | mean(1) << 8 | mean(0);
 }
 
 int SkyDayBrightness(std::uint32_t argb) {
@@ -48,15 +55,26 @@ TEST(SkyDay, ADayAtHighSpeedChangesTheSkyAndASaveKeepsTheTime) {
   CClock* clock = CClock::m_instance;
   ASSERT_NE(clock, nullptr);
 
-  // A game day in a few dozen frames: every keyframe comes, each with its own sky.
-  game.LuaRun("Clock_SetCoefTime(100000)");
-  std::map<unsigned, std::uint32_t> skies;
+  // A fast clock takes the scene through every keyframe of the day.
+  game.LuaRun("Clock_SetCoefTime(30000)");
+  std::set<unsigned> seen;
   ASSERT_TRUE(game.RunUntil(
       [&] {
-        skies[time->GetCurrentKeyframe()] = SkyDayPixel(game);
-        return skies.size() == 4;
+        seen.insert(time->GetCurrentKeyframe());
+        return seen.size() == 4;
       },
-      400));
+      600));
+  // Each keyframe has its own sky: the clock stopped half an hour into each range (the sky
+  // starts as the keyframe's own and blends into the next one's over the range).
+  game.LuaRun("Clock_SetCoefTime(0)");
+  std::map<unsigned, std::uint32_t> skies;
+  for (const unsigned hour : {5u, 9u, 18u, 21u}) {
+    clock->SetTime(hour, 30, 0, 0);
+    game.LuaRun("Clock_AddMin(0)");
+    ASSERT_TRUE(game.RunFrames(4));
+    skies[time->GetCurrentKeyframe()] = SkyDayPixel(game);
+  }
+  ASSERT_EQ(skies.size(), 4u);
   std::set<std::uint32_t> distinct;
   for (const auto& [keyframe, sky] : skies) distinct.insert(sky & 0xF0F0F0u);
   EXPECT_GE(distinct.size(), 3u);
