@@ -1,8 +1,9 @@
 // Far trees as camera-facing planes. Each vertex is a corner of a plane around its tree
 // (iPosition, already scaled), turned to face the camera by mRotation and moved to the tree's
 // place (iPosition1, the second stream). Lit by light 0 (lights: direction xyz, ambient rgba,
-// diffuse rgba) and fogged linearly between fFogStart and fFogEnd in vFogColor. The top
-// byte of dwTFactor fades a tree; dwAlphaRef cuts the texture's transparent parts.
+// diffuse rgba) and fogged linearly between fFogStart and fFogEnd in vFogColor (an empty
+// range: no fog). The top byte of dwTFactor fades a tree; dwAlphaRef cuts the texture's
+// transparent parts.
 // The game reads the band distances (crossFadeDistanceStart/End, visibleTreeDistance,
 // visibleTreeFadeDistance), their script limits, the collision and shadow numbers here.
 float    crossFadeDistanceStart = 250.0;

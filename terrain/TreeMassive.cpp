@@ -1,6 +1,8 @@
 #include "terrain/TreeMassive.h"
 
+#include <algorithm>
 #include <cmath>
+#include <list>
 #include <cstring>
 
 #include "core/CollideObject.h"
@@ -102,7 +104,11 @@ TreeMassive::TreeMassive() {
 TreeMassive::~TreeMassive() noexcept(false) {
   ReleaseBuffers();
   NCollisionDetection::CollisionManager* manager = NCollisionDetection::CollisionManager::m_instance;
+  // The collision manager owns every collide object and deletes them all when it clears:
+  // only circles still alive are removed here.
+  const std::list<NCollisionDetection::CollideObject*>& alive = NCollisionDetection::CollideObject::AllObjects();
   for (auto& pair : m_Collision) {
+    if (std::find(alive.begin(), alive.end(), pair.second) == alive.end()) continue;
     if (manager != nullptr && manager->IsInitialised()) manager->RemoveObject(pair.second);
     delete pair.second;
   }
@@ -317,6 +323,10 @@ void TreeMassive::SetLightsAndFog() {
   float start = 0.0f, end = 0.0f;
   std::memcpy(&start, &fogStart, sizeof(float));
   std::memcpy(&end, &fogEnd, sizeof(float));
+  // The planes' shader fogs by itself: without device fog it gets an empty range (no fog).
+  DWORD fogOn = FALSE;
+  g_pD3DDevice->GetRenderState(D3DRS_FOGENABLE, &fogOn);
+  if (fogOn == FALSE) start = end = 0.0f;
   if (m_hFogColor != nullptr) m_pEffect->SetVector(m_hFogColor, &colour);
   if (m_hFogStart != nullptr) m_pEffect->SetFloat(m_hFogStart, start);
   if (m_hFogEnd != nullptr) m_pEffect->SetFloat(m_hFogEnd, end);

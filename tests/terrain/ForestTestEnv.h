@@ -76,13 +76,21 @@ class CForestTestEnv {
     m_Render.Add(name, bytes);
     return *this;
   }
-  // The three models of a tree type.
-  CForestTestEnv& AddTreeType(const std::string& name) {
+  // The three models of a tree type; the plane model repeats its quad `planeQuads` times.
+  CForestTestEnv& AddTreeType(const std::string& name, int planeQuads = 1) {
     nModelWrite::ST_GDL_NODE_DESC trunk = ForestTestQuad("Trunk", -1, -2, 1, 2);
     trunk.m_Children.push_back(ForestTestQuad("Foliage", -2, 1, 2, 3));
     Add(name + ".gdl", ForestTestModel({trunk}));
     Add(name + "Stump.gdl", ForestTestModel({ForestTestQuad("Stump", -1, -2, 1, -1)}));
-    return Add(name + "P.gdl", ForestTestModel({ForestTestQuad("Plane", -5, -5, 5, 5)}));
+    nModelWrite::ST_GDL_NODE_DESC plane = ForestTestQuad("Plane", -5, -5, 5, 5);
+    const nModelWrite::ST_GDL_NODE_DESC quad = plane;
+    for (int q = 1; q < planeQuads; ++q) {
+      const auto base = static_cast<std::uint16_t>(plane.m_Vertices.size());
+      plane.m_Vertices.insert(plane.m_Vertices.end(), quad.m_Vertices.begin(), quad.m_Vertices.end());
+      for (std::uint16_t index : quad.m_IndexBuffers[0]) plane.m_IndexBuffers[0].push_back(base + index);
+    }
+    plane.m_Groups[0][0].m_nPrimitiveCount = 2 * planeQuads;
+    return Add(name + "P.gdl", ForestTestModel({plane}));
   }
   void Mount() {
     Add("PlaneTree.fx", ContentFile("PlaneTree.fx"));
