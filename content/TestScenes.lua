@@ -11,8 +11,9 @@
 --   Camera   {Target = {x, y, z}, Rotation = {pitch, yaw, roll}, Distance = d}
 --   Models   {{model, effect, {x, y, z}, yaw, scale}, ...}: models standing in the scene;
 --            animated ones play all their frames over and over
---   World    {"continent", "water"}: the demo continent's ground and water, made in this
---            order; the continent is refined around the camera once made
+--   World    {"continent", "forest", "water"}: the demo continent's ground, forests (when
+--            WorldLevel.Forest has any) and water, made in this order; the continent is
+--            refined around the camera once made
 --   Walker   {model, effect, speed, {{x, z}, ...}, scale}: a figure walking the path on the
 --            ground at `speed` units a second, there and back; the camera follows it
 --   GUI      "Name": instead of a plain scene, the interface screen GUIScene.Name; opening
@@ -79,7 +80,7 @@ TestScenes = {
   -- The demo continent from above its western shallows, and a warrior wading along the
   -- coast and back.
   World = {
-    World = {"continent", "water"},
+    World = {"continent", "forest", "water"},
     Camera = { Target = {-605, 0, 0}, Rotation = {-35, 60, 0}, Distance = 30 },
     -- Down the beach, knee-deep along the shore (the ground a unit under the water) and
     -- back up the beach.

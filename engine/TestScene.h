@@ -55,6 +55,9 @@ class CFPSCounter;
 class CReflRenderObject;
 class CShadowManager;
 class CWater;
+namespace NForest {
+class Forest;
+}
 class GUIScene;
 class CTextManager;
 
@@ -120,6 +123,8 @@ class CTestScene : public CScene {
   void MakeTufts();
   void MakeButterflies();
   void MakeForest();
+  // Hands the forest's trees to its billboards once every object of the world exists.
+  void FinishForest();
   void MakeContinent();
   void MakeWater();
   void MakeWalker();
@@ -134,6 +139,7 @@ class CTestScene : public CScene {
   std::list<CReflRenderObject*> m_ReflectList;  // outlives the water, which reads it
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector
   CWater* m_pWater = nullptr;                   // owned by the scene's collector
+  NForest::Forest* m_pForest = nullptr;         // owned by the scene's collector
   CBaseMeshObject3D* m_pWalker = nullptr;       // owned by the scene's collector
   std::vector<D3DXVECTOR2> m_WalkPath;
   float m_fWalkSpeed = 0.0f;
