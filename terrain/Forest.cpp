@@ -188,6 +188,14 @@ void Forest::Render() {
   for (const auto& massive : m_Massives) massive->Render();
 }
 
+void Forest::OnLostDevice() {
+  for (const auto& massive : m_Massives) massive->OnLostDevice();
+}
+
+void Forest::OnResetDevice() {
+  for (const auto& massive : m_Massives) massive->OnResetDevice();
+}
+
 CUpdateObject* Forest::Detach() {
   CUpdateObject* self = CRenderObject::Detach();
   D3DXVECTOR3 centre(0, 0, 0);

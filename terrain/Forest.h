@@ -58,6 +58,9 @@ class Forest : public CRenderObject, public CShadowObject, public CReflRenderObj
 
   void Update(float elapsedMs) override;
   void Render() override;
+  // The massives' device buffers go with the device and come back with it.
+  void OnLostDevice() override;
+  void OnResetDevice() override;
   CUpdateObject* Detach() override;
   void Reattach() override;
   void RenderShadow() override;

@@ -27,11 +27,18 @@ Tree::Tree(const std::string& name, const std::string& effectName, float radius)
   m_nFrameCount = m_pModel->GetFrameCount();
   m_nLodCount = m_pModel->GetLodCount();
   m_sName = name;
-  m_pStump = s_pManager->Get(name + "Stump", flags);
-  m_pPlane = s_pManager->Get(name + "P", kPlaneLoadFlags);
-  ReadPlane(name + "P");
-  if (m_pModel->m_Nodes.empty() || m_pStump->m_Nodes.empty())
-    THROW_GAME_EXCEPTION("Tree '" + name + "': the tree or stump model has no node");
+  // A refused model gives back the ones already taken (the base gives back the tree model).
+  try {
+    m_pStump = s_pManager->Get(name + "Stump", flags);
+    m_pPlane = s_pManager->Get(name + "P", kPlaneLoadFlags);
+    ReadPlane(name + "P");
+    if (m_pModel->m_Nodes.empty() || m_pStump->m_Nodes.empty())
+      THROW_GAME_EXCEPTION("Tree '" + name + "': the tree or stump model has no node");
+  } catch (...) {
+    ReleaseModels();
+    ReleaseEffect();
+    throw;
+  }
 
   m_hTrunk = m_pEffect->GetTechniqueByName("Trunk");
   m_hFoliage = m_pEffect->GetTechniqueByName("Foliage");
@@ -44,11 +51,18 @@ Tree::Tree(const std::string& name, const std::string& effectName, float radius)
 }
 
 Tree::~Tree() noexcept(false) {
-  if (m_pStump != nullptr) s_pManager->Release(m_pStump->GetName());
-  if (m_pPlane != nullptr) s_pManager->Release(m_pPlane->GetName());
-  m_pStump = nullptr;
-  m_pPlane = nullptr;
+  ReleaseModels();
   ReleaseEffect();
+}
+
+void Tree::ReleaseModels() {
+  // Copies of the names: a model (and the name it holds) may go with its release.
+  for (CGdlModel** model : {&m_pStump, &m_pPlane}) {
+    if (*model == nullptr) continue;
+    const std::string name = (*model)->GetName();
+    *model = nullptr;
+    s_pManager->Release(name);
+  }
 }
 
 void Tree::ReadPlane(const std::string& planeName) {

@@ -53,6 +53,8 @@ class Tree : public CBaseMeshObject3D {
  private:
   void DrawNode(ST_GDL_NODE* node, int frame, D3DXHANDLE technique, const D3DXMATRIX& world);
   void ReadPlane(const std::string& planeName);
+  // Gives back the stump and plane models.
+  void ReleaseModels();
 
   std::string m_sTreeName;
   std::string m_sSecondName;

@@ -110,8 +110,8 @@ TEST_F(TreeMassiveTest, NearTreesIn3DFarTreesAsPlanesNoneInTheHiddenCircle) {
     EXPECT_TRUE(TreeMassiveGreen(pixels.At(farX, farY))) << std::hex << pixels.At(farX, farY);
     EXPECT_EQ(pixels.At(hiddenX, hiddenY) & 0xFFFFFFu, 0u) << std::hex << pixels.At(hiddenX, hiddenY);
     // A device loss and reset bring every buffer back.
-    massive->OnLostDevice();
-    massive->OnResetDevice();
+    m_pForest->OnLostDevice();
+    m_pForest->OnResetDevice();
   }
   massive->ClearHiddenCircle();
   const ST_PIXELS cleared = Draw();
