@@ -100,7 +100,7 @@ class ForestTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ForestTest, TreeTypesAreMadeOncePerNameAndSetsIndexThem) {
+TEST_F(ForestTest, TreeTypesAreMadeOncePerNameSetsIndexThemAndFullTreesCastNoShadow) {
   Forest& forest = Make();
   EXPECT_EQ(forest.GetTreeCount(), 3);
   EXPECT_EQ(forest.GetSetCount(), 2);
@@ -126,9 +126,23 @@ TEST_F(ForestTest, TreeTypesAreMadeOncePerNameAndSetsIndexThem) {
       {[&] { forest.FinishAdding(); }, "Forest::FinishAdding() cannot be called because no trees was added"},
   };
   for (const auto& e : errors) EXPECT_EQ(ForestErrorOf(e.call), e.message);
+
+  // A tree type draws its stump as a shadow caster, never the whole tree.
+  D3DXMATRIX world;
+  D3DXMatrixIdentity(&world);
+  NForest::Tree* tree = forest.GetTree(0);
+  EXPECT_EQ(ForestErrorOf([&] { tree->Render(&world, 1.0f, false, true); }),
+            "Shadow in non-stump mode is not supported for full trees");
+  EXPECT_EQ(ForestErrorOf([&] { tree->Render(&world, 1.0f, true, true); }), "");
+  EXPECT_EQ(tree->GetAlphaRef(), 80);
+  const struct {
+    float v;
+    int byte;
+  } bytes[] = {{-1.0f, 0}, {0.0f, 0}, {0.5f, 128}, {0.999f, 255}, {1.0f, 255}, {3.0f, 255}};
+  for (const auto& b : bytes) EXPECT_EQ(NForest::Tree::FadeByte(b.v), b.byte) << b.v;
 }
 
-TEST_F(ForestTest, ForestFilesPlaceTheirSetsTreesOnTheGround) {
+TEST_F(ForestTest, ForestFilesAndFlaggedTreesStandOnTheGround) {
   AddForestFile("Wood", "pines", CForestFile::Write({ForestRecordAt(1, 10, 0, 20), ForestRecordAt(0, -5, 99, 8)}));
   Forest& forest = Make();
   ASSERT_EQ(forest.GetInstances().size(), 2u);
@@ -137,6 +151,16 @@ TEST_F(ForestTest, ForestFilesPlaceTheirSetsTreesOnTheGround) {
   EXPECT_EQ(forest.GetInstances()[0].m_mWorld._41, 10.0f);
   EXPECT_EQ(forest.GetInstances()[0].m_mWorld._43, 20.0f);
   for (const Forest::ST_INSTANCE& instance : forest.GetInstances()) EXPECT_EQ(instance.m_mWorld._42, 7.0f);
+
+  // Trees added one by one take the ground only with the on-ground flag.
+  forest.AddTree("Ash1", At(1, 2, 3, true), 0.0f);
+  forest.AddTree("Ash1", At(1, 2, 3, false), 90.0f);
+  ASSERT_EQ(forest.GetInstances().size(), 4u);
+  EXPECT_EQ(forest.GetInstances()[2].m_mWorld._42, 7.0f);
+  EXPECT_EQ(forest.GetInstances()[3].m_mWorld._42, 2.0f);
+  EXPECT_NEAR(forest.GetInstances()[3].m_mWorld._13, -1.0f, 1e-5f);  // turned a quarter about y
+  EXPECT_EQ(ForestErrorOf([&] { forest.AddTree("Elm4", At(0, 0, 0, false), 0.0f); }), "Tree name does not exist");
+  EXPECT_EQ(forest.GetInstances().size(), 4u);
 }
 
 TEST_F(ForestTest, HostileForestFilesAreRefusedNamingThem) {
@@ -164,18 +188,6 @@ TEST_F(ForestTest, HostileForestFilesAreRefusedNamingThem) {
     forests.m_Forests[0].m_sTreeSet = "oaks";
     EXPECT_EQ(ForestErrorOf([&] { Forest(m_Properties, forests); }), c.message);
   }
-}
-
-TEST_F(ForestTest, AddedTreesTakeTheGroundOnlyWithTheFlag) {
-  Forest& forest = Make();
-  forest.AddTree("Ash1", At(1, 2, 3, true), 0.0f);
-  forest.AddTree("Ash1", At(1, 2, 3, false), 90.0f);
-  ASSERT_EQ(forest.GetInstances().size(), 2u);
-  EXPECT_EQ(forest.GetInstances()[0].m_mWorld._42, 7.0f);
-  EXPECT_EQ(forest.GetInstances()[1].m_mWorld._42, 2.0f);
-  EXPECT_NEAR(forest.GetInstances()[1].m_mWorld._13, -1.0f, 1e-5f);  // turned a quarter about y
-  EXPECT_EQ(ForestErrorOf([&] { forest.AddTree("Elm4", At(0, 0, 0, false), 0.0f); }), "Tree name does not exist");
-  EXPECT_EQ(forest.GetInstances().size(), 2u);
 }
 
 TEST_F(ForestTest, AFinishedForestIsFrozenAndKnowsTheBattleField) {
@@ -208,20 +220,4 @@ TEST_F(ForestTest, AFinishedForestIsFrozenAndKnowsTheBattleField) {
   forest.Update(0.0f);
   forest.UpdateShadow();
   forest.RenderShadow();
-}
-
-TEST_F(ForestTest, AFullTreeCastsNoShadow) {
-  Forest& forest = Make();
-  D3DXMATRIX world;
-  D3DXMatrixIdentity(&world);
-  NForest::Tree* tree = forest.GetTree(0);
-  EXPECT_EQ(ForestErrorOf([&] { tree->Render(&world, 1.0f, false, true); }),
-            "Shadow in non-stump mode is not supported for full trees");
-  EXPECT_EQ(ForestErrorOf([&] { tree->Render(&world, 1.0f, true, true); }), "");
-  EXPECT_EQ(tree->GetAlphaRef(), 80);
-  const struct {
-    float v;
-    int byte;
-  } bytes[] = {{-1.0f, 0}, {0.0f, 0}, {0.5f, 128}, {0.999f, 255}, {1.0f, 255}, {3.0f, 255}};
-  for (const auto& b : bytes) EXPECT_EQ(NForest::Tree::FadeByte(b.v), b.byte) << b.v;
 }
