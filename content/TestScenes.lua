@@ -11,9 +11,10 @@
 --   Camera   {Target = {x, y, z}, Rotation = {pitch, yaw, roll}, Distance = d}
 --   Models   {{model, effect, {x, y, z}, yaw, scale}, ...}: models standing in the scene;
 --            animated ones play all their frames over and over
---   World    {"sky", "sun", "clouds", "continent", "water", "flares"}: the demo continent's
---            sky, ground and water, made in this order under the time of day of the
---            continent's day script; the continent is refined around the camera once made
+--   World    {"sky", "sun", "clouds", "continent", "grass", "forest", "water", "flares"}: the
+--            demo continent's sky, ground, grass, forests (when WorldLevel.Forest has any)
+--            and water, made in this order under the time of day of the continent's day
+--            script; the continent is refined around the camera once made
 --   Walker   {model, effect, speed, {{x, z}, ...}, scale}: a figure walking the path on the
 --            ground at `speed` units a second, there and back; the camera follows it
 --   GUI      "Name": instead of a plain scene, the interface screen GUIScene.Name; opening
@@ -80,7 +81,7 @@ TestScenes = {
   -- The demo continent from above its western shallows, and a warrior wading along the
   -- coast and back.
   World = {
-    World = {"sky", "sun", "clouds", "continent", "grass", "water", "flares"},
+    World = {"sky", "sun", "clouds", "continent", "grass", "forest", "water", "flares"},
     Camera = { Target = {-605, 0, 0}, Rotation = {-35, 60, 0}, Distance = 30 },
     -- Down the beach, knee-deep along the shore (the ground a unit under the water) and
     -- back up the beach.

@@ -56,6 +56,9 @@ class CGrass;
 class CReflRenderObject;
 class CShadowManager;
 class CWater;
+namespace NForest {
+class Forest;
+}
 class GUIScene;
 class InstancedGrass;
 class CTextManager;
@@ -127,6 +130,8 @@ class CTestScene : public CScene {
   void MakeTufts();
   void MakeButterflies();
   void MakeForest();
+  // Hands the forest's trees to its billboards once every object of the world exists.
+  void FinishForest();
   void MakeContinent();
   void MakeWater();
   void MakeWalker();
@@ -143,6 +148,7 @@ class CTestScene : public CScene {
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector
   CWater* m_pWater = nullptr;                   // owned by the scene's collector
   InstancedGrass* m_pTufts = nullptr;           // owned by the scene's collector
+  NForest::Forest* m_pForest = nullptr;         // owned by the scene's collector
   CBaseMeshObject3D* m_pWalker = nullptr;       // owned by the scene's collector
   bool m_bGrassMapMade = false;                 // the grass map singleton is this scene's
   std::vector<CGrass*> m_NodeGrass;             // owned by the scene's collector

@@ -1,4 +1,35 @@
 // The forest of the test scene's world.
+#include "core/Singleton.h"
+#include "core/TruncateToInt.h"
+#include "engine/Engine.h"
 #include "engine/TestScene.h"
+#include "script/KWLuaRecords.h"
+#include "script/Table.h"
+#include "terrain/Forest.h"
+#include "terrain/ForestsCreator.h"
+#include "terrain/TreeMassive.h"
 
-void CTestScene::MakeForest() {}
+void CTestScene::MakeForest() {
+  if (m_pForest != nullptr) return;
+  // The forests of the world configuration's current continent, as the level reads them.
+  const int savedContinent = g_nCfgContinent;
+  g_nCfgContinent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
+  KWForest forests;
+  forests.Read();
+  g_nCfgContinent = savedContinent;
+  // A continent without forests (the demo until its forests exist) shows none.
+  if (forests.m_Forests.empty()) return;
+  KWTreesProperties properties;
+  properties.Read();
+  CForestsCreator().Run();
+  m_pForest = new NForest::Forest(properties, forests);
+  AddObject(m_pForest);
+}
+
+void CTestScene::FinishForest() {
+  if (m_pForest == nullptr || m_pForest->IsFinished()) return;
+  m_pForest->FinishAdding();
+  // The player's tree distances, once the engine has them, replace the effect's.
+  const CEngine* engine = CSingleton<CEngine>::m_instance;
+  if (engine != nullptr && engine->m_fTreeDist[0] > 1.0f) m_pForest->GetMassive()->SetDistances(engine->m_fTreeDist);
+}

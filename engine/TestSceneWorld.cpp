@@ -50,6 +50,7 @@ void CTestScene::ShowWorld() {
     }
   }
   if (m_Table.GetType("Walker") == LUA_TTABLE) MakeWalker();
+  FinishForest();
   if (m_pContinent != nullptr) m_pContinent->Retesselate();
 }
 
@@ -147,6 +148,7 @@ void CTestScene::ReleaseWorld() {
   m_pWalker = nullptr;
   m_pWater = nullptr;
   m_pTufts = nullptr;
+  m_pForest = nullptr;
   m_pContinent = nullptr;
 }
 

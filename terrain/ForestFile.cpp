@@ -54,6 +54,13 @@ void CForestFile::Append(std::string& bytes, const ST_FOREST_RECORD& record) {
   bytes.append(raw, RECORD_BYTES);
 }
 
+std::string CForestFile::Write(const std::vector<ST_FOREST_RECORD>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * RECORD_BYTES);
+  for (const ST_FOREST_RECORD& record : records) Append(bytes, record);
+  return bytes;
+}
+
 bool CForestFile::ReadContent(const std::string& fileName, const std::string& folder, std::string& bytes) {
   auto file = OpenContent(fileName, folder);
   if (file == nullptr) return false;

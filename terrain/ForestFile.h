@@ -23,6 +23,8 @@ class CForestFile {
   static std::vector<ST_FOREST_RECORD> Parse(const std::string& fileName, const void* data, std::size_t size);
   // Appends the 68 bytes of one record.
   static void Append(std::string& bytes, const ST_FOREST_RECORD& record);
+  // The bytes of a whole file of records.
+  static std::string Write(const std::vector<ST_FOREST_RECORD>& records);
 
   // Reads the content file fileName whole, without a missing-file notice: first through the
   // file system (the archives or the loose files), then from the folder folder. False when

@@ -10,4 +10,7 @@ struct STerrainHooks {
   static inline bool (*s_pfnIsHeroMoving)() = nullptr;
   // Whether a battle is under way (the world map is not shown).
   static inline bool (*s_pfnIsInBattle)() = nullptr;
+  // The field of the battle under way on the world map: its centre and radius; false (or a
+  // null hook) when there is none.
+  static inline bool (*s_pfnGetBattleField)(D3DXVECTOR3& centre, float& radius) = nullptr;
 };
