@@ -51,7 +51,7 @@ ST_ENGINE_RUN WorldForestRun() {
                                      "WorldLevel.TreesProperties = { wood = { {\"Fir1\", 0, 0, 0, 0, 4} } }\n";
   run.extraFiles["testwood.fst"] = WorldForestFile();
   run.extraFiles["fulltree.fx"] = FOREST_TEST_FULL_TREE;
-  run.extraFiles["treeplanes.tga"] = MakeSolidTga(4, 4, 0xFF00FF00u);
+  run.extraFiles["treeneedles.tga"] = MakeSolidTga(4, 4, 0xFF00FF00u);
   for (const auto& [name, bytes] : ForestTestTreeType("fir1", 1, kWorldTreeScale, kWorldPlaneScale)) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -176,7 +176,7 @@ TEST_F(ForestTest, HostileForestFilesAreRefusedNamingThem) {
     const char* message;
   } cases[] = {
       {"Stray", "Index of argument 'treeInd' is out of range"},
-      {"Odd", "Forest file 'Odd.fst' has 100 bytes, not a whole number of 68-byte records"},
+      {"Odd", "Forest file 'Odd.fst': its size 100 is not a multiple of the 68-byte record"},
       {"Nowhere", "Error opening file 'Nowhere'."},
   };
   for (const auto& c : cases) {
