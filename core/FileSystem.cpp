@@ -94,6 +94,10 @@ void CFileSystem::OpenArchives(const std::string& name) {
   }
 }
 
+bool CFileSystem::Exists(const std::string& name) {
+  return std::unique_ptr<NSFileSystem::CBaseFile>(OpenFile(name)) != nullptr;
+}
+
 NSFileSystem::CBaseFile* CFileSystem::OpenFile(const std::string& name) {
   if (!name.empty() && name[0] == '/') return OpenDiskFile(name);
 

@@ -35,6 +35,9 @@ class CFileSystem : public CSingleton<CFileSystem> {
   // starting with '/' is an absolute path on disk; other names are looked up lower-cased
   // in the archives (archive mode) or in the loose-file index.
   NSFileSystem::CBaseFile* OpenFile(const std::string& name);
+  // Whether OpenFile would find the name; a missing file is an answer, not an error, so
+  // optional files are probed with it without a missing-file notice.
+  bool Exists(const std::string& name);
 
   // The full path of a bare file name in the loose-file index; false when not indexed.
   bool FindLooseFile(const std::string& name, std::string& path);

@@ -289,20 +289,17 @@ void WriteGdlSeeds(const fs::path& out) {
   WriteBytes(out / "animated.gdl", std::vector<std::uint8_t>(fullBytes.begin(), fullBytes.end()));
 }
 
+// Appends the low `size` bytes of v, least significant first.
+void AppendLE(std::string& bytes, std::uint32_t v, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+}
+
 // A grass map of 10 x 3 bits (one row's stored byte count wrong, as the reader allows) and
 // node files of a 2 x 2 grid (first byte: the grid count) with one quad in two cells.
 void WriteGrassSeeds(const fs::path& out) {
   std::string bytes;
-  const auto u16 = [&bytes](std::uint32_t v) {
-    char le[2];
-    WriteLE16(le, v);
-    bytes.append(le, 2);
-  };
-  const auto u32 = [&bytes](std::uint32_t v) {
-    char le[4];
-    WriteLE32(le, v);
-    bytes.append(le, 4);
-  };
+  const auto u16 = [&bytes](std::uint32_t v) { AppendLE(bytes, v, 2); };
+  const auto u32 = [&bytes](std::uint32_t v) { AppendLE(bytes, v, 4); };
   u32(10), u32(3);
   for (std::uint32_t r = 0; r < 3; ++r) u32(r == 1 ? 7 : 2), u32(10), u16(0x0155 << r);
   CArchiveFixture::Write(out / "grass_map/map.dat", bytes);
@@ -400,16 +397,8 @@ void WriteForestSeeds(const fs::path& out, const fs::path& content) {
 
 void WriteTerrainSeeds(const fs::path& out) {
   std::string bytes;
-  const auto u16 = [&bytes](std::uint32_t v) {
-    char le[2];
-    WriteLE16(le, v);
-    bytes.append(le, 2);
-  };
-  const auto u32 = [&bytes](std::uint32_t v) {
-    char le[4];
-    WriteLE32(le, v);
-    bytes.append(le, 4);
-  };
+  const auto u16 = [&bytes](std::uint32_t v) { AppendLE(bytes, v, 2); };
+  const auto u32 = [&bytes](std::uint32_t v) { AppendLE(bytes, v, 4); };
   const auto flush = [&bytes](const fs::path& path) {
     CArchiveFixture::Write(path, bytes);
     bytes.clear();

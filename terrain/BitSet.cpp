@@ -105,7 +105,7 @@ bool CBitSet::Read(CGameFile& file) {
 
 bool CBitSet::Load(const std::string& name) {
   // Probed first: a missing file is an answer here, not an error to report.
-  if (std::unique_ptr<NSFileSystem::CBaseFile>(CSingleton<CFileSystem>::Instance()->OpenFile(name)) == nullptr)
+  if (!CSingleton<CFileSystem>::Instance()->Exists(name))
     return false;
   CGameFile file;
   if (!file.Open(name, true)) return false;

@@ -49,7 +49,7 @@ bool CBitSetArray::Read(std::istream& in) {
 
 bool CBitSetArray::Load(const std::string& name) {
   // Probed first: a missing map is the signal to build it, not an error to report.
-  if (std::unique_ptr<NSFileSystem::CBaseFile>(CSingleton<CFileSystem>::Instance()->OpenFile(name)) == nullptr)
+  if (!CSingleton<CFileSystem>::Instance()->Exists(name))
     return false;
   CGameFile file;
   if (!file.Open(name, false)) return false;

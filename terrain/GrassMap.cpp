@@ -50,7 +50,7 @@ std::string CGrassMap::CrossMaskName(int pattern, int variant) const {
 
 std::unique_ptr<CBitSetArray> CGrassMap::LoadMask(const std::string& name) {
   // Edge-mask variants are counted by trying names until one is missing: no notice for it.
-  if (std::unique_ptr<NSFileSystem::CBaseFile>(CSingleton<CFileSystem>::Instance()->OpenFile(name)) == nullptr)
+  if (!CSingleton<CFileSystem>::Instance()->Exists(name))
     return nullptr;
   CGameBitmap picture;
   picture.Load(name);

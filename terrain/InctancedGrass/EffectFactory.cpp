@@ -11,11 +11,7 @@ namespace {
 // Whether the file system holds the file; unlike CGameFile, a missing file raises nothing.
 bool GrassEffectFileExists(const std::string& name) {
   CFileSystem* files = CSingleton<CFileSystem>::m_instance;
-  if (files == nullptr) return false;
-  NSFileSystem::CBaseFile* file = files->OpenFile(name);
-  const bool found = file != nullptr;
-  delete file;
-  return found;
+  return files != nullptr && files->Exists(name);
 }
 
 }  // namespace

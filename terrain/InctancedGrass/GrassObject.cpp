@@ -39,11 +39,7 @@ static_assert(sizeof(SGrassModelVertex) == 32);
 // Whether the file system holds the file, without the missing-file notice.
 bool GrassTuftFileExists(const std::string& name) {
   CFileSystem* files = CSingleton<CFileSystem>::m_instance;
-  if (files == nullptr) return false;
-  NSFileSystem::CBaseFile* file = files->OpenFile(name);
-  const bool found = file != nullptr;
-  delete file;
-  return found;
+  return files != nullptr && files->Exists(name);
 }
 
 // trunc(value) as an int, bounded so that far-away points cannot overflow.
