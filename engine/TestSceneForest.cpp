@@ -1,23 +1,17 @@
 // The forest of the test scene's world.
 #include "core/Singleton.h"
-#include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "engine/TestScene.h"
 #include "script/KWLuaRecords.h"
-#include "script/Table.h"
 #include "terrain/Forest.h"
 #include "terrain/ForestsCreator.h"
 #include "terrain/TreeMassive.h"
 
 void CTestScene::MakeForest() {
   if (m_pForest != nullptr) return;
-  // The forests of the world configuration's current continent, as the level reads them.
-  const int savedContinent = g_nCfgContinent;
-  g_nCfgContinent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
   KWForest forests;
   forests.Read();
-  g_nCfgContinent = savedContinent;
-  // A continent without forests (the demo until its forests exist) shows none.
+  // A continent without forests shows none.
   if (forests.m_Forests.empty()) return;
   KWTreesProperties properties;
   properties.Read();

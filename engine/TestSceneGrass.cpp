@@ -2,18 +2,14 @@
 #include <string>
 
 #include "core/Singleton.h"
-#include "core/TruncateToInt.h"
 #include "engine/TestScene.h"
 #include "script/KWLuaRecords.h"
-#include "script/Table.h"
 #include "terrain/Grass.h"
 #include "terrain/GrassMap.h"
 
 void CTestScene::MakeNodeGrass() {
   if (m_bGrassMapMade) return;
   m_bGrassMapMade = true;
-  // The configuration's current continent, as the world level's reading of it sets it.
-  g_nCfgContinent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
   const std::string continent = "Continent" + std::to_string(g_nCfgContinent);
   // The tufts and butterflies made right after this ask the same map.
   CSingleton<CGrassMap>::Instance()->Build(continent + "GrassMap.dat", "mask" + continent + "GrassPresence.bmp");

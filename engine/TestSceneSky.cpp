@@ -48,8 +48,6 @@ void CTestScene::MakeSky(const std::string& kind) {
 void CTestScene::MakeFlares() {
   CSun* sun = CSingleton<CSun>::m_instance;
   if (sun == nullptr) return;
-  // The flare list is the current continent's, as the world configuration reads it.
-  if (g_nCfgContinent == 0) g_nCfgContinent = static_cast<int>(nScript::Table("WorldLevel").GetNumber("curContinent"));
   AddObject(new CFlares(sun));
 }
 

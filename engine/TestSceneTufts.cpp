@@ -13,17 +13,8 @@ constexpr const char* TUFT_RECORDS[InstancedGrass::LAYERS] = {"Grass1Tuft", "Gra
 
 void CTestScene::MakeTufts() {
   if (m_pTufts != nullptr) return;
-  // The grass list of the test scene's continent, the first of the world configuration.
-  const int savedContinent = g_nCfgContinent;
-  g_nCfgContinent = 1;
   KWGrass records;
-  try {
-    records.Read();
-  } catch (...) {
-    g_nCfgContinent = savedContinent;
-    throw;
-  }
-  g_nCfgContinent = savedContinent;
+  records.Read();
 
   auto tufts = std::make_unique<InstancedGrass>();
   bool any = false;

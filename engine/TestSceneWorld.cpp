@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/Singleton.h"
+#include "core/TruncateToInt.h"
 #include "engine/TestScene.h"
 #include "mesh/BaseMeshObject3D.h"
 #include "mesh/CreateMeshObject.h"
@@ -26,6 +27,9 @@ void CTestScene::ShowWorld() {
   if (m_bWorldMade) return;
   m_bWorldMade = true;
   if (m_Table.GetType("World") == LUA_TTABLE) {
+    // The configuration's records (grass, forests, flares) are those of the current
+    // continent, as the world level's reading of the configuration selects them.
+    g_nCfgContinent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
     MakeTime();
     const nScript::Table kinds = m_Table.GetTable("World");
     for (int i = 1; i <= kinds.GetSize(); ++i) {
