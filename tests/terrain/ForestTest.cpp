@@ -35,17 +35,6 @@ ST_FOREST_RECORD ForestRecordAt(int index, float x, float y, float z) {
   return record;
 }
 
-// The message of the game exception `call` raises, without its place ("" when none).
-std::string ForestErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CGameException& e) {
-    const std::string text = e.what();
-    return text.substr(0, text.find("\n---in file"));
-  }
-  return "";
-}
-
 ST_CFG_TREE_TYPE ForestTreeType(const std::string& name, float radius) {
   ST_CFG_TREE_TYPE type;
   type.m_sName = name;
@@ -123,15 +112,15 @@ TEST_F(ForestTest, TreeTypesAreMadeOncePerNameSetsIndexThemAndFullTreesCastNoSha
       {[&] { forest.Render(); }, "You must call 'FinishAdding()' before call this method"},
       {[&] { forest.FinishAdding(); }, "Forest::FinishAdding() cannot be called because no trees was added"},
   };
-  for (const auto& e : errors) EXPECT_EQ(ForestErrorOf(e.call), e.message);
+  for (const auto& e : errors) EXPECT_EQ(TreeDrawErrorOf(e.call), e.message);
 
   // A tree type draws its stump as a shadow caster, never the whole tree.
   D3DXMATRIX world;
   D3DXMatrixIdentity(&world);
   NForest::Tree* tree = forest.GetTree(0);
-  EXPECT_EQ(ForestErrorOf([&] { tree->Render(&world, 1.0f, false, true); }),
+  EXPECT_EQ(TreeDrawErrorOf([&] { tree->Render(&world, 1.0f, false, true); }),
             "Shadow in non-stump mode is not supported for full trees");
-  EXPECT_EQ(ForestErrorOf([&] { tree->Render(&world, 1.0f, true, true); }), "");
+  EXPECT_EQ(TreeDrawErrorOf([&] { tree->Render(&world, 1.0f, true, true); }), "");
   EXPECT_EQ(tree->GetAlphaRef(), 80);
   const struct {
     float v;
@@ -157,13 +146,13 @@ TEST_F(ForestTest, ForestFilesAndFlaggedTreesStandOnTheGround) {
   EXPECT_EQ(forest.GetInstances()[2].m_mWorld._42, 7.0f);
   EXPECT_EQ(forest.GetInstances()[3].m_mWorld._42, 2.0f);
   EXPECT_NEAR(forest.GetInstances()[3].m_mWorld._13, -1.0f, 1e-5f);  // turned a quarter about y
-  EXPECT_EQ(ForestErrorOf([&] { forest.AddTree("Elm4", At(0, 0, 0, false), 0.0f); }), "Tree name does not exist");
+  EXPECT_EQ(TreeDrawErrorOf([&] { forest.AddTree("Elm4", At(0, 0, 0, false), 0.0f); }), "Tree name does not exist");
   EXPECT_EQ(forest.GetInstances().size(), 4u);
 }
 
 TEST_F(ForestTest, HostileForestFilesAreRefusedNamingThem) {
   const std::string two = CForestFile::Write({ForestRecordAt(0, 0, 0, 0), ForestRecordAt(1, 0, 0, 0)});
-  EXPECT_NE(ForestErrorOf([&] { CForestFile::Parse("cut.fst", two.data(), two.size() - 1); }).find("cut.fst"),
+  EXPECT_NE(TreeDrawErrorOf([&] { CForestFile::Parse("cut.fst", two.data(), two.size() - 1); }).find("cut.fst"),
             std::string::npos);
   EXPECT_EQ(CForestFile::Parse("empty.fst", two.data(), 0).size(), 0u);
 
@@ -184,7 +173,7 @@ TEST_F(ForestTest, HostileForestFilesAreRefusedNamingThem) {
     forests.m_Forests.resize(1);
     forests.m_Forests[0].m_sName = c.file;
     forests.m_Forests[0].m_sTreeSet = "oaks";
-    EXPECT_EQ(ForestErrorOf([&] { Forest(m_Properties, forests); }), c.message);
+    EXPECT_EQ(TreeDrawErrorOf([&] { Forest(m_Properties, forests); }), c.message);
   }
 }
 
@@ -196,9 +185,9 @@ TEST_F(ForestTest, AFinishedForestIsFrozenAndKnowsTheBattleField) {
   ASSERT_NE(forest.GetMassive(), nullptr);
   EXPECT_EQ(forest.GetMassive()->GetInstanceCount(), 2);
   const char* after = "You can not call this method after calling 'FinishAdding()'";
-  EXPECT_EQ(ForestErrorOf([&] { forest.FinishAdding(); }), after);
-  EXPECT_EQ(ForestErrorOf([&] { forest.AddTree("Ash1", At(0, 0, 0, false), 0.0f); }), after);
-  EXPECT_EQ(ForestErrorOf([&] { forest.SetHiddenCircleRadius(-1.0f); }), "Radius must be non-negative ");
+  EXPECT_EQ(TreeDrawErrorOf([&] { forest.FinishAdding(); }), after);
+  EXPECT_EQ(TreeDrawErrorOf([&] { forest.AddTree("Ash1", At(0, 0, 0, false), 0.0f); }), after);
+  EXPECT_EQ(TreeDrawErrorOf([&] { forest.SetHiddenCircleRadius(-1.0f); }), "Radius must be non-negative ");
   EXPECT_FALSE(forest.IsHiddenCircleEnabled());
   EXPECT_EQ(forest.GetHiddenCircleRadius(), 200.0f);
 

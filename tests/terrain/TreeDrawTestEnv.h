@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/FileSystemArchive.h"
+#include "core/GameException.h"
 #include "core/Singleton.h"
 #include "mesh/MO3DManager.h"
 #include "render/Camera.h"
@@ -18,6 +20,17 @@
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
 #include "tests/terrain/ForestTestModels.h"
+
+// The message of the game exception `call` raises, without its place ("" when none).
+inline std::string TreeDrawErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const CGameException& e) {
+    const std::string text = e.what();
+    return text.substr(0, text.find("\n---in file"));
+  }
+  return "";
+}
 
 class CTreeDrawTestEnv {
  public:

@@ -31,16 +31,6 @@ void TreeMassiveScreen(float x, float y, float z, unsigned& px, unsigned& py) {
   py = static_cast<unsigned>((0.5f - 0.5f * y / z) * CTreeDrawTestEnv::SIDE);
 }
 
-std::string TreeMassiveErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CGameException& e) {
-    const std::string text = e.what();
-    return text.substr(0, text.find("\n---in file"));
-  }
-  return "";
-}
-
 class TreeMassiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,22 +137,22 @@ TEST_F(TreeMassiveTest, LimitsAreRefusedAndLargeForestsUseWideIndices) {
   D3DXMatrixIdentity(&world);
   {
     TreeMassive massive;
-    EXPECT_NE(TreeMassiveErrorOf([&] { massive.SetGroupCount(TreeMassive::MAX_GROUPS + 1); }), "");
-    EXPECT_EQ(TreeMassiveErrorOf([&] { massive.FinishAdding(); }),
+    EXPECT_NE(TreeDrawErrorOf([&] { massive.SetGroupCount(TreeMassive::MAX_GROUPS + 1); }), "");
+    EXPECT_EQ(TreeDrawErrorOf([&] { massive.FinishAdding(); }),
               "TreeMassive::FinishAdding() cannot be called because no trees was added");
     massive.SetGroupCount(2);
     massive.SetGroupSize(0, TreeMassive::MAX_INSTANCES);
     massive.SetGroupSize(1, 1);
     for (int i = 0; i < TreeMassive::MAX_INSTANCES; ++i) massive.AddTree(0, i, &world, oak);
-    EXPECT_NE(TreeMassiveErrorOf([&] { massive.AddTree(1, 0, &world, oak); }), "");
-    EXPECT_NE(TreeMassiveErrorOf([&] { massive.AddTree(0, TreeMassive::MAX_INSTANCES, &world, oak); }), "");
-    EXPECT_NE(TreeMassiveErrorOf([&] { massive.AddTree(2, 0, &world, oak); }), "");
-    EXPECT_EQ(TreeMassiveErrorOf([&] { massive.Update(0.0f); }),
+    EXPECT_NE(TreeDrawErrorOf([&] { massive.AddTree(1, 0, &world, oak); }), "");
+    EXPECT_NE(TreeDrawErrorOf([&] { massive.AddTree(0, TreeMassive::MAX_INSTANCES, &world, oak); }), "");
+    EXPECT_NE(TreeDrawErrorOf([&] { massive.AddTree(2, 0, &world, oak); }), "");
+    EXPECT_EQ(TreeDrawErrorOf([&] { massive.Update(0.0f); }),
               "You must call 'FinishAdding()' before call this method");
     // 12,000 trees of four plane vertices: 48,000 vertices fit 16-bit indices.
     massive.FinishAdding();
     EXPECT_FALSE(massive.UsesWideIndices());
-    EXPECT_EQ(TreeMassiveErrorOf([&] { massive.AddTree(0, 0, &world, oak); }),
+    EXPECT_EQ(TreeDrawErrorOf([&] { massive.AddTree(0, 0, &world, oak); }),
               "You can not call this method after calling 'FinishAdding()'");
   }
   // 12,000 trees of eight plane vertices: 96,000 vertices need 32-bit indices.
