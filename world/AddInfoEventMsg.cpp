@@ -1,0 +1,4 @@
+#include "world/AddInfoEventMsg.h"
+
+// (Being built: comes with the conversations.)
+void AddInfoEventMsg::Push(nEvent::iEventArgs& /*args*/) const {}

@@ -1,0 +1,225 @@
+#pragma once
+// The scene of the strategic world map. The engine makes it (at start-up without the menu,
+// for a new game and when the hero changes continent), initialises it with the hero's class
+// and an optional saved game, and drives it every frame. It creates and owns everything of
+// the map: the managers it makes current, the world objects that WorldLevel.Load lists, the
+// talker, the calendar and time of day, the camera set-up and the music.
+//
+// The implementation is split by concern: WorldLevel.cpp (construction, initialisation,
+// teardown, the callback table, the Lua class and globals), WorldLevelCreate.cpp (the world
+// objects in the configuration's order), WorldLevelFrame.cpp (the frame, mouse and keys, the
+// walk to a target), WorldLevelScenes.cpp (leaving the level for a screen or the battle and
+// coming back), WorldLevelSave.cpp (the save thumbnail and the options).
+//
+// The level never switches scenes itself: it stores a next-scene code and the screen it
+// built, clears the input and asks the engine (through GUIScene's hooks) to return a scene.
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include <cstdint>
+
+#include "core/Scene.h"
+#include "platform/D3DX9Math.h"
+#include "render/CameraState.h"
+#include "script/Function.h"
+#include "script/iScriptable.h"
+#include "world/HeroType.h"
+
+class C3DControlsManager;
+class CButterflyManger;
+class CCompass;
+class CContinent;
+class CGrass;
+class CGroundPlane;
+class CHero;
+class CReflRenderObject;
+class CRenderString;
+class CShadowManager;
+class CTalker;
+class CTextManager;
+class CTriggersManager;
+class CWater;
+class GUIScene;
+class InstancedGrass;
+class LoadWorldLevel;
+class StaticObjectManager;
+class UpdateRenderList;
+class iTacticLevel;
+struct AddInfoEventMsg;
+namespace NForest {
+class Forest;
+}
+namespace nScript {
+class TableGet;
+}
+
+class CWorldLevel : public CScene, public nScript::iScriptable {
+ public:
+  // Next-scene codes (see GetNextScene and Resume).
+  enum E_NEXT_SCENE : int {
+    NS_NONE = 0,
+    NS_BATTLE = 1,
+    NS_SPELL_BOOK = 2,
+    NS_NOTES = 3,
+    NS_ARMY = 4,
+    NS_INVENTORY = 5,
+    NS_MAP = 6,
+    NS_UNUSED = 7,
+    NS_INFO = 8,
+    NS_GAME_MENU = 9,
+    NS_REQUEST_BATTLE = 10,
+    NS_STORED_SCREEN = 11,
+  };
+
+  // The level the engine made (null while there is none): set by the native constructor,
+  // cleared by the destructor.
+  static inline CWorldLevel* s_pEngineLevel = nullptr;
+  // The current world level, through which scripts, the talker, the hero and the armies reach
+  // it; the level sets it at construction, initialisation, resume and before dialogs.
+  static inline CWorldLevel* s_pCurrent = nullptr;
+  static CWorldLevel* GetCurrent() { return s_pCurrent; }
+  // The battle's single level; installed by the battle layer, null without one.
+  static inline iTacticLevel* (*s_pfnGetTacticLevel)() = nullptr;
+
+  // --- WorldLevel.cpp -------------------------------------------------------------------------
+  // The engine's level: registers as the engine's level and the current one.
+  CWorldLevel();
+  // The factory of the Lua class "GUISceneClassWorld": the same members, no registration.
+  explicit CWorldLevel(nScript::TableGet& args);
+  ~CWorldLevel() noexcept(false) override;
+
+  void Push() override;
+
+  // The whole initialisation; heroTypeName "Warrior", "Mage", "Valkyr" (empty: the Lua global
+  // heroType); saveName empty for a new game.
+  void Init(std::string heroTypeName, const std::string& saveName);
+  // Makes and places the hero of the class.
+  void StaticInit(E_HERO_TYPE heroType);
+  // The continent point under the cursor (nearest hit in front of the eye); false for none.
+  bool PickContinentPoint(D3DXVECTOR3& out);
+
+  // The callback table by index; the argument is the caller (an icon, a control).
+  using CScene::OnCallBack;
+  int OnCallBack(int index, void* argument);
+  void Activate(CScene* previousScene) override;
+  void ReleaseSubScene() override;
+  bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // --- WorldLevelCreate.cpp -------------------------------------------------------------------
+  void CreateObjects(LoadWorldLevel& loadingScreen, E_HERO_TYPE heroType);
+  void InitHeroArmy(E_HERO_TYPE heroType);
+  void CreateArmies();
+  void CreateHudIcons();
+
+  // --- WorldLevelFrame.cpp --------------------------------------------------------------------
+  void Update(float elapsedMs) override;
+  void OnFrame() override;
+  // Calls the stored WorldLevel.Update unless triggers are pending.
+  virtual void RunScriptUpdate();
+  void CameraKeys();
+  void MouseCamera();
+  void HandleKeys();
+  void MoveCamera();
+  void WalkHeroTo(const D3DXVECTOR3& target);
+  void StopHeroWalk();
+  void OnInfoMessage(AddInfoEventMsg& message);
+  void UpdateMusicState();
+
+  // --- WorldLevelScenes.cpp -------------------------------------------------------------------
+  void OnOpenSpellBook();
+  void OnNotes();
+  void OnArmyIcon();
+  void OnInventoryIcon();
+  void OnMapIcon();
+  // Asks for the battle: with confirmation through the screen "RequestBeforeBattle".
+  void RequestBattle(bool confirm);
+  void StartBattle();
+  CScene* GetNextScene() override;
+  void Resume() override;
+  void ChangeHeroLevel();
+  // Reads "Saves/heropos.sav" and places the hero and the camera by it.
+  void LoadHeroPos();
+
+  // --- WorldLevelSave.cpp ---------------------------------------------------------------------
+  // Prepares the saved game's thumbnail: 0 game menu, 1 quick save, 2 battle autosave.
+  void SaveGameScreen(int kind);
+  // Applies the options screen's choices and writes "graphic.cfg"; false when the file could
+  // not be written.
+  bool SaveOptions();
+
+  // --- Accessors ------------------------------------------------------------------------------
+  CHero* GetHero() const { return m_pHero; }
+  CContinent* GetContinent() const { return m_pContinent; }
+  CTalker* GetTalker() const { return m_pTalker; }
+  CTextManager* GetTextManager() const { return m_pTextManager; }
+  CShadowManager* GetShadowManager() const { return m_pShadowManager; }
+  int GetNextSceneCode() const { return m_nNextScene; }
+  bool IsWalking() const { return m_bWalking; }
+  bool IsInBattle() const { return m_bInBattle; }
+  bool IsLoading() const { return m_bLoading; }
+  E_HERO_TYPE GetHeroType() const { return m_eHeroType; }
+  int GetLayoutIndex() const { return m_nLayout; }
+  const std::string& GetCursorState() const { return m_sCursorState; }
+  std::vector<CReflRenderObject*>& GetReflectionList() { return m_Reflection; }
+
+  // --- State (grouped by the file that mainly writes it) --------------------------------------
+  // Services and managers (WorldLevel.cpp).
+  CTextManager* m_pTextManager = nullptr;
+  CShadowManager* m_pShadowManager = nullptr;
+  CTriggersManager* m_pTriggersManager = nullptr;
+  C3DControlsManager* m_p3DControls = nullptr;
+  CTalker* m_pTalker = nullptr;
+  UpdateRenderList* m_pOverlayList = nullptr;
+  UpdateRenderList* m_pGeneralList = nullptr;
+  UpdateRenderList* m_pSecondGeneralList = nullptr;
+  CRenderString* m_pTextLine = nullptr;
+  std::vector<float> m_HeroSpeeds;
+  E_HERO_TYPE m_eHeroType = Warrior;
+  bool m_bLoading = false;
+  bool m_bEngineLevel = false;  // made by the native constructor
+  int m_nLayout = 0;
+  float m_fTurnSpeed = 0.0f;  // degrees per millisecond
+  nScript::Function m_UpdateFunction;
+  std::string m_sTitle;
+
+  // World objects (WorldLevelCreate.cpp).
+  CHero* m_pHero = nullptr;
+  CContinent* m_pContinent = nullptr;
+  NForest::Forest* m_pForest = nullptr;
+  CWater* m_pWater = nullptr;
+  InstancedGrass* m_pInstancedGrass = nullptr;
+  std::vector<CGrass*> m_Grass;
+  CButterflyManger* m_pButterflies = nullptr;
+  CCompass* m_pCompass = nullptr;
+  CGroundPlane* m_pWalkMarker = nullptr;
+  UpdateRenderList* m_pTowns = nullptr;
+  UpdateRenderList* m_pUnitList = nullptr;
+  StaticObjectManager* m_pStaticObjects = nullptr;
+  std::vector<CReflRenderObject*> m_Reflection;
+
+  // Scene changes (WorldLevelScenes.cpp).
+  int m_nNextScene = NS_NONE;
+  GUIScene* m_pNextScreen = nullptr;  // owned until the level resumes
+  ST_CAMERA_STATE m_CameraState;
+  D3DXVECTOR3 m_vBattleHeroPos{0, 0, 0};
+  float m_fBattleHeroYaw = 0.0f;
+  bool m_bInBattle = false;
+  bool m_bTriggersPending = false;
+
+  // Walk, camera and cursor (WorldLevelFrame.cpp).
+  bool m_bWalking = false;
+  bool m_bDialogPending = false;
+  D3DXVECTOR3 m_vWalkTarget{0, 0, 0};
+  std::uint8_t m_Keys[13] = {};
+  float m_fSpeed[3] = {};
+  float m_fDirection[3] = {};
+  float m_fMaxSpeed = 0.01f;
+  float m_fAcceleration = 0.00005f;
+  float m_fBraking = -0.00005f;
+  float m_fMinDistance = 0.0f;
+  float m_fMaxDistance = 0.0f;
+  bool m_bCameraMode = false;
+  std::string m_sCursorState = "Default";
+};

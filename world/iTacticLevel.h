@@ -1,0 +1,25 @@
+#pragma once
+// What the world level needs of the battle, which sits in a layer above it. The battle's
+// level implements this interface and installs the hook that hands out its single instance;
+// while no battle layer is installed the hook is null and the world level offers no battle.
+#include <list>
+
+#include "platform/D3DX9Math.h"
+
+class CScene;
+class CUpdateObject;
+
+class iTacticLevel {
+ public:
+  virtual ~iTacticLevel() noexcept(false) = default;
+  // Builds the battle over the world's objects (it finds the continent among them).
+  virtual void Init(const std::list<CUpdateObject*>& worldObjects) = 0;
+  // Shows or hides the battle field's selection grid.
+  virtual void ShowGlowViewAll(bool show) = 0;
+  // Takes the battle's objects down after its end.
+  virtual void ClearBattle() = 0;
+  // True when the last battle was won.
+  virtual bool IsVictory() const = 0;
+  // The scene the engine switches to for the battle.
+  virtual CScene* GetScene() = 0;
+};
