@@ -151,7 +151,7 @@ TEST(QuadTreeBuilder, RefusesIndicesPastTheVerticesAndCrowdedCells) {
   // the owners of all its slivers, more than four cells.
   const auto last = static_cast<std::uint16_t>(mesh.m_Vertices.size() - 1);
   std::vector<std::uint16_t> slivers;
-  for (std::uint16_t v = 0; v + 2 < mesh.m_Vertices.size(); ++v)
+  for (std::uint16_t v = 0; std::size_t(v) + 2 < mesh.m_Vertices.size(); ++v)
     slivers.insert(slivers.end(), {last, v, static_cast<std::uint16_t>(v + 1)});
   CQuadTreeBuilder crowded(mesh.m_Vertices, slivers, 4);
   try {

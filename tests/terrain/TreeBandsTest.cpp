@@ -76,7 +76,9 @@ TEST(TreeBandsTest, BandsPartitionTheSortedVisibleList) {
     const D3DXVECTOR3& p = positions[static_cast<std::size_t>(e.m_nInstance)];
     const float d = std::sqrt(e.m_fDistSq);
     EXPECT_TRUE(seen.insert(e.m_nInstance).second);
-    if (k > 0) EXPECT_LE(visible[k - 1].m_fDistSq, e.m_fDistSq);
+    if (k > 0) {
+      EXPECT_LE(visible[k - 1].m_fDistSq, e.m_fDistSq);
+    }
     EXPECT_GE(e.m_fFade, 0.0f);
     EXPECT_LE(e.m_fFade, 1.0f);
     EXPECT_GT(p.z - kEye.z, -s.m_fBiggestRadius);
