@@ -4,6 +4,7 @@
 // script, the water record of the continent, and who sees the hero's appearance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,16 +13,19 @@
 #include "core/FileSystemArchive.h"
 #include "core/GameException.h"
 #include "core/Singleton.h"
+#include "render/ShadowManager.h"
 #include "render/StaticObjectManager.h"
 #include "render/UpdateRenderList.h"
 #include "script/ReadCfg.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "terrain/Continent.h"
 #include "terrain/Flares.h"
 #include "terrain/Sun.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/TempDir.h"
 #include "world/LoadWorldLevel.h"
 #include "world/WorldLevel.h"
 
@@ -41,6 +45,13 @@ class WorldLevelCreateTest : public testing::Test {
         .Add("worldlevel.lua", ContentFile("worldlevel.lua"));
     for (const char* effect : {"sun.fx", "sunrefl.fx", "flares.fx"}) s_pEnv->Add(effect, ContentFile(effect));
     for (const char* flare : {"flare1.tga", "flare2.tga", "flare3.tga"}) s_pEnv->Add(flare, MakeSolidTga(4, 4, 0xFFFFFFFFu));
+    // The demo continent's terrain, effects and pictures as the build made them.
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage")) {
+      std::string name = file.path().filename().string();
+      if (name.rfind("Continent1", 0) != 0) continue;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      s_pEnv->Add(name, ReadWholeFile(file.path()));
+    }
     s_pEnv->Mount();
     if (fs::FileSystemArchive::Instance() == nullptr) new fs::FileSystemArchive;
   }
@@ -54,7 +65,14 @@ class WorldLevelCreateTest : public testing::Test {
   }
   void MakeLevel() {
     g_nCfgContinent = 1;
+    m_pVM->DoString("ObjectCells = {}");  // as the game's start-up defines it
     m_pLevel = std::make_unique<CWorldLevel>();
+    // The level's own set-up makes its shadow manager; without it the test lends one.
+    if (m_pLevel->m_pShadowManager == nullptr) {
+      m_pShadows = std::make_unique<CShadowManager>();
+      m_pLevel->m_pShadowManager = m_pShadows.get();
+    }
+    m_pLevel->m_pShadowManager->SetCurrent();
   }
   float GlobalNumber(const char* name) {
     lua_getglobal(m_pVM->m_pState, name);
@@ -73,10 +91,12 @@ class WorldLevelCreateTest : public testing::Test {
       m_pLevel->m_pOverlayList = nullptr;
       UpdateRenderList* towns = m_pLevel->m_pTowns;
       m_pLevel->m_pTowns = nullptr;
+      if (m_pLevel->m_pShadowManager == m_pShadows.get()) m_pLevel->m_pShadowManager = nullptr;
       m_pLevel.reset();
       delete overlay;
       delete towns;
     }
+    m_pShadows.reset();
     KillSingleton<CReadCfg>();
     KillSingleton<NCollisionDetection::CollisionManager>();
     KillSingleton<CSun>();
@@ -100,6 +120,7 @@ class WorldLevelCreateTest : public testing::Test {
 
   static inline CRenderTestEnv* s_pEnv = nullptr;
   std::unique_ptr<nScript::VM> m_pVM = std::make_unique<nScript::VM>();
+  std::unique_ptr<CShadowManager> m_pShadows;
   std::unique_ptr<CWorldLevel> m_pLevel;
   std::unique_ptr<UpdateRenderList> m_pSecondList = std::make_unique<UpdateRenderList>();
 };
@@ -140,6 +161,26 @@ TEST_F(WorldLevelCreateTest, TownEntriesAdvanceTheLoadingScreen) {
     ASSERT_NE(m_pLevel->m_pUnitList, nullptr);
     EXPECT_EQ(m_pLevel->m_pUnitList->m_pCollector, static_cast<CCollector*>(m_pLevel.get()));
   }
+}
+
+// The continent: owned by the level, the collision grid over its terrain, the shadow cells,
+// the static object manager added after the towns with its cells finished, and the sun and
+// the continent among the reflections.
+TEST_F(WorldLevelCreateTest, ContinentWithGridAndStaticObjects) {
+  EXPECT_EQ(Create({"sun", "continent", "houses"}), 16);
+  ASSERT_NE(m_pLevel->m_pContinent, nullptr);
+  EXPECT_EQ(m_pLevel->m_pContinent->m_pCollector, static_cast<CCollector*>(m_pLevel.get()));
+  const auto* collisions = CSingleton<NCollisionDetection::CollisionManager>::m_instance;
+  ASSERT_NE(collisions, nullptr);
+  EXPECT_TRUE(collisions->IsInitialised());
+  EXPECT_NE(m_pLevel->m_pShadowManager->GetCells()->GetSize(), 0);
+  ASSERT_NE(m_pLevel->m_pStaticObjects, nullptr);
+  EXPECT_EQ(CountInLevel<StaticObjectManager>(), 1);
+  EXPECT_TRUE(m_pLevel->m_pStaticObjects->m_bOwned);
+  EXPECT_FALSE(m_pLevel->m_pStaticObjects->GetCells().HasGrid());
+  EXPECT_EQ(m_pLevel->m_pForest, nullptr);
+  const std::list<CReflRenderObject*> reflections = {CSingleton<CSun>::m_instance, m_pLevel->m_pContinent};
+  EXPECT_EQ(m_pLevel->m_Reflection, reflections);
 }
 
 // Without "continent" there is no collision grid, no static object manager and no forest,
