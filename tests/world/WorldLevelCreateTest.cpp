@@ -20,7 +20,10 @@
 #include "script/Table.h"
 #include "script/VM.h"
 #include "terrain/Continent.h"
+#include "terrain/ButterflyManger.h"
 #include "terrain/Flares.h"
+#include "terrain/Grass.h"
+#include "terrain/GrassMap.h"
 #include "terrain/Sun.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
@@ -45,10 +48,12 @@ class WorldLevelCreateTest : public testing::Test {
         .Add("worldlevel.lua", ContentFile("worldlevel.lua"));
     for (const char* effect : {"sun.fx", "sunrefl.fx", "flares.fx"}) s_pEnv->Add(effect, ContentFile(effect));
     for (const char* flare : {"flare1.tga", "flare2.tga", "flare3.tga"}) s_pEnv->Add(flare, MakeSolidTga(4, 4, 0xFFFFFFFFu));
-    // The demo continent's terrain, effects and pictures as the build made them.
+    // The demo continent's terrain, grass and butterflies as the build made them.
     for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage")) {
       std::string name = file.path().filename().string();
-      if (name.rfind("Continent1", 0) != 0) continue;
+      if (name.rfind("Continent1", 0) != 0 && name.rfind("maskContinent1", 0) != 0 && name.rfind("NodeGrass", 0) != 0 &&
+          name.rfind("Butterfly", 0) != 0)
+        continue;
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       s_pEnv->Add(name, ReadWholeFile(file.path()));
     }
@@ -181,6 +186,22 @@ TEST_F(WorldLevelCreateTest, ContinentWithGridAndStaticObjects) {
   EXPECT_EQ(m_pLevel->m_pForest, nullptr);
   const std::list<CReflRenderObject*> reflections = {CSingleton<CSun>::m_instance, m_pLevel->m_pContinent};
   EXPECT_EQ(m_pLevel->m_Reflection, reflections);
+}
+
+// "grass" listed twice: the second finds node grass and adds nothing; the butterflies come
+// once. The options screen's Grass switch off disables what was made.
+TEST_F(WorldLevelCreateTest, GrassOnceAndItsSwitch) {
+  CSingleton<CReadCfg>::Instance()->m_Grass.m_Grasses = {
+      {"NodeGrass1", "NodeGrass1.tga", "NodeGrass", 10, 0, "Continent1GrassColor.bmp", 0.6f}};
+  m_pVM->DoString("GUIScene = {Options = {Param = {Grass = false}}}");
+  EXPECT_EQ(Create({"grass", "grass"}), 16);
+  ASSERT_EQ(m_pLevel->m_Grass.size(), 1u);
+  EXPECT_EQ(CountInLevel<CGrass>(), 1);
+  EXPECT_EQ(CountInLevel<CButterflyManger>(), 1);
+  EXPECT_FALSE(m_pLevel->m_Grass[0]->m_bEnabled);
+  ASSERT_NE(m_pLevel->m_pButterflies, nullptr);
+  EXPECT_FALSE(m_pLevel->m_pButterflies->IsEnabled());
+  KillSingleton<CGrassMap>();
 }
 
 // Without "continent" there is no collision grid, no static object manager and no forest,
