@@ -38,6 +38,7 @@ class CReflRenderObject;
 class CRenderString;
 class CShadowManager;
 class CSun;
+class KWObjects;
 class KWWater;
 class CTalker;
 class CTextManager;
@@ -216,6 +217,7 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
  private:
   // The kinds of CreateObjects that make more than one object.
   void CreateContinent(CSun* sun, bool wantsForest);
+  void CreatePlacedMeshes(const KWObjects& records);
   void CreateWalkMarker();
   int CreateHouses(LoadWorldLevel& loadingScreen);  // returns its advances
   void CreateGrass(bool grassOn);

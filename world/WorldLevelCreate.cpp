@@ -15,6 +15,7 @@
 #include "gui/Icon.h"
 #include "gui/IconBlinker.h"
 #include "gui/ScreenCroper.h"
+#include "mesh/MeshObject3D.h"
 #include "render/Camera.h"
 #include "render/GroundPlane.h"
 #include "render/ShadowManager.h"
@@ -126,8 +127,7 @@ void CWorldLevel::CreateObjects(LoadWorldLevel& loadingScreen, E_HERO_TYPE heroT
       InitHeroArmy(heroType);
       advance(1);
     } else if (kind == "objects") {
-      // The keyword-file records of placed meshes: the configuration's Load leaves them
-      // empty, so there is nothing to place.
+      CreatePlacedMeshes(config->m_Objects);
       advance(1);
     } else if (kind == "houses") {
       advanced += CreateHouses(loadingScreen);
@@ -203,6 +203,23 @@ void CWorldLevel::CreateContinent(CSun* sun, bool wantsForest) {
   if (wantsForest && m_pForest == nullptr) {
     const CReadCfg* config = CSingleton<CReadCfg>::Instance();
     m_pForest = new NForest::Forest(config->m_TreesProperties, config->m_Forest);
+  }
+}
+
+void CWorldLevel::CreatePlacedMeshes(const KWObjects& records) {
+  // The configuration's Load leaves these keyword-file records empty; a level whose records
+  // were filled otherwise places them here.
+  for (const ST_CFG_OBJECT& record : records.m_Objects) {
+    auto* mesh = new CMeshObject3D(record.m_sName, record.m_sText, 1);
+    AddObject(mesh);
+    // A record without a height stands on the ground.
+    if (record.m_Pos.m_bNoHeight)
+      mesh->SetGroundPosition(record.m_Pos.m_fX, record.m_Pos.m_fZ);
+    else
+      mesh->SetPosition(D3DXVECTOR3(record.m_Pos.m_fX, record.m_Pos.m_fY, record.m_Pos.m_fZ));
+    mesh->m_vRotation.y = record.m_fValue;
+    mesh->m_bRotationDirty = true;
+    m_Reflection.push_back(mesh);
   }
 }
 

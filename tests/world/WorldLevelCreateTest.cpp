@@ -13,10 +13,15 @@
 #include "core/FileSystemArchive.h"
 #include "core/GameException.h"
 #include "core/Singleton.h"
+#include "core/Input.h"
+#include "gui/AlphaControlManager.h"
+#include "gui/Cursor.h"
+#include "gui/Icon.h"
 #include "render/ShadowManager.h"
 #include "render/StaticObjectManager.h"
 #include "render/UpdateRenderList.h"
 #include "script/ReadCfg.h"
+#include "script/ReadCursorDat.h"
 #include "script/Table.h"
 #include "script/VM.h"
 #include "terrain/Continent.h"
@@ -48,8 +53,18 @@ class WorldLevelCreateTest : public testing::Test {
         .Add("worldlevel.lua", ContentFile("worldlevel.lua"));
     for (const char* effect : {"sun.fx", "sunrefl.fx", "flares.fx"}) s_pEnv->Add(effect, ContentFile(effect));
     for (const char* flare : {"flare1.tga", "flare2.tga", "flare3.tga"}) s_pEnv->Add(flare, MakeSolidTga(4, 4, 0xFFFFFFFFu));
+    for (const char* icon : {"army.tga", "map.tga", "spare1.tga", "spare2.tga"}) s_pEnv->Add(icon, MakeSolidTga(4, 4, 0xFF808080u));
+    s_pEnv->Add("icons.fx", TEXTURE_ONLY_EFFECT);
+    // The cursor that the icons' control manager follows.
+    const std::filesystem::path stage = std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage";
+    s_pEnv->Add("cursors.dat", ReadWholeFile(stage / "Cursors.dat")).Add("cursor.fx", ReadWholeFile(stage / "cursor.fx"));
+    for (const auto& file : std::filesystem::directory_iterator(stage / "textures" / "cursors")) {
+      std::string name = "textures/cursors/" + file.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      s_pEnv->Add(name, ReadWholeFile(file.path()));
+    }
     // The demo continent's terrain, grass and butterflies as the build made them.
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage")) {
+    for (const auto& file : std::filesystem::directory_iterator(stage)) {
       std::string name = file.path().filename().string();
       if (name.rfind("Continent1", 0) != 0 && name.rfind("maskContinent1", 0) != 0 && name.rfind("NodeGrass", 0) != 0 &&
           name.rfind("Butterfly", 0) != 0)
@@ -102,6 +117,9 @@ class WorldLevelCreateTest : public testing::Test {
       delete towns;
     }
     m_pShadows.reset();
+    KillSingleton<CCursor>();
+    KillSingleton<CReadCursorDat>();
+    KillSingleton<CInput>();
     KillSingleton<CReadCfg>();
     KillSingleton<NCollisionDetection::CollisionManager>();
     KillSingleton<CSun>();
@@ -257,6 +275,30 @@ TEST_F(WorldLevelCreateTest, WaterNeedsTheContinentsRecord) {
     EXPECT_NE(std::string(error.what()).find("Continent2"), std::string::npos) << error.what();
   }
   EXPECT_EQ(m_pLevel->m_pWater, nullptr);
+}
+
+// Heads-up icons from the icon records but the last two: placed and sized by the record,
+// clicks to entries 1 and 5, over 6, out 7; kept by an alpha control manager of the level.
+TEST_F(WorldLevelCreateTest, HudIconsFromTheRecords) {
+  std::vector<ST_CFG_NAMED4>& records = CSingleton<CReadCfg>::Instance()->m_Icons.m_Icons;
+  for (const char* name : {"army.tga", "map.tga", "spare1.tga", "spare2.tga"}) records.push_back({name, {10, 20, 30, 40}});
+  records[1].m_fValues[0] = 50;
+  CReadCursorDat::Instance()->Read();
+  m_pLevel->CreateHudIcons();
+  EXPECT_EQ(CountInLevel<CAlphaControlManager>(), 1);
+  std::vector<CIcon*> icons;
+  for (CUpdateObject* object : m_pLevel->GetObjects())
+    if (auto* icon = dynamic_cast<CIcon*>(object)) icons.push_back(icon);
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0]->m_nClickId, 1);
+  EXPECT_EQ(icons[1]->m_nClickId, 5);
+  for (CIcon* icon : icons) {
+    EXPECT_EQ(icon->m_nEnterId, 6);
+    EXPECT_EQ(icon->m_nLeaveId, 7);
+  }
+  EXPECT_FLOAT_EQ(icons[1]->GetPositionX(), 50.0f);
+  EXPECT_TRUE(icons[0]->HitTest(25.0f, 45.0f));
+  EXPECT_FALSE(icons[0]->HitTest(45.0f, 45.0f));
 }
 
 // The appearance plays only for a new game of the warrior whose list starts with
