@@ -229,7 +229,11 @@ void CWorldLevel::CreateWalkMarker() {
   marker->LoadEffect("glow", false);
   marker->Build(marker->GetEffect(), 2, 2, true);
   marker->SetScale(D3DXVECTOR3(2.0f, 1.0f, 2.0f));
-  marker->LoadTexture("a_51_1.0_UnitsActionCircleMove", 0);
+  // The marker is never shown: a content without its picture still loads the level.
+  const std::string picture = "a_51_1.0_UnitsActionCircleMove";
+  CFileSystem* files = CSingleton<CFileSystem>::m_instance;
+  if (files != nullptr && (files->Exists(picture) || files->Exists(picture + ".dds") || files->Exists(picture + ".tga")))
+    marker->LoadTexture(picture, 0);
   marker->Hide();
   m_pWalkMarker = marker.release();
   AddObject(m_pWalkMarker);
