@@ -7,7 +7,9 @@
 // large go to a list of their own instead), and Finish keeps only the cells that hold
 // objects as a list of entries and drops the grid. Update then marks the entries the camera
 // sees (at most once per engine frame) and collects the visible large objects. A static
-// list beside them is kept for the owner, who fills and reads it.
+// list beside them is kept for the owner, who fills and reads it. Update(dt) and Render
+// pass on to the objects of the visible entries, entry by entry, then to the visible large
+// objects: an object standing in two visible entries gets the call twice.
 //
 // The cells never own their objects. An object that goes away must be taken out with
 // Remove, so that no list keeps a pointer to it.
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -103,17 +106,13 @@ class ObjectCells : public CUpdateObject {
   // without) goes to the large objects, any other into the cells its corners fall in. After
   // Finish (or without Init) there are no cells to fall in.
   void Add(T* object, const D3DXVECTOR3 corners[8], bool flag) {
-    m_AllObjects.push_back(object);
     const D3DXVECTOR3 d = corners[0] - corners[7];
     const float diagonalSq = d.x * d.x + d.y * d.y + d.z * d.z;
     if ((flag && diagonalSq > 1000000.0f) || (!flag && diagonalSq > 4000000.0f)) {
-      ST_LARGE_OBJECT large;
-      std::copy(corners, corners + 8, large.m_Corners);
-      large.m_vCentre = Centre(corners);
-      large.m_pObject = object;
-      m_LargeObjects.push_back(large);
+      AddLarge(object, corners);
       return;
     }
+    m_AllObjects.push_back(object);
     if (m_Grid.empty()) return;
     for (int j = 0; j < 8; ++j) {
       const D3DXVECTOR3& c = corners[j];
@@ -130,6 +129,17 @@ class ObjectCells : public CUpdateObject {
         cell.m_Corners[7].y = c.y;
       if (cell.m_Members.insert(object).second) cell.m_Order.push_back(object);
     }
+  }
+
+  // Records the object as a large one with the given box, whatever its size (objects whose
+  // look moves, so that their cell says nothing about where they are seen).
+  void AddLarge(T* object, const D3DXVECTOR3 corners[8]) {
+    m_AllObjects.push_back(object);
+    ST_LARGE_OBJECT large;
+    std::copy(corners, corners + 8, large.m_Corners);
+    large.m_vCentre = Centre(corners);
+    large.m_pObject = object;
+    m_LargeObjects.push_back(large);
   }
 
   // Turns the cells that hold objects into entries (x index outer, z index inner) and drops
@@ -171,6 +181,32 @@ class ObjectCells : public CUpdateObject {
     for (const ST_LARGE_OBJECT& large : m_LargeObjects)
       if (BoxVisible(frustum, large.m_Corners)) m_VisibleLargeObjects.push_back(large.m_pObject);
     if (frame != nullptr) m_nLastUpdateFrame = static_cast<std::int64_t>(*frame);
+  }
+
+  // The visibility pass, then Update(dt) of the objects of the visible entries and of the
+  // visible large objects.
+  void Update(float elapsedMs) override {
+    Update();
+    if constexpr (std::is_base_of_v<CUpdateObject, T>) ForVisible([elapsedMs](T* object) { object->Update(elapsedMs); });
+  }
+  // The visibility pass (skipped when Update ran this frame), then Render of the same objects
+  // in the same order.
+  void Render() override {
+    Update();
+    if constexpr (std::is_base_of_v<CUpdateObject, T>) ForVisible([](T* object) { object->Render(); });
+  }
+
+  // Forgets the entries with their object lists; the objects themselves stay.
+  void ClearCells() { m_Entries.clear(); }
+  // ClearCells, then forgets every object and the grid: nothing is left to update or draw.
+  void Clear() {
+    ClearCells();
+    m_AllObjects.clear();
+    m_VisibleLargeObjects.clear();
+    m_LargeObjects.clear();
+    m_Static.clear();
+    m_Grid.clear();
+    m_nLastUpdateFrame = -1;
   }
 
   // Takes the object out of every list and cell (entries left empty stay).
@@ -217,6 +253,17 @@ class ObjectCells : public CUpdateObject {
   }
   static bool BoxVisible(const CFrustum* frustum, const D3DXVECTOR3* corners) {
     return frustum == nullptr || frustum->IsBoxVisible(corners);
+  }
+  // By index, so that an object that takes itself out (Remove) while it is called leaves
+  // the walk on the objects that remain.
+  template <class Call>
+  void ForVisible(Call call) {
+    for (std::size_t e = 0; e < m_Entries.size(); ++e) {
+      if (!m_Entries[e].m_bVisible) continue;
+      for (std::size_t i = 0; e < m_Entries.size() && i < m_Entries[e].m_Objects.size(); ++i)
+        call(m_Entries[e].m_Objects[i]);
+    }
+    for (std::size_t i = 0; i < m_VisibleLargeObjects.size(); ++i) call(m_VisibleLargeObjects[i]);
   }
   ST_GRID_CELL& Cell(int i, int k) {
     return m_Grid[static_cast<std::size_t>(i) * static_cast<std::size_t>(m_nSize) + static_cast<std::size_t>(k)];

@@ -21,6 +21,10 @@ void ScriptableRenderObject3D::ReleaseTables() {
   m_PositionTable = nScript::Table();
 }
 
+void ScriptableRenderObject3D::GetModelBoxCorners(D3DXVECTOR3 corners[8]) {
+  for (int i = 0; i < 8; ++i) corners[i] = m_vPosition;
+}
+
 void ScriptableRenderObject3D::WriteVector(const nScript::Table& table, const D3DXVECTOR3& v) {
   table.SetNumber(1, v.x);
   table.SetNumber(2, v.y);

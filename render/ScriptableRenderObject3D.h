@@ -31,6 +31,10 @@ class ScriptableRenderObject3D : public CRenderObject3D {
   void ApplyRotation() override;
   void ApplyPosition() override;
 
+  // The world corners of the object's model box, in the order of CalcBoxCorners. The base
+  // has no model: all eight stand at its position. Objects with a model give its box.
+  virtual void GetModelBoxCorners(D3DXVECTOR3 corners[8]);
+
   // Releases all four handles (game mode: no further write-back).
   void ReleaseTables();
 

@@ -37,6 +37,9 @@ class CHero;
 class CReflRenderObject;
 class CRenderString;
 class CShadowManager;
+class CSun;
+class KWObjects;
+class KWWater;
 class CTalker;
 class CTextManager;
 class CTriggersManager;
@@ -52,6 +55,7 @@ namespace NForest {
 class Forest;
 }
 namespace nScript {
+class Table;
 class TableGet;
 }
 
@@ -112,6 +116,17 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void InitHeroArmy(E_HERO_TYPE heroType);
   void CreateArmies();
   void CreateHudIcons();
+  // One entry of the Lua table Town (the towns come with the world's content).
+  void CreateTown(const std::string& name, const nScript::Table& table);
+  // The loading screen's advance after the town entry of that index (from 0) of count
+  // entries: 2 after entries q, 2q, ... 8q with q = count / 8 (after entry 0 alone when
+  // q is 0), else 0.
+  static int TownAdvancesAfter(int index, int count);
+  // Whether the hero appears with the appearance scene: the list starts with
+  // "showbeginhero", the hero is the warrior and the game is new.
+  static bool WantsHeroAppearance(const std::vector<std::string>& kinds, E_HERO_TYPE heroType, bool newGame);
+  // Set by the engine: the level is made for a new game (not a loaded one).
+  static inline bool s_bNewGame = false;
 
   // --- WorldLevelFrame.cpp --------------------------------------------------------------------
   void Update(float elapsedMs) override;
@@ -162,7 +177,7 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   E_HERO_TYPE GetHeroType() const { return m_eHeroType; }
   int GetLayoutIndex() const { return m_nLayout; }
   const std::string& GetCursorState() const { return m_sCursorState; }
-  std::vector<CReflRenderObject*>& GetReflectionList() { return m_Reflection; }
+  std::list<CReflRenderObject*>& GetReflectionList() { return m_Reflection; }
 
   // --- State (grouped by the file that mainly writes it) --------------------------------------
   // Services and managers (WorldLevel.cpp).
@@ -197,7 +212,20 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   UpdateRenderList* m_pTowns = nullptr;
   UpdateRenderList* m_pUnitList = nullptr;
   StaticObjectManager* m_pStaticObjects = nullptr;
-  std::vector<CReflRenderObject*> m_Reflection;
+  std::list<CReflRenderObject*> m_Reflection;  // read by the water while it draws
+
+ private:
+  // The kinds of CreateObjects that make more than one object.
+  void CreateContinent(CSun* sun, bool wantsForest);
+  void CreatePlacedMeshes(const KWObjects& records);
+  void CreateWalkMarker();
+  int CreateHouses(LoadWorldLevel& loadingScreen);  // returns its advances
+  void CreateGrass(bool grassOn);
+  void CreateWater(const KWWater& records);
+  void CreateHud();
+  void ApplyCreationOptions();
+
+ public:
 
   // Scene changes (WorldLevelScenes.cpp).
   int m_nNextScene = NS_NONE;
