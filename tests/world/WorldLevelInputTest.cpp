@@ -18,7 +18,7 @@ class WorldLevelInputTest : public testing::Test {
   void SetUp() override {
     m_Lua.Run(
         "Input = { CameraForward = 'Up', CameraBack = 'Down', CameraLeft = 'Left', CameraRight = 'Right',"
-        "  CameraUp = 'PgUp', CameraDown = 'PgDn', CameraToggle = 'C', HeroToCamera = 'H',"
+        "  CameraUp = 'PgUp', CameraDown = 'PgDown', CameraToggle = 'C', HeroToCamera = 'H',"
         "  HeroForward = 'W', HeroBack = 'S', HeroLeft = 'A', HeroRight = 'D' }"
         "Camera = { WorldLevel = { MinDistanse = 10, MaxDistanse = 50 } }");
     m_pInput = CSingleton<CInput>::Instance();
