@@ -4,6 +4,11 @@ Config = {
   -- Size of the thumbnail stored with a saved game.
   SaveWidth = 256,
   SaveHeight = 192,
+  -- The continents' names, by WorldLevel.curContinent; the second line of a save's picture.
+  ContinentName = { "Emberfold Vale" },
+  -- The third line of a save's picture, by the kind of save: 1 quick save (F5), 2 the save
+  -- before a battle. The game menu's save (kind 0) has no third line.
+  SaveType = { "Quick save", "Before the battle" },
 }
 
 -- The world editor stays off in the game.

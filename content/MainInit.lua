@@ -46,5 +46,15 @@ DoFile("gui/MainMenu")
 DoFile("gui/Credits")
 DoFile("gui/ChooseHeroScene")
 
+-- The world map's keys, its heads-up bar and the screens it opens.
+DoFile("Input")
+DoFile("gui/WorldGui")
+DoFile("gui/WorldLevel")
+DoFile("gui/GameMenu")
+DoFile("gui/RequestBeforeBattle")
+DoFile("gui/SaveLoad")
+DoFile("gui/Options")
+DoFile("gui/WorldScreens")
+
 -- The scenes that stand in for the world level until it exists ("-nologo" starts on them).
 DoFile("TestScenes")

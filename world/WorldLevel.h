@@ -44,6 +44,7 @@ class CTalker;
 class CTextManager;
 class CTriggersManager;
 class CWater;
+struct ST_GRAPHIC_SETTINGS;
 class GUIScene;
 class InstancedGrass;
 class LoadWorldLevel;
@@ -164,6 +165,10 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // not be written.
   bool SaveOptions();
 
+  // The engine's own values of the settings record (gamma, tree distances, texture quality),
+  // installed by the engine; without it the record keeps the loaded settings' values.
+  static inline void (*s_pfnEngineSettings)(ST_GRAPHIC_SETTINGS& record, int texQuality) = nullptr;
+
   // --- Accessors ------------------------------------------------------------------------------
   CHero* GetHero() const { return m_pHero; }
   CContinent* GetContinent() const { return m_pContinent; }
@@ -230,13 +235,53 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // Scene changes (WorldLevelScenes.cpp).
   int m_nNextScene = NS_NONE;
   GUIScene* m_pNextScreen = nullptr;  // owned until the level resumes
+  CRefPtr<CScene> m_pScreenHold;      // the reference that owns m_pNextScreen
+  nScript::Table m_ArmyTable;         // the army of the last battle request
   ST_CAMERA_STATE m_CameraState;
   D3DXVECTOR3 m_vBattleHeroPos{0, 0, 0};
   float m_fBattleHeroYaw = 0.0f;
   bool m_bInBattle = false;
   bool m_bTriggersPending = false;
+  // A new GUIScene(1) loaded with Load(name, table, true) becomes the next scene under the
+  // code; the input is cleared and the engine asked to return a scene.
+  void OpenScreen(const std::string& name, const nScript::Table& table, int code);
+  // Asks the engine for the next scene, keeping the way back to the level.
+  void LeaveLevel();
+  // The end of a GUI screen: A, B or C of the next-scene codes.
+  void ReturnFromScreen(char kind);
+  void ReturnFromBattle();
+  void AnswerBattleRequest();
+  // The hero at radius + 5 beside the army that asked (a declined battle).
+  void PlaceHeroBesideArmy(const nScript::Table& army);
 
   // Walk, camera and cursor (WorldLevelFrame.cpp).
+  // The key bindings of the Lua table Input, in the order of m_Keys.
+  enum E_WORLD_KEY : int {
+    WK_CAMERA_FORWARD,
+    WK_CAMERA_BACK,
+    WK_CAMERA_LEFT,
+    WK_CAMERA_RIGHT,
+    WK_CAMERA_UP,
+    WK_CAMERA_DOWN,
+    WK_CAMERA_TOGGLE,
+    WK_HERO_TO_CAMERA,
+    WK_HERO_FORWARD,
+    WK_HERO_BACK,
+    WK_HERO_LEFT,
+    WK_HERO_RIGHT,
+    WK_SAVE_TOWNS,
+    WK_COUNT
+  };
+  bool IsKeyHeld(E_WORLD_KEY key) const;
+  void SetCursorState(const std::string& state);
+  void Refresh3DControls();
+  void ClearInput();
+  // Calls GUIScene[screen][function](GUIScene[screen], "game0").
+  void CallSaveScreen(const char* screen, const char* function);
+  // The talk that waited for the walk's arrival: Dialog.Begin(npc name).
+  void BeginPendingDialog();
+  // The NPC the hero walks to for a talk (by its name, the key of Dialog.Begin).
+  std::string m_sPendingNpc;
   bool m_bWalking = false;
   bool m_bDialogPending = false;
   D3DXVECTOR3 m_vWalkTarget{0, 0, 0};

@@ -1,15 +1,257 @@
 // CWorldLevel: the frame, mouse and keys, the walk to a target.
-// (Being built: the bodies come with the world level's frame.)
-#include "world/WorldLevel.h"
+#include <cmath>
 
-void CWorldLevel::Update(float elapsedMs) { CScene::Update(elapsedMs); }
-void CWorldLevel::OnFrame() {}
-void CWorldLevel::RunScriptUpdate() {}
-void CWorldLevel::CameraKeys() {}
-void CWorldLevel::MouseCamera() {}
-void CWorldLevel::HandleKeys() {}
-void CWorldLevel::MoveCamera() {}
-void CWorldLevel::WalkHeroTo(const D3DXVECTOR3& target) { m_vWalkTarget = target; }
-void CWorldLevel::StopHeroWalk() { m_bWalking = m_bDialogPending = false; }
-void CWorldLevel::OnInfoMessage(AddInfoEventMsg& /*message*/) {}
-void CWorldLevel::UpdateMusicState() {}
+#include "core/GlobalTimer.h"
+#include "core/Input.h"
+#include "gui/3DControlsManager.h"
+#include "gui/Cursor.h"
+#include "gui/GUIScene.h"
+#include "render/Camera.h"
+#include "render/CameraInterpolator.h"
+#include "script/Function.h"
+#include "script/Table.h"
+#include "script/TableGive.h"
+#include "sound/MusicManager.h"
+#include "terrain/YawAngle.h"
+#include "world/AddInfoEventMsg.h"
+#include "world/Hero.h"
+#include "world/Talker.h"
+#include "world/WorldCameraMotion.h"
+#include "world/WorldKeyActions.h"
+#include "world/WorldLevel.h"
+#include "world/WorldWalk.h"
+
+namespace {
+
+// The Lua names of the key bindings, in the order of E_WORLD_KEY.
+constexpr const char* kKeyNames[CWorldLevel::WK_COUNT] = {
+    "CameraForward", "CameraBack", "CameraLeft",  "CameraRight",  "CameraUp",    "CameraDown", "CameraToggle",
+    "HeroToCamera",  "HeroForward", "HeroBack",   "HeroLeft",     "HeroRight",   "SaveTowns"};
+
+constexpr float kWorldTimeFactor = 1.0f;
+constexpr unsigned kMusicFadeFrames = 20;
+constexpr unsigned kTurnSteps = 2;
+constexpr float kDegreesPerRadian = 57.29578f;
+
+CInput* Input() { return CSingleton<CInput>::m_instance; }
+CCamera* Camera() { return CSingleton<CCamera>::m_instance; }
+CameraInterpolator* Interpolator() { return CSingleton<CameraInterpolator>::m_instance; }
+
+}  // namespace
+
+void CWorldLevel::SetCursorState(const std::string& state) {
+  m_sCursorState = state;
+  if (CCursor* cursor = CSingleton<CCursor>::m_instance) cursor->SetState(state);
+}
+
+void CWorldLevel::Refresh3DControls() {
+  if (m_p3DControls != nullptr) m_p3DControls->UpdateNow();
+}
+
+void CWorldLevel::ClearInput() {
+  if (CInput* input = Input()) input->Reset();
+}
+
+void CWorldLevel::Update(float elapsedMs) {
+  if (CCursor* cursor = CSingleton<CCursor>::m_instance) cursor->SetState(m_sCursorState);
+  CScene::Update(elapsedMs * kWorldTimeFactor);
+  if (m_bCameraMode) m_sCursorState = "Camera";
+
+  if (m_bWalking && m_pHero != nullptr) {
+    const D3DXVECTOR3 d = *m_pHero->GetPosition() - m_vWalkTarget;
+    if (CWorldWalk::HasArrived(*m_pHero->GetPosition(), m_vWalkTarget)) {
+      m_pHero->PlayWait();
+      m_bWalking = false;
+      if (m_bDialogPending) BeginPendingDialog();
+    } else {
+      m_pHero->RotateTo(GetYawAngle(D3DXVECTOR3(d.x, 0.0f, d.z)) * kDegreesPerRadian, kTurnSteps);
+    }
+  }
+  UpdateMusicState();
+  RunScriptUpdate();
+}
+
+void CWorldLevel::BeginPendingDialog() {
+  s_pCurrent = this;
+  const nScript::Table dialog("Dialog");
+  const nScript::Function begin = dialog.GetFunction("Begin");
+  nScript::TableGive args;
+  args << dialog << m_sPendingNpc;
+  begin.CallUnboundWith(args, 0);
+  m_bDialogPending = false;
+}
+
+void CWorldLevel::UpdateMusicState() {
+  NSound::MusicManager* music = NSound::MusicManager::Instance();
+  if (music == nullptr) return;
+  const bool inTown = m_pHero != nullptr && m_pHero->IsInTown();
+  music->SetState(inTown ? "InTown" : "World", kMusicFadeFrames);
+}
+
+void CWorldLevel::RunScriptUpdate() {
+  if (m_bTriggersPending || m_UpdateFunction.m_nRef <= 0) return;
+  m_UpdateFunction.Call(0);
+}
+
+void CWorldLevel::OnFrame() {
+  if (m_pTalker != nullptr && m_pTalker->IsBusy()) return;
+  MouseCamera();
+  HandleKeys();
+  MoveCamera();
+  CCamera* camera = Camera();
+  if (camera != nullptr) camera->Update(m_fElapsed);
+  if (m_pHero != nullptr) {
+    m_pHero->m_vRotation.y += m_fTurnSpeed * m_fElapsed;
+    m_pHero->m_bTransformChanged = true;
+  }
+}
+
+void CWorldLevel::CameraKeys() {
+  const nScript::Table input("Input");
+  for (int i = 0; i < WK_COUNT; ++i) {
+    // SaveTowns is bound only in the editor.
+    const std::string name = input.GetString(kKeyNames[i], "");
+    m_Keys[i] = name.empty() ? 255 : CInput::KeyNameToCode(name);
+  }
+  for (int axis = 0; axis < 3; ++axis) m_fSpeed[axis] = m_fDirection[axis] = 0.0f;
+  m_fMaxSpeed = CWorldCameraMotion::MAX_SPEED;
+  m_fAcceleration = CWorldCameraMotion::ACCELERATION;
+  m_fBraking = CWorldCameraMotion::BRAKING;
+  const nScript::Table limits = nScript::Table("Camera").GetTable("WorldLevel");
+  m_fMinDistance = limits.GetNumber("MinDistanse");
+  m_fMaxDistance = limits.GetNumber("MaxDistanse");
+  if (CCamera* camera = Camera())
+    camera->m_fDistance = std::fmin(std::fmax(camera->m_fDistance, m_fMinDistance), m_fMaxDistance);
+}
+
+void CWorldLevel::MouseCamera() {
+  CInput* input = Input();
+  if (input == nullptr) return;
+  for (std::size_t i = 0; i < input->m_Buttons.GetCount(); ++i) {
+    const NInput::E_BC_TYPE event = input->m_Buttons[i];
+    CCursor* cursor = CSingleton<CCursor>::m_instance;
+    if (event == NInput::BC_RIGHT_DOWN) {
+      SetCursorState("Camera");
+      if (cursor != nullptr) cursor->m_bMouseDriven = false;
+      m_bCameraMode = true;
+    } else if (event == NInput::BC_RIGHT_UP) {
+      if (cursor != nullptr) cursor->m_bMouseDriven = true;
+      SetCursorState("Default");
+      Refresh3DControls();
+      m_bCameraMode = false;
+    }
+  }
+  CameraInterpolator* interpolator = Interpolator();
+  if (input->m_fWheel != 0.0f && interpolator != nullptr)
+    interpolator->WheelZoom(input->m_fWheel < 0.0f ? 1.0f : -1.0f, m_fMinDistance, m_fMaxDistance);
+
+  CCamera* camera = Camera();
+  if (!m_bCameraMode || camera == nullptr || (interpolator != nullptr && interpolator->IsInterpolating())) return;
+  const bool ctrl = (input->m_KeyState[29] & 0x80) != 0 || (input->m_KeyState[157] & 0x80) != 0;
+  if (ctrl) return;
+  CWorldCameraMotion::Look(camera->m_vRotation.x, camera->m_vRotation.y, input->GetMouseDX(), input->GetMouseDY());
+  camera->m_bOrbitChanged = true;
+}
+
+bool CWorldLevel::IsKeyHeld(E_WORLD_KEY key) const {
+  const CInput* input = Input();
+  return input != nullptr && (input->m_KeyState[m_Keys[key]] & 0x80) != 0;
+}
+
+void CWorldLevel::HandleKeys() {
+  CInput* input = Input();
+  if (input == nullptr) return;
+  for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {
+    const NInput::ST_KEY_TYPE event = input->m_Keys[i];
+    if (!event.isDown) continue;
+    const std::uint8_t code = event.key;
+    const bool moveKey = code == m_Keys[WK_HERO_BACK] || code == m_Keys[WK_HERO_LEFT] || code == m_Keys[WK_HERO_RIGHT];
+    if (moveKey && m_bWalking) {
+      StopHeroWalk();
+      continue;
+    }
+    const E_WORLD_KEY_ACTION action = CWorldKeyActions::ActionOf(code);
+    switch (action) {
+      case WKA_QUICK_SAVE:
+        SaveGameScreen(1);
+        CallSaveScreen("Save", "AddTriggerMessage");
+        break;
+      case WKA_QUICK_LOAD:
+        CallSaveScreen("Load", "AddTrigger");
+        StopHeroWalk();
+        break;
+      case WKA_GAME_MENU:
+        SaveGameScreen(0);
+        OpenScreen("GameMenu", nScript::Table(nScript::Table::ECreate::New), NS_GAME_MENU);
+        return;  // the input is cleared: the rest of the list is gone
+      case WKA_PRESET_1:
+      case WKA_PRESET_2:
+      case WKA_PRESET_3:
+        if (CameraInterpolator* interpolator = Interpolator())
+          interpolator->StartTarget(CWorldKeyActions::PresetName(action), 0.0f, false);
+        break;
+      case WKA_MAP: OnMapIcon(); return;
+      case WKA_SPELL_BOOK: OnOpenSpellBook(); return;
+      case WKA_NOTES: OnNotes(); return;
+      case WKA_ARMY: OnArmyIcon(); return;
+      case WKA_INVENTORY: OnInventoryIcon(); return;
+      case WKA_NONE: break;
+    }
+  }
+}
+
+void CWorldLevel::CallSaveScreen(const char* screen, const char* function) {
+  const nScript::Table table = nScript::Table("GUIScene").GetTable(screen);
+  const nScript::Function call = table.GetFunction(function);
+  nScript::TableGive args;
+  args << table << "game0";
+  call.CallUnboundWith(args, 0);
+}
+
+void CWorldLevel::MoveCamera() {
+  CameraInterpolator* interpolator = Interpolator();
+  CCamera* camera = Camera();
+  if (camera == nullptr || (interpolator != nullptr && interpolator->IsInterpolating())) return;
+  const float dt = m_fElapsed;
+  CWorldCameraMotion::ST_AXIS axes[3];
+  for (int i = 0; i < 3; ++i) axes[i] = {m_fSpeed[i], m_fDirection[i]};
+  CWorldCameraMotion::DriveAxis(axes[0], IsKeyHeld(WK_CAMERA_FORWARD), IsKeyHeld(WK_CAMERA_BACK), dt);
+  CWorldCameraMotion::DriveAxis(axes[1], IsKeyHeld(WK_CAMERA_RIGHT), IsKeyHeld(WK_CAMERA_LEFT), dt);
+  CWorldCameraMotion::DriveDistance(axes[2], IsKeyHeld(WK_CAMERA_UP), IsKeyHeld(WK_CAMERA_DOWN), dt,
+                                    camera->m_fDistance, m_fMinDistance, m_fMaxDistance);
+  for (int i = 0; i < 3; ++i) {
+    m_fSpeed[i] = axes[i].m_fSpeed;
+    m_fDirection[i] = axes[i].m_fDirection;
+  }
+  CWorldCameraMotion::GroundStep(camera->m_vTgPosition, camera->m_vRotation.y,
+                                 axes[0].m_fDirection * axes[0].m_fSpeed * dt,
+                                 axes[1].m_fDirection * axes[1].m_fSpeed * dt);
+  camera->m_bOrbitChanged = true;
+}
+
+void CWorldLevel::WalkHeroTo(const D3DXVECTOR3& target) {
+  m_bDialogPending = false;
+  m_vWalkTarget = target;
+  if (m_pHero == nullptr) return;
+  switch (CWorldWalk::Decide(m_bWalking, *m_pHero->GetPosition(), target)) {
+    case WS_STOP:
+      m_pHero->PlayWait();
+      m_bWalking = false;
+      break;
+    case WS_START:
+      m_pHero->PlayMove();
+      m_bWalking = true;
+      break;
+    case WS_RETARGET: break;
+  }
+}
+
+void CWorldLevel::StopHeroWalk() {
+  if (m_pHero != nullptr) m_pHero->PlayWait();
+  m_bWalking = m_bDialogPending = false;
+}
+
+void CWorldLevel::OnInfoMessage(AddInfoEventMsg& message) {
+  OpenScreen(message.m_sSceneName, message.m_Table, NS_INFO);
+  if (m_pTalker != nullptr) m_pTalker->EndView();
+}

@@ -1,6 +1,98 @@
 // CWorldLevel: the saved game's thumbnail and the options.
-// (Being built: the bodies come with the world level's saving.)
-#include "world/WorldLevel.h"
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
-void CWorldLevel::SaveGameScreen(int /*kind*/) {}
-bool CWorldLevel::SaveOptions() { return false; }
+#include "core/Config.h"
+#include "render/RenderString.h"
+#include "render/ShadowManager.h"
+#include "script/Serializator.h"
+#include "script/Table.h"
+#include "sound/AmbientSoundManager.h"
+#include "sound/MusicManager.h"
+#include "sound/UnitSoundManager.h"
+#include "terrain/ButterflyManger.h"
+#include "terrain/Grass.h"
+#include "terrain/InctancedGrass/InstancedGrass.h"
+#include "world/WorldLevel.h"
+#include "world/WorldOptions.h"
+#include "world/iTacticLevel.h"
+
+namespace {
+
+// "dd/MM/yyyy HH:mm" in the local time of the user's default locale.
+std::string LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M", &local);
+  return text;
+}
+
+}  // namespace
+
+void CWorldLevel::SaveGameScreen(int kind) {
+  const nScript::Table config("Config");
+  const nScript::Table save = nScript::Table("GUIScene").GetTable("Save");
+  const int continent = static_cast<int>(nScript::Table("WorldLevel").GetNumber("curContinent"));
+  struct ST_LINE {
+    const char* placement;
+    std::string text;
+  };
+  std::vector<ST_LINE> lines = {{"paramTimeStr", LocalDateTime()},
+                                {"paramContStr", config.GetTable("ContinentName").GetString(continent)}};
+  if (kind != 0) lines.push_back({"paramAddStr", config.GetTable("SaveType").GetString(kind)});
+
+  std::vector<std::unique_ptr<CRenderString>> strings;
+  for (const ST_LINE& line : lines) {
+    const nScript::Table at = save.GetTable(line.placement);
+    auto text = std::make_unique<CRenderString>(at.GetNumber(1), at.GetNumber(2), at.GetNumber(3), line.text,
+                                                at.GetString(4), static_cast<char>(124), 1, "colorYellow.tga",
+                                                1.0f, false, false);
+    text->UpdateNow();
+    AddObjectNotOwned(text.get());
+    strings.push_back(std::move(text));
+  }
+  if (Serializator* saves = Serializator::s_pInstance) saves->MakeThumbnail();
+  strings.clear();  // each leaves the level's collector as it goes
+}
+
+bool CWorldLevel::SaveOptions() {
+  CWorldOptions options = CWorldOptions::Read();
+
+  if (!options.m_bGrass) {
+    for (CGrass* grass : m_Grass) grass->m_bEnabled = false;
+    if (m_pButterflies != nullptr) m_pButterflies->SetEnabled(false);
+    if (m_pInstancedGrass != nullptr) m_pInstancedGrass->SetEnabled(false);
+  } else if (m_Grass.empty()) {
+    options.m_bGrass = false;  // nothing to show: the file keeps grass off
+  } else {
+    for (CGrass* grass : m_Grass) {
+      grass->LoadNodes();
+      grass->m_bEnabled = true;
+    }
+    if (m_pInstancedGrass != nullptr) m_pInstancedGrass->SetEnabled(true);
+    if (m_pButterflies != nullptr) m_pButterflies->SetEnabled(true);
+  }
+  // The shadow manager has one switch, that of the static shadows; the unit shadows and the
+  // water's reflection are read at the next start from the file.
+  if (m_pShadowManager != nullptr) m_pShadowManager->SetEnabled(options.m_bShadow);
+  if (iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr)
+    tactic->ShowGlowViewAll(options.m_bGrid);
+  m_nLayout = options.m_nResolution;
+
+  CConfig* config = CSingleton<CConfig>::m_instance;
+  if (config == nullptr) return false;
+  ST_GRAPHIC_SETTINGS record = *config;  // the copied fields keep what the reader found
+  options.Fill(record);
+  if (NSound::MusicManager* music = NSound::MusicManager::Instance()) record.m_fMusicVolume = music->GetMasterVolume();
+  if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) record.m_fUnitSoundVolume = units->GetMasterVolume();
+  if (NSound::AmbientSoundManager* ambient = NSound::AmbientSoundManager::Instance())
+    record.m_fAmbientVolume = ambient->GetMasterVolume();
+  if (s_pfnEngineSettings != nullptr) s_pfnEngineSettings(record, options.m_nTexQuality);
+  // The settings are written whole to a temporary file renamed over the old one; a failure
+  // is reported to the caller instead of passing unnoticed.
+  return record.WriteFile(config->GetSettingsPath());
+}

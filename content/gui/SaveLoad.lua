@@ -1,0 +1,72 @@
+-- Saving and loading. Three slots, "game1" to "game3"; F5 saves to "game0" and F8 loads it
+-- (the world level calls GUIScene.Save:AddTriggerMessage("game0") and
+-- GUIScene.Load:AddTrigger("game0")); the save before a battle is "game00".
+local SLOTS = {"game1", "game2", "game3"}
+local FONT = "fCenturyGothic"
+
+-- Runs f once on the next step of the world map (a trigger), or at once without one.
+local function Later(f)
+  local ok = pcall(function() LuaTrigger:new(function() f() return true end) end)
+  if not ok then f() end
+end
+
+GUIScene.Save = {
+  isChild = true,
+
+  -- Where the lines on a save's picture go: {x, y, text size, font}. The first line is the
+  -- date and time, the second the continent, the third (F5 and the battle's save) the kind.
+  paramTimeStr = {12, 28, 18, FONT},
+  paramContStr = {12, 52, 18, FONT},
+  paramAddStr = {12, 76, 18, FONT},
+
+  -- Saves to the slot on the next step and tells the player.
+  AddTriggerMessage = function(self, name)
+    Later(function()
+      Serializator:Save(name)
+      Message:new("Game saved")
+    end)
+  end,
+
+  Load = function(self)
+    local x, y = WorldGui.Window(self, 300, 300, "Save game")
+    for i, slot in ipairs(SLOTS) do
+      WorldGui.Button(self, x + 90, y + 40 + i * 48, "Slot " .. i, function(self)
+        Serializator:Save(slot)
+        Message:new("Game saved")
+        self.scene:OnOk()
+      end)
+    end
+    WorldGui.Link(self, x + 20, y + 284, "Back", function(self) self.scene:OnOk() end)
+  end,
+
+  _OnCancel = function(self) self.scene:OnOk() end,
+}
+
+GUIScene.Load = {
+  isChild = true,
+
+  -- Loads the save on the next step. A damaged save is refused with a message and the
+  -- game goes on as it was; a missing one changes nothing.
+  AddTrigger = function(self, name)
+    Later(function()
+      local ok = pcall(function() Serializator:Load(name) end)
+      if not ok then Message:new("This save is damaged and cannot be loaded") end
+    end)
+  end,
+
+  Load = function(self)
+    local x, y = WorldGui.Window(self, 300, 300, "Load game")
+    local slots = {"game0"}
+    for _, slot in ipairs(SLOTS) do slots[#slots + 1] = slot end
+    for i, slot in ipairs(slots) do
+      local caption = slot == "game0" and "Quick save" or ("Slot " .. (i - 1))
+      WorldGui.Button(self, x + 90, y + 16 + i * 48, caption, function(self)
+        GUIScene.Load:AddTrigger(slot)
+        self.scene:OnOk()
+      end)
+    end
+    WorldGui.Link(self, x + 20, y + 284, "Back", function(self) self.scene:OnOk() end)
+  end,
+
+  _OnCancel = function(self) self.scene:OnOk() end,
+}

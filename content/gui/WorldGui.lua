@@ -1,0 +1,54 @@
+-- Building blocks shared by the world map's screens: a centred window with a title, a
+-- push button with its caption, and a clickable line of text. Every screen below is a
+-- table GUIScene[name] whose Load(self, args) builds it; self.scene is the screen itself.
+WorldGui = {
+  FONT = "fCenturyGothic",
+  BUTTON_W = 120,
+  BUTTON_H = 32,
+}
+
+-- A window of w x h in the middle of the screen with its title; answers its left and top.
+function WorldGui.Window(self, w, h, title)
+  local W, H = Config.ScreenWidth, Config.ScreenHeight
+  local x, y = math.floor((W - w) / 2), math.floor((H - h) / 2)
+  self.Window = {x, y, w, h}  -- a click outside it dismisses a child screen
+  Image:new(x, y, w, h, "guiWindow.tga")
+  Text:new(x + w / 2, y + 34, 22, title, WorldGui.FONT, "|", "colorYellow.tga", 1, false)
+  return x, y
+end
+
+-- A button at (x, y) with its caption; onClick(self) runs on a click.
+function WorldGui.Button(self, x, y, caption, onClick)
+  local description = {
+    Normal = {0, 0, 0, 0, "guiButton.tga"},
+    Selected = {0, 0, 0, 0, "guiButtonHover.tga", nil, true},
+    Disabled = {0, 0, 0, 0, "guiButtonDisabled.tga", nil, true},
+  }
+  local button = Button:new(x, y, "", description, self, onClick, true)
+  local label = Text:new(x + WorldGui.BUTTON_W / 2, y + 23, 16, caption, WorldGui.FONT, "|", "colorWhiteBlue.tga", 1,
+                         false)
+  return button, label
+end
+
+-- A line of text that glows under the cursor and runs onClick(self) when clicked.
+function WorldGui.Link(self, x, y, caption, onClick, align)
+  local link = Text:new(x, y, 18, caption, WorldGui.FONT, align or "<", "colorWhiteBlue.tga", 1, false, self, onClick)
+  link:NeedGlowOnEnter(true)
+  return link
+end
+
+-- A short screen over the world map: a window with a title, some lines and "Back".
+-- Escape or "Back" returns to the world map.
+function WorldGui.ShortScreen(title, lines)
+  return {
+    isChild = true,
+    Load = function(self, args)
+      local x, y = WorldGui.Window(self, 400, 280, title)
+      for i, line in ipairs(lines(args or {})) do
+        Text:new(x + 30, y + 80 + (i - 1) * 24, 16, line, WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
+      end
+      self.back = WorldGui.Link(self, x + 20, y + 264, "Back", function(self) self.scene:OnOk() end)
+    end,
+    _OnCancel = function(self) self.scene:OnOk() end,
+  }
+end

@@ -1,0 +1,119 @@
+// The world level coming back from its screens on a bare level: the battle request's answer
+// (a declined battle sets the hero beside the army, an accepted one asks for the battle) and
+// the options screen's choices written to "graphic.cfg".
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/Config.h"
+#include "core/GraphicSettings.h"
+#include "core/Singleton.h"
+#include "render/iHeightMap.h"
+#include "tests/script/ScriptTestEnv.h"
+#include "tests/support/TempDir.h"
+#include "world/Hero.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+// Flat ground at a fixed height over the whole plane.
+class WorldReturnFlatGround : public iHeightMap {
+ public:
+  float GetHeight(float /*x*/, float /*z*/) override { return 2.0f; }
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
+    minX = minZ = -1000.0f;
+    maxX = maxZ = 1000.0f;
+    return true;
+  }
+};
+
+class WorldLevelReturnTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    m_pLevel.reset();
+    KillSingleton<CConfig>();
+  }
+
+  CScriptEnv m_Lua;
+  std::unique_ptr<CWorldLevel> m_pLevel = std::make_unique<CWorldLevel>();
+};
+
+}  // namespace
+
+TEST_F(WorldLevelReturnTest, DeclinedBattleSetsTheHeroBesideTheArmyOnTheGround) {
+  WorldReturnFlatGround ground;
+  iHeightMap::SetInstance(&ground);
+  CHero hero("Warrior");
+  hero.SetPosition(D3DXVECTOR3(100.0f, 0.0f, 40.0f));
+  m_pLevel->m_pHero = &hero;
+  m_Lua.Run(
+      "GUIScene = { RequestBeforeBattle = { select = false } }"
+      "TacticLevel = { armyWhoAttack = { Name = 'ForestWolves', armyPos = { 100, 0, 20 } } }");
+  m_pLevel->m_nNextScene = CWorldLevel::NS_REQUEST_BATTLE;
+  m_pLevel->Resume();
+  // Below 4.5 at radius + 5, the hero stands at radius + 0.5 on the ground.
+  EXPECT_NEAR(hero.m_vPosition.x, 100.0f, 1e-4f);
+  EXPECT_NEAR(hero.m_vPosition.z, 20.5f, 1e-4f);
+  EXPECT_EQ(hero.m_vPosition.y, 2.0f);
+  EXPECT_NEAR(hero.m_vPreviousPosition.z, 25.0f, 1e-4f);
+  EXPECT_EQ(m_pLevel->GetNextSceneCode(), CWorldLevel::NS_REQUEST_BATTLE);
+  m_pLevel->m_pHero = nullptr;
+  iHeightMap::SetInstance(nullptr);
+}
+
+TEST_F(WorldLevelReturnTest, AcceptedBattleAsksForTheBattle) {
+  m_Lua.Run(
+      "GUIScene = { RequestBeforeBattle = { select = true } }"
+      "TacticLevel = { armyWhoAttack = { Name = '', armyPos = { 0, 0, 20 } } }");
+  m_pLevel->m_nNextScene = CWorldLevel::NS_REQUEST_BATTLE;
+  m_pLevel->Resume();
+  EXPECT_EQ(m_pLevel->GetNextSceneCode(), CWorldLevel::NS_BATTLE);
+  // Without a battle layer the level stays when the engine asks for the next scene.
+  m_Lua.Run(
+      "GUIScene.Options = { Param = {} }"
+      "GUIScene.WorldLevel = { HideAll = function(self) hidden = true end,"
+      "  ShowAll = function(self) shown = true end }");
+  EXPECT_EQ(m_pLevel->GetNextScene(), nullptr);
+  EXPECT_EQ(m_Lua.Eval("tostring(hidden and shown)"), "true");
+}
+
+TEST_F(WorldLevelReturnTest, OptionsAreWrittenToTheSettingsFileAndReadBack) {
+  TempDir dir;
+  CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir();
+  const struct {
+    int layout;
+    std::uint32_t width, height;
+  } cases[] = {{3, 1280, 1024}, {2, 1280, 960}, {0, 800, 600}, {9, 800, 600}};
+  for (const auto& c : cases) {
+    m_Lua.Run(("GUIScene = { Options = { Resolution = " + std::to_string(c.layout) +
+               ", TexQuality = 2.7, Param = { Grass = true, Shadow = false, Shadow_Units = true,"
+               " Reflection = true, Grid = true, AutoCamera = false, IsFullScreen = false } } }")
+                  .c_str());
+    ASSERT_TRUE(m_pLevel->SaveOptions()) << c.layout;
+    ST_GRAPHIC_SETTINGS read;
+    ASSERT_TRUE(read.ReadFile(dir.Dir() + "graphic.cfg"));
+    EXPECT_EQ(read.m_nWidth, c.width) << c.layout;
+    EXPECT_EQ(read.m_nHeight, c.height) << c.layout;
+    EXPECT_EQ(read.m_dwBackBufferFormat, 22u);
+    EXPECT_EQ(read.m_nTexQuality, 2u);
+    EXPECT_EQ(read.m_bGrass, 0) << "grass on in a level without node grass stays off";
+    EXPECT_EQ(read.m_bShadow, 0);
+    EXPECT_EQ(read.m_bShadowUnits, 1);
+    EXPECT_EQ(read.m_bReflection, 1);
+    EXPECT_EQ(read.m_bGrid, 1);
+    EXPECT_EQ(read.m_bAutoCamera, 0);
+    EXPECT_EQ(read.m_bFullScreen, 0);
+    EXPECT_EQ(m_pLevel->GetLayoutIndex(), c.layout);
+  }
+}
+
+TEST_F(WorldLevelReturnTest, OptionsReportASettingsFileThatCannotBeWritten) {
+  TempDir dir;
+  m_Lua.Run(
+      "GUIScene = { Options = { Resolution = 1, TexQuality = 0, Param = { Grass = false, Shadow = true,"
+      " Shadow_Units = false, Reflection = false, Grid = false, AutoCamera = true, IsFullScreen = true } } }");
+  CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir();
+  EXPECT_TRUE(m_pLevel->SaveOptions());
+  CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir() + "missing/";
+  EXPECT_FALSE(m_pLevel->SaveOptions());
+}
