@@ -14,6 +14,7 @@
 #include "script/ScriptListener.h"
 #include "render/TextManager.h"
 #include "tests/gui/GUIFixture.h"
+#include "tests/support/ContentFile.h"
 #include "world/Talker.h"
 
 namespace {
@@ -235,4 +236,33 @@ TEST_F(TalkerTest, OpenSceneHandsTheNameAndTableToLuaListenersAndClearsTheView) 
   EXPECT_TRUE(m_pTalker->GetLines().empty());
   EXPECT_FALSE(m_pTalker->GetPicture()->IsVisible());
   EXPECT_FALSE(m_pTalker->GetCroper()->IsVisible());
+}
+
+TEST_F(TalkerTest, TheDemoConversationRunsFromTheFirstLineToTheJournal) {
+  for (const char* file : {"TextStyle.lua", "Journal.lua", "Dialog.lua"}) m_Script.Run(ContentFile(file).c_str());
+  // The demo's figures are not in this archive: the portraits show the test's tree.
+  m_Script.Run(
+      "for _, s in pairs(Dialog.Speakers) do s.Animation = Elder.Animation; s.ConversationCamera = "
+      "Elder.ConversationCamera end");
+  m_Script.Run("Dialog:Begin('Brenna')");
+  Slide();
+  ASSERT_EQ(m_pTalker->GetLines().size(), 1u);
+  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText().rfind("Halt, traveller.", 0), 0u);
+  EXPECT_EQ(m_pTalker->GetLines()[0]->GetTextureName(), "coloryellow.tga");
+
+  Frame({kSpaceDown});
+  ASSERT_EQ(m_pTalker->GetLines().size(), 2u);
+  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText(), "1. I will drive them back into the trees.");
+  Frame({{CTalker::KEY_1, 1}});
+  Steps(CTalker::KEY_CHOICE_STEPS);
+  EXPECT_EQ(m_Script.Eval("Dialog.Answer"), "help");
+  ASSERT_EQ(m_pTalker->GetLines().size(), 1u);
+  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText().rfind("Then go east", 0), 0u);
+
+  Frame({kSpaceDown});
+  EXPECT_EQ(m_pTalker->GetState(), CTalker::TS_CLOSING);
+  EXPECT_EQ(m_pTalker->GetNesting(), 0);
+  EXPECT_EQ(m_Script.Eval("Journal.Entries[1]"), "Brenna asked me to drive the wolves back into the northern forest.");
+  Slide();
+  EXPECT_FALSE(m_pTalker->IsBusy());
 }

@@ -17,6 +17,7 @@ foreach(_picture guiButton.tga guiButtonHover.tga guiButtonDisabled.tga guiRound
                  loadWarriorBgnd.tga loadWarriorAlpha.tga loadWarriorBar.tga
                  loadMageBgnd.tga loadMageAlpha.tga loadMageBar.tga
                  loadValkyrBgnd.tga loadValkyrAlpha.tga loadValkyrBar.tga
+                 hudSpellBook.tga hudMap.tga hudArmy.tga hudInventory.tga hudNotes.tga
                  compassDial.tga compassNeedle.tga bgndDialog.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()

@@ -1,7 +1,7 @@
 #pragma once
 // What the world map's art looks like where other code relies on it: the loading bar's strip
 // (one band per progress step) and colours per hero class, the compass pictures and the
-// dialog picture's proportions.
+// heads-up icons' and the dialog picture's proportions.
 #include <cstdint>
 
 namespace nWorldArt {
@@ -34,6 +34,9 @@ constexpr std::uint32_t DIAL_FACE = 0xFF303840u;
 constexpr std::uint32_t DIAL_NORTH = 0xFFE02020u;
 constexpr int NEEDLE_WIDTH = 8;
 constexpr int NEEDLE_HEIGHT = 64;
+
+// The heads-up display's five icons (spell book, map, army, inventory, notes).
+constexpr int HUD_ICON_SIZE = 48;
 
 // The dialog picture: four times as wide as high.
 constexpr int DIALOG_WIDTH = 256;

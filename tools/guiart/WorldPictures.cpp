@@ -55,6 +55,39 @@ CCanvas Needle() {
   return c;
 }
 
+// The heads-up display's round icons: a bronze rim around a face with a sign on it.
+CCanvas HudIcon(std::uint32_t face, int sign) {
+  constexpr int size = HUD_ICON_SIZE;
+  constexpr float centre = size / 2.0f;
+  CCanvas c(size, size, CLEAR);
+  c.Disc(centre, centre, centre - 1, 0xFFB08A3Cu);
+  c.Disc(centre, centre, centre - 4, face);
+  const std::uint32_t ink = 0xFFF0E6C8u;
+  switch (sign) {
+    case 0:  // spell book: a closed book
+      c.FillRect(15, 13, 33, 35, ink);
+      c.FillRect(17, 15, 19, 33, face);
+      break;
+    case 1:  // map: a compass rose
+      c.Diamond(centre, centre, 4, 14, ink);
+      c.Diamond(centre, centre, 14, 4, ink);
+      break;
+    case 2:  // army: a banner on its pole
+      c.FillRect(15, 10, 18, 38, ink);
+      c.Triangle(18, 12, 18, 34, 26, ink);
+      break;
+    case 3:  // inventory: a bag
+      c.Disc(centre, 28, 10, ink);
+      c.FillRect(20, 12, 28, 20, ink);
+      break;
+    default:  // notes: lines on a page
+      c.FillRect(14, 11, 34, 37, ink);
+      for (int y = 16; y < 34; y += 5) c.FillRect(17, y, 31, y + 2, face);
+      break;
+  }
+  return c;
+}
+
 CCanvas DialogBack() {
   CCanvas c(DIALOG_WIDTH, DIALOG_HEIGHT);
   c.VerticalGradient(0, 0, DIALOG_WIDTH, DIALOG_HEIGHT, 0xF0302418u, 0xF0181008u);
@@ -72,6 +105,9 @@ std::vector<ST_GUI_FILE> MakeWorldPictures() {
     files.push_back({"load" + name + "Alpha.tga", LoadAlpha().Tga()});
     files.push_back({"load" + name + "Bar.tga", LoadBar(colours).Tga()});
   }
+  const char* hudNames[] = {"hudSpellBook.tga", "hudMap.tga", "hudArmy.tga", "hudInventory.tga", "hudNotes.tga"};
+  const std::uint32_t hudFaces[] = {0xFF3A2466u, 0xFF24503Au, 0xFF6A2020u, 0xFF5A4420u, 0xFF303C50u};
+  for (int i = 0; i < 5; ++i) files.push_back({hudNames[i], HudIcon(hudFaces[i], i).Tga()});
   files.push_back({"compassDial.tga", Dial().Tga()});
   files.push_back({"compassNeedle.tga", Needle().Tga()});
   files.push_back({"bgndDialog.tga", DialogBack().Tga()});
