@@ -189,6 +189,15 @@ TEST_F(TalkerTest, AfterTheLastEndNothingCallsTheContinuation) {
   Frame({kSpaceDown}, {NInput::BC_LEFT_DOWN});
   Steps(10);
   EXPECT_EQ(Log(), "");
+  Slide();
+
+  // An answer that ends the talk: the chosen answer is reported, the talk does not go on.
+  m_Script.Run("function Dialog.Select(answer) log = log .. 'end ' .. answer .. ';' Talker:End() end");
+  Open("Talker:Select(Elder, {'a', 'b'}, {'Yes', 'No'})");
+  Frame({{CTalker::KEY_1, 1}});
+  Steps(CTalker::KEY_CHOICE_STEPS);
+  EXPECT_EQ(Log(), "end a;");
+  EXPECT_EQ(m_pTalker->GetState(), CTalker::TS_CLOSING);
 }
 
 TEST_F(TalkerTest, AKeyChoosesAnExistingAnswerAfterItsCountdown) {
