@@ -1,8 +1,10 @@
 #include "world/Talker.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/Config.h"
+#include "core/GameException.h"
 #include "core/Input.h"
 #include "core/Scene.h"
 #include "gui/Cursor.h"
@@ -131,6 +133,12 @@ CRenderString* CTalker::AddLine(float y, const std::string& text) {
 }
 
 int CTalker::Begin(nScript::TableGet& args) {
+  // Read first: a wrong argument leaves the talk as it was. Anything but a function (or nil,
+  // a talk nothing resumes) would fail only when the player goes on, ending the program.
+  const int index = args.StackIndex(1);
+  if (index != 0 && !lua_isnil(nScript::g_pLuaState, index) && !lua_isfunction(nScript::g_pLuaState, index))
+    THROW_GAME_EXCEPTION("Talker::Begin: the continuation is not a function");
+  nScript::Function continuation = args.GetFunction(1);
   ++m_nNesting;
   m_bEnded = false;
   ClearInput();
@@ -180,7 +188,7 @@ int CTalker::Begin(nScript::TableGet& args) {
   }
   m_bBusy = true;
   m_nState = m_nNesting == 1 ? TS_OPENING : TS_SPEECH;
-  m_Continuation = args.GetFunction(1);
+  m_Continuation = std::move(continuation);
 
   lua_State* L = nScript::g_pLuaState;
   lua_getglobal(L, "Dialog");

@@ -110,6 +110,11 @@ TEST_F(TalkerTest, TheLuaObjectNamesItselfComparesAndRefusesCallsWithoutSelf) {
         << method;
   }
   EXPECT_FALSE(m_pTalker->IsBusy());
+  // A continuation that cannot be called is refused at once, the talk left as it was.
+  EXPECT_NE(m_Script.Eval("select(2, pcall(Talker.Begin, Talker, 5))").find("the continuation is not a function"),
+            std::string::npos);
+  EXPECT_EQ(m_pTalker->GetNesting(), 0);
+  EXPECT_FALSE(m_pTalker->IsBusy());
 }
 
 TEST_F(TalkerTest, BeginPlacesThePictureAndPortraitAndTellsTheScriptTheTextWidth) {
