@@ -38,6 +38,11 @@ DoFile("Hero")
 -- The people of the world map, by name (read by the NPC reader and the houses' NPCs).
 DoFile("NPC")
 
+-- The conversations, the looks of their lines and the journal they write to.
+DoFile("TextStyle")
+DoFile("Dialog")
+DoFile("Journal")
+
 -- The interface test screen, which the first screen opens with F2.
 DoFile("gui/TestScreen")
 

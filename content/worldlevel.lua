@@ -35,7 +35,19 @@ WorldLevel = {
       {"Birch3", 1.0, 1.8, 1.8, 2.6, 1.2},
     },
   },
-  Icons = {},                          -- {name, x, y, width, height}
+  Icons = {                            -- {picture, x, y, width, height} in 800 x 600 units
+    -- The heads-up icons; a click on each opens, in this order: the spell book, the map,
+    -- the army, the inventory, the notes. The picture's name also names the icon for
+    -- IconBlinker.
+    {"hudSpellBook.tga", 8, 544, 48, 48},
+    {"hudMap.tga", 60, 544, 48, 48},
+    {"hudArmy.tga", 112, 544, 48, 48},
+    {"hudInventory.tga", 164, 544, 48, 48},
+    {"hudNotes.tga", 216, 544, 48, 48},
+    -- The last two are the compass: the dial, which turns with the camera, and its needle.
+    {"compassDial.tga", 712, 8, 80, 80},
+    {"compassNeedle.tga", 747, 8, 10, 80},
+  },
   Flares = {                           -- sun flares of each continent:
     [1] = {                            -- {texture, place along the sun's line, size}
       {"Flare1.tga", 1.0, 0.3},

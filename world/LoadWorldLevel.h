@@ -1,11 +1,15 @@
 #pragma once
 // The loading screen of the world level: a progress bar in the colours of the hero's class,
 // drawn and presented at once each time the initialisation advances, before the scene exists.
-// (Being built: the loading screen fills this class in.)
+// Its own quad is never drawn: only the line's background and bar.
+#include <memory>
+
 #include "render/MeshObject2DRes.h"
+#include "world/WorldLoadLine.h"
 
 class LoadWorldLevel : public CMeshObject2DRes {
  public:
+  // Builds the line for the class and draws the screen once.
   explicit LoadWorldLevel(int heroType);
   ~LoadWorldLevel() noexcept(false) override;
 
@@ -13,6 +17,14 @@ class LoadWorldLevel : public CMeshObject2DRes {
   void Advance(int n);
   int GetProgress() const { return m_nProgress; }
 
+  // The screen drawn and presented.
+  void Render() override;
+  // The screen drawn into the back buffer, not presented.
+  virtual void Draw();
+
+  WorldLoadLine* GetLine() const { return m_pLine.get(); }
+
  protected:
   int m_nProgress = 0;
+  std::unique_ptr<WorldLoadLine> m_pLine;
 };

@@ -1,8 +1,10 @@
 # corvanex-guiart draws the interface art (buttons, window, tooltip back, slots, artefacts, the
-# mask bitmap) into the generated content; the archive takes every file it writes.
+# mask bitmap; the world map's loading bars, compass and dialog picture) into the generated
+# content; the archive takes every file it writes.
 add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/GuiArtMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
   ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
 target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
@@ -11,7 +13,12 @@ set(_guiart_outputs "")
 foreach(_picture guiButton.tga guiButtonHover.tga guiButtonDisabled.tga guiRound.tga guiRoundContour.tga
                  guiGem.tga guiGemGlow.tga guiWindow.tga guiTooltip.tga guiSlot.tga guiSelect.tga
                  guiItemPlace.tga guiItemSword.tga guiItemShield.tga guiItemRing.tga guiUnitBack.tga
-                 ground01.dds guiMask.bmp)
+                 ground01.dds guiMask.bmp
+                 loadWarriorBgnd.tga loadWarriorAlpha.tga loadWarriorBar.tga
+                 loadMageBgnd.tga loadMageAlpha.tga loadMageBar.tga
+                 loadValkyrBgnd.tga loadValkyrAlpha.tga loadValkyrBar.tga
+                 hudSpellBook.tga hudMap.tga hudArmy.tga hudInventory.tga hudNotes.tga
+                 compassDial.tga compassNeedle.tga bgndDialog.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
 add_custom_command(

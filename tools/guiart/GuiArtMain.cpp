@@ -2,14 +2,17 @@
 //
 //   corvanex-guiart OUTDIR
 //
-// Writes every picture (see GuiPictures.h) into OUTDIR, which is made when missing. The
+// Writes every picture (see GuiPictures.h and WorldPictures.h) into OUTDIR, which is made when missing. The
 // pictures depend on nothing but this program, so the output is the same on every run.
 // Exit status: 0 on success, 1 when a file cannot be written, 2 for a wrong command line.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "tools/guiart/GuiPictures.h"
+#include "tools/guiart/WorldPictures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,7 +22,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir(argv[1]);
   std::error_code error;
   std::filesystem::create_directories(dir, error);
-  for (const ST_GUI_FILE& file : MakeGuiPictures()) {
+  std::vector<ST_GUI_FILE> files = MakeGuiPictures();
+  for (ST_GUI_FILE& file : MakeWorldPictures()) files.push_back(std::move(file));
+  for (const ST_GUI_FILE& file : files) {
     std::ofstream out(dir / file.name, std::ios::binary | std::ios::trunc);
     out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
     out.close();
