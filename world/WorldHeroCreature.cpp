@@ -65,7 +65,7 @@ CWorldHeroCreature::~CWorldHeroCreature() noexcept(false) {
   m_pIdle.reset();
   m_pWalk.reset();
   if (--s_nLiveCount == 0 && s_pStandardEffect != nullptr) {
-    EffectManager::Instance()->Release("standard");
+    s_pStandardEffect->Release();
     s_pStandardEffect = nullptr;
   }
 }

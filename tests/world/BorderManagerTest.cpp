@@ -12,9 +12,9 @@
 #include "core/UsualCollector.h"
 #include "mesh/MO3DManager.h"
 #include "script/ReadCfg.h"
-#include "tests/mesh/GdlFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/world/ModelBytes.h"
 #include "world/Border.h"
 #include "world/Castle.h"
 #include "world/Hero.h"
@@ -31,13 +31,6 @@ nGdlTest::ST_GDL_NODE_DESC BorderRingNode(const std::string& name, float x0, flo
     node.m_Vertices[i].m_Position[2] = ring[i][1];
   }
   return node;
-}
-
-std::string BorderModelBytes(const std::vector<nGdlTest::ST_GDL_NODE_DESC>& nodes) {
-  nGdlTest::ST_GDL_MODEL_DESC model;
-  model.m_Nodes = nodes;
-  const std::vector<unsigned char> bytes = nModelWrite::WriteGdl(model);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 ST_CFG_CASTLE BorderCastleRecord(const std::string& name, float x, float z) {
@@ -60,11 +53,11 @@ class BorderManagerTest : public testing::Test {
   void SetUp() override {
     REQUIRE_DEVICE(m_Env);
     m_Env.Add("castle.fx", TEXTURE_ONLY_EFFECT)
-        .Add("castle.gdl", BorderModelBytes({nGdlTest::StaticQuad("keep", -1, 0, 1, 2)}))
-        .Add("castlegate.gdl", BorderModelBytes({nGdlTest::StaticQuad("gate", -1, 0, 1, 1)}))
+        .Add("castle.gdl", WorldModelBytes({nGdlTest::StaticQuad("keep", -1, 0, 1, 2)}))
+        .Add("castlegate.gdl", WorldModelBytes({nGdlTest::StaticQuad("gate", -1, 0, 1, 1)}))
         .Add("continent1borders.lua", "BorderScriptRan = true")
         .Add("continent1borders.gdl",
-             BorderModelBytes({BorderRingNode("BorderNorth", 0, 10, 10, 20), BorderRingNode("BorderSouth", 0, 0, 10, 10)}));
+             WorldModelBytes({BorderRingNode("BorderNorth", 0, 10, 10, 20), BorderRingNode("BorderSouth", 0, 0, 10, 10)}));
     m_Env.Mount();
     m_pScripts = std::make_unique<fs::FileSystemArchive>();
     CBorder::Register(m_pCollector.get());
