@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Collector.h"
 #include "core/Edge.h"
 #include "core/GameException.h"
 #include "core/GlobalCollector.h"
@@ -14,6 +15,7 @@
 #include "script/LuaGuard.h"
 #include "script/VM.h"
 #include "world/Hero.h"
+#include "world/StandardBorder.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ CBorder::~CBorder() noexcept(false) {
   if (m_pHandle != nullptr) m_pHandle->border = nullptr;
 }
 
-void CBorder::Init(CCollector* /*collector*/, const ST_GDL_NODE& node, const std::string& /*texture*/,
+void CBorder::Init(CCollector* collector, const ST_GDL_NODE& node, const std::string& texture,
                    const D3DXVECTOR2& castle, const std::string& name) {
   m_sBorderName = name;
   std::vector<D3DXVECTOR2> points;
@@ -82,6 +84,38 @@ void CBorder::Init(CCollector* /*collector*/, const ST_GDL_NODE& node, const std
     }
   }
   SetPoints(points, castle);
+  PlaceStandards(collector, texture);
+}
+
+void CBorder::PlaceStandards(CCollector* collector, const std::string& texture) {
+  // BorderStandartPoint[name]: pairs of point indices; a banner on every point of a pair's
+  // range, facing the castle. Indices outside the ring are left out.
+  if (collector == nullptr) return;
+  lua_State* L = nScript::g_pLuaState;
+  lua_getglobal(L, "BorderStandartPoint");
+  if (lua_istable(L, -1)) lua_getfield(L, -1, m_sBorderName.c_str()); else lua_pushnil(L);
+  std::vector<int> pairs;
+  if (lua_istable(L, -1)) {
+    const int n = static_cast<int>(lua_objlen(L, -1));
+    for (int i = 1; i <= n; ++i) {
+      lua_rawgeti(L, -1, i);
+      const double value = lua_tonumber(L, -1);
+      pairs.push_back(std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : -1);
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 2);
+  const int count = static_cast<int>(m_Points.size());
+  for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+    for (int i = std::max(pairs[k], 0); i <= pairs[k + 1] && i < count; ++i) {
+      auto* banner = new CStandardBorder;
+      collector->AddObject(banner);
+      banner->SetGroundPosition(m_Points[i]);
+      if (!texture.empty()) banner->LoadTexture(texture, 0);
+      banner->m_vRotation.y = BorderYaw(m_vCastle.x - m_Points[i].x, m_vCastle.y - m_Points[i].y) * 57.29578f;
+      banner->m_bRotationDirty = true;
+    }
+  }
 }
 
 void CBorder::SetPoints(const std::vector<D3DXVECTOR2>& points, const D3DXVECTOR2& castle) {

@@ -71,6 +71,8 @@ class CBorder : public CUpdateObject {
   };
 
  private:
+  // The banners of BorderStandartPoint[name] on the ground at their points.
+  void PlaceStandards(CCollector* collector, const std::string& texture);
   // The yaw angle of (dx, dz), radians in [0, 2 pi), and the frame it turns to.
   void SetFrame(const D3DXVECTOR2& origin, const D3DXVECTOR2& towards);
   // The point index argument at the stack index: whole, inside the points (i + extra too).

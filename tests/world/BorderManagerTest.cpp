@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/FileSystemArchive.h"
 #include "core/UsualCollector.h"
@@ -18,6 +19,7 @@
 #include "world/Border.h"
 #include "world/Castle.h"
 #include "world/Hero.h"
+#include "world/StandardBorder.h"
 
 namespace {
 
@@ -55,7 +57,12 @@ class BorderManagerTest : public testing::Test {
     m_Env.Add("castle.fx", TEXTURE_ONLY_EFFECT)
         .Add("castle.gdl", WorldModelBytes({nGdlTest::StaticQuad("keep", -1, 0, 1, 2)}))
         .Add("castlegate.gdl", WorldModelBytes({nGdlTest::StaticQuad("gate", -1, 0, 1, 1)}))
-        .Add("continent1borders.lua", "BorderScriptRan = true")
+        .Add("objects.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("standardborder.gdl", WorldModelBytes({nGdlTest::AnimatedQuad("flag", -1, 0, 1, 2, 0, {0, 0.1f},
+                                                                           {{0, 0}, {1, 0}, {0, 0}})}))
+        .Add("continent1borders.lua",
+             "BorderScriptRan = true BorderStandartPoint = { North = { 0, 1, 3, 2, 3, 9, -5, -1 } }")
         .Add("continent1borders.gdl",
              WorldModelBytes({BorderRingNode("BorderNorth", 0, 10, 10, 20), BorderRingNode("BorderSouth", 0, 0, 10, 10)}));
     m_Env.Mount();
@@ -91,6 +98,19 @@ TEST_F(BorderManagerTest, BuildsABorderPerNodeWithItsCastleAndFollowsTheHero) {
   int castles = 0;
   for (CUpdateObject* object : m_pCollector->GetObjects()) castles += dynamic_cast<CCastle*>(object) != nullptr;
   EXPECT_EQ(castles, 2);
+  // Banners on North's points 0, 1 and 3, facing its castle; the reversed and outside
+  // ranges place nothing.
+  std::vector<CStandardBorder*> banners;
+  for (CUpdateObject* object : m_pCollector->GetObjects()) {
+    if (auto* banner = dynamic_cast<CStandardBorder*>(object)) banners.push_back(banner);
+  }
+  ASSERT_EQ(banners.size(), 3u);
+  const float expected[3][3] = {{0, 10, 45}, {10, 10, 315}, {0, 20, 135}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(banners[i]->m_vPosition.x, expected[i][0]);
+    EXPECT_FLOAT_EQ(banners[i]->m_vPosition.z, expected[i][1]);
+    EXPECT_NEAR(banners[i]->m_vRotation.y, expected[i][2], 1e-3f);
+  }
   // The scripts reach the same borders by name; their directions look at their castles.
   EXPECT_EQ(m_Lua.Eval("table.concat(Border.South:GetMovePoints(0, 0, 1, 0), ' ')"), "0.70710676908493 0.70710676908493 0 0");
 
@@ -138,6 +158,6 @@ TEST_F(BorderManagerTest, ABorderWithoutItsCastleIsRefused) {
     EXPECT_NE(std::string(e.what()).find("\"South\""), std::string::npos) << e.what();
   }
   EXPECT_EQ(CBorderManager::Instance(), nullptr);
-  // The castles' two models stay; the border model is released.
-  EXPECT_EQ(CSingleton<CMO3DManager>::Instance()->GetCount(), 2u);
+  // The castles' two models and the banner stay; the border model is released.
+  EXPECT_EQ(CSingleton<CMO3DManager>::Instance()->GetCount(), 3u);
 }
