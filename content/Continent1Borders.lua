@@ -12,7 +12,8 @@
 -- "from" places nothing.
 
 BorderStandartPoint = {
-  -- The twelve points of RavenHold: banners on the points 0 to 2 (towards the road) and on
-  -- the point 6 alone.
-  RavenHold = { 0, 2, 6, 6 },
+  -- The twelve points of RavenHold carry no banners yet; { 0, 2, 6, 6 } would put banners
+  -- on the points 0 to 2 and on the point 6 (the banner model "StandardBorder" with the
+  -- effect "Objects" must then be part of the content).
+  RavenHold = {},
 }

@@ -52,9 +52,11 @@ ST_CFG_CASTLE BorderCastleRecord(const std::string& name, float x, float z) {
 
 class BorderManagerTest : public testing::Test {
  protected:
-  void SetUp() override {
-    REQUIRE_DEVICE(m_Env);
-    m_Env.Add("castle.fx", TEXTURE_ONLY_EFFECT)
+  // One device and archive for the suite: making a device is the slow part.
+  static void SetUpTestSuite() {
+    s_pEnv = std::make_unique<CRenderTestEnv>(32, 32);
+    if (!s_pEnv->Ready()) return;
+    s_pEnv->Add("castle.fx", TEXTURE_ONLY_EFFECT)
         .Add("castle.gdl", WorldModelBytes({nGdlTest::StaticQuad("keep", -1, 0, 1, 2)}))
         .Add("castlegate.gdl", WorldModelBytes({nGdlTest::StaticQuad("gate", -1, 0, 1, 1)}))
         .Add("objects.fx", TEXTURE_ONLY_EFFECT)
@@ -65,7 +67,12 @@ class BorderManagerTest : public testing::Test {
              "BorderScriptRan = true BorderStandartPoint = { North = { 0, 1, 3, 2, 3, 9, -5, -1 } }")
         .Add("continent1borders.gdl",
              WorldModelBytes({BorderRingNode("BorderNorth", 0, 10, 10, 20), BorderRingNode("BorderSouth", 0, 0, 10, 10)}));
-    m_Env.Mount();
+    s_pEnv->Mount();
+  }
+  static void TearDownTestSuite() { s_pEnv.reset(); }
+
+  void SetUp() override {
+    REQUIRE_DEVICE(*s_pEnv);
     m_pScripts = std::make_unique<fs::FileSystemArchive>();
     CBorder::Register(m_pCollector.get());
     CReadCfg* cfg = CSingleton<CReadCfg>::Instance();
@@ -80,7 +87,7 @@ class BorderManagerTest : public testing::Test {
     m_pScripts.reset();
   }
 
-  CRenderTestEnv m_Env{32, 32};
+  static inline std::unique_ptr<CRenderTestEnv> s_pEnv;
   CScriptEnv m_Lua;
   std::unique_ptr<fs::FileSystemArchive> m_pScripts;
   std::unique_ptr<CUsualCollector> m_pCollector = std::make_unique<CUsualCollector>();

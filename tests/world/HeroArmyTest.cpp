@@ -37,13 +37,20 @@ HeroArmy = {
 
 class HeroArmyTest : public testing::Test {
  protected:
-  void SetUp() override {
-    REQUIRE_DEVICE(m_Env);
+  // One device and archive for the suite: making a device is the slow part.
+  static void SetUpTestSuite() {
+    s_pEnv = std::make_unique<CRenderTestEnv>(32, 32);
+    if (!s_pEnv->Ready()) return;
     const std::vector<nGdlTest::ST_GDL_FRAME_DESC> frames = {{0, 0}, {1, 0}, {2, 0}};
-    m_Env.Add("standard.fx", TEXTURE_ONLY_EFFECT)
+    s_pEnv->Add("standard.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("flag.gdl", WorldModelBytes({nGdlTest::AnimatedQuad("cloth", -1, 0, 1, 2, 0, {0, 0.1f, 0.2f}, frames)}));
-    m_Env.Mount();
+    s_pEnv->Mount();
+  }
+  static void TearDownTestSuite() { s_pEnv.reset(); }
+
+  void SetUp() override {
+    REQUIRE_DEVICE(*s_pEnv);
     m_pScripts = std::make_unique<fs::FileSystemArchive>();
     m_Lua.Run(HERO_ARMY_SCRIPT);
     m_pHero = new CHero("Warrior", m_pCollector.get());
@@ -64,7 +71,7 @@ class HeroArmyTest : public testing::Test {
     return roll;
   }
 
-  CRenderTestEnv m_Env{32, 32};
+  static inline std::unique_ptr<CRenderTestEnv> s_pEnv;
   CScriptEnv m_Lua;
   std::unique_ptr<fs::FileSystemArchive> m_pScripts;
   std::unique_ptr<CUsualCollector> m_pCollector = std::make_unique<CUsualCollector>();
