@@ -24,13 +24,14 @@ int WorldMapNode(CGltfDocument& document, const std::string& name, const Vec3& a
 void CWorldMapModels::Continent1Borders(CGltfDocument& document) {
   CPalette::AddMaterials(document);
   // The territory of the castle "RavenHold" (the node's name after "Border"): a ring of 12
-  // points on the ground, radius 35 around the castle at (40, 40), counter-clockwise seen
-  // from above. The node stays at the origin: the ring's points are world positions.
+  // points on the ground, radius 35 around the castle at (40, 40) of the game's world. The
+  // node stays at the origin: the ring's points are world positions. The game's z is the
+  // file's -z (the converter turns the file into the game's left-handed frame).
   CShapeBuilder ring(PAL_COUNT);
   std::vector<Vec3> points;
   for (int i = 0; i < 12; ++i) {
     const float angle = 2 * kWorldMapPi * static_cast<float>(i) / 12;
-    points.push_back({40 + 35 * std::cos(angle), 0, 40 - 35 * std::sin(angle)});
+    points.push_back({40 + 35 * std::cos(angle), 0, -40 + 35 * std::sin(angle)});
   }
   ring.Face(points, PAL_LEAF, {}, {});
   WorldMapNode(document, "BorderRavenHold", {0, 0, 0}, -1, ring);
