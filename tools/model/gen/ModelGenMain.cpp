@@ -20,6 +20,7 @@
 #include "tools/model/gen/StaticModels.h"
 #include "tools/model/gen/TuftModels.h"
 #include "tools/model/gen/TreeModels.h"
+#include "tools/model/gen/WorldMapModels.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
                 {"Birch2", CTreeModels::Tree<TREE_BIRCH, 2>}, {"Birch2P", CTreeModels::Planes<TREE_BIRCH, 2>}, {"Birch2Stump", CTreeModels::Stump<TREE_BIRCH, 2>},
                 {"Birch3", CTreeModels::Tree<TREE_BIRCH, 3>}, {"Birch3P", CTreeModels::Planes<TREE_BIRCH, 3>}, {"Birch3Stump", CTreeModels::Stump<TREE_BIRCH, 3>},
                 {"sky", CSkyModels::Sky},             {"clouds", CSkyModels::Clouds},
-                {"Butterfly1", CButterflyModels::Butterfly1}, {"Butterfly2", CButterflyModels::Butterfly2}};
+                {"Butterfly1", CButterflyModels::Butterfly1}, {"Butterfly2", CButterflyModels::Butterfly2},
+                {"Continent1Borders", CWorldMapModels::Continent1Borders}, {"Castle", CWorldMapModels::Castle},
+                {"CastleGate", CWorldMapModels::CastleGate}, {"Cart", CWorldMapModels::Cart}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;

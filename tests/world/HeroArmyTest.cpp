@@ -1,0 +1,154 @@
+// The hero's army on the offscreen device: a figure per creature of HeroArmy.Troops in the
+// formation around the hero, the standard on the first of each troop, rebuilds that reuse
+// figures, and the follow states of a figure as the hero walks.
+#include "world/HeroArmy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/FileSystemArchive.h"
+#include "core/UsualCollector.h"
+#include "mesh/MO3DManager.h"
+#include "tests/render/RenderTestEnv.h"
+#include "tests/script/ScriptTestEnv.h"
+#include "tests/world/ModelBytes.h"
+#include "world/Hero.h"
+#include "world/WorldHeroCreature.h"
+
+namespace {
+
+// Creatures without clips (they stand where they are put), a banner of three frames, and
+// an army of the hero, three wolves and a bear.
+constexpr const char* HERO_ARMY_SCRIPT = R"(
+Unit = { Wolf = { Animation = { WaitWorld = {}, MoveWorld = {} } },
+         Bear = { Animation = { WaitWorld = {}, MoveWorld = {} } } }
+Standard = { Banner = { WorldFileName = "flag" } }
+HeroArmy = {
+  Standard = "Banner",
+  Forming = { w = 10, h = 6 },
+  Troops = { { Unit = "Hero", Units = { 1 } }, { Unit = "Wolf", Units = { 1, 1, 1 } }, { Unit = "Bear", Units = { 1 } } },
+  Init = function(self) self.inits = (self.inits or 0) + 1 end,
+}
+)";
+
+class HeroArmyTest : public testing::Test {
+ protected:
+  // One device and archive for the suite: making a device is the slow part.
+  static void SetUpTestSuite() {
+    s_pEnv = std::make_unique<CRenderTestEnv>(32, 32);
+    if (!s_pEnv->Ready()) return;
+    const std::vector<nGdlTest::ST_GDL_FRAME_DESC> frames = {{0, 0}, {1, 0}, {2, 0}};
+    s_pEnv->Add("standard.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("flag.gdl", WorldModelBytes({nGdlTest::AnimatedQuad("cloth", -1, 0, 1, 2, 0, {0, 0.1f, 0.2f}, frames)}));
+    s_pEnv->Mount();
+  }
+  static void TearDownTestSuite() { s_pEnv.reset(); }
+
+  void SetUp() override {
+    REQUIRE_DEVICE(*s_pEnv);
+    m_pScripts = std::make_unique<fs::FileSystemArchive>();
+    m_Lua.Run(HERO_ARMY_SCRIPT);
+    m_pHero = new CHero("Warrior", m_pCollector.get());
+    m_pHero->SetPosition({100, 0, 50});
+    m_pHero->m_vRotation.y = 90.0f;  // facing +x
+  }
+  void TearDown() override {
+    delete CHeroArmy::Instance();
+    m_pCollector->DeleteOwnedObjects();
+    KillSingleton<CMO3DManager>();
+    m_pScripts.reset();
+  }
+
+  // The figures' creature names and standards, in order ("Wolf*" carries the standard).
+  static std::vector<std::string> Roll(const CHeroArmy& army) {
+    std::vector<std::string> roll;
+    for (const CWorldHeroCreature* f : army.GetFigures()) roll.push_back(f->GetCreatureName() + (f->HasStandard() ? "*" : ""));
+    return roll;
+  }
+
+  static inline std::unique_ptr<CRenderTestEnv> s_pEnv;
+  CScriptEnv m_Lua;
+  std::unique_ptr<fs::FileSystemArchive> m_pScripts;
+  std::unique_ptr<CUsualCollector> m_pCollector = std::make_unique<CUsualCollector>();
+  CHero* m_pHero = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HeroArmyTest, AFigurePerCreatureInFormationWithTheStandardOnEachTroopsFirst) {
+  auto* army = new CHeroArmy(m_pCollector.get());
+  EXPECT_EQ(CHeroArmy::Instance(), army);
+  EXPECT_EQ(m_Lua.Eval("HeroArmy.inits"), "1");
+  EXPECT_EQ(army->GetStandardModel(), "flag");
+  EXPECT_EQ(Roll(*army), (std::vector<std::string>{"Wolf*", "Wolf", "Wolf", "Bear*"}));
+  for (const CWorldHeroCreature* figure : army->GetFigures()) {
+    // The offset lies in the formation's rectangle, turned by the hero's yaw: with the
+    // hero facing +x the depth runs along +x and the width along -z.
+    const D3DXVECTOR3& o = figure->GetFormationOffset();
+    EXPECT_LE(std::fabs(o.x), 5.0f);
+    EXPECT_GE(o.z, 0.0f);
+    EXPECT_LE(o.z, 6.0f);
+    EXPECT_NEAR(figure->m_vPosition.x, 100 + o.z, 1e-3f);
+    EXPECT_NEAR(figure->m_vPosition.z, 50 - o.x, 1e-3f);
+    EXPECT_EQ(figure->GetFollowState(), CWorldHeroCreature::FOLLOW_IDLE);
+  }
+  EXPECT_EQ(m_pCollector->GetCount(), 1u + 4u) << "the hero and the lent figures";
+}
+
+TEST_F(HeroArmyTest, RebuildReusesTheFiguresOfACreatureAndMovesTheStandard) {
+  auto* army = new CHeroArmy(m_pCollector.get());
+  const std::vector<CWorldHeroCreature*> before(army->GetFigures().begin(), army->GetFigures().end());
+  // Two bears and one wolf now: the standard-bearing wolf and the bear stay, one bear is new,
+  // two wolves go.
+  m_Lua.Run("HeroArmy.Troops = { { Unit = 'Bear', Units = { 1, 1 } }, { Unit = 'Wolf', Units = { 1 } } }");
+  army->Rebuild();
+  std::vector<CWorldHeroCreature*> after(army->GetFigures().begin(), army->GetFigures().end());
+  EXPECT_EQ(Roll(*army), (std::vector<std::string>{"Bear*", "Bear", "Wolf*"}));
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0], before[3]);
+  EXPECT_EQ(after[2], before[0]);
+  EXPECT_EQ(std::set<CWorldHeroCreature*>(before.begin(), before.end()).count(after[1]), 0u);
+  EXPECT_EQ(m_pCollector->GetCount(), 1u + 3u) << "the figures that went left the collector";
+
+  // Two troops of one bear each: the first takes the bearer, the second the other bear,
+  // which is given a standard of its own.
+  m_Lua.Run("HeroArmy.Troops = { { Unit = 'Bear', Units = { 1 } }, { Unit = 'Bear', Units = { 1 } } }");
+  army->Rebuild();
+  EXPECT_EQ(Roll(*army), (std::vector<std::string>{"Bear*", "Bear*"}));
+  EXPECT_EQ(army->GetFigures().front(), after[0]);
+  EXPECT_EQ(army->GetFigures().back(), after[1]);
+  // A wolf again, alone in its troop: a new figure, with its standard; the second bear
+  // leaves its standard when it is no troop's first.
+  m_Lua.Run("HeroArmy.Troops = { { Unit = 'Bear', Units = { 1, 1 } }, { Unit = 'Wolf', Units = {} } }");
+  army->Rebuild();
+  EXPECT_EQ(Roll(*army), (std::vector<std::string>{"Bear*", "Bear"}));
+}
+
+TEST_F(HeroArmyTest, AFigureWalksWhenTheWalkingHeroLeavesItBehindAndStopsWithTheHero) {
+  m_Lua.Run("HeroArmy.Troops = { { Unit = 'Wolf', Units = { 1 } } }");
+  auto* army = new CHeroArmy(m_pCollector.get());
+  CWorldHeroCreature* wolf = army->GetFigures().front();
+  wolf->FixedUpdate();
+  EXPECT_EQ(wolf->GetFollowState(), CWorldHeroCreature::FOLLOW_IDLE) << "the hero stands";
+  // The hero walks ahead, away from the figure: the figure is behind and walks to its slot.
+  m_pHero->PlayMove();
+  m_pHero->SetPosition({120, 0, 50});
+  wolf->FixedUpdate();
+  EXPECT_EQ(wolf->GetFollowState(), CWorldHeroCreature::FOLLOW_IDLE) << "behind the hero, near enough";
+  m_pHero->SetPosition({100 + 6000, 0, 50});
+  wolf->FixedUpdate();
+  EXPECT_EQ(wolf->GetFollowState(), CWorldHeroCreature::FOLLOW_WALK) << "the slot is far away";
+  m_pHero->PlayWait();
+  wolf->FixedUpdate();
+  EXPECT_EQ(wolf->GetFollowState(), CWorldHeroCreature::FOLLOW_IDLE);
+  // The hero walks past the figure: just behind it, the figure now ahead of the hero.
+  m_pHero->PlayMove();
+  m_pHero->SetPosition({wolf->m_vPosition.x - 2, 0, wolf->m_vPosition.z + 1});
+  wolf->FixedUpdate();
+  EXPECT_EQ(wolf->GetFollowState(), CWorldHeroCreature::FOLLOW_CATCH_UP);
+}

@@ -1,0 +1,5 @@
+#include "world/CheckPointMove.h"
+
+CCheckPointMove::CCheckPointMove() = default;
+
+CCheckPointMove::~CCheckPointMove() noexcept(false) = default;

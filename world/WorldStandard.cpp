@@ -1,0 +1,5 @@
+#include "world/WorldStandard.h"
+
+WorldStandard::WorldStandard() : CRenderObject3D(std::string()) {}
+
+WorldStandard::~WorldStandard() noexcept(false) = default;
