@@ -8,6 +8,10 @@
 -- battle), and the speed profile speed/tb/te, whose meaning each flight table gives below.
 
 Camera = {
+  -- The lens of the world map: vertical field of view (degrees), near and far clipping
+  -- planes and the width-to-height ratio.
+  WorldLevel = { FOV = 60, MinCliping = 1, MaxCliping = 5000, Aspect = 1.3333333 },
+
   Presets = {
     -- World map, behind the hero. speed: the largest share of the remaining way covered per
     -- second; tb: how fast that share grows per second; te: the gap (units or degrees)

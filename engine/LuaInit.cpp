@@ -26,6 +26,7 @@
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
 #include "world/LuaTrigger.h"
+#include "world/WorldLevel.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
@@ -58,6 +59,7 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterLuaTriggerClass();               // 19 "LuaTrigger"
   RegisterMessageClass();                  // 23 "Message"
+  CWorldLevel::RegisterLuaClass();         // 25 "GUISceneClassWorld"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
   NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"
