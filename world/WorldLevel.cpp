@@ -88,8 +88,11 @@ CWorldLevel* EngineLevel(const char* function) {
 int LuaCreateScreenForSave(lua_State* /*L*/) {
   int kind = 0;
   {
+    // One number: anything else is the script's error.
     const nScript::TableGet args("CreateScreenForSave args", 1, false);
-    kind = TruncateToInt(static_cast<float>(args[1]));
+    args.CheckCount();
+    args.CheckArgument(args.m_nBase + 1, LUA_TNUMBER);
+    kind = static_cast<int>(args[1]);
   }
   EngineLevel("CreateScreenForSave")->SaveGameScreen(kind);
   return 0;
@@ -288,7 +291,7 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   loading.Advance(1);
 
   // 9, 10. The camera's flights, the texts, the calendar, the shadows.
-  AddObjectNotOwned(CameraInterpolator::Instance());
+  CameraInterpolator::Instance();
   m_pTextManager = new CTextManager();
   m_pTextManager->SetCurrent();
   AddObjectNotOwned(CSingleton<CClock>::Instance());
