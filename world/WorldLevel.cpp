@@ -2,7 +2,6 @@
 // globals, and the continent pick of the world editor.
 #include "world/WorldLevel.h"
 
-#include <cmath>
 #include <limits>
 #include <map>
 
@@ -19,7 +18,6 @@
 #include "gui/3DControlsManager.h"
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
-#include "gui/GUIScene.h"
 #include "gui/IconBlinker.h"
 #include "gui/MessageManager.h"
 #include "mesh/FrameMeshCalc.h"
@@ -43,11 +41,12 @@
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
 #include "terrain/Clock.h"
+#include "terrain/Clouds.h"
 #include "terrain/Continent.h"
+#include "terrain/GrassMap.h"
 #include "terrain/MapHeight.h"
 #include "terrain/Sky.h"
 #include "terrain/Sun.h"
-#include "terrain/Clouds.h"
 #include "terrain/TimeManager.h"
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
@@ -149,6 +148,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   }
   if (m_bInitialised) {
     KillSingleton<CameraInterpolator>();
+    KillSingleton<CGrassMap>();
     KillSingleton<CReadCfg>();
   }
   DeleteAndClear(m_pOverlayList);
@@ -163,6 +163,9 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   DeleteAndClear(m_pTextLine);
   if (m_bInitialised) KillSingleton<CClock>();
   DeleteAndClear(m_pTalker);
+  // The 3D controls join the scene late in the initialisation: one that failed before left
+  // them to the level.
+  if (m_p3DControls != nullptr && m_p3DControls->m_pCollector != this) DeleteAndClear(m_p3DControls);
   DeleteOwnedObjects();
   DeleteAndClear(m_pTowns);
   if (m_bInitialised) {

@@ -121,3 +121,25 @@ TEST(WorldLevelStart, TheLevelsLuaFaceChecksItsArguments) {
   }
   game.LuaRun("CreateScreenForSave(1)");
 }
+
+TEST(WorldLevelStart, AContinentChangeBuildsANewLevelAndKeepsTheRunningGamesState) {
+  CEngineHarness game(WorldLevelRun(""));
+  game.Start();
+  StartNewGame(game, "Mage");
+  ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  // As ChangeContinent does: the running game into Serialize, then the switch.
+  Serializator::Instance()->Serialize();
+  game.LuaRun("Serialize.marker = 'kept' WorldLevel.marker = 1");
+
+  CEngine* engine = game.Engine();
+  engine->m_nContinent = 1;
+  engine->m_sSaveName.clear();
+  engine->SetState(ES_CHANGE_CONTINENT);
+  ASSERT_TRUE(game.RunFrames(4));
+  ExpectWorldLevelCurrent(game, "after the continent change");
+  EXPECT_FALSE(engine->m_bNewGame);
+  EXPECT_EQ(game.LuaString("type(WorldLevel.marker)"), "nil") << "the scripts were not built again";
+  EXPECT_EQ(game.LuaString("Serialize.marker"), "kept");
+  EXPECT_EQ(game.LuaString("Serialize.curContinent"), "1");
+  EXPECT_EQ(CEngine::GetWorldLevel()->GetHeroType(), Mage);
+}
