@@ -8,9 +8,11 @@
 -- battle), and the speed profile speed/tb/te, whose meaning each flight table gives below.
 
 Camera = {
-  -- The free camera of the world map: how near to and how far from the looked-at point the
-  -- player may bring it (the keys CameraUp/CameraDown of Input.lua and the mouse wheel).
-  WorldLevel = { MinDistanse = 8, MaxDistanse = 60 },
+  -- The camera of the world map. The lens: vertical field of view (degrees), near and far
+  -- clipping planes and the width-to-height ratio. The free camera: how near to and how far
+  -- from the looked-at point the player may bring it (the keys CameraUp/CameraDown of
+  -- Input.lua and the mouse wheel).
+  WorldLevel = { FOV = 60, MinCliping = 1, MaxCliping = 5000, Aspect = 1.3333333, MinDistanse = 8, MaxDistanse = 60 },
 
   -- The keys 1, 2 and 3 of the world map fly the camera to the presets p1, p2 and p3.
   Presets = {

@@ -2,7 +2,13 @@
 -- continent (number 1); lists indexed by continent hold one entry per continent.
 WorldLevel = {
   curContinent = 1,
-  Load = {},                           -- further scripts to load with the world
+  -- What the world level builds, in this order (which is also the order it draws them in):
+  -- the sky, the sun and the clouds of the time of day, the ground, the shadows, the hero,
+  -- the towns with their houses, grass with its butterflies, the forests, the water, the
+  -- sun's flares, the heads-up icons and the enemy armies. Leave a kind out to go without
+  -- it; an unknown kind is an error.
+  Load = {"sky", "sun", "clouds", "continent", "shadows", "hero", "houses", "grass", "forest", "water",
+          "flares", "icons", "enemies"},
   CameraSpeed = {1.0, 2.0, 4.0},       -- camera speed steps
   HeroSpeed = {1.0, 1.5, 2.0},         -- hero speed steps
   Water = {                            -- {model, x, y, z, yaw, reflection size} per continent
@@ -59,3 +65,27 @@ WorldLevel = {
   },
   HeroPos = {0, 0, 0, 0, 0},           -- x, (y unused), z, then two start values
 }
+
+-- Functions of the world level. Init runs once while a world level is being built, before the
+-- continent's objects exist, with the class name of the hero ("Warrior", "Mage" or "Valkyr");
+-- Update runs every frame while the level is current (not while a screen or the battle is
+-- over it). Modders may extend both; keep them quick: the loading screen waits for Init and
+-- every frame for Update.
+WorldLevel.Triggers = {}               -- functions run by _UpdateAllTriggers, in order
+
+function WorldLevel.Init(className)
+  WorldLevel.heroClass = className
+  WorldLevel.frame = 0
+end
+
+function WorldLevel.Update()
+  WorldLevel.frame = (WorldLevel.frame or 0) + 1
+end
+
+-- Runs every function of WorldLevel.Triggers once; the level calls it when a screen that
+-- held the triggers back has closed.
+function WorldLevel._UpdateAllTriggers()
+  for _, trigger in ipairs(WorldLevel.Triggers) do
+    trigger()
+  end
+end

@@ -41,6 +41,7 @@ class UnitSoundManager;
 }  // namespace NSound
 class CTestScene;
 class CMainMenuScene;
+class CWorldLevel;
 
 // The frame state machine: what the next Frame does.
 enum E_ENGINE_STATE : std::int32_t {
@@ -98,6 +99,8 @@ class CEngine : public CSingleton<CEngine> {
   // Saves render target 0 as "ScreenShots/ScreenShot<n>.jpg" beside the executable, with the
   // first number whose file does not exist.
   void TakeScreenshot();
+  // The scene drawn once into the back-buffer texture under the checkers (after a reset).
+  void DrawBackdrop(CScene* scene);
   // The present parameters of the settings (used by Init and ResetDevice).
   D3DPRESENT_PARAMETERS BuildPresentParameters(bool fullScreen, UINT width, UINT height) const;
 
@@ -143,8 +146,9 @@ class CEngine : public CSingleton<CEngine> {
   static int LuaPlayMenuMusic(lua_State* L);
 
   // --- Settings (EngineSettings.cpp) -------------------------------------------------------
-  // Writes "graphic.cfg" from the options of the scripts; effective at the next start.
-  void ApplySettings();
+  // Writes "graphic.cfg" from the options of the scripts; effective at the next start. False
+  // when the file could not be written.
+  bool ApplySettings();
 
   // --- Saved games (EngineSaves.cpp) -------------------------------------------------------
   // Gives the saved-game driver the engine's side (thumbnail, continent change, the attacking
@@ -182,6 +186,11 @@ class CEngine : public CSingleton<CEngine> {
   // The colour every frame starts from.
   void SetClearColor(D3DCOLOR colour);
   CTestScene* GetFirstScene() const { return m_pTestScene.get(); }
+  // The world level while one exists (the level's own engine pointer).
+  static CWorldLevel* GetWorldLevel();
+  // Tests that show the environment alone set this before the start: a run without the menu
+  // and a new game then start the first test scene instead of the world level.
+  static inline bool s_bStandInWorld = false;
   CMainMenuScene* GetMainMenu() const { return m_pMainMenu; }
   // True when the run has no main menu: started with "-nologo", it starts, and returns, on
   // the first test scene instead.
@@ -227,8 +236,15 @@ class CEngine : public CSingleton<CEngine> {
   void ApplyLights();
   // The first scene: the main menu, or the first test scene in a run without the menu.
   void BuildFirstScene();
-  // The first test scene, standing in for the world level that does not exist yet.
+  // The first test scene, standing in for the world level in the tests of the environment.
   void BuildStandInWorld();
+  // The world level of a new game (the hero of `heroType`) or of a saved game, current; the
+  // stand-in instead when the tests ask for it.
+  void BuildWorldLevel(const std::string& saveName);
+  // Deletes the world level when one exists; the current and previous scenes forget it.
+  void DeleteWorldLevel();
+  // The scripts built again; the text, when not empty, runs in the new state first.
+  void RebuildScripts(const std::string& keepText);
   void DeleteFirstScene();
   // A new main menu, loaded, holding the music and ambient managers; not yet activated.
   void BuildMainMenu();
@@ -247,6 +263,11 @@ class CEngine : public CSingleton<CEngine> {
   void SwitchReturnScene();
   void SwitchNextScene();
   void SwitchNewGame();
+  // A new world level for m_nContinent (ES_CHANGE_CONTINENT).
+  void SwitchContinent();
+  // Every scene the engine holds goes: the current one, the world level, the first test
+  // scene and the main menu.
+  void DeleteScenes();
   // Key commands of the engine itself: Print Screen and Pause.
   void HandleKeyCommands();
   // Sets the named global table's field to a new table when it holds none; leaves the

@@ -25,6 +25,7 @@
 #include "script/ReadRenderInfo.h"
 #include "terrain/Sun.h"
 #include "terrain/TimeManager.h"
+#include "world/WorldLevel.h"
 #include "core/Scene.h"
 
 D3DPRESENT_PARAMETERS CEngine::BuildPresentParameters(bool fullScreen, UINT width, UINT height) const {
@@ -94,16 +95,32 @@ void CEngine::ApplyLights() {
   }
 }
 
+void CEngine::DrawBackdrop(CScene* scene) {
+  CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
+  if (backdrop == nullptr) return;
+  const float elapsed = m_pTimer->Tick();
+  CCheckers overlay;
+  backdrop->BeginScene();
+  scene->Update(elapsed);
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
+  if (m_pCamera != nullptr) m_pCamera->ResetMode();
+  scene->Render();
+  overlay.Render();
+  backdrop->EndScene();
+}
+
 bool CEngine::ResetDevice() {
   if (m_pCamera != nullptr) m_pCamera->ResetMode();
   SetActiveWindow(g_hWnd);
   const bool fullScreen = m_pConfig->m_bFullScreen != 0;
 
-  // Everything lets go of the device. The world level, the forest and the dialog toolkit
-  // join once they exist.
+  // Everything lets go of the device: the scenes (the world level also while a screen is
+  // over it). The forest and the dialog toolkit join once they exist.
   CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
+  CWorldLevel* level = GetWorldLevel();
   if (m_pCurrentScene != nullptr) m_pCurrentScene->OnLostDevice();
-  if (m_pPrevScene != nullptr) m_pPrevScene->OnLostDevice();
+  if (level != nullptr && level != m_pCurrentScene) level->OnLostDevice();
+  if (m_pPrevScene != nullptr && m_pPrevScene != level) m_pPrevScene->OnLostDevice();
   if (CMO3DManager::m_instance != nullptr) CMO3DManager::m_instance->OnLostDevice();
   if (NSkinAnimation::CSkeletonMO3DManager::m_instance != nullptr) {
     NSkinAnimation::CSkeletonMO3DManager::m_instance->OnLostDevice();
@@ -149,22 +166,23 @@ bool CEngine::ResetDevice() {
   }
 
   // The backdrop: the reset emptied the back-buffer texture, which the screens shown over
-  // the previous scene use as their background, so the previous scene is drawn into it
-  // again under the checkers. With a world level it is the world level (or its battle) that
-  // is drawn: that waits for the world level.
-  if (m_pPrevScene != nullptr) {
-    m_pPrevScene->OnResetDevice();
-    if (backdrop != nullptr) {
-      const float elapsed = m_pTimer->Tick();
-      CCheckers overlay;
-      backdrop->BeginScene();
-      m_pPrevScene->Update(elapsed);
-      g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
-      if (m_pCamera != nullptr) m_pCamera->ResetMode();
-      m_pPrevScene->Render();
-      overlay.Render();
-      backdrop->EndScene();
+  // the previous scene use as their background, so that scene is drawn into it again under
+  // the checkers: the world level, when one exists under the current scene, seen by the
+  // camera it kept; otherwise the previous scene.
+  if (level != nullptr && level != m_pCurrentScene) {
+    level->OnResetDevice();
+    ST_CAMERA_STATE saved;
+    if (m_pCamera != nullptr) {
+      m_pCamera->GetState(saved);
+      m_pCamera->SetState(level->m_CameraState);
+      m_pCamera->m_bNeedTgHeight = true;
     }
+    DrawBackdrop(level);
+    if (m_pCamera != nullptr) m_pCamera->SetState(saved);
+    if (m_pPrevScene != nullptr && m_pPrevScene != level) m_pPrevScene->OnResetDevice();
+  } else if (m_pPrevScene != nullptr) {
+    m_pPrevScene->OnResetDevice();
+    DrawBackdrop(m_pPrevScene);
   }
   if (m_pCurrentScene != nullptr) m_pCurrentScene->OnResetDevice();
 

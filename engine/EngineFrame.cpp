@@ -16,7 +16,12 @@
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "render/TextureUpdator.h"
+#include "script/Serializator.h"
+#include "script/Table.h"
+#include "script/TableGet.h"
+#include "script/TableGive.h"
 #include "terrain/TimeManager.h"
+#include "world/WorldLevel.h"
 
 nEvent::Event<nEvent::NullInfo> g_evGameExit;
 
@@ -48,14 +53,7 @@ bool CEngine::Frame() {
       SwitchNewGame();
       return true;
     case ES_CHANGE_CONTINENT:
-      // Rebuilding the scripts and the world for another continent waits for the world
-      // level. Until it exists the request (a save whose NeedChangeContinent says yes) is
-      // dropped and the game goes on, rather than stopping in this state for good.
-      OutputDebugString("Engine: a continent change was asked for, but there is no world map to change; ignored\n");
-      // The time of day, where one runs, takes the new continent's day already.
-      if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) time->LoadContinentTime(m_nContinent);
-      m_sSaveName.clear();
-      m_nState = ES_UPDATE;
+      SwitchContinent();
       return true;
   }
   return true;
@@ -109,17 +107,23 @@ void CEngine::RenderCurrentScene() {
   if (m_pCurrentScene != nullptr) m_pCurrentScene->Render();
 }
 
-void CEngine::SwitchToMainMenu() {
-  // The world (the stand-in and whatever it opened), or an older menu, goes first.
+void CEngine::DeleteScenes() {
   if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
   m_pCurrentScene = nullptr;
   m_pPrevScene = nullptr;
+  DeleteWorldLevel();
   DeleteFirstScene();
   DeleteMainMenu();
+}
+
+void CEngine::SwitchToMainMenu() {
+  // The world (the level or the stand-in and whatever it opened), or an older menu, goes
+  // first.
+  DeleteScenes();
   m_dwClearColor = m_dwDefaultClearColor;  // a screen of the old menu may have changed it
   if (m_bNoMenu) {
     // A run without the menu starts its first scene again.
-    BuildStandInWorld();
+    BuildWorldLevel("");
     m_pCurrentScene->Activate(nullptr);
     m_nState = ES_UPDATE;
     return;
@@ -152,27 +156,66 @@ void CEngine::SwitchReturnScene() {
   }
   m_pPrevScene = m_pCurrentScene;
   m_pCurrentScene = next;
-  // Returning to the world level (which is not activated again) is handled here once it
-  // exists. A screen opened over the main menu keeps its music and ambience going.
+  if (next == GetWorldLevel()) {
+    // The world level goes on from where it was, without an Activate; a menu left behind
+    // (a saved game loaded from it) goes, the camera kept as the level had it.
+    if (m_pMainMenu != nullptr) {
+      ST_CAMERA_STATE state;
+      m_pCamera->GetState(state);
+      if (MenuOwns(m_pPrevScene)) m_pPrevScene = nullptr;
+      DeleteMainMenu();
+      m_pCamera->SetState(state);
+      m_pCamera->UpdateNow();
+    }
+    return;
+  }
+  // A screen opened over the main menu keeps its music and ambience going.
   if (m_pPrevScene->GetName() == "MainMenu") LendMenuSoundManagers(m_pCurrentScene);
   m_pCurrentScene->Activate(m_pPrevScene);
 }
 
 void CEngine::SwitchNewGame() {
-  // The world level of a new game does not exist yet: the main menu (with the hero choice)
-  // goes and the stand-in for the world starts; the scripts are kept as they are, with the
-  // hero the player chose in `heroType`.
+  // The menu (with the hero choice) or the old world goes, the scripts are built again (the
+  // chosen hero kept in `heroType`) and the world level of a new game starts.
   m_nState = ES_UPDATE;
-  if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
-  m_pCurrentScene = nullptr;
-  m_pPrevScene = nullptr;
-  DeleteMainMenu();
-  DeleteFirstScene();
-  m_bNewGame = true;
+  DeleteScenes();
+  RebuildScripts("");
   m_dwClearColor = m_dwDefaultClearColor;
+  m_pCamera->m_bFaceTracking = true;
+  m_bNewGame = true;
+  BuildWorldLevel("");
   m_pInput->Reset();
   m_pCamera->ResetMode();
-  BuildStandInWorld();
+  m_pPrevScene = nullptr;
+  m_pCurrentScene->Activate(nullptr);
+}
+
+void CEngine::SwitchContinent() {
+  // The world of another continent: the running game's state (the table Serialize) goes
+  // over into the rebuilt scripts unless a saved game is loaded instead.
+  m_nState = ES_UPDATE;
+  DeleteScenes();
+  std::string keep;
+  if (m_sSaveName.empty()) {
+    nScript::TableGive args;
+    args << nScript::Table("Serialize") << "  " << true;
+    const nScript::TableGet text = nScript::Table("utils").GetFunction("GetTextTable").CallUnboundWith(args, 1);
+    keep = "Serialize =\n{\n" + static_cast<std::string>(text[1]) + "};";
+  }
+  RebuildScripts(keep);
+  m_dwClearColor = m_dwDefaultClearColor;
+  m_pCamera->m_bFaceTracking = true;
+  m_bNewGame = false;
+  nScript::Table("Serialize").SetNumber("curContinent", static_cast<float>(m_nContinent));
+  BuildWorldLevel(m_sSaveName);
+  if (m_sSaveName.empty()) {
+    if (Serializator* serializator = Serializator::Instance()) serializator->LoadPending();
+    if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) time->LoadContinentTime(m_nContinent);
+  }
+  m_sSaveName.clear();
+  m_pInput->Reset();
+  m_pCamera->ResetMode();
+  m_pPrevScene = nullptr;
   m_pCurrentScene->Activate(nullptr);
 }
 

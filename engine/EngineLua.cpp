@@ -6,12 +6,14 @@
 #include "core/Config.h"
 #include "core/TruncateToInt.h"
 #include "engine/Engine.h"
+#include "platform/DebugOutput.h"
 #include "terrain/Clock.h"
 #include "platform/DIKeyCodes.h"
 #include "render/PlayVideoClip.h"
 #include "script/LuaGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "world/WorldLevel.h"
 
 namespace {
 
@@ -56,8 +58,10 @@ int LuaExitGame(lua_State* L) {
 }
 
 int LuaChangeSettings(lua_State* /*L*/) {
-  // With a world level, the world level saves its options instead (once it exists).
-  Engine()->ApplySettings();
+  // With a world level, the world level applies and saves the options itself.
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  const bool written = level != nullptr ? level->SaveOptions() : Engine()->ApplySettings();
+  if (!written) OutputDebugString("ChangeSettings: \"graphic.cfg\" could not be written; the options stay as they were\n");
   return 0;
 }
 

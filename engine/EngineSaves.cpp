@@ -47,9 +47,8 @@ class CEngineSaveHost final : public nScript::iSaveHost {
 
 CEngineSaveHost g_SaveHost;
 
-// A game to save exists only while the world level does; the world level is not built yet,
-// so until it is the emergency save has nothing to write.
-bool HasWorldLevel() { return false; }
+// A game to save exists only while the world level does.
+bool HasWorldLevel() { return CEngine::GetWorldLevel() != nullptr; }
 
 template <class T>
 void ReleaseCom(T*& object) {

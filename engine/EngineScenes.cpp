@@ -1,7 +1,10 @@
 // CEngine: the scenes it owns. The first scene is the main menu, or in a run without the menu
-// ("-nologo") the first test scene, which stands in for the world level until it exists; a new
-// game from the hero choice also starts the stand-in. The main menu owns the screens opened
-// over it (the hero choice, the credits), the first test scene those opened from it.
+// ("-nologo") the world level; a new game from the hero choice makes a new world level. The
+// tests of the environment start the first test scene in its place. The main menu owns the
+// screens opened over it (the hero choice, the credits), the first test scene those opened
+// from it; the world level is the engine's own.
+#include <memory>
+
 #include "engine/Engine.h"
 #include "engine/TestScene.h"
 #include "gui/GUIScene.h"
@@ -9,14 +12,36 @@
 #include "script/Table.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
+#include "world/WorldLevel.h"
 
 void CEngine::BuildFirstScene() {
   if (m_bNoMenu) {
-    BuildStandInWorld();
+    BuildWorldLevel("");
     return;
   }
   BuildMainMenu();
   m_pCurrentScene = m_pMainMenu;
+}
+
+CWorldLevel* CEngine::GetWorldLevel() { return CWorldLevel::s_pEngineLevel; }
+
+void CEngine::BuildWorldLevel(const std::string& saveName) {
+  if (s_bStandInWorld) {
+    BuildStandInWorld();
+    return;
+  }
+  // A level whose initialisation fails goes at once: the error comes through.
+  auto level = std::make_unique<CWorldLevel>();
+  level->Init("", saveName);
+  m_pCurrentScene = level.release();
+}
+
+void CEngine::DeleteWorldLevel() {
+  CWorldLevel* level = CWorldLevel::s_pEngineLevel;
+  if (level == nullptr) return;
+  if (m_pCurrentScene == level) m_pCurrentScene = nullptr;
+  if (m_pPrevScene == level) m_pPrevScene = nullptr;
+  delete level;
 }
 
 void CEngine::BuildStandInWorld() {
@@ -57,9 +82,11 @@ bool CEngine::MenuOwns(const CScene* scene) const {
 }
 
 bool CEngine::IsOwnedScene(const CScene* scene) const {
-  // A GUI screen is held, counted, by the scene that opened it.
+  // A GUI screen is held, counted, by the scene that opened it; the world level goes through
+  // DeleteWorldLevel.
   return (m_pTestScene && m_pTestScene->Owns(scene)) || MenuOwns(scene) ||
-         dynamic_cast<const GUIScene*>(scene) != nullptr;
+         dynamic_cast<const GUIScene*>(scene) != nullptr ||
+         (scene != nullptr && scene == CWorldLevel::s_pEngineLevel);
 }
 
 void CEngine::DeleteMainMenu() {

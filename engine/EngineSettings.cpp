@@ -8,7 +8,7 @@
 #include "platform/Counter.h"
 #include "script/Table.h"
 
-void CEngine::ApplySettings() {
+bool CEngine::ApplySettings() {
   const nScript::Table options = nScript::Table("GUIScene").GetTable("Options");
   const nScript::Table param = options.GetTable("Param");
 
@@ -35,6 +35,7 @@ void CEngine::ApplySettings() {
 
   // Written to a temporary file and renamed over the old one, so that a crash never leaves a
   // torn settings file.
-  record.WriteFile(m_pConfig->GetSettingsPath());
+  const bool written = record.WriteFile(m_pConfig->GetSettingsPath());
   Sleep(1000);
+  return written;
 }

@@ -48,6 +48,8 @@
 #include "script/VM.h"
 #include "script/WinConsole.h"
 #include "terrain/MapHeight.h"
+#include "world/WorldLevel.h"
+#include "world/iTacticLevel.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ void CEngine::Init(const std::string& commandLine) {
   if (WinConsole::Instance() == nullptr) new WinConsole;  // open count 0; becomes the instance
   m_pConfig = CSingleton<CConfig>::Instance();
   m_bShowCredits = false;
-  // A run with "-nologo" has no main menu: it starts on the stand-in for the world level.
+  // A run with "-nologo" has no main menu: it starts on the world level.
   // Recording and replaying input start as any other run, with the videos and the menu, so
   // that a recording can go through every screen.
   m_bNoMenu = commandLine == "-nologo";
@@ -180,8 +182,7 @@ void CEngine::Init(const std::string& commandLine) {
   // The editor's link line is made here: it waits for the editor.
   m_bNewGame = true;
 
-  // First scene: the main menu; with "-nologo" the world level, for which the first test
-  // scene stands until it exists.
+  // First scene: the main menu; with "-nologo" the world level.
   BuildFirstScene();
   m_pCurrentScene->Activate(nullptr);
 
@@ -271,6 +272,29 @@ void CEngine::ReleaseScripts() {
   m_pRenderInfo = nullptr;
 }
 
+void CEngine::RebuildScripts(const std::string& keepText) {
+  // The hero the player chose lives in the scripts: it goes over into the new state.
+  std::string heroType;
+  {
+    lua_State* L = nScript::g_pLuaState;
+    lua_getglobal(L, "heroType");
+    if (lua_type(L, -1) == LUA_TSTRING) heroType = lua_tostring(L, -1);
+    lua_pop(L, 1);
+  }
+  // The camera's flight and path players hold script handles of the old state.
+  KillSingleton<CameraScript>();
+  KillSingleton<CameraInterpolator>();
+  ReleaseScripts();
+  InitScripts();
+  lua_State* L = nScript::g_pLuaState;
+  if (!heroType.empty()) {
+    lua_pushstring(L, heroType.c_str());
+    lua_setglobal(L, "heroType");
+  }
+  if (!keepText.empty())
+    nScript::VM::Instance()->DoBuffer(keepText.data(), static_cast<int>(keepText.size()), "Serialize");
+}
+
 void CEngine::StaticInit() {
   m_pTimer = CSingleton<CGlobalTimer>::Instance();
   CSingleton<CGlobalCollector>::Instance();
@@ -284,13 +308,9 @@ void CEngine::StaticInit() {
 }
 
 void CEngine::Shutdown() {
-  // 1. Scenes: the current one (unless the test scenes or the menu own it; the world level
-  // and the battle join here when they exist), then the stand-in world, then the main menu.
-  if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
-  m_pCurrentScene = nullptr;
-  m_pPrevScene = nullptr;
-  DeleteFirstScene();
-  DeleteMainMenu();
+  // 1. Scenes: the current one (unless the test scenes, the menu or the engine own it), then
+  // the world level, the stand-in world and the main menu.
+  DeleteScenes();
 
   // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();
@@ -361,8 +381,7 @@ void CreateEngine() { CSingleton<CEngine>::Instance(); }
 void KillEngine() { KillSingleton<CEngine>(); }
 
 void CEngine::InstallGUIHooks() {
-  // A screen asks for scene switches through the engine's state; a cancelled screen goes
-  // back to the world level or its battle, which do not exist yet.
+  // A screen asks for scene switches through the engine's state.
   GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST request) {
     CEngine* engine = CSingleton<CEngine>::m_instance;
     if (engine == nullptr) return;
@@ -378,7 +397,15 @@ void CEngine::InstallGUIHooks() {
         break;
     }
   };
-  GUIScene::s_Hooks.cancelTarget = []() -> CScene* { return nullptr; };
+  // A cancelled screen goes back to the world level, or to its battle while one runs.
+  GUIScene::s_Hooks.cancelTarget = []() -> CScene* {
+    CWorldLevel* level = GetWorldLevel();
+    if (level == nullptr) return nullptr;
+    if (level->IsInBattle() && CWorldLevel::s_pfnGetTacticLevel != nullptr) {
+      if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) return battle->GetScene();
+    }
+    return level;
+  };
   // The hero choice draws on its own clear colour.
   ChooseHeroScene::s_pfnSetClearColor = [](D3DCOLOR colour) {
     if (CEngine* engine = CSingleton<CEngine>::m_instance) engine->SetClearColor(colour);

@@ -27,6 +27,7 @@
 #include "sound/UnitSoundManager.h"
 #include "world/Border.h"
 #include "world/LuaTrigger.h"
+#include "world/WorldLevel.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
@@ -60,6 +61,7 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterLuaTriggerClass();               // 19 "LuaTrigger"
   RegisterMessageClass();                  // 23 "Message"
+  CWorldLevel::RegisterLuaClass();         // 25 "GUISceneClassWorld"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
   NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"

@@ -24,11 +24,15 @@
 #include "platform/D3DX9Math.h"
 #include "render/CameraState.h"
 #include "script/Function.h"
+#include "script/LuaMethod.h"
 #include "script/iScriptable.h"
+#include "terrain/TerrainVertex.h"
 #include "world/HeroType.h"
 
 class C3DControlsManager;
 class CButterflyManger;
+class CCursorTexture;
+class ID3DXMatrixStack;
 class CCompass;
 class CContinent;
 class CGrass;
@@ -96,6 +100,12 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   ~CWorldLevel() noexcept(false) override;
 
   void Push() override;
+  // The Lua class "GUISceneClassWorld": the five icon operations and delete.
+  using LuaBase = void;
+  static const ST_LUA_METHOD<CWorldLevel>* LuaMethods();
+  static void RegisterLuaClass();
+  // The level's Lua globals CreateScreenForSave(kind) and ContinentTessalateNow().
+  static void RegisterLuaGlobals();
 
   // The whole initialisation; heroTypeName "Warrior", "Mage", "Valkyr" (empty: the Lua global
   // heroType); saveName empty for a new game.
@@ -111,6 +121,25 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void Activate(CScene* previousScene) override;
   void ReleaseSubScene() override;
   bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The callback table's size; its entries by index: 0 nothing, 1 "OnOpenSpellBook",
+  // 2 "OnNotes", 3 "OnArmyIcon", 4 "OnInventoryIcon", 5 "OnMapIcon", 6 "CursorUse",
+  // 7 "CursorDefaultRefresh", 8 "OnInfo", 9 "CursorUse", 10 "CursorDefault", 11 nothing,
+  // 12 "NpcCursor", 13 "CursorDefault".
+  static constexpr int CALLBACK_COUNT = 14;
+  // The first index of the named entry; -1 for a name the table does not hold.
+  static int CallBackIndex(const std::string& entry);
+  // "Warrior", "Mage", "Valkyr" to their type; any other name is the warrior.
+  static E_HERO_TYPE HeroTypeOfName(const std::string& name);
+  static const char* HeroClassName(E_HERO_TYPE type);
+  // The heads-up layout of a screen size (800 0, 1024 1, 1280 2, 1280 x 1024 3, 1600 4);
+  // another size keeps `current`.
+  static int LayoutOfScreen(std::uint32_t width, std::uint32_t height, int current);
+  // The nearest front-facing hit of the ray on the mesh in front of the eye; false for none.
+  static bool PickNearest(const D3DXVECTOR3& eye, const D3DXVECTOR3& direction,
+                          const std::vector<ST_TERRAIN_VERTEX>& vertices, const std::vector<ST_INDEX>& faces,
+                          D3DXVECTOR3& out);
+  // The cursor's state name and picture.
+  void SetCursorState(const std::string& state);
 
   // --- WorldLevelCreate.cpp -------------------------------------------------------------------
   void CreateObjects(LoadWorldLevel& loadingScreen, E_HERO_TYPE heroType);
@@ -203,6 +232,32 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   float m_fTurnSpeed = 0.0f;  // degrees per millisecond
   nScript::Function m_UpdateFunction;
   std::string m_sTitle;
+  bool m_bInitialised = false;  // Init ran: the level made and owns the world's singletons
+  ID3DXMatrixStack* m_pMatrixStack = nullptr;
+  CRefPtr<CCursorTexture> m_CursorTextures[3];  // "Default", "Camera", "Use"
+
+ private:
+  void SetUpCamera();
+  void InitCursor();
+  void StartSounds();
+  int LuaOnOpenSpellBook(nScript::TableGet& args);
+  int LuaOnNotes(nScript::TableGet& args);
+  int LuaOnArmyIcon(nScript::TableGet& args);
+  int LuaOnInventoryIcon(nScript::TableGet& args);
+  int LuaOnMapIcon(nScript::TableGet& args);
+  int CbNothing(void* argument);
+  int CbSpellBook(void* argument);
+  int CbNotes(void* argument);
+  int CbArmy(void* argument);
+  int CbInventory(void* argument);
+  int CbMap(void* argument);
+  int CbCursorUse(void* argument);
+  int CbCursorDefault(void* argument);
+  int CbCursorRefresh(void* argument);
+  int CbInfo(void* argument);
+  int CbNpcCursor(void* argument);
+
+ public:
 
   // World objects (WorldLevelCreate.cpp).
   CHero* m_pHero = nullptr;

@@ -229,7 +229,8 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
   ASSERT_TRUE(game.RunFrames(2));
   // The replay went from the menu through the hero choice to the new game's stand-in.
   EXPECT_TRUE(heroChoice);
-  EXPECT_EQ(game.LuaString("ChooseHeroState.chosen"), "Warrior");
+  // The new game rebuilt the scripts; the chosen hero went over into them.
+  EXPECT_EQ(game.LuaString("heroType"), "Warrior");
   EXPECT_EQ(game.Engine()->GetCurrentScene(), static_cast<CScene*>(game.Engine()->GetFirstScene()));
   EXPECT_EQ(replayedFrames, recordedFrames);
   EXPECT_EQ(game.LuaString("TestScenes.Title.Log"), recordedLog);

@@ -34,6 +34,7 @@
 #include "sound/UnitSoundManager.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "world/LuaTrigger.h"
+#include "world/WorldLevel.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Later("CNpc"),
       Row<CMessage>("Message", {}, 0),
       Later("GUISceneClass"),  // the tactical level
-      Later("GUISceneClassWorld"),
+      Row<CWorldLevel>("GUISceneClassWorld",
+                       {{"OnOpenSpellBook", "OnNotes", "OnArmyIcon", "OnInventoryIcon", "OnMapIcon"}}, 5),
       Later("NPCList"),
       Later("TacticCreature"),
       Row<ToolTip>("ToolTip", {kElement, kText}, 24),

@@ -87,6 +87,7 @@ void CEngineHarness::Start() {
                           static_cast<int>(config->m_nWidth), static_cast<int>(config->m_nHeight));
   if (g_hWnd == nullptr) throw std::runtime_error("no window");
 
+  CEngine::s_bStandInWorld = m_Run.standInWorld;
   CSingleton<CEngine>::Instance()->Init(m_Run.commandLine);
   Engine()->SetActive(true);
   Engine()->ApplyGamma();
@@ -94,6 +95,7 @@ void CEngineHarness::Start() {
 
 void CEngineHarness::Stop() {
   KillEngine();
+  CEngine::s_bStandInWorld = false;
   KillSingleton<CConfig>();
   KillGamePath();
   KillSingleton<CConsole>();

@@ -23,6 +23,9 @@ struct ST_ENGINE_RUN {
   std::string commandLine = "-nologo";
   // Files of Resource1.pak, by stored name ("input.dat", "testscenes.lua", ...).
   std::map<std::string, std::string> extraFiles;
+  // The tests of the environment and the screens run on the first test scene: "-nologo" and
+  // a new game start it in place of the world level. The world level's own tests clear it.
+  bool standInWorld = true;
 };
 
 class CEngineHarness {
