@@ -25,7 +25,10 @@
 #include "script/LuaTableObject.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "world/AttackSphere.h"
+#include "world/EnemyArmy.h"
 #include "world/LuaTrigger.h"
+#include "world/WorldUnit.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
@@ -55,12 +58,15 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterTroopIconClass();          // 14 "TroopIcon"
   nGUI::RegisterButtonClass();             // 15 "Button"
   RegisterMainMenuSceneClass();            // 16 "MainMenuSceneClass"
+  RegisterWorldUnitClass();                // 17 "WorldUnit"
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterLuaTriggerClass();               // 19 "LuaTrigger"
+  RegisterAttackSphereClass();             // 20 "AttackSphere"
   RegisterMessageClass();                  // 23 "Message"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
   NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"
+  RegisterEnemyArmyClass();                // 32 "EnemyArmy"
 
   lua::DoFile("MainInit");
 }
