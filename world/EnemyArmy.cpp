@@ -48,6 +48,8 @@ EnemyArmy::~EnemyArmy() noexcept(false) {
   std::list<CWorldUnit*> units;
   units.swap(m_Units);
   for (CWorldUnit* unit : units) unit->SetArmy(nullptr);
+  for (CWorldUnit* unit : m_Released)
+    if (unit->GetArmy() == this) unit->SetArmy(nullptr);
   for (CWorldUnit* unit : units) delete unit;
 }
 
@@ -138,17 +140,24 @@ void EnemyArmy::AddUnit(CWorldUnit* unit) {
   if (unit == nullptr) return;
   if (std::find(m_Units.begin(), m_Units.end(), unit) != m_Units.end()) return;
   // A figure belongs to one army: the one it leaves no longer holds (or deletes) it.
-  if (unit->GetArmy() != nullptr && unit->GetArmy() != this) unit->GetArmy()->DelUnit(unit);
+  if (unit->GetArmy() != nullptr && unit->GetArmy() != this) unit->GetArmy()->ForgetUnit(unit);
+  m_Released.remove(unit);
   m_Units.push_back(unit);
   unit->SetArmy(this);
   unit->Wander();
   s_fVisibilityDistanceSq = CWorldUnit::GetStandardVisibilityDistanceSq();
 }
 
-void EnemyArmy::DelUnit(CWorldUnit* unit) { m_Units.remove(unit); }
+void EnemyArmy::DelUnit(CWorldUnit* unit) {
+  const std::size_t before = m_Units.size();
+  m_Units.remove(unit);
+  if (m_Units.size() != before) m_Released.push_back(unit);
+}
 
 void EnemyArmy::ForgetUnit(CWorldUnit* unit) {
-  if (!m_bDeleting) m_Units.remove(unit);
+  if (m_bDeleting) return;
+  m_Units.remove(unit);
+  m_Released.remove(unit);
 }
 
 CWorldUnit* EnemyArmy::UnitArgument(const nScript::TableGet& args) const {

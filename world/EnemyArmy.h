@@ -39,9 +39,10 @@ class EnemyArmy : public CRenderObject, public nScript::iScriptable {
   // Appends the figure (once), makes it wander and takes the figures' standard distance.
   void AddUnit(CWorldUnit* unit);
   // Takes every occurrence of the figure out of the list; the figure is neither deleted nor
-  // told (it keeps pointing at the army).
+  // told (it keeps pointing at the army). The army remembers it, so that a figure that
+  // outlives the army is told then and keeps no dangling pointer.
   void DelUnit(CWorldUnit* unit);
-  // Called by a figure that is being deleted: it leaves the list.
+  // Called by a figure that is being deleted: it leaves the lists.
   void ForgetUnit(CWorldUnit* unit);
 
   float DistanceSq(const D3DXVECTOR3& point) const;
@@ -82,6 +83,7 @@ class EnemyArmy : public CRenderObject, public nScript::iScriptable {
   CWorldUnit* UnitArgument(const nScript::TableGet& args) const;
 
   std::list<CWorldUnit*> m_Units;
+  std::list<CWorldUnit*> m_Released;  // taken out by DelUnit, still pointing here
   float m_fX = 0.0f;
   float m_fZ = 0.0f;
   float m_fRadius = 0.0f;
