@@ -147,6 +147,12 @@ void CWorldUnit::SetAnimSet(const std::string& name, StackAnim* set) {
   slot = set;
 }
 
+StackAnim* CWorldUnit::CreateAnimSet(const std::string& name) {
+  StackAnim* set = new StackAnim(&m_pCurrentClip);
+  SetAnimSet(name, set);
+  return set;
+}
+
 void CWorldUnit::ReleaseAllSets() {
   for (auto& entry : m_Sets) ForgetClipsOf(entry.second.Get());
   m_Sets.clear();

@@ -68,6 +68,9 @@ class CWorldUnit : public CRenderObject3D, public CShadowObject, public nScript:
   void SetTargetObject(CRenderObject3D* object);
   // Stores the set under the name (taking a reference), releasing the one it replaces.
   void SetAnimSet(const std::string& name, StackAnim* set);
+  // An empty set under the name that plays into this figure's current-clip slot (it
+  // replaces a set of that name); the caller adds its clips.
+  StackAnim* CreateAnimSet(const std::string& name);
   void Dead();
   void UnDead();
   // Empty name: no standard; a name: a standard made when there is none (remembered).

@@ -234,11 +234,8 @@ int CWorldUnit::LuaAddAnim(nScript::TableGet& args) {
   const std::string name = args.GetString(1);
   const nScript::Table entry = args.GetTable(2);
   StackAnim* set = FindAnimSet(name);
-  if (set == nullptr) {
-    // A first entry makes the set, as LoadAnim with a one-entry list would.
-    set = new StackAnim(&m_pCurrentClip);
-    SetAnimSet(name, set);
-  }
+  // A first entry makes the set, as LoadAnim with a one-entry list would.
+  if (set == nullptr) set = CreateAnimSet(name);
   set->Add(entry, "creature", name);
   return 0;
 }
