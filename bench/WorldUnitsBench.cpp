@@ -5,6 +5,7 @@
 // error otherwise.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -78,14 +79,19 @@ void BM_WorldUnitsTick(benchmark::State& state) {
       figure->PlayAnimByName("MoveWorld", false, true);
       armies.back()->AddUnit(figure);
       figures.push_back(figure);
-      starts.push_back(*figure->GetPosition());
     }
   }
-  // As when the first banner has been made: every army near the camera works.
+  // As when the first banner has been made: every army near the camera works. Two ticks
+  // first, so that every walk is past its first frame (which has no root motion).
   EnemyArmy::SetVisibilityDistanceSq(1e12f);
+  for (int warm = 0; warm < 2; ++warm)
+    for (const auto& army : armies) army->Update(TICK_MS);
+  for (CWorldUnit* figure : figures) starts.push_back(*figure->GetPosition());
+  const auto begin = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (const auto& army : armies) army->Update(TICK_MS);
   }
+  const double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   int still = 0;
   for (std::size_t i = 0; i < figures.size(); ++i) {
     const D3DXVECTOR3 p = *figures[i]->GetPosition();
@@ -93,8 +99,8 @@ void BM_WorldUnitsTick(benchmark::State& state) {
   }
   if (still > 0) state.SkipWithError("some figures did not move");
   state.counters["figures"] = static_cast<double>(figures.size());
-  state.counters["tick_share"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0 * TICK_MS,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // The update's time per tick over the tick's 33.3 ms (0.01 is 1 %).
+  state.counters["tick_share"] = elapsedMs / (static_cast<double>(state.iterations()) * TICK_MS);
   armies.clear();
   EnemyArmy::SetVisibilityDistanceSq(0.0f);
   KillSingleton<CCamera>();

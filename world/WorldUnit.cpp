@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <list>
 
 #include "core/CollideObject.h"
 #include "core/CollisionManager.h"
@@ -95,9 +96,11 @@ CWorldUnit::~CWorldUnit() noexcept(false) {
     s_pStandardEffect = nullptr;
   }
   ReleaseAllSets();
-  if (m_pCollide != nullptr) {
-    if (m_pCollisionManager != nullptr &&
-        NCollisionDetection::CollisionManager::m_instance == m_pCollisionManager)
+  // The collision manager owns every collide object: once it has cleared (or gone), the
+  // figure's object no longer exists and is not the figure's to delete.
+  const std::list<NCollisionDetection::CollideObject*>& alive = NCollisionDetection::CollideObject::AllObjects();
+  if (m_pCollide != nullptr && std::find(alive.begin(), alive.end(), m_pCollide) != alive.end()) {
+    if (NCollisionDetection::CollisionManager::m_instance == m_pCollisionManager)
       m_pCollisionManager->RemoveObject(m_pCollide);
     delete m_pCollide;
   }
@@ -254,8 +257,9 @@ void CWorldUnit::FixedUpdate() {
     m_pCurrentClip->FixedUpdate();
   }
   if (m_pCurrentSet != nullptr) m_pCurrentSet->Update();
+  // A manager cleared since the object was made has deleted it.
   if (m_pCollide != nullptr && s_pFrustum != nullptr && s_pFrustum->IsBoxVisible(m_WorldBox) &&
-      NCollisionDetection::CollisionManager::m_instance == m_pCollisionManager)
+      NCollisionDetection::CollisionManager::m_instance == m_pCollisionManager && m_pCollisionManager->IsInitialised())
     m_pCollisionManager->ResolveUnit(m_pCollide);
 }
 
@@ -335,9 +339,10 @@ float CWorldUnit::GetAnimFrameTime() { return m_pCurrentClip != nullptr ? m_pCur
 // --- Death and standards ----------------------------------------------------------------------
 
 void CWorldUnit::Dead() {
-  m_bDead = true;
+  // Unit[name].Animation.Death is read first: a missing entry fails before anything changes.
   const nScript::Table units("Unit");
   const nScript::Table death = units.GetTable(m_sName.c_str()).GetTable("Animation").GetTable("Death");
+  m_bDead = true;
   ReleaseAllSets();
   CRefPtr<StackAnim> set(new StackAnim(death, "creature", &m_pCurrentClip, "Death"));
   m_Sets["Death"] = set;

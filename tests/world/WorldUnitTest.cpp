@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "core/CollideObject.h"
+#include "core/CollisionManager.h"
 #include "mesh/LoopAnimation.h"
 #include "platform/CRuntime.h"
 #include "script/LuaArrayRecords.h"
@@ -192,4 +194,19 @@ TEST_F(WorldUnitTest, HostileArgumentsRaiseErrorsNamingTheMethod) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.code << ": " << error;
   }
   EXPECT_EQ(m_Lua.Eval("u:Distance(0, 0)"), "0") << "the figure is unharmed";
+}
+
+TEST_F(WorldUnitTest, ACollideObjectTheManagerClearedIsNeitherResolvedNorDeletedAgain) {
+  NCollisionDetection::CollisionManager* manager = NCollisionDetection::CollisionManager::Instance();
+  manager->Init(1000.0f, -1000.0f, 2000.0f, 2000.0f, 200, 200, 0);
+  const int before = NCollisionDetection::CollideObject::LiveCount();
+  CWorldUnit* unit = NewUnit("u");
+  unit->FindAnimSet("MoveWorld")->AddAnimation(WorldUnitPlainClip("walk", 20), 1);
+  m_Lua.Run("u:SetPos(10, 10) u:PlayAnim('MoveWorld')");
+  EXPECT_EQ(NCollisionDetection::CollideObject::LiveCount(), before + 1) << "made at the first play";
+  unit->FixedUpdate();
+  manager->Clear();
+  unit->FixedUpdate();
+  m_Lua.Run("u:delete()");
+  KillSingleton<NCollisionDetection::CollisionManager>();
 }
