@@ -1,4 +1,5 @@
 // The Lua face of the world figures: the methods of the class "WorldUnit".
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
