@@ -45,6 +45,8 @@ DoFile("Journal")
 
 -- The interface test screen, which the first screen opens with F2.
 DoFile("gui/TestScreen")
+-- The armies, the world figures' clips and the banners (after the test screen's Unit table).
+DoFile("armys")
 
 -- The main menu, its credits and the hero choice it opens.
 DoFile("gui/MainMenu")

@@ -16,3 +16,28 @@ Army = {
     },
   },
 }
+
+-- The wolf as a figure of the world map. The clip sets a world figure plays: MoveWorld while
+-- it wanders inside its army's circle, Stop while it faces an approaching hero, Death when it
+-- falls (played once; the figure then lies on its last frame). Each entry is
+--   {figure, first frame, loop start, loop end, last frame, weight}   (a looping clip) or
+--   {figure, first frame, last frame, weight}                         (played once)
+-- on the frames of the wolf's track (idle 0-60, walk 61-91, attack 92-122, death 123-153).
+-- The entries of one set are drawn at random by weight.
+local wolf = "creatureWolf.skm;1;creatureWolf.ska"
+Unit = Unit or {}
+Unit.Wolf = Unit.Wolf or {}
+Unit.Wolf.Animation = Unit.Wolf.Animation or {}
+Unit.Wolf.Animation.MoveWorld = { {wolf, 61, 61, 91, 91, 1} }
+Unit.Wolf.Animation.Stop = {
+  {wolf, 0, 10, 50, 60, 3},   -- stands and watches
+  {wolf, 92, 95, 118, 122, 1}, -- snaps at the air
+}
+Unit.Wolf.Animation.Death = { {wolf, 123, 153, 1} }
+
+-- The banners armies carry above one of their figures, by name. WorldFileName is the model
+-- drawn on the world map. The first banner the game makes also fixes how near the camera
+-- must be for armies to move and be drawn at all (about 230 units for this one).
+Standard = {
+  Wolves = { WorldFileName = "Banner.gdl" },
+}

@@ -54,6 +54,11 @@ WorldLevel = {
     {"compassDial.tga", 712, 8, 80, 80},
     {"compassNeedle.tga", 747, 8, 10, 80},
   },
+  Armys = {                            -- the enemy armies (WorldArmy.lua places them):
+    -- armyPos = {x, z, radius} of the army's circle on the continent, on dry meadow
+    WolfPack = { Name = "WolfPack", armyPos = {-200, 150, 40} },         -- passive
+    ForestWolves = { Name = "ForestWolves", armyPos = {120, -220, 40} }, -- aggressive
+  },
   Flares = {                           -- sun flares of each continent:
     [1] = {                            -- {texture, place along the sun's line, size}
       {"Flare1.tga", 1.0, 0.3},

@@ -25,9 +25,12 @@
 #include "script/LuaTableObject.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "world/AttackSphere.h"
 #include "world/Border.h"
+#include "world/EnemyArmy.h"
 #include "world/LuaTrigger.h"
 #include "world/WorldLevel.h"
+#include "world/WorldUnit.h"
 
 void CLuaInit::RegisterAll() {
   if (!m_bFirstRun) return;
@@ -58,13 +61,16 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterTroopIconClass();          // 14 "TroopIcon"
   nGUI::RegisterButtonClass();             // 15 "Button"
   RegisterMainMenuSceneClass();            // 16 "MainMenuSceneClass"
+  RegisterWorldUnitClass();                // 17 "WorldUnit"
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterLuaTriggerClass();               // 19 "LuaTrigger"
+  RegisterAttackSphereClass();             // 20 "AttackSphere"
   RegisterMessageClass();                  // 23 "Message"
   CWorldLevel::RegisterLuaClass();         // 25 "GUISceneClassWorld"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
   NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"
+  RegisterEnemyArmyClass();                // 32 "EnemyArmy"
 
   lua::DoFile("MainInit");
 }

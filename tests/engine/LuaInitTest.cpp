@@ -33,8 +33,11 @@
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "world/AttackSphere.h"
+#include "world/EnemyArmy.h"
 #include "world/LuaTrigger.h"
 #include "world/WorldLevel.h"
+#include "world/WorldUnit.h"
 
 namespace {
 
@@ -99,10 +102,16 @@ std::vector<ST_CLASS_ROW> Catalogue() {
                      36),
       Row<Button>("Button", {kElement, kImage, {"Conture", "Unconture", "NeedDownOnClick", "Contured"}}, 22),
       Row<CMainMenuScene>("MainMenuSceneClass", {kScene}, 6),
-      Later("WorldUnit"),
+      Row<CWorldUnit>("WorldUnit",
+                      {{"LoadAnim", "PlayAnim", "PreAttackWait", "GetCurAnimName", "SetPos", "GetPos", "SetSmoothRotY",
+                        "AddSmoothRotY", "SetRotY", "AddRotY", "MoveToPoint", "MoveToEndPoint", "IsStateUndefine",
+                        "Distance", "MoveToObject", "MoveForward", "GetAngleBetween", "Wait", "GetWidth", "GetDepth",
+                        "AttackHero", "AddAnim", "Dead", "UnDead", "SetStandart", "Disable", "Enable",
+                        "SetStateUndefine", "AddToSound", "DelFromSound"}},
+                      30),
       Row<ItemIcon>("ItemIcon", {kElement, kImage, {"InvType", "GetItem", "SetItem", "Select", "Deselect"}}, 23),
       Row<LuaTrigger>("LuaTrigger", {}, 0),
-      Later("AttackSphere"),
+      Row<AttackSphere>("AttackSphere", {{"SetPosRadius", "SetColor", "Show", "Hide"}}, 4),
       Later("EditorArmy"),
       Later("CNpc"),
       Row<CMessage>("Message", {}, 0),
@@ -116,7 +125,8 @@ std::vector<ST_CLASS_ROW> Catalogue() {
                                 {{"SetState", "SetVolume", "GetVolume", "SetNumFramesForFade", "Update"}}, 5),
       Row<NSound::UnitSoundManager>("UnitSoundManager", {{"SetVolume", "GetVolume", "PlayVolumeMusic"}}, 3),
       Later("GUISceneClass"),  // the turn engine
-      Later("EnemyArmy"),
+      Row<EnemyArmy>("EnemyArmy",
+                     {{"AddUnit", "DelUnit", "SetPos", "SetRadius", "Disable", "Enable", "SetAgressive"}}, 7),
   };
 }
 

@@ -104,7 +104,7 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
   } figures[] = {{"heroWarrior", 18, 163, "rankchange 123 162", 1.8f, 2.1f},
                  {"heroMage", 18, 163, "rankchange 123 162", 1.8f, 2.4f},
                  {"heroValkyrie", 18, 163, "rankchange 123 162", 1.8f, 2.4f},
-                 {"creatureWolf", 16, 123, "attack 92 122", 0.7f, 1.1f}};
+                 {"creatureWolf", 16, 154, "death 123 153", 0.7f, 1.1f}};
   for (const auto& figure : figures) {
     const ST_PARSED_SKM mesh = CModelFileParser::ParseSkm(folder + figure.m_pName + "0.skm");
     const std::vector<ST_PARSED_TRACK> tracks = CModelFileParser::ParseSka(folder + figure.m_pName + ".ska");

@@ -396,7 +396,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   std::vector<std::string> generated = {"studiologo.bik", "logo.bik", "intro.bik", "productlogo.bik",
                                         "fcenturygothic.dds", "fcenturygothic.dat", "colorwhiteblue.tga",
                                         "coloryellow.tga",
-                                        "tree.gdl", "house.gdl", "town.gdl", "planeident.gdl"};
+                                        "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl"};
   for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf"}) {
     for (const char* suffix : {"0.skm", ".ska", ".trk", ".clips"}) generated.push_back(std::string(figure) + suffix);
   }

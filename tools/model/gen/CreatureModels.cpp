@@ -85,6 +85,16 @@ void CCreatureModels::Wolf(CGltfDocument& document) {
     Legs(*r, pose, 0, 0);
     pose.m_RootShift = {0, -0.08f * crouch + 0.06f * lunge, 0.3f * lunge};
   });
+  rig.AddClip("death", 1.0f, [r](float t, ST_POSE& pose) {
+    // Rolls onto its side and sinks to the ground; the last frame lies still.
+    const float fall = std::min(1.0f, t / 0.8f);
+    Set(*r, pose, "Root", {0, 0, 85 * fall});
+    Set(*r, pose, "Neck", {-20 * fall, 0, 0});
+    Set(*r, pose, "Jaw", {15 * fall, 0, 0});
+    Set(*r, pose, "Tail1", {-15 * fall, 0, 0});
+    Legs(*r, pose, 20 * fall, 30 * fall);
+    pose.m_RootShift = {0, -0.3f * fall, 0};
+  });
   CPalette::AddMaterials(document);
   rig.Write(document, "Wolf");
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The demo creature: a wolf-like quadruped of 16 bones, about 0.9 units high and 1.5 long,
-// facing +z, with the clips idle, walk and attack.
+// facing +z, with the clips idle, walk, attack and death (it falls onto its side).
 #include "tools/model/gen/GltfDocument.h"
 
 class CCreatureModels {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   } models[] = {{"HeroWarrior", CHeroModels::Warrior}, {"HeroMage", CHeroModels::Mage},
                 {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
-                {"Town", CStaticModels::Town},
+                {"Town", CStaticModels::Town},        {"Banner", CStaticModels::Banner},
                 {"Grass1Tuft0", CTuftModels::Grass1Tuft0}, {"Grass1Tuft1", CTuftModels::Grass1Tuft1},
                 {"Grass1Tuft2", CTuftModels::Grass1Tuft2}, {"Grass2Tuft0", CTuftModels::Grass2Tuft0},
                 {"Grass2Tuft1", CTuftModels::Grass2Tuft1}, {"Grass2Tuft2", CTuftModels::Grass2Tuft2},

@@ -79,3 +79,15 @@ void CStaticModels::Town(CGltfDocument& document) {
   Node(document, "TownWell", {0, 0, 1}, -1, well);
   Node(document, "TownWall", {0, 0, 0}, -1, wall);
 }
+
+void CStaticModels::Banner(CGltfDocument& document) {
+  CPalette::AddMaterials(document);
+  CShapeBuilder pole(PAL_COUNT), cloth(PAL_COUNT);
+  pole.Box({0, 1.6f, 0}, {0.04f, 1.6f, 0.04f}, PAL_WOOD);
+  pole.Box({0, 3.25f, 0}, {0.07f, 0.07f, 0.07f}, PAL_GOLD);  // finial
+  pole.Box({0.35f, 3.05f, 0}, {0.4f, 0.025f, 0.025f}, PAL_WOOD);  // crossbar
+  cloth.Box({0.35f, 2.55f, 0}, {0.36f, 0.48f, 0.02f}, PAL_RED);
+  cloth.Box({0.35f, 2.6f, 0.025f}, {0.12f, 0.14f, 0.005f}, PAL_DARK);  // the wolf's-head device
+  const int banner = Node(document, "BannerPole", {0, 0, 0}, -1, pole);
+  Node(document, "BannerCloth", {0, 0, 0}, banner, cloth);
+}
