@@ -25,6 +25,7 @@
 #include "script/LuaTableObject.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "world/Hero.h"
 #include "world/LuaTrigger.h"
 
 void CLuaInit::RegisterAll() {
@@ -32,9 +33,10 @@ void CLuaInit::RegisterAll() {
   m_bFirstRun = false;
 
   // The table objects, in this order, each with the global collector:
-  // "String", "LuaWrapper", then "CWorldHero" and "CBorder" (wait for the world map).
+  // "String", "LuaWrapper", "CWorldHero", then "CBorder" (waits for the world map).
   CLuaTableObject<CRenderString>::Register("String");
   RegisterLuaWrapper();
+  CLuaTableObject<CHero>::Register("CWorldHero");
 
   // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes
   // do not exist yet (GUI elements and screens, world units, triggers, battle, editor)

@@ -305,6 +305,18 @@ HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   return D3D_OK;
 }
 
+HRESULT GLDevice::SetClipPlane(DWORD index, const float* plane) {
+  if (plane == nullptr || index >= kMaxClipPlanes) return D3DERR_INVALIDCALL;
+  std::copy(plane, plane + 4, state_.clipPlanes[index]);
+  return D3D_OK;
+}
+
+HRESULT GLDevice::GetClipPlane(DWORD index, float* plane) {
+  if (plane == nullptr || index >= kMaxClipPlanes) return D3DERR_INVALIDCALL;
+  std::copy(state_.clipPlanes[index], state_.clipPlanes[index] + 4, plane);
+  return D3D_OK;
+}
+
 HRESULT GLDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
   if (value == nullptr || state >= D3DRS_STATE_COUNT) return D3DERR_INVALIDCALL;
   *value = state_.renderStates[state];
