@@ -19,6 +19,7 @@
 #include "render/iHeightMap.h"
 #include "render/CameraInterpolator.h"
 #include "render/RenderDevice.h"
+#include "render/TextManager.h"
 #include "script/Table.h"
 #include "script/VM.h"
 #include "sound/UnitSoundManager.h"
@@ -223,7 +224,10 @@ void CHero::PlayWait() {
   m_bWalking = false;
 }
 
-bool CHero::IsKeyDown(std::uint8_t code) const { return m_pInput != nullptr && (m_pInput->m_KeyState[code] & 0x80) != 0; }
+bool CHero::IsKeyDown(std::uint8_t code) const {
+  const CInput* input = m_pInput != nullptr ? m_pInput : CSingleton<CInput>::m_instance;
+  return input != nullptr && (input->m_KeyState[code] & 0x80) != 0;
+}
 
 int CHero::ReadMoveKeys() {
   const bool forward = IsKeyDown(m_MoveKeys[0]);
@@ -327,7 +331,8 @@ bool CHero::CheckInTown() {
   for (const ST_TOWN_OUTLINE& outline : m_TownOutlines) {
     if (!outline.m_pObject->ContainsPoint(point)) continue;
     m_sTownName = outline.m_sTown;
-    if (!g_bTownMessageShown) {
+    // Shown where the scene draws its texts; without one (tools, tests) it waits for one.
+    if (!g_bTownMessageShown && CTextManager::GetCurrent() != nullptr) {
       g_bTownMessageShown = true;
       new CMessage(20.0f, "Your army will wait for you at the town gate.", "fCenturyGothic", '|', "colorWhiteBlue.tga",
                    CMessage::DEFAULT_FADE);

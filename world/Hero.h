@@ -95,6 +95,8 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   StackAnim* GetClipSet(E_CLIP_SET clip) const { return m_ClipSets[clip].Get(); }
   StackAnim* GetCurrentClipSet() const { return m_pCurrentSet; }
   CSimpleAnimation* GetCurrentClip() const { return m_pCurrentClip; }
+  // The slot every clip set writes the clip it plays into.
+  CSimpleAnimation** GetClipSlot() { return &m_pCurrentClip; }
   // A town's outline (model name) tells when the hero is in the town; the outline of the
   // model name + "Collision" is an obstacle.
   void AddObstacle(const std::string& modelName, float x, float z, const std::string& townName);
