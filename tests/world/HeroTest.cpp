@@ -23,6 +23,7 @@
 #include "script/LuaTableObject.h"
 #include "script/Table.h"
 #include "tests/mesh/TrackMesh.h"
+#include "tests/support/ContentFile.h"
 #include "tests/script/ScriptTestEnv.h"
 
 namespace {
@@ -256,6 +257,32 @@ TEST_F(HeroTest, ExperienceIsSharedByClass) {
     EXPECT_EQ(m_pHero->GetLeaderExp() - leader, c.leader) << c.type << " " << c.amount;
     EXPECT_EQ(m_pHero->GetMageExp() - mage, c.mage) << c.type << " " << c.amount;
   }
+}
+
+TEST(HeroContentTest, EveryClassOfTheGameHasWhatTheWorldMapReads) {
+  CScriptEnv lua;
+  lua.Run(ContentFile("Hero.lua").c_str());
+  lua.Run(R"(
+    problems = ''
+    local function check(ok, what) if not ok then problems = problems .. what .. '; ' end end
+    for _, name in ipairs({'Warrior', 'Mage', 'Valkyr'}) do
+      local class = Hero[name]
+      local skin = class.Skins[class.BaseSkin]
+      check(skin ~= nil, name .. ' BaseSkin')
+      for _, clip in ipairs({'WaitWorld', 'MoveWorld', 'WalkBack', 'RotateLeft', 'RotateRight', 'Idle', 'Walk'}) do
+        local list = skin and skin.Animation[clip]
+        check(list and #list > 0 and #list[1] == 4 and list[1][2] <= list[1][3], name .. ' ' .. clip)
+      end
+      local s = class.Start
+      check(type(s.x) == 'number' and type(s.z) == 'number' and type(s.rot) == 'number', name .. ' Start')
+      check(type(s.preset) == 'string' and type(s.to) == 'string', name .. ' Start presets')
+      check(type(class.beginBattleExp) == 'number' and type(class.beginMagicExp) == 'number', name .. ' exp')
+      check(#class.AngleIncrLeft > 0 and #class.AngleIncrRight > 0, name .. ' turns')
+    end
+    check(type(Hero.Inventory.Init) == 'function', 'Inventory.Init')
+    check(type(Unit.Hero.BattleParams) == 'table', 'Unit.Hero.BattleParams')
+  )");
+  EXPECT_EQ(lua.Eval("problems"), "");
 }
 
 class WorldHeroScriptTest : public HeroTest {
