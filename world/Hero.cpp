@@ -87,10 +87,10 @@ CHero::~CHero() noexcept(false) {
   for (const ST_TOWN_OUTLINE& outline : m_TownOutlines) delete outline.m_pObject;
   for (CollideObject* obstacle : m_TownObstacles) delete obstacle;
   for (CRenderObject3D* anchor : m_Anchors) delete anchor;
-  delete m_pCollide;
   if (CollisionManager* manager = CSingleton<CollisionManager>::m_instance) {
     if (manager->GetHeroObject() == m_pCollide) manager->SetHeroObject(nullptr);
   }
+  delete m_pCollide;
   delete m_pShadow;
   if (s_pInstance == this) s_pInstance = nullptr;
   m_pCurrentSet = nullptr;
