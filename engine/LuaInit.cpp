@@ -28,6 +28,7 @@
 #include "world/AttackSphere.h"
 #include "world/Border.h"
 #include "world/EnemyArmy.h"
+#include "world/Hero.h"
 #include "world/LuaTrigger.h"
 #include "world/WorldLevel.h"
 #include "world/WorldUnit.h"
@@ -37,9 +38,10 @@ void CLuaInit::RegisterAll() {
   m_bFirstRun = false;
 
   // The table objects, in this order, each with the global collector:
-  // "String", "LuaWrapper", then "CWorldHero" (waits for the hero) and "CBorder".
+  // "String", "LuaWrapper", "CWorldHero", then "CBorder".
   CLuaTableObject<CRenderString>::Register("String");
   RegisterLuaWrapper();
+  CLuaTableObject<CHero>::Register("CWorldHero");
   CBorder::Register();
 
   // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes

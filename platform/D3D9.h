@@ -67,6 +67,7 @@ struct D3DCAPS9 {
   DWORD VertexProcessingCaps;
   DWORD MaxTextureWidth;
   DWORD MaxTextureHeight;
+  DWORD MaxUserClipPlanes;
 };
 
 // The device and its creation parameters: platform/D3D9Device.h.

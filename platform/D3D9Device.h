@@ -99,6 +99,11 @@ class IDirect3DDevice9 {
   virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
   virtual HRESULT GetLightEnable(DWORD index, BOOL* enable) = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+  // User clip plane i (below the caps' MaxUserClipPlanes) as (a, b, c, d) in world space:
+  // with bit i of D3DRS_CLIPPLANEENABLE set, only points where a x + b y + c z + d >= 0 are
+  // drawn.
+  virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
+  virtual HRESULT GetClipPlane(DWORD index, float* plane) = 0;
   virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
   virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;

@@ -501,6 +501,7 @@ HRESULT GLDevice::GetDeviceCaps(D3DCAPS9* caps) {
   caps->TextureCaps = 0;
   caps->VertexProcessingCaps = D3DVTXPCAPS_TWEENING;
   caps->MaxTextureWidth = caps->MaxTextureHeight = static_cast<DWORD>(gl.maxTextureSize);
+  caps->MaxUserClipPlanes = kMaxClipPlanes;
   return D3D_OK;
 }
 

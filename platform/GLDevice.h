@@ -102,6 +102,8 @@ class GLDevice final : public IDirect3DDevice9 {
   HRESULT LightEnable(DWORD index, BOOL enable) override;
   HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT SetClipPlane(DWORD index, const float* plane) override;
+  HRESULT GetClipPlane(DWORD index, float* plane) override;
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
   HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;

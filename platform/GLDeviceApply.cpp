@@ -151,6 +151,8 @@ void GLDevice::ApplyRaster() {
   // The image is stored with Direct3D's y direction, which keeps Direct3D's clockwise as GL's
   // counter-clockwise: culling D3DCULL_CCW triangles is culling GL's back faces.
   cache_.FrontFace(GL_CCW);
+  cache_.Enable(CGLStateCache::E_CLIP_DISTANCE0, (rs[D3DRS_CLIPPLANEENABLE] & 1u) != 0);
+  cache_.Enable(CGLStateCache::E_CLIP_DISTANCE1, (rs[D3DRS_CLIPPLANEENABLE] & 2u) != 0);
   const DWORD cull = rs[D3DRS_CULLMODE];
   cache_.Enable(CGLStateCache::E_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW);
   if (cull == D3DCULL_CW) cache_.CullFace(GL_FRONT);

@@ -55,6 +55,10 @@ void GLDevice::MarkRenderStateDirty(D3DRENDERSTATETYPE state) {
     case D3DRS_VERTEXBLEND:
       dirtyProgram_ = true;  // the generated vertex shader tweens only while it is on
       break;
+    case D3DRS_CLIPPLANEENABLE:
+      dirtyRaster_ = true;                      // the clip distances GL uses
+      stamps_[kGroupTransforms] = NextStamp();  // ... and the planes of the shaders
+      break;
     case D3DRS_TWEENFACTOR:
       stamps_[kGroupTween] = NextStamp();
       break;
@@ -302,6 +306,19 @@ HRESULT GLDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   BeforeChange(static_cast<unsigned>(state));
   state_.renderStates[state] = value;
   MarkRenderStateDirty(state);
+  return D3D_OK;
+}
+
+HRESULT GLDevice::SetClipPlane(DWORD index, const float* plane) {
+  if (plane == nullptr || index >= kMaxClipPlanes) return D3DERR_INVALIDCALL;
+  std::copy(plane, plane + 4, state_.clipPlanes[index]);
+  stamps_[kGroupTransforms] = NextStamp();  // uploaded with the transforms it depends on
+  return D3D_OK;
+}
+
+HRESULT GLDevice::GetClipPlane(DWORD index, float* plane) {
+  if (plane == nullptr || index >= kMaxClipPlanes) return D3DERR_INVALIDCALL;
+  std::copy(state_.clipPlanes[index], state_.clipPlanes[index] + 4, plane);
   return D3D_OK;
 }
 

@@ -14,6 +14,8 @@ class GLVertexDeclaration;
 
 // Texture units (samplers) and fixed-function stages the device keeps state for.
 constexpr DWORD kMaxSamplers = 16;
+// User clip planes (gl_ClipDistance 0 .. kMaxClipPlanes - 1).
+constexpr DWORD kMaxClipPlanes = 2;
 
 struct GLStreamSource {
   GLVertexBuffer* buffer = nullptr;
@@ -38,6 +40,7 @@ struct GLDeviceState {
   D3DVIEWPORT9 viewport{};
   RECT scissor{};
   D3DMATERIAL9 material{};
+  float clipPlanes[kMaxClipPlanes][4] = {};  // world space (a, b, c, d)
   std::map<DWORD, GLLightSlot> lights;
   // The vertex layout: an FVF code, or a declaration (the FVF then reads 0).
   DWORD fvf = 0;

@@ -65,6 +65,25 @@ void GLDevice::UploadUniforms() {
     UniformMatrix(u[kUViewProj], viewProj_);
     UniformMatrix(u[kUWorldViewProj], worldViewProj_);
     if (u[kUNormalMatrix] >= 0) gl.UniformMatrix3fv(u[kUNormalMatrix], 1, GL_TRUE, normalMatrix_);
+    if (u[kUClipPlane] >= 0) {
+      // A world point w has clip position c = w * VP, so the world plane n (w . n >= 0) is
+      // the clip plane VP^-1 n (c . VP^-1 n >= 0). A plane that is off keeps everything in
+      // front of the eye (distance w): some GL drivers clip by every distance the shader
+      // writes while no clip distance is enabled.
+      D3DXMATRIX inverse;
+      const D3DXMATRIX viewProj(viewProj_);
+      const bool invertible = D3DXMatrixInverse(&inverse, nullptr, &viewProj) != nullptr;
+      float planes[kMaxClipPlanes][4] = {};
+      for (DWORD i = 0; i < kMaxClipPlanes; ++i) {
+        if (!invertible || (rs[D3DRS_CLIPPLANEENABLE] & (1u << i)) == 0) {
+          planes[i][3] = 1.0f;
+          continue;
+        }
+        for (int row = 0; row < 4; ++row)
+          for (int col = 0; col < 4; ++col) planes[i][row] += inverse.m[row][col] * state_.clipPlanes[i][col];
+      }
+      gl.Uniform4fv(u[kUClipPlane], kMaxClipPlanes, &planes[0][0]);
+    }
     p.groupStamp[kGroupTransforms] = stamps_[kGroupTransforms];
   }
 

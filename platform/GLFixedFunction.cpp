@@ -18,6 +18,7 @@ constexpr const char* kBuiltinNames[kUBuiltinCount] = {
     "d3d_LightSpecular", "d3d_LightAmbient", "d3d_LightPosition", "d3d_LightDirection", "d3d_LightAttenuation",
     "d3d_LightSpot",    "d3d_TextureFactor", "d3d_StageConstant", "d3d_AlphaTest",    "d3d_SpecularEnable",
     "d3d_FogColor",     "d3d_Fog",           "d3d_TweenFactor",   "d3d_VSConstant",
+    "d3d_ClipPlane",
 };
 
 constexpr const char* kBatchMatrixNames[4] = {"d3d_BatchMatrix0", "d3d_BatchMatrix1", "d3d_BatchMatrix2",
@@ -90,10 +91,15 @@ uniform vec4 d3d_LightSpot[8];
 uniform vec4 d3d_Fog;
 // The constant registers of SetVertexShaderConstantF.
 uniform vec4 d3d_VSConstant[96];
+// The user clip planes in Direct3D clip space (SetClipPlane's world-space planes taken
+// through the inverse view-projection); GL uses the distances of the enabled ones only.
+uniform vec4 d3d_ClipPlane[2];
 
 // Turns a clip-space position with Direct3D conventions into GL's: the image is stored top
 // row first, pixel centres sit on integer coordinates, and depth may need -1..1.
 vec4 d3d_FixPosition(vec4 p) {
+  gl_ClipDistance[0] = dot(p, d3d_ClipPlane[0]);
+  gl_ClipDistance[1] = dot(p, d3d_ClipPlane[1]);
   p.y = -p.y;
   p.xy += d3d_PosFixup.xy * p.w;
   if (d3d_PosFixup.z != 0.0) p.z = 2.0 * p.z - p.w;

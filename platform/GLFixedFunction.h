@@ -122,6 +122,7 @@ enum GLBuiltinUniform : unsigned {
   kUFog,
   kUTweenFactor,
   kUVSConstant,
+  kUClipPlane,
   kUBuiltinCount,
 };
 const char* BuiltinUniformName(unsigned uniform);

@@ -14,7 +14,8 @@ std::uint32_t Bits(float value) {
 
 constexpr GLenum kCapabilities[CGLStateCache::E_CAPABILITY_COUNT] = {
     GL_DEPTH_TEST,   GL_BLEND,          GL_CULL_FACE,          GL_STENCIL_TEST,
-    GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE,
+    GL_SCISSOR_TEST, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_LINE, GL_CLIP_DISTANCE0,
+    GL_CLIP_DISTANCE1,
 };
 
 constexpr GLenum kSamplerNames[CGLStateCache::E_BORDER_RED] = {

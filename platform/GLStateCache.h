@@ -18,6 +18,8 @@ class CGLStateCache {
     E_SCISSOR_TEST,
     E_POLYGON_OFFSET_FILL,
     E_POLYGON_OFFSET_LINE,
+    E_CLIP_DISTANCE0,  // user clip planes 0 and 1
+    E_CLIP_DISTANCE1,
     E_CAPABILITY_COUNT,
   };
   // Parameters of a sampler object.

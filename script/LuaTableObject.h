@@ -9,6 +9,11 @@
 //   T(lua_State* L, CCollector* collector);  // reads the creation call's arguments itself
 //   static const ST_LUA_TABLE_METHOD<T>* LuaTableMethods();  // optional; null name ends it
 //
+// A class may declare `static constexpr bool LUA_FULL_USERDATA = true`: element 0 is then a
+// full userdata holding the object, which the object clears when it is deleted (and which
+// forgets the object when Lua collects it), so that copies of element 0 never follow a
+// deleted object.
+//
 // A method called on anything but a table whose element 0 is a live object made by this
 // form throws "В функцию [<name>::<method>] передали self == 0", as the class binding does.
 // The creation function and the methods enter through CLuaGuard.
@@ -58,8 +63,16 @@ class CLuaTableObject {
       lua_pushcclosure(L, CLuaGuard::Call<Dispatch>, 1);
       lua_rawset(L, table);
     }
-    T* object = new CMade(L, m_pCollector);
-    lua_pushlightuserdata(L, object);
+    CMade* object = new CMade(L, m_pCollector);
+    if constexpr (FULL_USERDATA) {
+      auto** slot = static_cast<CMade**>(lua_newuserdata(L, sizeof(CMade*)));
+      *slot = object;
+      object->m_ppSlot = slot;
+      PushSlotMetatable(L);
+      lua_setmetatable(L, -2);
+    } else {
+      lua_pushlightuserdata(L, static_cast<T*>(object));
+    }
     lua_rawseti(L, table, 0);
     lua_pushvalue(L, table);
     return 1;
@@ -87,8 +100,56 @@ class CLuaTableObject {
   class CMade final : public T {
    public:
     CMade(lua_State* L, CCollector* collector) : T(L, collector) { Live().insert(this); }
-    ~CMade() override { Live().erase(this); }
+    ~CMade() override {
+      Live().erase(this);
+      if (m_ppSlot != nullptr) *m_ppSlot = nullptr;
+    }
+    // The full userdata of element 0 while Lua keeps it (see LUA_FULL_USERDATA).
+    CMade** m_ppSlot = nullptr;
   };
+
+  static constexpr bool FULL_USERDATA = [] {
+    if constexpr (requires { T::LUA_FULL_USERDATA; }) {
+      return T::LUA_FULL_USERDATA;
+    } else {
+      return false;
+    }
+  }();
+
+  // Lua collects a slot: its object, if still alive, no longer points back at it.
+  static int CollectSlot(lua_State* L) {
+    auto** slot = static_cast<CMade**>(lua_touserdata(L, 1));
+    if (slot != nullptr && *slot != nullptr) (*slot)->m_ppSlot = nullptr;
+    return 0;
+  }
+
+  // The metatable of this form's slots, one per class and Lua state (kept in the registry
+  // under the address of this function).
+  static void PushSlotMetatable(lua_State* L) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&PushSlotMetatable));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushcfunction(L, CollectSlot);
+    lua_setfield(L, -2, "__gc");
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&PushSlotMetatable));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  }
+
+  // The object of a slot of this form; null for any other value or a cleared slot.
+  static T* FromSlot(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+    PushSlotMetatable(L);
+    const bool ours = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    if (!ours) return nullptr;
+    CMade* object = *static_cast<CMade**>(lua_touserdata(L, index));
+    return object;
+  }
 
   // Never destroyed: a collector may delete the objects after this file's statics are gone.
   static std::unordered_set<const T*>& Live() {
@@ -116,7 +177,12 @@ class CLuaTableObject {
   static T* Self(lua_State* L) {
     if (!lua_istable(L, 1)) return nullptr;
     lua_rawgeti(L, 1, 0);
-    auto* object = lua_islightuserdata(L, -1) ? static_cast<T*>(lua_touserdata(L, -1)) : nullptr;
+    T* object = nullptr;
+    if constexpr (FULL_USERDATA) {
+      object = FromSlot(L, -1);
+    } else if (lua_islightuserdata(L, -1)) {
+      object = static_cast<T*>(lua_touserdata(L, -1));
+    }
     lua_pop(L, 1);
     return IsAlive(object) ? object : nullptr;
   }

@@ -85,17 +85,18 @@ endforeach()
 # static models (name.gdl).
 set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
 set(_model_sources "")
-foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner)
+foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody)
   list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
   COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
-          Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner
+          Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
   DEPENDS corvanex-modelgen
   COMMENT "Generating the demo models"
   VERBATIM)
-foreach(_figure heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf)
+foreach(_figure heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
+        WarriorAppearance:WarriorAppearance)
   string(REPLACE ":" ";" _pair ${_figure})
   list(GET _pair 0 _name)
   list(GET _pair 1 _source)
@@ -120,6 +121,16 @@ foreach(_scenery Tree House Town Continent1Borders Castle CastleGate Cart Banner
     VERBATIM)
   list(APPEND _generated_files ${_generated_dir}/${_scenery}.gdl)
 endforeach()
+# The pillar of light of the hero's appearance: an animated model ("body", 45 frames).
+add_custom_command(
+  OUTPUT ${_generated_dir}/body.gdl
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
+  COMMAND $<TARGET_FILE:corvanex-model> gdl ${_model_sources_dir}/AppearanceBody.gltf ${_generated_dir}/body.gdl
+          --animated
+  DEPENDS corvanex-model ${_model_sources_dir}/AppearanceBody.gltf
+  COMMENT "Converting the model body"
+  VERBATIM)
+list(APPEND _generated_files ${_generated_dir}/body.gdl)
 # Models kept as small source files (tools/model/sources): the hero choice's ground plane.
 set(_model_files_dir ${CMAKE_SOURCE_DIR}/tools/model/sources)
 foreach(_model PlaneIdent)

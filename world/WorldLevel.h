@@ -328,7 +328,6 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
     WK_COUNT
   };
   bool IsKeyHeld(E_WORLD_KEY key) const;
-  void SetCursorState(const std::string& state);
   void Refresh3DControls();
   void ClearInput();
   // Calls GUIScene[screen][function](GUIScene[screen], "game0").

@@ -39,11 +39,6 @@ CameraInterpolator* Interpolator() { return CSingleton<CameraInterpolator>::m_in
 
 }  // namespace
 
-void CWorldLevel::SetCursorState(const std::string& state) {
-  m_sCursorState = state;
-  if (CCursor* cursor = CSingleton<CCursor>::m_instance) cursor->SetState(state);
-}
-
 void CWorldLevel::Refresh3DControls() {
   if (m_p3DControls != nullptr) m_p3DControls->UpdateNow();
 }

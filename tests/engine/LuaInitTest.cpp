@@ -191,7 +191,7 @@ TEST_F(LuaInitTest, RegistersEveryClassInOrderWithItsMethodSetsThenRunsMainInit)
   // The table objects, the classes of this build in the catalogue's order, then "MainInit",
   // which finds the classes there.
   const std::vector<ST_CLASS_ROW> catalogue = Catalogue();
-  Names expected = {"String", "LuaWrapper", "CBorder"};
+  Names expected = {"String", "LuaWrapper", "CWorldHero", "CBorder"};
   for (const ST_CLASS_ROW& row : catalogue) {
     if (row.metatableKey != nullptr && std::find(expected.begin(), expected.end(), row.name) == expected.end())
       expected.emplace_back(row.name);

@@ -396,8 +396,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   std::vector<std::string> generated = {"studiologo.bik", "logo.bik", "intro.bik", "productlogo.bik",
                                         "fcenturygothic.dds", "fcenturygothic.dat", "colorwhiteblue.tga",
                                         "coloryellow.tga",
-                                        "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl"};
-  for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf"}) {
+                                        "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl", "body.gdl"};
+  for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf", "warriorappearance"}) {
     for (const char* suffix : {"0.skm", ".ska", ".trk", ".clips"}) generated.push_back(std::string(figure) + suffix);
   }
   for (const char* colour : {"skin", "steel", "red", "blue", "leather", "gold", "white", "wood", "leaf", "roof",

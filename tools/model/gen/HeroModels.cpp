@@ -112,10 +112,8 @@ void Finish(CRig& rig, CGltfDocument& document, const std::string& name, float a
   rig.Write(document, name);
 }
 
-}  // namespace
-
-void CHeroModels::Warrior(CGltfDocument& document) {
-  CRig rig(PAL_COUNT);
+// The warrior: his body and gear.
+void WarriorFigure(CRig& rig) {
   Body(rig, {PAL_STEEL, PAL_RED, PAL_RED, PAL_LEATHER, PAL_DARK});
   CShapeBuilder& s = rig.Shapes();
   const int head = rig.Bone("Head"), leftArm = rig.Bone("Forearm.L"), rightHand = rig.Bone("Hand.R");
@@ -125,7 +123,51 @@ void CHeroModels::Warrior(CGltfDocument& document) {
   s.Box({0.35f, 1.08f, 0.02f}, {0.01f, 0.08f, 0.06f}, PAL_GOLD, {leftArm});
   s.Box({-0.25f, 0.91f, 0.08f}, {0.06f, 0.015f, 0.015f}, PAL_GOLD, {rightHand});  // sword guard
   s.Box({-0.25f, 0.91f, 0.38f}, {0.012f, 0.03f, 0.28f}, PAL_STEEL, {rightHand});  // blade
+}
+
+}  // namespace
+
+void CHeroModels::Warrior(CGltfDocument& document) {
+  CRig rig(PAL_COUNT);
+  WarriorFigure(rig);
   Finish(rig, document, "HeroWarrior", 150);
+}
+
+void CHeroModels::WarriorAppearance(CGltfDocument& document) {
+  CRig rig(PAL_COUNT);
+  WarriorFigure(rig);
+  const CRig* r = &rig;
+  // 386 frames at 30 per second: 385 intervals. Crouched (0 - 4 s), rising (4 - 8 s), the
+  // sword raised (8 - 10.5 s), lowered into the stance.
+  constexpr float kSeconds = 385.0f / 30.0f;
+  rig.AddClip("appear", kSeconds, [r](float t, ST_POSE& pose) {
+    const float crouch = 1 - Smooth((t - 4.0f) / 4.0f);
+    const float raise = Smooth((t - 8.0f) / 1.0f) * (1 - Smooth((t - 10.5f) / 1.5f));
+    const float breath = std::sin(2 * kPi * t / 2.0f);
+    Sides(*r, pose, "Thigh", {-80 * crouch, 0, 0}, {-20 * crouch, 0, 0});
+    Sides(*r, pose, "Shin", {100 * crouch, 0, 0}, {60 * crouch, 0, 0});
+    Turn(*r, pose, "Chest", {25 * crouch + 2 * breath, 0, 0});
+    Turn(*r, pose, "Head", {20 * crouch - 10 * raise, 0, 0});
+    Sides(*r, pose, "UpperArm", {0, 0, 6 + 10 * crouch}, {-150 * raise, 0, 8 + 10 * crouch});
+    Sides(*r, pose, "Forearm", {-8, 0, 0}, {-8 - 30 * raise, 0, 0});
+    pose.m_RootShift = {0, -0.45f * crouch, 0};
+  });
+  CPalette::AddMaterials(document);
+  rig.Write(document, "WarriorAppearance");
+}
+
+void CHeroModels::AppearanceBody(CGltfDocument& document) {
+  CRig rig(PAL_COUNT);
+  const int root = rig.AddBone("Root", -1, {0, 0, 0});
+  CShapeBuilder& s = rig.Shapes();
+  s.Box({0, 1.5f, 0}, {0.25f, 1.5f, 0.25f}, PAL_GOLD, {root});   // the pillar
+  s.Box({0, 0.02f, 0}, {0.6f, 0.02f, 0.6f}, PAL_WHITE, {root});  // its glow on the ground
+  // 45 frames at 30 per second: 44 intervals.
+  rig.AddClip("rise", 44.0f / 30.0f, [](float t, ST_POSE& pose) {
+    pose.m_RootShift = {0, -3.0f * (1 - Smooth(t / (44.0f / 30.0f))), 0};
+  });
+  CPalette::AddMaterials(document);
+  rig.Write(document, "AppearanceBody");
 }
 
 void CHeroModels::Mage(CGltfDocument& document) {

@@ -11,4 +11,10 @@ class CHeroModels {
   static void Warrior(CGltfDocument& document);
   static void Mage(CGltfDocument& document);
   static void Valkyrie(CGltfDocument& document);
+  // The warrior's appearance at the start of a game: one clip "appear" of 386 frames (at 30
+  // per second) in which he rises from a crouch, lifts his sword and settles into his stance.
+  static void WarriorAppearance(CGltfDocument& document);
+  // The pillar of light that the warrior appears in: one bone, one clip "rise" of 45 frames
+  // in which the pillar comes up out of the ground.
+  static void AppearanceBody(CGltfDocument& document);
 };

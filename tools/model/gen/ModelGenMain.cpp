@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
                 {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
                 {"Town", CStaticModels::Town},        {"Banner", CStaticModels::Banner},
+                {"WarriorAppearance", CHeroModels::WarriorAppearance}, {"AppearanceBody", CHeroModels::AppearanceBody},
                 {"Grass1Tuft0", CTuftModels::Grass1Tuft0}, {"Grass1Tuft1", CTuftModels::Grass1Tuft1},
                 {"Grass1Tuft2", CTuftModels::Grass1Tuft2}, {"Grass2Tuft0", CTuftModels::Grass2Tuft0},
                 {"Grass2Tuft1", CTuftModels::Grass2Tuft1}, {"Grass2Tuft2", CTuftModels::Grass2Tuft2},

@@ -1,0 +1,225 @@
+// The hero's face to the scripts (the CWorldHero table object), its saved state and the
+// town outlines it checks itself against.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/CollideObject.h"
+#include "core/CollisionManager.h"
+#include "core/GameException.h"
+#include "mesh/GdlModel.h"
+#include "mesh/MO3DManager.h"
+#include "render/Camera.h"
+#include "render/iHeightMap.h"
+#include "script/Table.h"
+#include "terrain/Continent.h"
+#include "world/Hero.h"
+#include "world/WorldLevel.h"
+
+using NCollisionDetection::CollideObject;
+using NCollisionDetection::CollisionManager;
+
+namespace {
+
+// Argument i of a method as a finite number; anything else is an error naming the method.
+float HeroFiniteArgument(lua_State* L, int index, const char* method) {
+  const double value = lua_tonumber(L, index);
+  if (!lua_isnumber(L, index) || !std::isfinite(value))
+    THROW_GAME_EXCEPTION(std::string("CWorldHero::") + method + ": argument " + std::to_string(index - 1) +
+                         " is not a finite number");
+  return static_cast<float>(value);
+}
+
+// The x and z of every 32-byte vertex of the model's first node: the outline of a town.
+std::vector<D3DXVECTOR2> HeroModelOutline(const std::string& modelName) {
+  CMO3DManager* cache = CSingleton<CMO3DManager>::Instance();
+  CGdlModel* model = cache->Get(modelName, 6);
+  std::vector<D3DXVECTOR2> outline;
+  if (!model->m_Nodes.empty() && model->m_Nodes.front()->m_pMesh) {
+    const std::vector<std::uint8_t>& bytes = model->m_Nodes.front()->m_pMesh->m_Vertices;
+    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) {
+      float x = 0.0f, z = 0.0f;
+      std::memcpy(&x, &bytes[at], sizeof x);
+      std::memcpy(&z, &bytes[at + 8], sizeof z);
+      outline.emplace_back(x, z);
+    }
+  }
+  cache->Release(modelName);
+  return outline;
+}
+
+}  // namespace
+
+const ST_LUA_TABLE_METHOD<CHero>* CHero::LuaTableMethods() {
+  static const ST_LUA_TABLE_METHOD<CHero> methods[] = {
+      {"GetPos", &CHero::LuaGetPos},
+      {"GetGold", &CHero::LuaGetGold},
+      {"AddGold", &CHero::LuaAddGold},
+      {"SubGold", &CHero::LuaSubGold},
+      {"GetLiderExp", &CHero::LuaGetLiderExp},
+      {"GetMageExp", &CHero::LuaGetMageExp},
+      {"GetTable", &CHero::LuaGetTable},
+      {"GetBattleCoef", &CHero::LuaGetBattleCoef},
+      {"GetMagicCoef", &CHero::LuaGetMagicCoef},
+      {"Level", &CHero::LuaLevel},
+      {"Type", &CHero::LuaType},
+      {"SetPos", &CHero::LuaSetPos},
+      {"ChangeSkin", &CHero::LuaChangeSkin},
+      {"ChangeLevel", &CHero::LuaChangeLevel},
+      {nullptr, nullptr},
+  };
+  return methods;
+}
+
+int CHero::LuaGetPos(lua_State* L) {
+  lua_pushnumber(L, m_bInTown ? IN_TOWN_POS : m_vPosition.x);
+  lua_pushnumber(L, m_bInTown ? IN_TOWN_POS : m_vPosition.z);
+  return 2;
+}
+
+int CHero::LuaGetGold(lua_State* L) {
+  lua_pushnumber(L, m_nGold);
+  return 1;
+}
+
+int CHero::LuaAddGold(lua_State* L) {
+  AddGold(static_cast<int>(HeroFiniteArgument(L, 2, "AddGold")));
+  return 0;
+}
+
+int CHero::LuaSubGold(lua_State* L) {
+  SubGold(static_cast<int>(HeroFiniteArgument(L, 2, "SubGold")));
+  return 0;
+}
+
+int CHero::LuaGetLiderExp(lua_State* L) {
+  lua_pushnumber(L, m_nLeaderExp);
+  return 1;
+}
+
+int CHero::LuaGetMageExp(lua_State* L) {
+  lua_pushnumber(L, m_nMageExp);
+  return 1;
+}
+
+int CHero::LuaGetTable(lua_State* L) {
+  lua_getglobal(L, "Unit");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "Hero");
+    lua_remove(L, -2);
+  }
+  return 1;
+}
+
+int CHero::LuaGetBattleCoef(lua_State* L) {
+  lua_pushnumber(L, m_eType == Warrior ? 0.6 : m_eType == Mage ? 0.4 : 0.5);
+  return 1;
+}
+
+int CHero::LuaGetMagicCoef(lua_State* L) {
+  lua_pushnumber(L, m_eType == Warrior ? 0.4 : m_eType == Mage ? 0.6 : 0.5);
+  return 1;
+}
+
+int CHero::LuaLevel(lua_State* L) {
+  lua_pushnumber(L, m_nLevel + 1);
+  return 1;
+}
+
+int CHero::LuaType(lua_State* L) {
+  lua_pushstring(L, TypeName(m_eType));
+  return 1;
+}
+
+int CHero::LuaSetPos(lua_State* L) {
+  const float x = HeroFiniteArgument(L, 2, "SetPos");
+  const float z = HeroFiniteArgument(L, 3, "SetPos");
+  const float yaw = HeroFiniteArgument(L, 4, "SetPos");
+  SetPos(x, z, yaw);
+  return 0;
+}
+
+int CHero::LuaChangeSkin(lua_State* L) {
+  const char* skin = lua_tostring(L, 2);
+  if (skin == nullptr) THROW_GAME_EXCEPTION("CWorldHero::ChangeSkin: the skin name is not a string");
+  SetSkin(skin);
+  return 0;
+}
+
+int CHero::LuaChangeLevel(lua_State* /*L*/) {
+  if (CWorldLevel* level = CWorldLevel::GetCurrent()) level->ChangeHeroLevel();
+  return 0;
+}
+
+void CHero::SetPos(float x, float z, float yaw) {
+  Show();
+  m_vPreviousPosition = D3DXVECTOR3(m_vPosition.x, 0.0f, m_vPosition.z);
+  m_vPosition = D3DXVECTOR3(x, iHeightMap::GetTerrainHeight(x, z), z);
+  m_bPositionDirty = true;
+  m_bGroundPlacementChanged = true;
+  m_vRotation.y = yaw;
+  m_bRotationDirty = true;
+  UpdateNow();
+  ApplyCameraPreset("p1");
+}
+
+void CHero::Save(nScript::Table& target) {
+  const nScript::Table heroPos(nScript::Table::ECreate::New);
+  const nScript::Table pos(nScript::Table::ECreate::New);
+  pos.SetNumber("x", m_vPosition.x);
+  pos.SetNumber("z", m_vPosition.z);
+  pos.SetNumber("roty", m_vRotation.y);
+  heroPos.SetTable("pos", pos);
+  heroPos.SetNumber("type", static_cast<float>(m_eType));
+  target.SetTable("HeroPos", heroPos);
+}
+
+void CHero::Load(nScript::Table& source) {
+  const nScript::Table heroPos = source.GetTable("HeroPos");
+  const nScript::Table pos = heroPos.GetTable("pos");
+  if (m_bChangeContinent) {
+    m_bChangeContinent = false;
+  } else {
+    const float x = pos.GetNumber("x");
+    const float z = pos.GetNumber("z");
+    const float yaw = pos.GetNumber("roty");
+    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(yaw))
+      THROW_GAME_EXCEPTION("CHero::Load: HeroPos.pos is not a finite position");
+    SetGroundPosition(x, z);
+    m_vRotation.y = yaw;
+    m_bRotationDirty = true;
+  }
+  const float type = heroPos.GetNumber("type");
+  if (!(type >= 0.0f && type < 3.0f)) THROW_GAME_EXCEPTION("CHero::Load: HeroPos.type is not a hero class");
+  m_eType = static_cast<E_HERO_TYPE>(static_cast<int>(type));
+  m_sName = TypeName(m_eType);
+  UpdateNow();
+  FollowWithCamera();
+  if (CCamera* camera = CSingleton<CCamera>::m_instance) camera->UpdateNow();
+  if (m_pContinent != nullptr) m_pContinent->Retesselate();
+}
+
+CollideObject* CHero::MakeAnchoredObject(float x, float z, bool registerIt) {
+  auto* anchor = new PositionObject(x, z);
+  m_Anchors.push_back(anchor);
+  auto* object = new CollideObject(anchor, true, 100, registerIt, false);
+  object->SyncPosition();
+  return object;
+}
+
+void CHero::AddTownOutline(const std::vector<D3DXVECTOR2>& outline, float x, float z, const std::string& townName) {
+  CollideObject* object = MakeAnchoredObject(x, z, false);
+  m_TownOutlines.push_back({object, townName});
+  object->SetPolygon(outline.data(), static_cast<unsigned>(outline.size()));
+  // The outline alone decides: no circle around the anchor.
+  object->ClearCircle();
+}
+
+void CHero::AddObstacle(const std::string& modelName, float x, float z, const std::string& townName) {
+  AddTownOutline(HeroModelOutline(modelName), x, z, townName);
+  const std::vector<D3DXVECTOR2> walls = HeroModelOutline(modelName + "Collision");
+  CollideObject* obstacle = MakeAnchoredObject(x, z, CSingleton<CollisionManager>::m_instance != nullptr);
+  m_TownObstacles.push_back(obstacle);
+  obstacle->SetPolygon(walls.data(), static_cast<unsigned>(walls.size()));
+  obstacle->ClearCircle();
+}
