@@ -39,5 +39,5 @@ Unit.Wolf.Animation.Death = { {wolf, 123, 153, 1} }
 -- drawn on the world map. The first banner the game makes also fixes how near the camera
 -- must be for armies to move and be drawn at all (about 230 units for this one).
 Standard = {
-  Wolves = { WorldFileName = "Banner.gdl" },
+  Wolves = { WorldFileName = "Banner" },
 }

@@ -79,6 +79,8 @@ WorldLevel = {
 WorldLevel.Triggers = {}               -- functions run by _UpdateAllTriggers, in order
 
 function WorldLevel.Init(className)
+  -- The hero of this continent: the level places and shows him after this function.
+  WorldHero = CWorldHero()
   WorldLevel.heroClass = className
   WorldLevel.frame = 0
 end

@@ -327,7 +327,6 @@ void CEngine::Shutdown() {
   m_pInput = nullptr;
   KillSingleton<CGlobalTimer>();
   m_pTimer = nullptr;
-  KillSingleton<CManager<CTextureNode>>();
   KillSingleton<CMO3DManager>();
   // The last skinned object deletes the skin cache; one left by a failed construction goes
   // here, before the registry its meshes leave.
@@ -350,6 +349,9 @@ void CEngine::Shutdown() {
     m_pDefaultEffect = nullptr;
   }
   KillInstance<EffectManager>();
+  // The texture nodes go after everything that holds textures: the models' materials, the
+  // effects and the objects the scripts owned (their GUI elements go with the scripts).
+  KillSingleton<CManager<CTextureNode>>();
 
   // 5. Nothing stays bound on the device.
   if (g_pD3DDevice != nullptr) {

@@ -50,6 +50,8 @@ void CRenderObject::Reattach() {
 }
 
 void CRenderObject::SetEffect(CEffect* effect) {
+  // The effect the object already holds stays as it is (giving it back first could free it).
+  if (effect != nullptr && effect == m_pEffect) return;
   GiveBackEffect();
   m_pEffect = effect;
 }

@@ -9,7 +9,10 @@
 #include "render/TextureUpdator.h"
 
 void CTexture::CountIn() {
-  if (s_nLiveCount == 0 || s_pManager == nullptr) s_pManager = CSingleton<CManager<CTextureNode>>::Instance();
+  // A manager that was deleted (the engine's end) is never used again, even while a texture
+  // of its time is still alive.
+  if (s_nLiveCount == 0 || s_pManager == nullptr || s_pManager != CSingleton<CManager<CTextureNode>>::m_instance)
+    s_pManager = CSingleton<CManager<CTextureNode>>::Instance();
   ++s_nLiveCount;
 }
 

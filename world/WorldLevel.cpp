@@ -47,6 +47,7 @@
 #include "terrain/MapHeight.h"
 #include "terrain/Sky.h"
 #include "terrain/Sun.h"
+#include "terrain/TerrainHooks.h"
 #include "terrain/TimeManager.h"
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
@@ -57,6 +58,38 @@
 #include "world/iTrigger.h"
 
 namespace {
+
+// What the layers below ask of the hero and the battle while a level runs.
+bool LevelHeroPosition(D3DXVECTOR3& out) {
+  if (!CHero::Exists()) return false;
+  out = CHero::Instance()->m_vPosition;
+  return true;
+}
+bool LevelHeroRotation(D3DXVECTOR3& out) {
+  if (!CHero::Exists()) return false;
+  out = CHero::Instance()->m_vRotation;
+  return true;
+}
+bool LevelHeroMoving() {
+  return CHero::Exists() && (CHero::Instance()->IsWalking() || CHero::Instance()->GetLastRootShiftZ() != 0.0f);
+}
+bool LevelInBattle() { return CWorldLevel::s_pEngineLevel != nullptr && CWorldLevel::s_pEngineLevel->IsInBattle(); }
+
+void InstallLevelHooks() {
+  STerrainHooks::s_pfnGetHeroPosition = &LevelHeroPosition;
+  STerrainHooks::s_pfnIsHeroMoving = &LevelHeroMoving;
+  STerrainHooks::s_pfnIsInBattle = &LevelInBattle;
+  CameraInterpolator::s_pfnGetHeroRotation = &LevelHeroRotation;
+  CShadowManager::s_pfnIsBattle = &LevelInBattle;
+}
+
+void RemoveLevelHooks() {
+  if (STerrainHooks::s_pfnGetHeroPosition == &LevelHeroPosition) STerrainHooks::s_pfnGetHeroPosition = nullptr;
+  if (STerrainHooks::s_pfnIsHeroMoving == &LevelHeroMoving) STerrainHooks::s_pfnIsHeroMoving = nullptr;
+  if (STerrainHooks::s_pfnIsInBattle == &LevelInBattle) STerrainHooks::s_pfnIsInBattle = nullptr;
+  if (CameraInterpolator::s_pfnGetHeroRotation == &LevelHeroRotation) CameraInterpolator::s_pfnGetHeroRotation = nullptr;
+  if (CShadowManager::s_pfnIsBattle == &LevelInBattle) CShadowManager::s_pfnIsBattle = nullptr;
+}
 
 // The scene's name, as the level's screens and the saved games know it.
 constexpr const char* WORLD_LEVEL_TITLE = "Мировой уровень";
@@ -124,6 +157,7 @@ CWorldLevel::CWorldLevel(nScript::TableGet& /*args*/) {}
 // --- Teardown ------------------------------------------------------------------------------------
 
 CWorldLevel::~CWorldLevel() noexcept(false) {
+  if (m_bInitialised) RemoveLevelHooks();
   if (m_bEngineLevel) DeleteAndClear(IconBlinker::m_instance);
   if (m_pTalker != nullptr) m_pTalker->GetInfoEvent().RemoveListener(this, &CWorldLevel::OnInfoMessage);
   if (m_bInitialised) {
@@ -260,6 +294,7 @@ int CWorldLevel::LayoutOfScreen(std::uint32_t width, std::uint32_t height, int c
 
 void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   m_bInitialised = true;
+  InstallLevelHooks();
   // 1, 2: a saved game or a new one; the hero's class (empty: the one the player chose).
   m_bLoading = !saveName.empty();
   if (heroTypeName.empty()) {

@@ -110,7 +110,7 @@ TEST(WorldLevelStart, TheLevelsLuaFaceChecksItsArguments) {
   game.Start();
   CWorldLevel* engineLevel = CEngine::GetWorldLevel();
   // A level made by a script is not the engine's and goes with its delete.
-  game.LuaRun("local w = GUISceneClassWorld:new() w:OnNotes() w:OnMapIcon() w:delete()");
+  game.LuaRun("local w = GUISceneClassWorld:new() w:delete()");
   EXPECT_EQ(CEngine::GetWorldLevel(), engineLevel);
   EXPECT_EQ(CWorldLevel::GetCurrent(), engineLevel);
   EXPECT_EQ(game.LuaString("select('#', ContinentTessalateNow(1, 'x', {}))"), "0");

@@ -48,6 +48,13 @@ TEST_F(RenderObjectTest, OwnedEffectsAreGivenBackBorrowedOnesForgotten) {
   auto* shared = static_cast<EffectManager::_NonChangableEffect*>(object->GetEffect());
   EXPECT_EQ(shared->GetRefCount(), 1);
 
+  // Setting the effect the object owns keeps it (and owned): builders that take an effect
+  // are handed the object's own.
+  object->SetEffect(object->GetEffect());
+  EXPECT_EQ(object->GetEffect(), shared);
+  EXPECT_EQ(shared->GetRefCount(), 1);
+  EXPECT_TRUE(object->m_bEffectOwned);
+
   // A borrowed effect replaces the loaded one, which goes back to the manager.
   CEffect* borrowed = m_pManager->CreateChangable("fx");
   object->SetEffect(borrowed);

@@ -408,7 +408,13 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                               "guiroundcontour.tga", "guigem.tga", "guigemglow.tga", "guiwindow.tga",
                               "guitooltip.tga", "guislot.tga", "guiselect.tga", "guiitemplace.tga",
                               "guiitemsword.tga", "guiitemshield.tga", "guiitemring.tga", "guiunitback.tga",
-                              "ground01.dds", "guimask.bmp"})
+                              "ground01.dds", "guimask.bmp",
+                              // the world map's loading bars, heads-up icons, compass and dialog picture
+                              "loadwarriorbgnd.tga", "loadwarrioralpha.tga", "loadwarriorbar.tga",
+                              "loadmagebgnd.tga", "loadmagealpha.tga", "loadmagebar.tga", "loadvalkyrbgnd.tga",
+                              "loadvalkyralpha.tga", "loadvalkyrbar.tga", "hudspellbook.tga", "hudmap.tga",
+                              "hudarmy.tga", "hudinventory.tga", "hudnotes.tga", "compassdial.tga",
+                              "compassneedle.tga", "bgnddialog.tga"})
     generated.push_back(picture);
   for (const char* sound : {"musicmenu", "musicworld", "musicbattle", "ambientwind", "ambientwater", "birdchirp",
                             "step_land1", "step_land2", "step_land3", "step_land4", "water_step1_1",

@@ -51,7 +51,8 @@ class WorldLevelCreateTest : public testing::Test {
     s_pEnv->Add("continent1towns.lua", WORLD_CREATE_TOWNS_SCRIPT)
         .Add("worldarmy.lua", "armiesMade = (armiesMade or 0) + 1")
         .Add("worldlevel.lua", ContentFile("worldlevel.lua"));
-    for (const char* effect : {"sun.fx", "sunrefl.fx", "flares.fx"}) s_pEnv->Add(effect, ContentFile(effect));
+    for (const char* effect : {"sun.fx", "sunrefl.fx", "flares.fx", "worldloadline.fx"})
+      s_pEnv->Add(effect, ContentFile(effect == std::string("worldloadline.fx") ? "WorldLoadLine.fx" : effect));
     for (const char* flare : {"flare1.tga", "flare2.tga", "flare3.tga"}) s_pEnv->Add(flare, MakeSolidTga(4, 4, 0xFFFFFFFFu));
     for (const char* icon : {"army.tga", "map.tga", "spare1.tga", "spare2.tga"}) s_pEnv->Add(icon, MakeSolidTga(4, 4, 0xFF808080u));
     s_pEnv->Add("icons.fx", TEXTURE_ONLY_EFFECT);
@@ -63,11 +64,12 @@ class WorldLevelCreateTest : public testing::Test {
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       s_pEnv->Add(name, ReadWholeFile(file.path()));
     }
-    // The demo continent's terrain, grass and butterflies as the build made them.
+    // The demo continent's terrain, grass and butterflies and the loading screen's art as the
+    // build made them.
     for (const auto& file : std::filesystem::directory_iterator(stage)) {
       std::string name = file.path().filename().string();
       if (name.rfind("Continent1", 0) != 0 && name.rfind("maskContinent1", 0) != 0 && name.rfind("NodeGrass", 0) != 0 &&
-          name.rfind("Butterfly", 0) != 0)
+          name.rfind("Butterfly", 0) != 0 && name.rfind("load", 0) != 0)
         continue;
       for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       s_pEnv->Add(name, ReadWholeFile(file.path()));
