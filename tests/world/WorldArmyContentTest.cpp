@@ -53,7 +53,7 @@ TEST_F(WorldArmyContentTest, PlacesAPassiveAndAnAggressivePackWithTheirBannerFir
   EXPECT_EQ(m_Lua.Eval("joinedBeforeBanner"), "0");
   EXPECT_EQ(m_Lua.Eval("tostring(armies.WolfPack.aggressive)"), "false");
   EXPECT_EQ(m_Lua.Eval("tostring(armies.ForestWolves.aggressive)"), "true");
-  EXPECT_EQ(m_Lua.Eval("armies.ForestWolves.units[1].banner"), "Banner.gdl");
+  EXPECT_EQ(m_Lua.Eval("armies.ForestWolves.units[1].banner"), "Banner");
   m_Lua.Run(R"(
     problems = ''
     for name, a in pairs(armies) do
