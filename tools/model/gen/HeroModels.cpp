@@ -65,6 +65,9 @@ void Turn(const CRig& rig, ST_POSE& pose, const std::string& bone, const Vec3& t
   pose.m_Turns[static_cast<std::size_t>(rig.Bone(bone))] = turn;
 }
 
+// How far a hero walks forward (+z) in one loop of the walk clip.
+constexpr float kHeroWalkTravel = 2.2f;
+
 void Clips(CRig& rig, float attackLift) {
   const CRig* r = &rig;
   rig.AddClip("idle", 2.0f, [r](float t, ST_POSE& pose) {
@@ -82,7 +85,7 @@ void Clips(CRig& rig, float attackLift) {
     Sides(*r, pose, "UpperArm", {25 * swing, 0, 5}, {-25 * swing, 0, 5});
     Sides(*r, pose, "Forearm", {-15, 0, 0}, {-15, 0, 0});
     Turn(*r, pose, "Chest", {3, 5 * swing, 0});
-    pose.m_RootShift = {0, 0.03f * std::fabs(std::cos(phase)) - 0.03f, 0};
+    pose.m_RootShift = {0, 0.03f * std::fabs(std::cos(phase)) - 0.03f, kHeroWalkTravel * t};
   });
   rig.AddClip("attack", 1.0f, [r, attackLift](float t, ST_POSE& pose) {
     // Wind up (0 - 0.4 s), strike (0.4 - 0.55 s), recover.
