@@ -162,20 +162,17 @@ TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherw
     while (clips >> name >> first >> last) {
       ASSERT_TRUE(first >= 0 && first < last && last < static_cast<int>(track.size())) << name;
       ++seen;
-      const bool walk = name == "walk";
-      // The figures face -z in the game's space: forward steps make z smaller.
+      // The figures face -z in the game's space: forward steps make z smaller, steps back
+      // larger, and every other clip stays on the spot.
+      const float travel = name == "walk" ? -figure.m_fWalkTravel : (name == "walkback" ? figure.m_fWalkTravel : 0);
       for (int frame = first + 1; frame <= last; ++frame) {
         const D3DXVECTOR3 step = track[static_cast<std::size_t>(frame)] - track[static_cast<std::size_t>(frame - 1)];
         EXPECT_NEAR(step.x, 0.0f, 1e-5f) << name << " frame " << frame;
-        if (walk) {
-          EXPECT_LT(step.z, -0.01f) << name << " frame " << frame;
-        } else {
-          EXPECT_NEAR(step.z, 0.0f, 1e-5f) << name << " frame " << frame;
-        }
+        EXPECT_NEAR(step.z, travel / static_cast<float>(last - first), 1e-4f) << name << " frame " << frame;
       }
-      if (!walk) continue;
+      if (travel == 0) continue;
       const std::size_t a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(last);
-      EXPECT_NEAR(track[b].z - track[a].z, -figure.m_fWalkTravel, 1e-3f);
+      EXPECT_NEAR(track[b].z - track[a].z, travel, 1e-3f);
       // The travel is the track's alone: halfway through, the mesh has not moved with it.
       EXPECT_NEAR(MeanZ(mesh, tracks, (first + last) / 2), MeanZ(mesh, tracks, first), 0.1f);
     }

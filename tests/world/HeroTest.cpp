@@ -195,8 +195,9 @@ TEST_F(HeroTest, TheDemoWarriorHeldForwardWalksASecondTowardsWhereTheCameraLooks
   ASSERT_EQ(demo.m_Clips.count("walk"), 1u);
   ASSERT_EQ(demo.m_Clips.count("idle"), 1u);
   for (int clip = 0; clip < CHero::CS_COUNT; ++clip) {
-    const bool walks = clip == CHero::CS_MOVE || clip == CHero::CS_WALK_BACK;
-    const std::pair<int, int> frames = demo.m_Clips.at(walks ? "walk" : "idle");
+    const char* name = clip == CHero::CS_MOVE ? "walk" : (clip == CHero::CS_WALK_BACK ? "walkback" : "idle");
+    ASSERT_EQ(demo.m_Clips.count(name), 1u) << name;
+    const std::pair<int, int> frames = demo.m_Clips.at(name);
     ST_ANIM_RANGE range;
     range.m_sName = CHero::CLIP_NAMES[clip];
     range.m_nFirst = frames.first;
@@ -220,8 +221,16 @@ TEST_F(HeroTest, TheDemoWarriorHeldForwardWalksASecondTowardsWhereTheCameraLooks
   EXPECT_NEAR(Distance(), 36.0f * stride, stride + 0.01f);
   // The camera at yaw 30 looks along (-sin 30, cos 30) on the ground.
   const float yaw = m_pCamera->m_vRotation.y * 3.14159265f / 180.0f;
-  const float along = -m_pHero->m_vPosition.x * std::sin(yaw) + m_pHero->m_vPosition.z * std::cos(yaw);
-  EXPECT_NEAR(along, Distance(), 0.01f) << "walked where the camera looks";
+  auto along = [&] { return -m_pHero->m_vPosition.x * std::sin(yaw) + m_pHero->m_vPosition.z * std::cos(yaw); };
+  EXPECT_NEAR(along(), Distance(), 0.01f) << "walked where the camera looks";
+
+  // The back key keeps the heading and steps back, towards the camera.
+  m_pHero->SetGroundPosition(0.0f, 0.0f);
+  Hold({DIK_S});
+  m_pHero->Update(0.0f);
+  m_pHero->Update(1000.0f);
+  EXPECT_GT(Distance(), 30.0f * stride);
+  EXPECT_NEAR(along(), -Distance(), 0.01f) << "stepped back towards the camera";
 }
 
 TEST_F(HeroTest, AStepIntoGroundBelowMinusFourIsUndone) {
