@@ -10,8 +10,8 @@
 -- The world map's clip lists: each is a list of {model, first, last, weight} entries played
 -- as an endless, randomly varied performance (a larger weight is chosen more often):
 -- WaitWorld while the hero stands, MoveWorld while he walks, WalkBack while he steps back,
--- RotateLeft and RotateRight for turning on the spot. The demo figures have no clips of
--- their own for stepping back and turning: they walk and stand.
+-- RotateLeft and RotateRight for turning on the spot. The demo figures step back with their
+-- walk played backwards ("walkback") and have no clips of their own for turning: they stand.
 local function Skin(model, rankChangeFirst, rankChangeLast)
   return {
     Animation = {
@@ -21,7 +21,7 @@ local function Skin(model, rankChangeFirst, rankChangeLast)
       RankChange = {model, rankChangeFirst, rankChangeFirst, rankChangeLast, rankChangeLast, 1},
       WaitWorld = {{model, 0, 60, 1}},
       MoveWorld = {{model, 61, 91, 1}},
-      WalkBack = {{model, 61, 91, 1}},
+      WalkBack = {{model, 163, 193, 1}},
       RotateLeft = {{model, 0, 60, 1}},
       RotateRight = {{model, 0, 60, 1}},
     },

@@ -101,9 +101,9 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
     int m_nBones, m_nFrames;
     const char* m_pLastClip;
     float m_fMinHeight, m_fMaxHeight;
-  } figures[] = {{"heroWarrior", 18, 163, "rankchange 123 162", 1.8f, 2.1f},
-                 {"heroMage", 18, 163, "rankchange 123 162", 1.8f, 2.4f},
-                 {"heroValkyrie", 18, 163, "rankchange 123 162", 1.8f, 2.4f},
+  } figures[] = {{"heroWarrior", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.1f},
+                 {"heroMage", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.4f},
+                 {"heroValkyrie", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.4f},
                  {"creatureWolf", 16, 154, "death 123 153", 0.7f, 1.1f}};
   for (const auto& figure : figures) {
     const ST_PARSED_SKM mesh = CModelFileParser::ParseSkm(folder + figure.m_pName + "0.skm");

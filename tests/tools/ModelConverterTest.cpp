@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "core/IntersectRayTriangle.h"
 #include "tests/support/TempDir.h"
@@ -56,8 +57,18 @@ TEST(ModelConverter, SkinnedFigureKeepsItsBonesFramesAndPoses) {
   ASSERT_EQ(run.m_nExitCode, 0) << run.m_sError;
   EXPECT_EQ(ReadText(folder + "/figure0.skm"), ReadText(folder + "/figure1.skm"));
   EXPECT_EQ(ReadText(folder + "/figure.clips"), "wave 0 30\nbow 31 46\n");
-  // The root track: frame count + 1 points of zero root motion.
-  EXPECT_EQ(ReadText(folder + "/figure.trk").substr(0, 3), "48\n");
+  // The root track: frame count + 1 points. "wave" carries the hip 0.5 along +z (-0.75 in
+  // the game's space at scale 1.5): its travel, spread evenly; "bow" stays in place.
+  std::istringstream trk(ReadText(folder + "/figure.trk"));
+  int points = 0;
+  trk >> points;
+  ASSERT_EQ(points, 48);
+  for (int frame = 0; frame < points; ++frame) {
+    float x = 1, z = 1, y = 1;  // written x, z, y, scaled by 0.1
+    ASSERT_TRUE(trk >> x >> z >> y) << frame;
+    const float travel = frame <= 30 ? -0.75f * static_cast<float>(frame) / 30 : 0.0f;
+    ExpectNear({x * 0.1f, y * 0.1f, z * 0.1f}, {0, 0, travel}, 1e-5f, "root point " + std::to_string(frame));
+  }
 
   const ST_PARSED_SKM mesh = CModelFileParser::ParseSkm(folder + "/figure0.skm");
   const std::vector<ST_PARSED_TRACK> tracks = CModelFileParser::ParseSka(folder + "/figure.ska");
@@ -94,8 +105,8 @@ TEST(ModelConverter, SkinnedFigureKeepsItsBonesFramesAndPoses) {
     EXPECT_EQ(source[body.m_Indices[t * 3 + 1]], triangle[2]);
     EXPECT_EQ(source[body.m_Indices[t * 3 + 2]], triangle[1]);
   }
-  // Posed with the game's bone matrices, every vertex lands where the scene puts it: at a
-  // key, between keys and in the second clip.
+  // Posed with the game's bone matrices, every vertex lands where the scene puts it, less the
+  // travel the root track took over: at a key, between keys and in the second clip.
   const struct {
     int m_nFrame, m_nClip;
     double m_fSeconds;
@@ -104,8 +115,9 @@ TEST(ModelConverter, SkinnedFigureKeepsItsBonesFramesAndPoses) {
     const std::vector<Float3> skinned = CModelFileParser::SkinnedPositions(body, tracks[0], pose.m_nFrame);
     const std::vector<Mat4> bones = CTestFigure::Pose(pose.m_nClip, pose.m_fSeconds);
     for (std::size_t o = 0; o < skinned.size(); ++o) {
-      const Float3 expected = ExpectedFigureVertex(CTestFigure::Vertices()[source[o]], bones);
-      ExpectNear(skinned[o], LeftHanded(expected, 1.5f), 1e-4f,
+      Float3 expected = LeftHanded(ExpectedFigureVertex(CTestFigure::Vertices()[source[o]], bones), 1.5f);
+      if (pose.m_nClip == 0) expected[2] += 0.75f * static_cast<float>(pose.m_fSeconds);
+      ExpectNear(skinned[o], expected, 1e-4f,
                  "frame " + std::to_string(pose.m_nFrame) + " vertex " + std::to_string(source[o]));
     }
   }

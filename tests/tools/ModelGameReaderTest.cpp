@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "mesh/GdlLayout.h"
 #include "mesh/GdlModel.h"
@@ -14,6 +15,7 @@
 #include "mesh/SkeletonSkinning.h"
 #include "mesh/SkinTrack.h"
 #include "mesh/SkmReader.h"
+#include "mesh/TrackText.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/ModelTestScenes.h"
 
@@ -39,6 +41,19 @@ std::vector<std::vector<NSkinAnimation::ST_SKIN_VERTEX>> Skin(const NSkinAnimati
     posed.push_back(out);
   }
   return posed;
+}
+
+// The mean z of the figure's posed points at the frame.
+float MeanZ(const NSkinAnimation::ST_SKM_CONTENTS& mesh, const NSkinAnimation::SkinTrackList& tracks, int frame) {
+  float sum = 0;
+  int count = 0;
+  for (const auto& skeleton : Skin(mesh, tracks, frame)) {
+    for (const auto& vertex : skeleton) {
+      sum += vertex.m_vPosition.z;
+      ++count;
+    }
+  }
+  return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
 void WalkGdl(const std::string& path) {
@@ -84,7 +99,9 @@ TEST(ModelGameReaders, PoseTheConvertedFigureAsTheSceneDoes) {
     }
     EXPECT_NEAR(vertex.m_vPosition.x, expected[0], 1e-4f);
     EXPECT_NEAR(vertex.m_vPosition.y, expected[1], 1e-4f);
-    EXPECT_NEAR(vertex.m_vPosition.z, -expected[2], 1e-4f);
+    // A third of the way through "wave": the hip's travel (0.5 along +z) is in the root
+    // track, not in the bones.
+    EXPECT_NEAR(vertex.m_vPosition.z, -expected[2] + 0.5f / 3, 1e-4f);
   }
 }
 
@@ -119,4 +136,46 @@ TEST(ModelGameReaders, AcceptEveryDemoModel) {
   CTestScenery::WriteSpinner(own + "/spinner.gltf");
   ASSERT_EQ(RunModelTool(own, {"gdl", own + "/spinner.gltf", own + "/spinner.gdl", "--animated"}).m_nExitCode, 0);
   WalkGdl(own + "/spinner.gdl");
+}
+
+TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherwise) {
+  const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
+  const struct {
+    const char* m_pName;
+    float m_fWalkTravel;  // per loop of the walk clip, in model units
+  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"creatureWolf", 1.4f}};
+  for (const auto& figure : figures) {
+    SCOPED_TRACE(figure.m_pName);
+    const std::vector<char> text = ReadBytes(folder + figure.m_pName + ".trk");
+    const std::vector<D3DXVECTOR3> track = ParseTrackText(text.data(), text.size(), 0.1f, figure.m_pName);
+    const std::vector<char> meshBytes = ReadBytes(folder + figure.m_pName + "0.skm");
+    const std::vector<char> trackBytes = ReadBytes(folder + figure.m_pName + ".ska");
+    const NSkinAnimation::ST_SKM_CONTENTS mesh = ReadSkm(figure.m_pName, meshBytes);
+    const NSkinAnimation::SkinTrackList tracks =
+        NSkinAnimation::CSkinTrack::ReadTracks(figure.m_pName, trackBytes.data(), trackBytes.size());
+    ASSERT_EQ(track.size(), static_cast<std::size_t>(tracks.at(0).m_nFrameCount) + 1);
+
+    const std::vector<char> clipText = ReadBytes(folder + figure.m_pName + ".clips");
+    std::istringstream clips(std::string(clipText.begin(), clipText.end()));
+    std::string name;
+    int first = 0, last = 0, seen = 0;
+    while (clips >> name >> first >> last) {
+      ASSERT_TRUE(first >= 0 && first < last && last < static_cast<int>(track.size())) << name;
+      ++seen;
+      // The figures face -z in the game's space: forward steps make z smaller, steps back
+      // larger, and every other clip stays on the spot.
+      const float travel = name == "walk" ? -figure.m_fWalkTravel : (name == "walkback" ? figure.m_fWalkTravel : 0);
+      for (int frame = first + 1; frame <= last; ++frame) {
+        const D3DXVECTOR3 step = track[static_cast<std::size_t>(frame)] - track[static_cast<std::size_t>(frame - 1)];
+        EXPECT_NEAR(step.x, 0.0f, 1e-5f) << name << " frame " << frame;
+        EXPECT_NEAR(step.z, travel / static_cast<float>(last - first), 1e-4f) << name << " frame " << frame;
+      }
+      if (travel == 0) continue;
+      const std::size_t a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(last);
+      EXPECT_NEAR(track[b].z - track[a].z, travel, 1e-3f);
+      // The travel is the track's alone: halfway through, the mesh has not moved with it.
+      EXPECT_NEAR(MeanZ(mesh, tracks, (first + last) / 2), MeanZ(mesh, tracks, first), 0.1f);
+    }
+    EXPECT_GE(seen, 4);
+  }
 }

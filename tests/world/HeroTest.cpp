@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/GameException.h"
 #include "core/GlobalCollector.h"
@@ -16,6 +19,7 @@
 #include "core/Singleton.h"
 #include "mesh/SimpleAnimation.h"
 #include "mesh/StackAnim.h"
+#include "mesh/TrackText.h"
 #include "platform/DIKeyCodes.h"
 #include "render/Camera.h"
 #include "render/iHeightMap.h"
@@ -166,6 +170,67 @@ TEST_F(HeroTest, AHeldKeyRunsThirtySixStepsASecondAndWalksTheRootMotionTwice) {
   EXPECT_NEAR(walking, 2.0f * 30.0f, 2.5f);
   EXPECT_GT(withKey, walking * 1.15f);
   EXPECT_FLOAT_EQ(m_pHero->GetLastRootShiftZ(), -1.0f);
+}
+
+// The demo warrior's converted root track and the frames of one of its clips.
+struct ST_DEMO_HERO_TRACK {
+  std::vector<D3DXVECTOR3> m_Points;
+  std::map<std::string, std::pair<int, int>> m_Clips;
+};
+
+ST_DEMO_HERO_TRACK DemoHeroTrack() {
+  const std::string base = std::string(CORVANEX_BINARY_DIR) + "/generated-content/heroWarrior";
+  const std::string track = ReadWholeFile(base + ".trk");
+  ST_DEMO_HERO_TRACK demo;
+  demo.m_Points = ParseTrackText(track.data(), track.size(), 0.1f, "heroWarrior.trk");
+  std::istringstream clips(ReadWholeFile(base + ".clips"));
+  std::string name;
+  int first = 0, last = 0;
+  while (clips >> name >> first >> last) demo.m_Clips[name] = {first, last};
+  return demo;
+}
+
+TEST_F(HeroTest, TheDemoWarriorHeldForwardWalksASecondTowardsWhereTheCameraLooks) {
+  const ST_DEMO_HERO_TRACK demo = DemoHeroTrack();
+  ASSERT_EQ(demo.m_Clips.count("walk"), 1u);
+  ASSERT_EQ(demo.m_Clips.count("idle"), 1u);
+  for (int clip = 0; clip < CHero::CS_COUNT; ++clip) {
+    const char* name = clip == CHero::CS_MOVE ? "walk" : (clip == CHero::CS_WALK_BACK ? "walkback" : "idle");
+    ASSERT_EQ(demo.m_Clips.count(name), 1u) << name;
+    const std::pair<int, int> frames = demo.m_Clips.at(name);
+    ST_ANIM_RANGE range;
+    range.m_sName = CHero::CLIP_NAMES[clip];
+    range.m_nFirst = frames.first;
+    range.m_nLast = frames.second;
+    auto* set = new StackAnim(m_pHero->GetClipSlot());
+    set->AddAnimation(new CSimpleAnimation(range, new CTrackMesh(demo.m_Points), true), 1);
+    m_pHero->SetClipSet(CHero::E_CLIP_SET(clip), set);
+  }
+  // Standing, the idle clip keeps the hero where he is.
+  m_pHero->Update(1000.0f);
+  EXPECT_FLOAT_EQ(Distance(), 0.0f);
+
+  Hold({DIK_W});
+  m_pHero->Update(0.0f);
+  m_pHero->m_vRotation.y = m_pHero->m_fTargetYaw;
+  m_pHero->m_bTurning = false;
+  m_pHero->Update(1000.0f);
+  // 36 steps a second, each a stride of 2.2 / 30 of the walk loop (give or take the one at the
+  // loop's restart), walked twice over: about 5.3 units.
+  const float stride = 2.0f * 2.2f / 30.0f;
+  EXPECT_NEAR(Distance(), 36.0f * stride, stride + 0.01f);
+  // The camera at yaw 30 looks along (-sin 30, cos 30) on the ground.
+  const float yaw = m_pCamera->m_vRotation.y * 3.14159265f / 180.0f;
+  auto along = [&] { return -m_pHero->m_vPosition.x * std::sin(yaw) + m_pHero->m_vPosition.z * std::cos(yaw); };
+  EXPECT_NEAR(along(), Distance(), 0.01f) << "walked where the camera looks";
+
+  // The back key keeps the heading and steps back, towards the camera.
+  m_pHero->SetGroundPosition(0.0f, 0.0f);
+  Hold({DIK_S});
+  m_pHero->Update(0.0f);
+  m_pHero->Update(1000.0f);
+  EXPECT_GT(Distance(), 30.0f * stride);
+  EXPECT_NEAR(along(), -Distance(), 0.01f) << "stepped back towards the camera";
 }
 
 TEST_F(HeroTest, AStepIntoGroundBelowMinusFourIsUndone) {

@@ -81,6 +81,40 @@ nModelWrite::ST_SKA_TRACK SampleTrack(const CSceneImport& scene, const CSkeleton
   return track;
 }
 
+// Moves each clip's travel out of the bone animation into the root track: the horizontal
+// change of place of the root bone (bone 0, the skeleton's topmost) from the clip's first
+// frame to its last, spread evenly over the clip's frames. The track holds that travel frame
+// by frame (the game moves the object by the difference of two neighbouring points) and every
+// bone key loses it, so that the mesh walks on the spot and the object does not move twice.
+// A clip that ends where it began (a lunge, a breath) keeps its motion in the bones and
+// leaves the track still.
+std::vector<nModelWrite::ST_SKM_VEC3> MoveTravelToRootTrack(const std::vector<ST_CLIP>& clips,
+                                                           nModelWrite::ST_SKA_TRACK& track) {
+  std::vector<nModelWrite::ST_SKM_VEC3> root(static_cast<std::size_t>(track.frameCount) + 1);
+  const std::size_t perFrame = static_cast<std::size_t>(track.keysPerFrame);
+  if (perFrame == 0) return root;
+  for (const ST_CLIP& clip : clips) {
+    if (clip.m_nLast <= clip.m_nFirst || clip.m_nFirst < 0 || clip.m_nLast >= track.frameCount) continue;
+    const nModelWrite::ST_SKA_KEY& first = track.keys[static_cast<std::size_t>(clip.m_nFirst) * perFrame];
+    const nModelWrite::ST_SKA_KEY& last = track.keys[static_cast<std::size_t>(clip.m_nLast) * perFrame];
+    const float travelX = last.x - first.x, travelZ = last.z - first.z;
+    const float span = static_cast<float>(clip.m_nLast - clip.m_nFirst);
+    for (int frame = clip.m_nFirst; frame <= clip.m_nLast; ++frame) {
+      const float part = static_cast<float>(frame - clip.m_nFirst) / span;
+      const std::size_t at = static_cast<std::size_t>(frame);
+      root[at] = {travelX * part, 0.0f, travelZ * part};
+      for (std::size_t b = 0; b < perFrame; ++b) {
+        nModelWrite::ST_SKA_KEY& key = track.keys[at * perFrame + b];
+        key.x -= root[at].x;
+        key.z -= root[at].z;
+      }
+    }
+  }
+  // The point after the last frame repeats it: no step past the end.
+  if (track.frameCount > 0) root.back() = root[static_cast<std::size_t>(track.frameCount) - 1];
+  return root;
+}
+
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -107,7 +141,7 @@ void CSkinConverter::Convert(const std::string& input, const std::string& output
 
   nModelWrite::ST_SKA_FILE animation;
   animation.tracks.push_back(SampleTrack(scene, skeleton, sampler, options.m_fScale));
-  const std::vector<nModelWrite::ST_SKM_VEC3> root(static_cast<std::size_t>(sampler.FrameCount()) + 1);
+  const std::vector<nModelWrite::ST_SKM_VEC3> root = MoveTravelToRootTrack(sampler.Clips(), animation.tracks.back());
 
   const std::vector<std::uint8_t> meshBytes = nModelWrite::WriteSkm(mesh);
   for (int level = 0; level < options.m_nLevels; ++level) {

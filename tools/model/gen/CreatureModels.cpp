@@ -9,6 +9,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// How far the wolf walks forward (+z) in one loop of the walk clip.
+constexpr float kWolfWalkTravel = 1.4f;
 
 void Set(const CRig& rig, ST_POSE& pose, const std::string& bone, const Vec3& turn) {
   pose.m_Turns[static_cast<std::size_t>(rig.Bone(bone))] = turn;
@@ -72,7 +74,7 @@ void CCreatureModels::Wolf(CGltfDocument& document) {
     Legs(*r, pose, 25 * std::sin(phase), 35);
     Set(*r, pose, "Head", {4 * std::sin(2 * phase), 0, 0});
     Set(*r, pose, "Tail1", {-5, 12 * std::sin(phase), 0});
-    pose.m_RootShift = {0, 0.02f * std::fabs(std::sin(phase)), 0};
+    pose.m_RootShift = {0, 0.02f * std::fabs(std::sin(phase)), kWolfWalkTravel * t};  // forward, +z
   });
   rig.AddClip("attack", 1.0f, [r](float t, ST_POSE& pose) {
     // Crouch (0 - 0.35 s), lunge and bite (0.35 - 0.6 s), back.

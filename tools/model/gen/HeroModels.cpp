@@ -65,6 +65,9 @@ void Turn(const CRig& rig, ST_POSE& pose, const std::string& bone, const Vec3& t
   pose.m_Turns[static_cast<std::size_t>(rig.Bone(bone))] = turn;
 }
 
+// How far a hero walks forward (+z) in one loop of the walk clip.
+constexpr float kHeroWalkTravel = 2.2f;
+
 void Clips(CRig& rig, float attackLift) {
   const CRig* r = &rig;
   rig.AddClip("idle", 2.0f, [r](float t, ST_POSE& pose) {
@@ -75,15 +78,16 @@ void Clips(CRig& rig, float attackLift) {
     Sides(*r, pose, "Forearm", {-8, 0, 0}, {-8, 0, 0});
     pose.m_RootShift = {0, -0.01f * (1 - breath) / 2, 0};
   });
-  rig.AddClip("walk", 1.0f, [r](float t, ST_POSE& pose) {
+  const PoseFunction walk = [r](float t, ST_POSE& pose) {
     const float phase = 2 * kPi * t, swing = std::sin(phase);
     Sides(*r, pose, "Thigh", {-30 * swing, 0, 0}, {30 * swing, 0, 0});
     Sides(*r, pose, "Shin", {20 * (1 + std::sin(phase + kPi / 2)), 0, 0}, {20 * (1 + std::sin(phase - kPi / 2)), 0, 0});
     Sides(*r, pose, "UpperArm", {25 * swing, 0, 5}, {-25 * swing, 0, 5});
     Sides(*r, pose, "Forearm", {-15, 0, 0}, {-15, 0, 0});
     Turn(*r, pose, "Chest", {3, 5 * swing, 0});
-    pose.m_RootShift = {0, 0.03f * std::fabs(std::cos(phase)) - 0.03f, 0};
-  });
+    pose.m_RootShift = {0, 0.03f * std::fabs(std::cos(phase)) - 0.03f, kHeroWalkTravel * t};
+  };
+  rig.AddClip("walk", 1.0f, walk);
   rig.AddClip("attack", 1.0f, [r, attackLift](float t, ST_POSE& pose) {
     // Wind up (0 - 0.4 s), strike (0.4 - 0.55 s), recover.
     const float lift = t < 0.4f ? Smooth(t / 0.4f) : (t < 0.55f ? 1 - Smooth((t - 0.4f) / 0.15f) * 1.3f
@@ -104,6 +108,9 @@ void Clips(CRig& rig, float attackLift) {
     Sides(*r, pose, "Shin", {40 * up, 0, 0}, {40 * up, 0, 0});
     pose.m_RootShift = {0, 0.25f * up * up, 0};
   });
+  // Stepping back: the walk played backwards, travelling -z. Last, so that the frames of the
+  // clips before it stay where the clip lists expect them.
+  rig.AddClip("walkback", 1.0f, [walk](float t, ST_POSE& pose) { walk(1 - t, pose); });
 }
 
 void Finish(CRig& rig, CGltfDocument& document, const std::string& name, float attackLift) {
