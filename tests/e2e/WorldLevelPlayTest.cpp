@@ -1,0 +1,83 @@
+// Playing the world map as a player does: W held walks the hero where the camera looks,
+// Escape opens the game menu over the level and closes it again, and walking into the
+// aggressive wolves' circle asks for battle; retreating puts the hero just outside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/Engine.h"
+#include "gui/GUIScene.h"
+#include "platform/EventInjection.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "world/Hero.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+class WorldLevelPlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    ST_ENGINE_RUN run;
+    run.commandLine = "-nologo";
+    run.standInWorld = false;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    ASSERT_TRUE(m_pGame->RunFrames(6));
+    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  }
+
+  CEngineHarness& Game() { return *m_pGame; }
+  CScene* Current() { return m_pGame->Engine()->GetCurrentScene(); }
+  bool LevelIsCurrent() { return Current() == static_cast<CScene*>(CEngine::GetWorldLevel()); }
+  // The GUI screen of that name is current.
+  bool ScreenIsCurrent(const std::string& name) {
+    auto* screen = dynamic_cast<GUIScene*>(Current());
+    return screen != nullptr && screen->GetName() == name;
+  }
+  void Key(const char* name) {
+    InjectKey(name, true);
+    ASSERT_TRUE(m_pGame->RunFrames(2));
+    InjectKey(name, false);
+    ASSERT_TRUE(m_pGame->RunFrames(2));
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+};
+
+float DistanceXZ(const D3DXVECTOR3& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
+
+}  // namespace
+
+TEST_F(WorldLevelPlay, WHeldWalksTheHeroAndTheCameraFollows) {
+  CHero* hero = CHero::Instance();
+  const D3DXVECTOR3 start = hero->m_vPosition;
+  InjectKey("W", true);
+  ASSERT_TRUE(Game().RunFrames(40));
+  InjectKey("W", false);
+  ASSERT_TRUE(Game().RunFrames(4));
+  EXPECT_GT(DistanceXZ(hero->m_vPosition, start.x, start.z), 1.0f) << "the hero did not walk";
+  // The camera's target follows the hero on the ground.
+  const D3DXVECTOR3& target = Game().Engine()->m_pCamera->m_vTgPosition;
+  EXPECT_LT(DistanceXZ(hero->m_vPosition, target.x, target.z), 0.5f);
+}
+
+TEST_F(WorldLevelPlay, EscapeOpensTheGameMenuAndEscapeComesBack) {
+  Key("Escape");
+  ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent("GameMenu"); }, 20)) << "no game menu";
+  Key("Escape");
+  ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << "the game menu did not close";
+}
+
+TEST_F(WorldLevelPlay, TheAggressiveWolvesAskForBattleAndRetreatingLeavesTheirCircle) {
+  // ForestWolves (content/worldlevel.lua): the circle at (120, -220), radius 40.
+  Game().LuaRun("WorldHero:SetPos(120, -215, 0)");
+  ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent("RequestBeforeBattle"); }, 60))
+      << "the wolves did not ask";
+  EXPECT_EQ(Game().LuaString("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
+  Key("Escape");
+  ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << "the request did not close";
+  const float d = DistanceXZ(CHero::Instance()->m_vPosition, 120.0f, -220.0f);
+  EXPECT_GT(d, 40.0f);
+  EXPECT_LT(d, 46.0f);
+}
