@@ -57,7 +57,7 @@ WorldLevel = {
   Armys = {                            -- the enemy armies (WorldArmy.lua places them):
     -- armyPos = {x, z, radius} of the army's circle on the continent, on dry meadow
     WolfPack = { Name = "WolfPack", armyPos = {-200, 150, 40} },         -- passive
-    ForestWolves = { Name = "ForestWolves", armyPos = {120, -220, 40} }, -- aggressive
+    ForestWolves = { Name = "ForestWolves", armyPos = {-440, -40, 40} },  -- aggressive, a short walk from the hero's start
   },
   Flares = {                           -- sun flares of each continent:
     [1] = {                            -- {texture, place along the sun's line, size}

@@ -70,14 +70,19 @@ TEST_F(WorldLevelPlay, EscapeOpensTheGameMenuAndEscapeComesBack) {
 }
 
 TEST_F(WorldLevelPlay, TheAggressiveWolvesAskForBattleAndRetreatingLeavesTheirCircle) {
-  // ForestWolves (content/worldlevel.lua): the circle at (120, -220), radius 40.
-  Game().LuaRun("WorldHero:SetPos(120, -215, 0)");
+  // ForestWolves' circle (content/worldlevel.lua); the hero steps in 5 units from its centre.
+  const float x = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[1]"));
+  const float z = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[2]"));
+  const float radius = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[3]"));
+  ASSERT_GT(radius, 5.0f);
+  Game().LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z + 5.0f) + ", 0)");
   ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent("RequestBeforeBattle"); }, 60))
       << "the wolves did not ask";
   EXPECT_EQ(Game().LuaString("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
   Key("Escape");
   ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << "the request did not close";
-  const float d = DistanceXZ(CHero::Instance()->m_vPosition, 120.0f, -220.0f);
-  EXPECT_GT(d, 40.0f);
-  EXPECT_LT(d, 46.0f);
+  // Retreating puts the hero at radius + 5 (radius + 0.5 where that would be under water).
+  const float d = DistanceXZ(CHero::Instance()->m_vPosition, x, z);
+  EXPECT_GT(d, radius);
+  EXPECT_LT(d, radius + 6.0f);
 }

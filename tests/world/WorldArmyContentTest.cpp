@@ -47,6 +47,7 @@ TEST_F(WorldArmyContentTest, PlacesAPassiveAndAnAggressivePackWithTheirBannerFir
     ASSERT_FALSE(ContentFile(file).empty()) << file;
   m_Lua.Run(ContentFile("worldlevel.lua").c_str());
   m_Lua.Run(ContentFile("armys.lua").c_str());
+  m_Lua.Run(ContentFile("Hero.lua").c_str());
   m_Lua.Run(kWorldArmyStandIns);
   m_Lua.Run(ContentFile("WorldArmy.lua").c_str());
 
@@ -66,9 +67,9 @@ TEST_F(WorldArmyContentTest, PlacesAPassiveAndAnAggressivePackWithTheirBannerFir
         if u.sets.MoveWorld == nil or u.sets.Stop == nil then problems = problems .. name .. ' clips; ' end
       end
     end
-    -- The aggressive pack is a short walk from the hero's start.
-    local f, h = WorldLevel.Armys.ForestWolves.armyPos, WorldLevel.HeroPos
-    if (f[1] - h[1]) ^ 2 + (f[2] - h[3]) ^ 2 > 400 ^ 2 then problems = problems .. 'forest pack far; ' end
+    -- The aggressive pack is a short walk (under a minute) from the hero's start.
+    local f, h = WorldLevel.Armys.ForestWolves.armyPos, Hero.Warrior.Start
+    if (f[1] - h.x) ^ 2 + (f[2] - h.z) ^ 2 > 250 ^ 2 then problems = problems .. 'forest pack far; ' end
     -- Every clip entry is a looping {figure, first, loop start, loop end, last, weight} or a
     -- plain {figure, first, last, weight} one.
     for set, list in pairs(Unit.Wolf.Animation) do
