@@ -299,16 +299,22 @@ void CWorldUnit::ApplyPosition() {
   CRenderObject3D::ApplyPosition();
 }
 
+// The pitch and roll (degrees) that lay the unit's footprint (the lower four corners of its
+// world box) on the terrain under it.
+void CWorldUnit::TerrainTilt(float* pitch, float* roll) {
+  D3DXVECTOR3 footprint[4];
+  for (int i = 0; i < 4; ++i) footprint[i] = m_WorldBox[i] - m_vPosition;
+  float height = 0.0f;
+  AlignToTerrain(footprint, m_vPosition, m_mWorld, pitch, roll, &height);
+}
+
 void CWorldUnit::ComposeWorld() {
   CRenderObject3D::ComposeWorld();
   for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&m_WorldBox[i], &m_ClipBox[i], &m_mWorld);
   if (!m_bAligned) return;
-  D3DXVECTOR3 footprint[4];
-  for (int i = 0; i < 4; ++i) footprint[i] = m_WorldBox[i] - m_vPosition;
   float pitch = 0.0f;
   float roll = 0.0f;
-  float height = 0.0f;
-  AlignToTerrain(footprint, m_vPosition, m_mWorld, &pitch, &roll, &height);
+  TerrainTilt(&pitch, &roll);
   NormalizeAngles360(&m_vRotation);
   D3DXMatrixRotationYawPitchRoll(&m_mRotation, m_vRotation.y * WORLD_UNIT_RADIANS, pitch * WORLD_UNIT_RADIANS,
                                  roll * WORLD_UNIT_RADIANS);
@@ -359,12 +365,9 @@ void CWorldUnit::Dead() {
   LeaveSounds();
   m_sCurrentSetName = "Dead";
   UpdateTransform();
-  D3DXVECTOR3 footprint[4];
-  for (int i = 0; i < 4; ++i) footprint[i] = m_WorldBox[i] - m_vPosition;
   float pitch = 0.0f;
   float roll = 0.0f;
-  float height = 0.0f;
-  AlignToTerrain(footprint, m_vPosition, m_mWorld, &pitch, &roll, &height);
+  TerrainTilt(&pitch, &roll);
   m_vRotation.x = pitch;
   m_vRotation.z = roll;
   m_bRotationDirty = true;

@@ -150,6 +150,7 @@ class CWorldUnit : public CRenderObject3D, public CShadowObject, public nScript:
   int LuaDelFromSound(nScript::TableGet& args);
 
  private:
+  void TerrainTilt(float* pitch, float* roll);
   void Construct();
   // The x/z point of arguments `first` and `first + 1`; throws, naming the method, when
   // one of them is not a finite number.
