@@ -18,7 +18,10 @@ iGUIElement::iGUIElement() { Init(true); }
 iGUIElement::iGUIElement(nScript::TableGet& /*args*/) { Init(false); }
 
 void iGUIElement::Init(bool joinScene) {
-  if (joinScene && GUIScene::s_pCurrent != nullptr) GUIScene::s_pCurrent->AddObject(this);
+  if (joinScene && GUIScene::s_pCurrent != nullptr)
+    GUIScene::s_pCurrent->AddObject(this);
+  else if (joinScene && s_pHostScene != nullptr)
+    s_pHostScene->AddObject(this);
   g_evLeftUp.Subscribe(this, &iGUIElement::OnLeftButtonUp);
 }
 

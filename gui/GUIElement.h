@@ -8,13 +8,16 @@
 // m_sCursorState when it is hit and asked to).
 //
 // An element made by native code (and by the Lua constructors of the subclasses) joins the current
-// GUI scene's collector, which owns it; GUIElement.new makes one that joins nothing.
+// GUI scene's collector, which owns it; with no GUI scene current it joins the host scene, when a
+// scene that is not a GUI screen (the world map) builds its overlay; GUIElement.new makes one that
+// joins nothing.
 #include <cstdint>
 #include <string>
 
 #include "core/Event.h"
 #include "core/EventInfo.h"
 #include "core/NullInfo.h"
+#include "core/Scene.h"
 #include "platform/D3DX9Math.h"
 #include "render/RenderObject2DRes.h"
 #include "script/LuaClass.h"
@@ -40,6 +43,10 @@ class iGUIElement : public CRenderObject2DRes, public nScript::iScriptable {
  public:
   using LuaBase = void;
   static const ST_LUA_METHOD<iGUIElement>* LuaMethods();
+  // Set by a scene that is not a GUI screen while its scripts build its overlay (and cleared
+  // after): elements made meanwhile, with no GUI scene current, join it and are drawn, updated
+  // and deleted by it.
+  static inline CScene* s_pHostScene = nullptr;
 
   // Clicks closer than this to the last click (ms) are double clicks.
   static constexpr float DOUBLE_CLICK_MS = 300.0f;

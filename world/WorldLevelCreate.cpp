@@ -12,6 +12,7 @@
 #include "core/GameException.h"
 #include "core/Singleton.h"
 #include "gui/AlphaControlManager.h"
+#include "gui/GUIElement.h"
 #include "gui/Icon.h"
 #include "gui/IconBlinker.h"
 #include "gui/ScreenCroper.h"
@@ -353,7 +354,16 @@ void CWorldLevel::CreateHud() {
   if (IsGlobalTable("GUIScene") && nScript::Table("GUIScene").GetType("WorldLevel") == LUA_TTABLE) {
     const nScript::Table hud = nScript::Table("GUIScene").GetTable("WorldLevel");
     hud.SetObject("scene", this);
-    if (hud.IsFunction("Load")) hud.GetFunction("Load").Call(0);
+    // The bar's pictures and buttons belong to the level: it draws them over the map, passes
+    // them the mouse and deletes them with itself.
+    nGUI::iGUIElement::s_pHostScene = this;
+    try {
+      if (hud.IsFunction("Load")) hud.GetFunction("Load").Call(0);
+    } catch (...) {
+      nGUI::iGUIElement::s_pHostScene = nullptr;
+      throw;
+    }
+    nGUI::iGUIElement::s_pHostScene = nullptr;
   }
   if (m_pCompass == nullptr) {
     m_pCompass = new CCompass();

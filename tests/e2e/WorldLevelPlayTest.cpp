@@ -1,4 +1,5 @@
-// Playing the world map as a player does: W held walks the hero where the camera looks,
+// Playing the world map as a player does: the bar of screen buttons lies along the bottom of the
+// map, W held walks the hero where the camera looks,
 // Escape opens the game menu over the level and closes it again, and walking into the
 // aggressive wolves' circle asks for battle; retreating puts the hero just outside it.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
 #include "platform/EventInjection.h"
+#include "render/Texture.h"
+#include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
@@ -48,6 +51,20 @@ class WorldLevelPlay : public testing::Test {
 float DistanceXZ(const D3DXVECTOR3& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
 
 }  // namespace
+
+TEST_F(WorldLevelPlay, TheBarShowsItsButtonsAndGoesWithTheGame) {
+  // The first of the bar's five buttons (content/gui/WorldLevel.lua: 44 pixels high, buttons
+  // 6 below its top, centred in a row of 128-pixel steps), seen on its face's middle row.
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> screen = Game().BackBuffer(&width, &height);
+  const int x = (width - 5 * 128) / 2 + 10, row = 16, y = height - 44 + 6 + row;
+  const std::uint32_t face = screen[static_cast<size_t>(y) * width + x];
+  EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24))
+      << "the bar's button is not drawn: " << std::hex << face;
+  // Nothing the level made holds a texture once the game is over.
+  m_pGame.reset();
+  EXPECT_EQ(CTexture::GetLiveCount(), 0);
+}
 
 TEST_F(WorldLevelPlay, WHeldWalksTheHeroAndTheCameraFollows) {
   CHero* hero = CHero::Instance();
