@@ -41,7 +41,10 @@ function(corvanex_test_suite name dir)
   # headers: most of a test build's time is spent in those headers, once per source.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${CORVANEX_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
   # A fixture in an unnamed namespace is only "local to the main file" when it is in one.
-  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  # The test sources themselves are not optimised: optimising GoogleTest's expanded macros under
+  # the sanitizers costs several times the rest of their compilation, and the time a test runs
+  # is spent in the libraries, which keep their optimisation.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage $<$<CONFIG:Debug>:-O0>)
   # One CTest test per suite (DiscoverSuites.cmake), listed after each build of the executable.
   # The environment rides on the command line: a list in the ENVIRONMENT property would be
   # cut at its first element.
