@@ -1,6 +1,7 @@
 // Saving and talking on the running world map as the player does it: F5 saves, the hero
-// walks on, F8 brings him back; a talk shows the dialog picture, an answer is chosen by its
-// number key and the hero walks again once the talk ends; a quick save of another continent
+// walks on and the hours pass, F8 brings him and the time back; a talk shows the dialog
+// picture, an answer is chosen by its number key and the hero walks again once the talk
+// ends; a quick save of another continent
 // changes the continent (the scripts are built again, the hero keeps his class and his saved
 // place). After a restart of the game F8 brings back the saved hero and his place.
 #include <gtest/gtest.h>
@@ -85,20 +86,26 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     SaveKey(game, "F5");
     ASSERT_TRUE(game.RunFrames(2));
     ASSERT_TRUE(std::filesystem::exists(Serializator::SavePath("game0"))) << "F5 did not save";
+    const std::string savedHours = game.LuaString("tostring(Clock_GetHours())");
     SaveWalk(game);
     ASSERT_GT(SaveDistanceXZ(SaveHeroPos(), saved), 1.0f) << "the hero did not walk";
+    game.LuaRun("Clock_AddMin(300)");
+    ASSERT_NE(game.LuaString("tostring(Clock_GetHours())"), savedHours);
     SaveKey(game, "F8");
     ASSERT_TRUE(game.RunFrames(2));
     EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "F8 did not bring the hero back";
+    EXPECT_EQ(game.LuaString("tostring(Clock_GetHours())"), savedHours) << "F8 did not bring the time of day back";
     EXPECT_TRUE(SaveLevelIsCurrent(game));
 
     // A talk: the dialog picture appears, "1" answers, Space goes on, the talk ends.
     const std::vector<std::uint32_t> before = game.BackBuffer();
-    game.LuaRun("Dialog:Begin('Brenna')");
-    ASSERT_TRUE(game.RunFrames(10));
     CTalker* talker = CTalker::Get();
     ASSERT_NE(talker, nullptr);
+    game.LuaRun("Dialog:Begin('Brenna')");
     ASSERT_TRUE(talker->IsBusy());
+    // The first line once the letterbox has opened.
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
+    ASSERT_TRUE(game.RunFrames(2));
     EXPECT_GT(SaveDialogCornerChanged(before, game.BackBuffer()), 0.5) << "no dialog picture";
     SaveKey(game, "Space");
     ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
