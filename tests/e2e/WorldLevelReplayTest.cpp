@@ -151,7 +151,15 @@ class WorldLevelReplay : public testing::Test {
     return ReplayDistanceXZ(CHero::Instance()->m_vPosition, centre);
   }
 
-  CEngineHarness m_Game{{.commandLine = "-replay", .extraFiles = {{"input.dat", ReplayFromTheMenu()}}, .standInWorld = false}};
+  static ST_ENGINE_RUN Run() {
+    ST_ENGINE_RUN run;
+    run.commandLine = "-replay";
+    run.extraFiles = {{"input.dat", ReplayFromTheMenu()}};
+    run.standInWorld = false;
+    return run;
+  }
+
+  CEngineHarness m_Game{Run()};
 };
 
 }  // namespace
