@@ -24,6 +24,10 @@ class LoadWorldLevel : public CMeshObject2DRes {
 
   WorldLoadLine* GetLine() const { return m_pLine.get(); }
 
+  // Called each time the screen is in the back buffer, before it is presented: the only
+  // view of the loading from outside, since the level loads within one engine frame.
+  static inline void (*s_pfnDrawn)(const LoadWorldLevel& screen) = nullptr;
+
  protected:
   int m_nProgress = 0;
   std::unique_ptr<WorldLoadLine> m_pLine;

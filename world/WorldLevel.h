@@ -291,6 +291,10 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   int m_nNextScene = NS_NONE;
   GUIScene* m_pNextScreen = nullptr;  // owned until the level resumes
   CRefPtr<CScene> m_pScreenHold;      // the reference that owns m_pNextScreen
+  // A screen or the battle is over the level (from GetNextScene to Resume). The level may
+  // still be updated then (a device reset draws it as the backdrop); it opens nothing new,
+  // since a second screen would delete the one on show.
+  bool m_bCovered = false;
   nScript::Table m_ArmyTable;         // the army of the last battle request
   ST_CAMERA_STATE m_CameraState;
   D3DXVECTOR3 m_vBattleHeroPos{0, 0, 0};

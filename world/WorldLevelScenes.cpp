@@ -53,6 +53,7 @@ void CWorldLevel::LeaveLevel() {
 }
 
 void CWorldLevel::OpenScreen(const std::string& name, const nScript::Table& table, int code) {
+  if (m_bCovered) return;
   CRefPtr<CScene> screen(new GUIScene(1));
   static_cast<GUIScene*>(screen.Get())->Load(name, table, true);
   m_pScreenHold = screen;
@@ -87,6 +88,7 @@ void CWorldLevel::OnMapIcon() {
 }
 
 void CWorldLevel::RequestBattle(bool confirm) {
+  if (m_bCovered) return;
   if (CCamera* camera = SceneCamera()) camera->GetState(m_CameraState);
   if (confirm) {
     OpenScreen("RequestBeforeBattle", nScript::Table(nScript::Table::ECreate::New), NS_REQUEST_BATTLE);
@@ -133,10 +135,12 @@ CScene* CWorldLevel::GetNextScene() {
     if (CCamera* camera = SceneCamera()) camera->m_bNeedTgHeight = false;
     tactic->ShowGlowViewAll(param.GetBool("Grid"));
     m_bInBattle = true;
+    m_bCovered = true;
     CallHud("ShowAll");
     return tactic->GetScene();
   }
   CallHud("ShowAll");
+  m_bCovered = m_pNextScreen != nullptr;
   return m_pNextScreen;
 }
 
@@ -154,6 +158,7 @@ void CWorldLevel::Resume() {
   if (m_pTextManager != nullptr) m_pTextManager->SetCurrent();
   if (m_pShadowManager != nullptr) m_pShadowManager->SetCurrent();
   ClearInput();
+  m_bCovered = false;
   switch (m_nNextScene) {
     case NS_BATTLE: ReturnFromBattle(); break;
     case NS_SPELL_BOOK:

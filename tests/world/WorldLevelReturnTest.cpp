@@ -117,3 +117,20 @@ TEST_F(WorldLevelReturnTest, OptionsReportASettingsFileThatCannotBeWritten) {
   CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir() + "missing/";
   EXPECT_FALSE(m_pLevel->SaveOptions());
 }
+
+TEST_F(WorldLevelReturnTest, ACoveredLevelAsksForNothingUntilItResumes) {
+  // Under a screen (a device reset still updates the level as the backdrop) an army that
+  // asks for battle must not replace the screen on show.
+  m_pLevel->m_bCovered = true;
+  m_pLevel->m_nNextScene = CWorldLevel::NS_REQUEST_BATTLE;
+  for (bool confirm : {true, false}) {
+    m_pLevel->RequestBattle(confirm);
+    EXPECT_EQ(m_pLevel->GetNextSceneCode(), CWorldLevel::NS_REQUEST_BATTLE) << confirm;
+    EXPECT_EQ(m_pLevel->m_pNextScreen, nullptr) << confirm;
+  }
+  m_pLevel->m_nNextScene = CWorldLevel::NS_NONE;
+  m_pLevel->Resume();
+  EXPECT_FALSE(m_pLevel->m_bCovered);
+  m_pLevel->RequestBattle(false);
+  EXPECT_EQ(m_pLevel->GetNextSceneCode(), CWorldLevel::NS_BATTLE);
+}

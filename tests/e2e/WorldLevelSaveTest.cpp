@@ -1,0 +1,144 @@
+// Saving and talking on the running world map as the player does it: F5 saves, the hero
+// walks on and the hours pass, F8 brings him and the time back; a talk shows the dialog
+// picture, an answer is chosen by its number key and the hero walks again once the talk
+// ends; a quick save of another continent
+// changes the continent (the scripts are built again, the hero keeps his class and his saved
+// place). After a restart of the game F8 brings back the saved hero and his place.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "platform/EventInjection.h"
+#include "script/Serializator.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/support/TempDir.h"
+#include "world/Hero.h"
+#include "world/Talker.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+ST_ENGINE_RUN SaveRun(const std::string& commandLine) {
+  ST_ENGINE_RUN run;
+  run.commandLine = commandLine;
+  run.standInWorld = false;
+  return run;
+}
+
+void SaveKey(CEngineHarness& game, const char* name) {
+  InjectKey(name, true);
+  ASSERT_TRUE(game.RunFrames(2));
+  InjectKey(name, false);
+  ASSERT_TRUE(game.RunFrames(2));
+}
+
+D3DXVECTOR3 SaveHeroPos() { return CHero::Instance()->m_vPosition; }
+
+float SaveDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// W held for a second: the hero walks.
+void SaveWalk(CEngineHarness& game) {
+  InjectKey("W", true);
+  ASSERT_TRUE(game.RunFrames(30));
+  InjectKey("W", false);
+  ASSERT_TRUE(game.RunFrames(4));
+}
+
+bool SaveLevelIsCurrent(CEngineHarness& game) {
+  return CEngine::GetWorldLevel() != nullptr &&
+         game.Engine()->GetCurrentScene() == static_cast<CScene*>(CEngine::GetWorldLevel());
+}
+
+// The share of pixels of the dialog picture's corner (6, 506 .. 88 high of 800 x 600) that
+// differ between the two pictures of the 480 x 360 window.
+double SaveDialogCornerChanged(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  int changed = 0, all = 0;
+  for (int y = 306; y < 354; ++y) {
+    for (int x = 5; x < 40; ++x, ++all) {
+      if ((a[y * 480 + x] & 0xFFFFFF) != (b[y * 480 + x] & 0xFFFFFF)) ++changed;
+    }
+  }
+  return static_cast<double>(changed) / all;
+}
+
+}  // namespace
+
+TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
+  const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-saves");  // outlives the first game
+  D3DXVECTOR3 saved;
+  {
+    CEngineHarness game(SaveRun(""));
+    game.Start();
+    game.LuaRun("heroType = 'Valkyr'");
+    game.Engine()->SetState(ES_NEW_GAME);
+    ASSERT_TRUE(game.RunUntil([&] { return SaveLevelIsCurrent(game); }, 20));
+    ASSERT_TRUE(game.RunFrames(4));
+
+    // F5 writes the quick save (with the continent it lies on, as the scripts of a world of
+    // several continents keep it); the hero walks on; F8 puts him back.
+    game.LuaRun("Serialize.curContinent = WorldLevel.curContinent");
+    saved = SaveHeroPos();
+    SaveKey(game, "F5");
+    ASSERT_TRUE(game.RunFrames(2));
+    ASSERT_TRUE(std::filesystem::exists(Serializator::SavePath("game0"))) << "F5 did not save";
+    const std::string savedHours = game.LuaString("tostring(Clock_GetHours())");
+    SaveWalk(game);
+    ASSERT_GT(SaveDistanceXZ(SaveHeroPos(), saved), 1.0f) << "the hero did not walk";
+    game.LuaRun("Clock_AddMin(300)");
+    ASSERT_NE(game.LuaString("tostring(Clock_GetHours())"), savedHours);
+    SaveKey(game, "F8");
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "F8 did not bring the hero back";
+    EXPECT_EQ(game.LuaString("tostring(Clock_GetHours())"), savedHours) << "F8 did not bring the time of day back";
+    EXPECT_TRUE(SaveLevelIsCurrent(game));
+
+    // A talk: the dialog picture appears, "1" answers, Space goes on, the talk ends.
+    const std::vector<std::uint32_t> before = game.BackBuffer();
+    CTalker* talker = CTalker::Get();
+    ASSERT_NE(talker, nullptr);
+    game.LuaRun("Dialog:Begin('Brenna')");
+    ASSERT_TRUE(talker->IsBusy());
+    // The first line once the letterbox has opened.
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_GT(SaveDialogCornerChanged(before, game.BackBuffer()), 0.5) << "no dialog picture";
+    SaveKey(game, "Space");
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
+    SaveKey(game, "1");
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "the answer was not taken";
+    EXPECT_EQ(game.LuaString("Dialog.Answer"), "help");
+    SaveKey(game, "Space");
+    ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
+    const D3DXVECTOR3 talked = SaveHeroPos();
+    SaveWalk(game);
+    EXPECT_GT(SaveDistanceXZ(SaveHeroPos(), talked), 1.0f) << "the hero does not walk after the talk";
+
+    // The quick save lies on another continent: loading it changes the continent.
+    game.LuaRun("NeedChangeContinent = function() return true end WorldLevel.marker = 1");
+    SaveKey(game, "F8");
+    ASSERT_TRUE(game.RunUntil([&] { return SaveLevelIsCurrent(game) && game.LuaString("type(WorldLevel.marker)") == "nil"; }, 20))
+        << "the continent did not change";
+    EXPECT_EQ(game.LuaString("heroType"), "Valkyr");
+    EXPECT_EQ(CEngine::GetWorldLevel()->GetHeroType(), Valkyr);
+    EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "the saved place was lost with the continent";
+    SaveWalk(game);
+    EXPECT_GT(SaveDistanceXZ(SaveHeroPos(), saved), 1.0f) << "the new level does not run";
+    std::filesystem::copy(game.GameDir() + "Saves", kept.Dir(), std::filesystem::copy_options::recursive);
+  }
+
+  // The game starts again on the same saves: F8 brings back the valkyrie where she was.
+  CEngineHarness game(SaveRun("-nologo"));
+  std::filesystem::copy(kept.Dir(), game.GameDir() + "Saves", std::filesystem::copy_options::recursive);
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(4));
+  ASSERT_EQ(CHero::Instance()->GetType(), Warrior);
+  SaveKey(game, "F8");
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(CHero::Instance()->GetType(), Valkyr);
+  EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "the restart lost the saved place";
+}
