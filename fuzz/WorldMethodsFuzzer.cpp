@@ -115,6 +115,13 @@ class CSteps {
   std::size_t m_nAt = 0;
 };
 
+// Pushes the object of a slot (nil when empty).
+void PushWorldFuzzSlot(lua_State* L, std::uint8_t slot) {
+  lua_getglobal(L, "O");
+  lua_rawgeti(L, -1, 1 + slot % kSlots);
+  lua_remove(L, -2);
+}
+
 // Pushes one argument of the hostile list.
 void PushWorldFuzzValue(lua_State* L, CSteps& steps) {
   const double huge = std::numeric_limits<double>::max();
@@ -147,17 +154,10 @@ void PushWorldFuzzValue(lua_State* L, CSteps& steps) {
       break;
     }
     case 23:
-    case 24: {  // an object of a slot (nil when empty)
-      lua_getglobal(L, "O");
-      lua_rawgeti(L, -1, 1 + steps.Byte() % kSlots);
-      lua_remove(L, -2);
-      break;
-    }
+    case 24: PushWorldFuzzSlot(L, steps.Byte()); break;
     case 25: {  // a table that copies an object's handle or holds a number there
       lua_newtable(L);
-      lua_getglobal(L, "O");
-      lua_rawgeti(L, -1, 1 + steps.Byte() % kSlots);
-      lua_remove(L, -2);
+      PushWorldFuzzSlot(L, steps.Byte());
       if (lua_istable(L, -1)) {
         lua_rawgeti(L, -1, 0);
         lua_remove(L, -2);
@@ -236,9 +236,17 @@ void WorldFuzzMethod(lua_State* L, CSteps& steps) {
   lua_getfield(L, -1, name.c_str());
   lua_remove(L, -2);
   lua_remove(L, -2);
-  const int arguments = 1 + steps.Byte() % 6;
+  // Self: mostly the object of a slot (live, deleted, of another class or empty), else any
+  // value of the list.
+  const std::uint8_t self = steps.Byte();
+  if (self < 192) {
+    PushWorldFuzzSlot(L, self);
+  } else {
+    PushWorldFuzzValue(L, steps);
+  }
+  const int arguments = steps.Byte() % 6;
   for (int i = 0; i < arguments; ++i) PushWorldFuzzValue(L, steps);
-  WorldFuzzCall(L, arguments);
+  WorldFuzzCall(L, 1 + arguments);
 }
 
 // A border's points and castle from the input, set from the program's side.
@@ -267,10 +275,17 @@ void WorldFuzzOnce() {
   static CFlatGround ground;
   iHeightMap::SetInstance(&ground);
   CCamera* camera = CSingleton<CCamera>::Instance();
-  D3DXMATRIX view;
+  // A view box 20000 units wide looking down the y axis: everything on the map is seen, and
+  // every army within reach updates its figures.
+  D3DXMATRIX view, look;
   D3DXMatrixOrthoLH(&view, 20000.0f, 20000.0f, -10000.0f, 10000.0f);
+  D3DXMatrixRotationX(&look, 1.5707964f);
+  D3DXMatrixMultiply(&view, &look, &view);
   camera->m_pFrustum = CSingleton<CFrustum>::Instance();
   camera->m_pFrustum->Build(view);
+  CRenderObject::s_pCamera = camera;
+  CRenderObject::s_pFrustum = camera->m_pFrustum;
+  EnemyArmy::SetVisibilityDistanceSq(1e12f);
 }
 
 }  // namespace
@@ -307,9 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 4: WorldFuzzMake(L, steps, "CBorder()", 0); break;
       case 5: WorldFuzzBorderPoints(L, steps); break;
       case 6: {  // obj:delete() through the object's own method table
-        lua_getglobal(L, "O");
-        lua_rawgeti(L, -1, 1 + steps.Byte() % kSlots);
-        lua_remove(L, -2);
+        PushWorldFuzzSlot(L, steps.Byte());
         luaL_loadstring(L, "local o = ... if type(o) == 'userdata' then o:delete() end");
         lua_insert(L, -2);
         WorldFuzzCall(L, 1);
@@ -318,7 +331,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 7:  // the program deletes the hero under the scripts
         if (CHero::Exists()) delete CHero::Instance();
         break;
-      case 8: {  // frames of the armies and the rings
+      case 8: {  // frames of the armies and the rings (the game runs them only with a hero)
+        if (!CHero::Exists()) break;
         const float elapsed = static_cast<float>(steps.Byte() % 100);
         armies->Update(elapsed);
         spheres->Update(elapsed);
