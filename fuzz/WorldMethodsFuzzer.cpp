@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "core/FileSystem.h"
+#include "core/GameErrors.h"
 #include "core/Singleton.h"
 #include "core/UsualCollector.h"
 #include "fuzz/FuzzEnv.h"
+#include "platform/StructuredException.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
 #include "render/UpdateRenderList.h"
@@ -264,6 +266,54 @@ void WorldFuzzBorderPoints(lua_State* L, CSteps& steps) {
   if (border != nullptr) border->SetPoints(points, castle);
 }
 
+// What the steps of one input work on.
+struct CWorldFuzzRun {
+  lua_State* L;
+  CSteps steps;
+  UpdateRenderList* armies;
+  UpdateRenderList* spheres;
+};
+
+void RunWorldFuzzSteps(CWorldFuzzRun& run) {
+  lua_State* L = run.L;
+  CSteps& steps = run.steps;
+  for (int step = 0; step < 200 && steps.More(); ++step) {
+    switch (steps.Byte() % 12) {
+      case 0: WorldFuzzMake(L, steps, "WorldUnit:new(select(3, ...))", 1); break;
+      case 1: WorldFuzzMake(L, steps, "EnemyArmy:new(select(3, ...))", 4); break;
+      case 2: WorldFuzzMake(L, steps, "AttackSphere:new(select(3, ...))", 3); break;
+      case 3: WorldFuzzMake(L, steps, "CWorldHero()", 0); break;
+      case 4: WorldFuzzMake(L, steps, "CBorder()", 0); break;
+      case 5: WorldFuzzBorderPoints(L, steps); break;
+      case 6: {  // obj:delete() through the object's own method table
+        PushWorldFuzzSlot(L, steps.Byte());
+        luaL_loadstring(L, "local o = ... if type(o) == 'userdata' then o:delete() end");
+        lua_insert(L, -2);
+        WorldFuzzCall(L, 1);
+        break;
+      }
+      case 7:  // the program deletes the hero under the scripts
+        if (CHero::Exists()) delete CHero::Instance();
+        break;
+      case 8: {  // frames of the armies and the rings (the game runs them only with a hero)
+        if (!CHero::Exists()) break;
+        const float elapsed = static_cast<float>(steps.Byte() % 100);
+        run.armies->Update(elapsed);
+        run.spheres->Update(elapsed);
+        break;
+      }
+      case 9: {  // a slot emptied and everything unreachable collected
+        lua_pushnil(L);
+        SetWorldFuzzSlot(L, 1 + steps.Byte() % kSlots);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        break;
+      }
+      default: WorldFuzzMethod(L, steps); break;
+    }
+    lua_settop(L, 0);
+  }
+}
+
 // The process-wide set-up: the game folder with the ring definition, a camera that sees the
 // whole map, flat ground.
 void WorldFuzzOnce() {
@@ -312,42 +362,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  CSteps steps(data, size);
-  for (int step = 0; step < 200 && steps.More(); ++step) {
-    switch (steps.Byte() % 12) {
-      case 0: WorldFuzzMake(L, steps, "WorldUnit:new(select(3, ...))", 1); break;
-      case 1: WorldFuzzMake(L, steps, "EnemyArmy:new(select(3, ...))", 4); break;
-      case 2: WorldFuzzMake(L, steps, "AttackSphere:new(select(3, ...))", 3); break;
-      case 3: WorldFuzzMake(L, steps, "CWorldHero()", 0); break;
-      case 4: WorldFuzzMake(L, steps, "CBorder()", 0); break;
-      case 5: WorldFuzzBorderPoints(L, steps); break;
-      case 6: {  // obj:delete() through the object's own method table
-        PushWorldFuzzSlot(L, steps.Byte());
-        luaL_loadstring(L, "local o = ... if type(o) == 'userdata' then o:delete() end");
-        lua_insert(L, -2);
-        WorldFuzzCall(L, 1);
-        break;
-      }
-      case 7:  // the program deletes the hero under the scripts
-        if (CHero::Exists()) delete CHero::Instance();
-        break;
-      case 8: {  // frames of the armies and the rings (the game runs them only with a hero)
-        if (!CHero::Exists()) break;
-        const float elapsed = static_cast<float>(steps.Byte() % 100);
-        armies->Update(elapsed);
-        spheres->Update(elapsed);
-        break;
-      }
-      case 9: {  // a slot emptied and everything unreachable collected
-        lua_pushnil(L);
-        SetWorldFuzzSlot(L, 1 + steps.Byte() % kSlots);
-        lua_gc(L, LUA_GCCOLLECT, 0);
-        break;
-      }
-      default: WorldFuzzMethod(L, steps); break;
-    }
-    lua_settop(L, 0);
-  }
+  CWorldFuzzRun run{L, CSteps(data, size), armies.get(), spheres.get()};
+  // As the game's own filter does, a missing file (a model a script names) is let go and
+  // the game goes on; any other structured exception ends the run as a finding.
+  RunGuarded([](void* context) { RunWorldFuzzSteps(*static_cast<CWorldFuzzRun*>(context)); }, &run,
+             [](EXCEPTION_POINTERS* pointers) -> LONG {
+               EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+               if (record->ExceptionCode != EXCEPTION_GAME_FILE_NOT_FOUND) return EXCEPTION_CONTINUE_SEARCH;
+               if (record->NumberParameters >= 1) delete[] reinterpret_cast<char*>(record->ExceptionInformation[0]);
+               record->ExceptionInformation[0] = 0;
+               return EXCEPTION_CONTINUE_EXECUTION;
+             });
 
   // Everything a script made goes: figures first (they leave their armies), then the
   // armies, the rings, the borders and the hero.
