@@ -432,6 +432,17 @@ void WriteTerrainSeeds(const fs::path& out) {
   flush(out / "face_adjacency/none.arr");
 }
 
+// Steps of the world methods' target: figures, an army and a ring made, methods called with
+// plain and hostile arguments, frames run, objects and the hero deleted under the scripts.
+void WriteWorldMethodsSeeds(const fs::path& out) {
+  WriteBytes(out / "figures", {0, 6, 16, 0, 7, 17, 1, 8, 2, 2, 6, 16, 10, 1, 0, 2, 23, 8, 10, 0, 3, 3, 2, 24, 6,
+                               8, 30, 6, 6, 8, 30, 11, 0, 4, 2, 23, 6});
+  WriteBytes(out / "hostile", {2, 9, 2, 2, 13, 11, 3, 2, 10, 3, 1, 8, 9, 10, 1, 1, 2, 23, 9, 11, 2, 0, 3, 8,
+                               13, 10, 7, 10, 3, 2, 1, 4, 8, 50});
+  WriteBytes(out / "borders", {4, 10, 5, 10, 4, 0, 0, 20, 0, 20, 20, 0, 20, 10, 10, 10, 4, 1, 3, 24, 10, 4, 11, 4,
+                               2, 2, 3, 9, 8, 1, 9, 10});
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -442,7 +453,8 @@ int main(int argc, char** argv) {
   for (const char* target :
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
-        "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file"})
+        "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
+        "world_methods"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -461,6 +473,7 @@ int main(int argc, char** argv) {
   WriteTerrainSeeds(out);
   WriteGrassSeeds(out);
   WriteForestSeeds(out, content);
+  WriteWorldMethodsSeeds(out / "world_methods");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -29,4 +29,9 @@ set(CORVANEX_FUZZ_TARGETS
   grass_nodes:GrassNodesFuzzer.cpp
   forest_outline:ForestOutlineFuzzer.cpp
   forest_file:ForestFileFuzzer.cpp
+  world_methods:WorldMethodsFuzzer.cpp
 )
+# Targets whose code reaches nearly every library: they link the main build's own libraries
+# (built with the same sanitizers) instead of the clang-built readers, so that the engine is
+# not compiled a second time.
+set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods)

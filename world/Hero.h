@@ -144,8 +144,9 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   E_HERO_TYPE GetType() const { return m_eType; }
   int GetLevel() const { return m_nLevel; }
   int GetGold() const { return m_nGold; }
-  void AddGold(int amount) { m_nGold += amount; }
-  void SubGold(int amount) { m_nGold -= amount; }
+  // The sum is held to the range of an int (no overflow however much is added or taken).
+  void AddGold(int amount);
+  void SubGold(int amount);
   unsigned GetLeaderExp() const { return m_nLeaderExp; }
   unsigned GetMageExp() const { return m_nMageExp; }
   // One unit along the hero's local -x (left) and -z (back), in the world.

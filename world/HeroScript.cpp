@@ -1,5 +1,7 @@
 // The hero's face to the scripts (the CWorldHero table object), its saved state and the
 // town outlines it checks itself against.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,6 +30,19 @@ float HeroFiniteArgument(lua_State* L, int index, const char* method) {
     THROW_GAME_EXCEPTION(std::string("CWorldHero::") + method + ": argument " + std::to_string(index - 1) +
                          " is not a finite number");
   return static_cast<float>(value);
+}
+
+// Argument `index` of a gold method as a whole amount (truncated towards zero): a number that
+// is not finite or lies outside the range of an int raises an error naming the method.
+int HeroGoldArgument(lua_State* L, int index, const char* method) {
+  const double value = lua_tonumber(L, index);
+  if (!lua_isnumber(L, index) || !std::isfinite(value))
+    THROW_GAME_EXCEPTION(std::string("CWorldHero::") + method + ": argument " + std::to_string(index - 1) +
+                         " is not a finite number");
+  if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
+    THROW_GAME_EXCEPTION(std::string("CWorldHero::") + method + ": argument " + std::to_string(index - 1) +
+                         " is outside the range of gold");
+  return static_cast<int>(value);
 }
 
 // The x and z of every 32-byte vertex of the model's first node: the outline of a town.
@@ -83,12 +98,20 @@ int CHero::LuaGetGold(lua_State* L) {
 }
 
 int CHero::LuaAddGold(lua_State* L) {
-  AddGold(static_cast<int>(HeroFiniteArgument(L, 2, "AddGold")));
+  AddGold(HeroGoldArgument(L, 2, "AddGold"));
   return 0;
 }
 
+void CHero::AddGold(int amount) {
+  m_nGold = static_cast<int>(std::clamp<long long>(static_cast<long long>(m_nGold) + amount, INT_MIN, INT_MAX));
+}
+
+void CHero::SubGold(int amount) {
+  m_nGold = static_cast<int>(std::clamp<long long>(static_cast<long long>(m_nGold) - amount, INT_MIN, INT_MAX));
+}
+
 int CHero::LuaSubGold(lua_State* L) {
-  SubGold(static_cast<int>(HeroFiniteArgument(L, 2, "SubGold")));
+  SubGold(HeroGoldArgument(L, 2, "SubGold"));
   return 0;
 }
 

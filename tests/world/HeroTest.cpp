@@ -409,6 +409,33 @@ TEST_F(WorldHeroScriptTest, BadCallsRaiseLuaErrors) {
   EXPECT_NE(Failure("hero.GetGold({[0] = io.stdout})").find("self == 0"), std::string::npos);
 }
 
+TEST_F(WorldHeroScriptTest, GoldBeyondAnIntIsRefusedAndTheSumStaysInRange) {
+  const struct {
+    const char* chunk;
+    const char* error;  // a part of the error, "" when the call runs
+    const char* gold;   // the gold afterwards
+  } cases[] = {
+      {"hero:AddGold(2^31)", "AddGold: argument 1 is outside the range of gold", "1000"},
+      {"hero:SubGold(-2^31 - 1)", "SubGold: argument 1 is outside the range of gold", "1000"},
+      {"hero:AddGold(1e300)", "AddGold: argument 1 is outside the range of gold", "1000"},
+      {"hero:AddGold(2^31 - 1) hero:AddGold(2^31 - 1)", "", "2147483647"},
+      {"hero:SubGold(2^31 - 1) hero:SubGold(2^31 - 1) hero:SubGold(2^31 - 1)", "", "-2147483648"},
+      {"hero:AddGold(-2^31)", "", "-2147482648"},
+  };
+  for (const auto& c : cases) {
+    CHero* hero = CHero::Instance();
+    hero->SubGold(hero->GetGold());
+    hero->AddGold(1000);
+    const std::string error = Failure(c.chunk);
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "") << c.chunk;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.chunk << ": " << error;
+    }
+    EXPECT_EQ(m_Lua.Eval("string.format('%d', hero:GetGold())"), c.gold) << c.chunk;
+  }
+}
+
 TEST_F(WorldHeroScriptTest, AHeroDeletedUnderTheScriptRaisesAnErrorNotACrash) {
   m_Lua.Run("copy = { [0] = hero[0] }");
   delete CHero::Instance();

@@ -1,0 +1,224 @@
+// The world level as a player meets it, warm and in-process, on the build's demo content at
+// 800 x 600 offscreen:
+// - BM_WorldLevelFrameWarm800x600: one engine frame (update, render, present, then a read of
+//   one back-buffer pixel that waits for the frame) of the running level started with
+//   "-nologo", the hero and the armies in view (/0), against the same frame with the scene
+//   reduced to the continent, the water, the sky, the sun and the clouds (/1): every other
+//   object of the level leaves the scene and the water's reflection list for the timed
+//   frames, the camera stays where the whole level put it. The ratio of the two is the cost
+//   of everything on the map beyond terrain and sky.
+// - BM_NewGameToFirstFrameWarm: from the hero choice (heroType set, a new game asked) to the
+//   first presented frame of the new level, one run per hero class; the scripts and the
+//   level are built anew each time, after one untimed new game that compiles the shaders.
+// Every benchmark fails when it did not do its work: the level not current, no hero, no army
+// in view, the wrong hero's class, or the centre of the frame left at the clear colour.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/BackBufferCheck.h"
+#include "bench/BenchGame.h"
+#include "engine/Engine.h"
+#include "render/Camera.h"
+#include "render/RenderDevice.h"
+#include "script/VM.h"
+#include "terrain/Clouds.h"
+#include "terrain/Continent.h"
+#include "terrain/Sky.h"
+#include "terrain/Sun.h"
+#include "terrain/Water.h"
+#include "tests/support/TempDir.h"
+#include "world/EnemyArmy.h"
+#include "world/Hero.h"
+#include "world/WorldLevel.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+constexpr const char* kWorldLevelClass = "CorvanexWorldLevelBench";
+const char* const kHeroClasses[] = {"Warrior", "Mage", "Valkyr"};
+
+bool WorldLevelCurrent() {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  return level != nullptr && CSingleton<CEngine>::m_instance->GetCurrentScene() == static_cast<CScene*>(level);
+}
+
+// The centre of the presented frame differs from the clear colour.
+bool WorldLevelCentreDrawn() {
+  std::uint32_t centre = 0;
+  return ReadPixelAt(g_pD3DDevice, nBench::GAME_WIDTH / 2, nBench::GAME_HEIGHT / 2, &centre) &&
+         !RgbWithin(centre, CSingleton<CEngine>::m_instance->m_dwClearColor, 2);
+}
+
+// Armies of the level whose circle the camera sees.
+int ArmiesInView(CWorldLevel* level) {
+  int count = 0;
+  for (CUpdateObject* object : level->GetObjects()) {
+    const auto* army = dynamic_cast<EnemyArmy*>(object);
+    if (army != nullptr && army->IsArmyVisible() && !army->GetUnits().empty()) ++count;
+  }
+  return count;
+}
+
+// Walks the hero (as a jump) towards the army nearest to him, to 60 units outside its circle
+// (short of the band where an aggressive army stops, and well short of its request for
+// battle), then turns him (the camera turns with him) until armies are in view; the number
+// of armies in view, 0 when no heading shows one.
+int TurnTowardsAnArmy(nBench::CBenchGame& game, CWorldLevel* level) {
+  CHero* hero = level->GetHero();
+  const D3DXVECTOR3 start = *hero->GetPosition();
+  const EnemyArmy* nearest = nullptr;
+  for (CUpdateObject* object : level->GetObjects()) {
+    const auto* army = dynamic_cast<EnemyArmy*>(object);
+    if (army != nullptr && (nearest == nullptr || army->DistanceSq(start) < nearest->DistanceSq(start))) nearest = army;
+  }
+  if (nearest == nullptr) return 0;
+  const float away = std::sqrt(nearest->DistanceSq(start));
+  const float keep = nearest->GetRadius() + 60.0f;
+  const float x = away > keep ? nearest->GetX() + (start.x - nearest->GetX()) * keep / away : start.x;
+  const float z = away > keep ? nearest->GetZ() + (start.z - nearest->GetZ()) * keep / away : start.z;
+  for (int heading = 0; heading < 360; heading += 30) {
+    hero->SetPos(x, z, static_cast<float>(heading));
+    for (int frame = 0; frame < 10; ++frame) {
+      if (!game.RunToPresent()) return 0;
+    }
+    if (const int armies = ArmiesInView(level)) return armies;
+  }
+  return 0;
+}
+
+bool TerrainOrSky(CUpdateObject* object) {
+  return dynamic_cast<CContinent*>(object) != nullptr || dynamic_cast<CWater*>(object) != nullptr ||
+         dynamic_cast<CSky*>(object) != nullptr || dynamic_cast<CSun*>(object) != nullptr ||
+         dynamic_cast<CClouds*>(object) != nullptr;
+}
+
+// Reduces the level's scene to the continent, water, sky, sun and clouds while it lives (the
+// other objects linked to the level leave it, the water's reflection list keeps the same
+// kinds), and puts everything back afterwards with its ownership.
+class CTerrainAndSkyOnly {
+ public:
+  explicit CTerrainAndSkyOnly(CWorldLevel* level) : m_pLevel(level) {
+    std::vector<CUpdateObject*> leaving;
+    for (CUpdateObject* object : level->GetObjects()) {
+      if (!TerrainOrSky(object) && object->m_pCollector == level) leaving.push_back(object);
+    }
+    for (CUpdateObject* object : leaving) {
+      m_Detached.emplace_back(object, object->m_bOwned);
+      level->DetachObject(object);
+    }
+    std::list<CReflRenderObject*>& reflected = level->GetReflectionList();
+    m_Reflected = reflected;
+    reflected.remove_if([](CReflRenderObject* object) {
+      return dynamic_cast<CContinent*>(object) == nullptr && dynamic_cast<CSky*>(object) == nullptr &&
+             dynamic_cast<CSun*>(object) == nullptr && dynamic_cast<CClouds*>(object) == nullptr;
+    });
+  }
+  ~CTerrainAndSkyOnly() {
+    for (const auto& [object, owned] : m_Detached) {
+      if (owned) {
+        m_pLevel->AddObject(object);
+      } else {
+        m_pLevel->AddObjectNotOwned(object);
+      }
+    }
+    m_pLevel->GetReflectionList() = m_Reflected;
+  }
+  CTerrainAndSkyOnly(const CTerrainAndSkyOnly&) = delete;
+  CTerrainAndSkyOnly& operator=(const CTerrainAndSkyOnly&) = delete;
+
+  std::size_t Kept() const { return m_pLevel->GetObjects().size(); }
+
+ private:
+  CWorldLevel* m_pLevel;
+  std::vector<std::pair<CUpdateObject*, bool>> m_Detached;
+  std::list<CReflRenderObject*> m_Reflected;
+};
+
+void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const bool terrainAndSky = state.range(0) == 1;
+  state.SetLabel(terrainAndSky ? "continent, water, sky, sun and clouds alone" : "the whole level");
+  TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-bench"};
+  if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
+  nBench::CBenchGame game(folder.Dir(), kWorldLevelClass);
+  if (!game.Start("-nologo") || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
+  if (!WorldLevelCurrent()) return state.SkipWithError("-nologo did not open the world level");
+  // Warm: the loading picture fades, the refinement settles, the shaders are compiled.
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!game.RunToPresent()) return state.SkipWithError("the world level was not presented");
+  }
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  if (level->GetHero() == nullptr) return state.SkipWithError("the level has no hero");
+  const int armies = TurnTowardsAnArmy(game, level);
+  if (armies == 0) return state.SkipWithError("no army is in view");
+  const std::size_t objects = level->GetObjects().size();
+  std::size_t drawn = objects;
+  {
+    std::unique_ptr<CTerrainAndSkyOnly> reduced;
+    if (terrainAndSky) {
+      reduced = std::make_unique<CTerrainAndSkyOnly>(level);
+      drawn = reduced->Kept();
+    }
+    std::uint32_t pixel = 0;
+    for (auto _ : state) {
+      if (!game.RunToPresent() || !ReadOnePixel(g_pD3DDevice, &pixel)) {
+        return state.SkipWithError("a world level frame was not presented");
+      }
+    }
+    if (!WorldLevelCentreDrawn()) return state.SkipWithError("the level did not draw the centre of the frame");
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["objects"] = static_cast<double>(drawn);
+  state.counters["armies_in_view"] = armies;
+}
+
+// Turns until the new level of the class is current and has presented a frame; false when
+// it did not come.
+bool RunNewGame(nBench::CBenchGame& game, const char* heroClass) {
+  lua_State* L = nScript::g_pLuaState;
+  lua_pushstring(L, heroClass);
+  lua_setglobal(L, "heroType");
+  CSingleton<CEngine>::m_instance->SetState(ES_NEW_GAME);
+  for (int turn = 0; turn < 40; ++turn) {
+    if (!game.RunToPresent()) return false;
+    if (WorldLevelCurrent() && CEngine::GetWorldLevel()->GetHero() != nullptr) return true;
+  }
+  return false;
+}
+
+void BM_NewGameToFirstFrameWarm(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const auto kind = static_cast<std::size_t>(state.range(0));
+  const char* heroClass = kHeroClasses[kind];
+  state.SetLabel(heroClass);
+  TempDir folder{std::filesystem::temp_directory_path(), "corvanex-new-game-bench"};
+  if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
+  nBench::CBenchGame game(folder.Dir(), kWorldLevelClass);
+  if (!game.Start("") || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
+  if (!RunNewGame(game, heroClass)) return state.SkipWithError("the untimed first new game did not start");
+  for (auto _ : state) {
+    if (!RunNewGame(game, heroClass)) return state.SkipWithError("the new game did not present its level");
+  }
+  if (CEngine::GetWorldLevel()->GetHeroType() != static_cast<E_HERO_TYPE>(kind)) {
+    return state.SkipWithError("the level has another hero's class");
+  }
+  if (!WorldLevelCentreDrawn()) return state.SkipWithError("the new level did not draw the centre of the frame");
+}
+
+}  // namespace
+
+BENCHMARK(BM_WorldLevelFrameWarm800x600)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_NewGameToFirstFrameWarm)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
