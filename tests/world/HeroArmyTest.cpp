@@ -18,6 +18,9 @@
 #include "mesh/SimpleAnimation.h"
 #include "script/LuaArrayRecords.h"
 #include "tests/mesh/TrackMesh.h"
+#include "render/Camera.h"
+#include "render/Frustum.h"
+#include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/world/ModelBytes.h"
@@ -40,10 +43,11 @@ HeroArmy = {
 }
 )";
 
-// A quad standing in a box 2 wide, 2 high and 1 deep.
-std::string HeroArmyBoxedModel() {
+// A quad standing in a box 2 wide, 2 high and 1 deep, wearing the texture.
+std::string HeroArmyBoxedModel(const std::string& texture = "") {
   nGdlTest::ST_GDL_MODEL_DESC model;
   model.m_Nodes = {nGdlTest::StaticQuad("wolf", -1, 0, 1, 2)};
+  model.m_Nodes[0].m_Groups = {{nGdlTest::Material(2, 0, texture)}};
   const float min[3] = {-1, 0, 0}, max[3] = {1, 2, 1};
   nModelWrite::SetBoxFromBounds(model, min, max);
   const std::vector<unsigned char> bytes = nModelWrite::WriteGdl(model);
@@ -61,7 +65,9 @@ class HeroArmyTest : public testing::Test {
         .Add("creature.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("flag.gdl", WorldModelBytes({nGdlTest::AnimatedQuad("cloth", -1, 0, 1, 2, 0, {0, 0.1f, 0.2f}, frames)}))
-        .Add("wolfstand.gdl", HeroArmyBoxedModel());
+        .Add("wolfstand.gdl", HeroArmyBoxedModel())
+        .Add("wolfred.gdl", HeroArmyBoxedModel("wolfred.tga"))
+        .Add("wolfred.tga", MakeSolidTga(2, 2, 0xFFFF0000u));
     s_pEnv->Mount();
   }
   static void TearDownTestSuite() { s_pEnv.reset(); }
@@ -228,5 +234,50 @@ TEST(HeroArmyFastFigure, WalkClipTravelsMoreThanTwiceTheHeros) {
     CRefPtr<CSimpleAnimation> hero = c.hero.empty() ? nullptr : clip(c.hero);
     EXPECT_EQ(CWorldHeroCreature::WalksFast(figure.Get(), hero.Get()), c.fast)
         << (c.figure.empty() ? 0.0f : c.figure.back()) << " against " << (c.hero.empty() ? 0.0f : c.hero.back());
+  }
+}
+
+// Drawn on the device: a figure the camera sees shows its clip's model (here a red quad 4
+// units wide and high at the figure's scale of 2); seen from behind the camera nothing.
+TEST_F(HeroArmyTest, AFigureInViewIsDrawnWithItsClip) {
+  m_Lua.Run("Unit.Wolf.Animation.WaitWorld = { { 'wolfred', 0, 0, 1 } } HeroArmy.Troops = { { Unit = 'Wolf', Units = { 1 } } }");
+  auto* army = new CHeroArmy(m_pCollector.get());
+  CWorldHeroCreature* wolf = army->GetFigures().front();
+  wolf->RemoveStandard();
+  wolf->m_vRotation.y = 0.0f;
+  wolf->m_bRotationDirty = true;
+  wolf->UpdateTransform();
+  const D3DXVECTOR3 at = wolf->m_vPosition + D3DXVECTOR3(0, 2, 0);
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  const struct {
+    float eyeZ;  // the eye in front of the figure (negative) or behind the camera's back
+    bool drawn;
+  } views[] = {{-6.0f, true}, {6.0f, false}};
+  for (const auto& v : views) {
+    const D3DXVECTOR3 eye = at + D3DXVECTOR3(0, 0, v.eyeZ);
+    const D3DXVECTOR3 target = eye + D3DXVECTOR3(0, 0, 1), up(0, 1, 0);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &target, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 0.5f, 100.0f);
+    camera->SetViewMatrix(view);
+    camera->SetProjectionMatrix(projection);
+    camera->m_vPosition = eye;
+    CRenderObject::s_pFrustum->Build(view * projection);
+    wolf->Update(0.0f);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FFu, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    wolf->Render();
+    g_pD3DDevice->EndScene();
+    const ST_PIXELS pixels = s_pEnv->ReadBack();
+    int red = 0;
+    for (std::uint32_t c : pixels.m_Data) red += RgbNear(c, 0xFFFF0000u, 8) ? 1 : 0;
+    if (v.drawn) {
+      CRenderTestEnv::SaveScreenshot("hero_army_figure");
+      EXPECT_TRUE(RgbNear(pixels.At(16, 16), 0xFFFF0000u, 8)) << std::hex << pixels.At(16, 16);
+      // 4 units seen from 6 with a view 12 wide: a third of the picture each way.
+      EXPECT_NEAR(red, (32 / 3) * (32 / 3), 25);
+    } else {
+      EXPECT_EQ(red, 0);
+    }
   }
 }
