@@ -3,8 +3,8 @@
 -- Each border is one node of the model "Continent1Borders" named "Border" followed by the
 -- castle's name (the node "BorderRavenHold" is the border "RavenHold"); its vertices, in
 -- order, are the ring of border points. The castle itself, its models and the texture its
--- banners wear come from the castle records of the world configuration, under the same
--- name.
+-- banners wear come from the castle records of the world configuration under the same name
+-- ("Continent1Castles.dat").
 --
 -- BorderStandartPoint[border] lists where banners stand along a border, as pairs of point
 -- indices {from, to, from, to, ...} (0 is the first point of the ring): a banner stands on

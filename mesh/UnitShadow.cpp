@@ -13,6 +13,7 @@
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
 #include "render/RenderObject3D.h"
+#include "render/ShadowManager.h"
 #include "render/Texture.h"
 
 namespace {
@@ -179,7 +180,7 @@ D3DXMATRIX CUnitShadow::ShadowMatrix(const D3DXVECTOR3& e) {
 void CUnitShadow::Render() {
   CBaseMeshObject3D* model = GetModel();
   CRenderObject3D* animated = GetAnimated();
-  if (!IsVisible() || model == nullptr || animated == nullptr || s_pRenderToSurface == nullptr ||
+  if (!IsVisible() || !UnitShadowsOn() || model == nullptr || animated == nullptr || s_pRenderToSurface == nullptr ||
       s_pSurface == nullptr || g_pD3DDevice == nullptr)
     return;
   CCamera* camera = s_pCamera;

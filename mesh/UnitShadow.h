@@ -53,7 +53,8 @@ class CUnitShadow : public CRenderObject {
   CRenderObject3D* GetAnimated() const;
 
   // Renders the model into the shared texture (ending and restarting the device's scene
-  // around it, the camera put back afterwards), then the plane under the unit.
+  // around it, the camera put back afterwards), then the plane under the unit. Nothing
+  // while the current shadow manager has unit shadows off.
   void Render() override;
   // The shared drawing helper and surface go (the texture cache drops the texture itself).
   void OnLostDevice() override;

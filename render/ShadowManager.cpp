@@ -56,7 +56,7 @@ void CShadowManager::Forget(CShadowObject* caster) {
 }
 
 void CShadowManager::Render() {
-  if (!m_bEnabled) return;
+  if (!m_bUnitShadows) return;
   // A caster may leave the list while rendering: walk a copy.
   const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
   for (CShadowObject* caster : casters) caster->RenderShadow();
@@ -93,6 +93,8 @@ void CShadowManager::AddStaticCaster(CShadowObject* caster) {
 void CShadowManager::InitCells() { m_pCells->Init(16, "Shadows"); }
 
 void CShadowManager::FinishCells() { m_pCells->Finish(); }
+
+bool UnitShadowsOn() { return g_pShadowManager == nullptr || g_pShadowManager->AreUnitShadowsOn(); }
 
 void AddStaticShadowCaster(CShadowObject* caster) {
   if (g_pShadowManager != nullptr) g_pShadowManager->AddStaticCaster(caster);

@@ -35,7 +35,7 @@ class CShadowManager : public CRenderObject {
   // Takes the caster out of the plain list and the cells (a dying caster calls it).
   void Forget(CShadowObject* caster);
 
-  // RenderShadow of every plain-list caster, in order, while enabled.
+  // RenderShadow of every plain-list caster (the units), in order, while unit shadows are on.
   void Render() override;
   // In a battle: the static list and the visible large objects as last found. Otherwise:
   // the cells' visibility, then the casters of the visible entries and the visible large
@@ -47,8 +47,14 @@ class CShadowManager : public CRenderObject {
   void InitCells();
   void FinishCells();
 
-  bool IsEnabled() const { return m_bEnabled; }
-  void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+  // Two switches: the static shadows that the continent lays over the ground, and the
+  // shadows under the units (every CUnitShadow asks the current manager before drawing).
+  bool AreStaticShadowsOn() const { return m_bStaticShadows; }
+  void SetStaticShadows(bool on) { m_bStaticShadows = on; }
+  bool AreUnitShadowsOn() const { return m_bUnitShadows; }
+  void SetUnitShadows(bool on) { m_bUnitShadows = on; }
+  // Both switches at once.
+  void SetEnabled(bool enabled) { m_bStaticShadows = m_bUnitShadows = enabled; }
   const std::list<CShadowObject*>& GetCasters() const { return m_Casters; }
   Cells* GetCells() const { return m_pCells.Get(); }
 
@@ -59,13 +65,17 @@ class CShadowManager : public CRenderObject {
  private:
   void UpdateIfInView(CShadowObject* caster);
 
-  bool m_bEnabled = true;
+  bool m_bStaticShadows = true;
+  bool m_bUnitShadows = true;
   std::list<CShadowObject*> m_Casters;
   CRefPtr<Cells> m_pCells;
 };
 
 // The current manager, or null.
 inline CShadowManager* g_pShadowManager = nullptr;
+
+// Whether unit shadows are drawn: the current manager's switch; on without a manager.
+bool UnitShadowsOn();
 
 // AddStaticCaster on the current manager (forests use it); nothing without one.
 void AddStaticShadowCaster(CShadowObject* caster);

@@ -284,7 +284,7 @@ void CContinent::RefreshAndFill() {
 
 void CContinent::Render() {
   if (g_pD3DDevice == nullptr || m_pEffect == nullptr || m_pIB == nullptr) return;
-  const bool shadows = m_pShadowManager != nullptr && m_pShadowManager->IsEnabled();
+  const bool shadows = m_pShadowManager != nullptr && m_pShadowManager->AreStaticShadowsOn();
   m_pEffect->SetTechnique(m_pEffect->GetTechniqueByName(shadows ? "GF3" : "WithoutShadows"));
 
   int cx = 0, cz = 0;

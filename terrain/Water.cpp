@@ -169,7 +169,12 @@ void CWater::ReadLua() {
 
 void CWater::Render() {
   if (s_nReflectionTurn == 0) {
-    RenderReflection();
+    if (m_bReflection) {
+      RenderReflection(true);
+      m_bReflectionCleared = false;
+    } else if (!m_bReflectionCleared) {
+      m_bReflectionCleared = RenderReflection(false);
+    }
     s_nReflectionTurn = 1;
   }
   s_nReflectionTurn = s_nReflectionTurn == s_nInstances ? 0 : s_nReflectionTurn + 1;
@@ -189,11 +194,17 @@ void CWater::Render() {
   m_pEffect->End();
 }
 
-void CWater::RenderReflection() {
-  if (s_pRenderToSurface == nullptr || s_pReflection == nullptr || g_pD3DDevice == nullptr) return;
+void CWater::SetReflection(bool on) {
+  if (on == m_bReflection) return;
+  m_bReflection = on;
+  m_bReflectionCleared = false;
+}
+
+bool CWater::RenderReflection(bool drawObjects) {
+  if (s_pRenderToSurface == nullptr || s_pReflection == nullptr || g_pD3DDevice == nullptr) return false;
   IDirect3DTexture9* texture = s_pReflection->GetD3DTexture();
   IDirect3DSurface9* surface = nullptr;
-  if (texture == nullptr || FAILED(texture->GetSurfaceLevel(0, &surface)) || surface == nullptr) return;
+  if (texture == nullptr || FAILED(texture->GetSurfaceLevel(0, &surface)) || surface == nullptr) return false;
   CCamera* camera = s_pCamera;
   ST_CAMERA_STATE saved;
   camera->GetState(saved);
@@ -201,9 +212,15 @@ void CWater::RenderReflection() {
   if (FAILED(s_pRenderToSurface->BeginScene(surface, nullptr))) {
     surface->Release();
     g_pD3DDevice->BeginScene();
-    return;
+    return false;
   }
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
+  if (!drawObjects) {
+    s_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
+    surface->Release();
+    g_pD3DDevice->BeginScene();
+    return true;
+  }
 
   // The camera mirrored in the plane y = 0.
   camera->m_vPosition.y = -camera->m_vPosition.y;
@@ -229,6 +246,7 @@ void CWater::RenderReflection() {
   g_pD3DDevice->BeginScene();
   camera->SetState(saved);
   camera->UpdateNow();
+  return true;
 }
 
 void CWater::OnLostDevice() {
@@ -239,4 +257,5 @@ void CWater::OnLostDevice() {
 void CWater::OnResetDevice() {
   CBaseMeshObject3D::OnResetDevice();
   if (s_pRenderToSurface != nullptr) s_pRenderToSurface->OnResetDevice();
+  m_bReflectionCleared = false;  // a new render target holds no defined picture
 }

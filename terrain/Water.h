@@ -47,6 +47,11 @@ class CWater : public CBaseMeshObject3D {
   static CTexture* GetReflectionTexture() { return s_pReflection; }
   static int GetInstanceCount() { return s_nInstances; }
 
+  // The reflection switch: off, the water skips its reflection pass and shows an empty
+  // reflection (the texture is cleared once to the clear colour) instead of a frozen one.
+  void SetReflection(bool on);
+  bool IsReflectionOn() const { return m_bReflection; }
+
   int GetFrame() const { return m_nFrame; }
   const D3DXMATRIX& GetBump() const { return m_mBump; }
   float GetCausticRadius() const { return m_fCausticRadius; }
@@ -56,12 +61,16 @@ class CWater : public CBaseMeshObject3D {
   void CreateShared(int reflectionSize);
   static void ReleaseShared();
   void RebuildProjection(float fov);
-  void RenderReflection();
+  // Clears the reflection texture to the clear colour and, with drawObjects, draws the
+  // reflection list from the mirrored camera into it; true when the texture was reached.
+  bool RenderReflection(bool drawObjects);
   void ReadLua();
   // The bump matrix: the caustic radius turned by the time times the caustic speed.
   void TurnBump();
 
   D3DSURFACE_DESC m_ReflectionDesc{};
+  bool m_bReflection = true;
+  bool m_bReflectionCleared = false;
   DWORD m_dwClearColor = 0;
   std::list<CReflRenderObject*>* m_pReflectList = nullptr;
   D3DXMATRIX m_mBump;

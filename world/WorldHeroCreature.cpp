@@ -1,8 +1,11 @@
 #include "world/WorldHeroCreature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/CollideObject.h"
+#include "core/CollisionManager.h"
 #include "mesh/CreateMeshObject.h"
 #include "mesh/BaseMeshObject3D.h"
 #include "mesh/LoopAnimation.h"
@@ -18,6 +21,7 @@
 #include "script/Table.h"
 #include "world/CalcLodFactor.h"
 #include "world/Hero.h"
+#include "world/ReleaseCollideObject.h"
 
 namespace {
 
@@ -32,6 +36,22 @@ float CreatureYaw(const D3DXVECTOR3& from, const D3DXVECTOR3& to) {
   return yaw;
 }
 
+// The first clip of a set, or null.
+CSimpleAnimation* FirstClip(StackAnim* set) {
+  if (set == nullptr || set->GetEntries().empty()) return nullptr;
+  return set->GetEntries()[0].m_pAnimation.Get();
+}
+
+// The root travel along z from the clip's first frame to the frame (held inside the track);
+// 0 without a track.
+float ClipTravelZ(CSimpleAnimation* clip, int frame) {
+  const D3DXVECTOR3* track = clip->GetTrackPoints();
+  if (track == nullptr || clip->GetMesh() == nullptr || clip->GetMesh()->GetTrackLength() <= 0) return 0.0f;
+  const int last = clip->GetMesh()->GetTrackLength() - 1;
+  const int first = std::clamp(clip->GetFirstFrame(), 0, last);
+  return track[std::clamp(frame, first, last)].z - track[first].z;
+}
+
 }  // namespace
 
 CWorldHeroCreature::CWorldHeroCreature(const std::string& name)
@@ -42,24 +62,24 @@ CWorldHeroCreature::CWorldHeroCreature(const std::string& name)
   m_pWalk = std::make_unique<StackAnim>(animation.GetTable("MoveWorld"), "creature", &m_pClip, name);
   // The walk starts once the slot is farther than the first walk clip travels up to its
   // critical key.
-  if (const CSimpleAnimation* walk = m_pWalk->GetEntries().empty() ? nullptr : m_pWalk->GetEntries()[0].m_pAnimation.Get()) {
-    auto* clip = const_cast<CSimpleAnimation*>(walk);
-    const D3DXVECTOR3* track = clip->GetTrackPoints();
-    if (track != nullptr && clip->GetMesh() != nullptr && clip->GetMesh()->GetTrackLength() > 0) {
-      const int last = clip->GetMesh()->GetTrackLength() - 1;
-      const int first = std::min(clip->GetFirstFrame(), last);
-      const int crit = std::min(std::max(clip->GetCritKey(), first), last);
-      const float travel = track[crit].z - track[first].z;
-      m_fWalkStartSq = travel * travel;
-    }
-  }
+  CSimpleAnimation* walk = FirstClip(m_pWalk.get());
+  const float travel = walk != nullptr ? ClipTravelZ(walk, walk->GetCritKey()) : 0.0f;
+  m_fWalkStartSq = travel * travel;
+  m_bFast = m_pHero != nullptr && WalksFast(walk, FirstClip(m_pHero->GetClipSet(CHero::CS_MOVE)));
   m_vScale = D3DXVECTOR3(2.0f, 2.0f, 2.0f);
   m_bScaleDirty = true;
   m_pShadow = std::make_unique<CUnitShadow>(&m_pClip, this, true, "unitsShadow");
+  // A mover among the world's objects, registered while the collision grid is ready.
+  NCollisionDetection::CollisionManager* collisions = NCollisionDetection::CollisionManager::m_instance;
+  if (collisions != nullptr && collisions->IsInitialised()) {
+    m_pCollide = new NCollisionDetection::CollideObject(this, false, 0, true, false);
+    m_pCollisionManager = collisions;
+  }
   PlaySet(m_pIdle.get());
 }
 
 CWorldHeroCreature::~CWorldHeroCreature() noexcept(false) {
+  ReleaseCollideObject(m_pCollide, m_pCollisionManager);
   m_pShadow.reset();
   m_pStandard = nullptr;
   m_pIdle.reset();
@@ -68,6 +88,12 @@ CWorldHeroCreature::~CWorldHeroCreature() noexcept(false) {
     s_pStandardEffect->Release();
     s_pStandardEffect = nullptr;
   }
+}
+
+bool CWorldHeroCreature::WalksFast(CSimpleAnimation* walk, CSimpleAnimation* heroWalk) {
+  if (walk == nullptr) return false;
+  const float heroTravel = heroWalk != nullptr ? ClipTravelZ(heroWalk, heroWalk->GetLastFrame()) : 0.0f;
+  return std::fabs(ClipTravelZ(walk, walk->GetLastFrame())) > 2.0f * std::fabs(heroTravel);
 }
 
 void CWorldHeroCreature::SetStandard(const std::string& modelName) {
@@ -201,6 +227,7 @@ void CWorldHeroCreature::ComposeWorld() {
     const D3DXVECTOR3 local = corners != nullptr ? corners[i] : D3DXVECTOR3(0, 0, 0);
     D3DXVec3TransformCoord(&m_vBox[i], &local, &m_mWorld);
   }
+  if (m_pCollide != nullptr) m_pCollide->SetRadius(GetRadius());
   D3DXMatrixTranslation(&m_mStandard, CREATURE_STANDARD_OFFSET.x, CREATURE_STANDARD_OFFSET.y,
                         CREATURE_STANDARD_OFFSET.z);
 }

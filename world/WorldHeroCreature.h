@@ -13,6 +13,11 @@
 #include "render/RenderObject3D.h"
 #include "render/ShadowObject.h"
 
+namespace NCollisionDetection {
+class CollideObject;
+class CollisionManager;
+}  // namespace NCollisionDetection
+
 class CEffect;
 class CHero;
 class CLoopAnimation;
@@ -65,7 +70,15 @@ class CWorldHeroCreature : public CRenderObject3D, public CShadowObject {
   int GetFollowState() const { return m_nState; }
   const D3DXVECTOR3& GetFormationOffset() const { return m_vOffset; }
   const D3DXVECTOR3& GetSlot() const { return m_vSlot; }
+  // Fast: its first walk clip covers more than twice the hero's first walk clip over a
+  // whole clip (root travel along z, first to last frame). Set at construction.
   bool IsFast() const { return m_bFast; }
+  // The rule of the fast flag; a figure without a walk clip is not fast, a hero without
+  // one makes any travelling figure fast.
+  static bool WalksFast(CSimpleAnimation* walk, CSimpleAnimation* heroWalk);
+  // Its collide object (not static, type 0, radius half the box's bottom diagonal), made
+  // while the collision grid is ready; null otherwise.
+  NCollisionDetection::CollideObject* GetCollideObject() const { return m_pCollide; }
 
  private:
   // The hero's walk clips or idle clips become the current set, from a random frame.
@@ -95,6 +108,8 @@ class CWorldHeroCreature : public CRenderObject3D, public CShadowObject {
   CRefPtr<CLoopAnimation> m_pStandard;
   D3DXMATRIX m_mStandard;
   std::unique_ptr<CUnitShadow> m_pShadow;
+  NCollisionDetection::CollideObject* m_pCollide = nullptr;
+  NCollisionDetection::CollisionManager* m_pCollisionManager = nullptr;
   bool m_bFading = false;
   int m_nFadeFrames = 0;
   float m_fFadeStep = 0.0f;

@@ -284,6 +284,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void CreateWater(const KWWater& records);
   void CreateHud();
   void ApplyCreationOptions();
+  // The shadow manager's static and unit shadow switches and the water's reflection (each
+  // when the level has the object).
+  void ApplyShadowAndReflection(bool staticShadows, bool unitShadows, bool reflection);
 
  public:
 

@@ -378,7 +378,15 @@ void CWorldLevel::ApplyCreationOptions() {
   const nScript::Table gui("GUIScene");
   if (gui.GetType("Options") != LUA_TTABLE || gui.GetTable("Options").GetType("Param") != LUA_TTABLE) return;
   const nScript::Table param = gui.GetTable("Options").GetTable("Param");
-  if (m_pShadowManager != nullptr && param.GetType("Shadow") != LUA_TNIL) m_pShadowManager->SetEnabled(param.GetBool("Shadow"));
+  // A switch the table does not hold stays as it is.
+  const auto on = [&param](const char* name, bool current) {
+    return param.GetType(name) != LUA_TNIL ? param.GetBool(name) : current;
+  };
+  if (m_pShadowManager != nullptr) {
+    m_pShadowManager->SetStaticShadows(on("Shadow", m_pShadowManager->AreStaticShadowsOn()));
+    m_pShadowManager->SetUnitShadows(on("Shadow_Units", m_pShadowManager->AreUnitShadowsOn()));
+  }
+  if (m_pWater != nullptr) m_pWater->SetReflection(on("Reflection", m_pWater->IsReflectionOn()));
   if (param.GetType("Grass") != LUA_TNIL && !param.GetBool("Grass")) {
     for (CGrass* grass : m_Grass) grass->m_bEnabled = false;
     if (m_pInstancedGrass != nullptr) m_pInstancedGrass->SetEnabled(false);

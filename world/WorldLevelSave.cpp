@@ -15,6 +15,7 @@
 #include "terrain/ButterflyManger.h"
 #include "terrain/Grass.h"
 #include "terrain/InctancedGrass/InstancedGrass.h"
+#include "terrain/Water.h"
 #include "world/WorldLevel.h"
 #include "world/WorldOptions.h"
 #include "world/iTacticLevel.h"
@@ -59,6 +60,14 @@ void CWorldLevel::SaveGameScreen(int kind) {
   strings.clear();  // each leaves the level's collector as it goes
 }
 
+void CWorldLevel::ApplyShadowAndReflection(bool staticShadows, bool unitShadows, bool reflection) {
+  if (m_pShadowManager != nullptr) {
+    m_pShadowManager->SetStaticShadows(staticShadows);
+    m_pShadowManager->SetUnitShadows(unitShadows);
+  }
+  if (m_pWater != nullptr) m_pWater->SetReflection(reflection);
+}
+
 bool CWorldLevel::SaveOptions() {
   CWorldOptions options = CWorldOptions::Read();
 
@@ -76,9 +85,7 @@ bool CWorldLevel::SaveOptions() {
     if (m_pInstancedGrass != nullptr) m_pInstancedGrass->SetEnabled(true);
     if (m_pButterflies != nullptr) m_pButterflies->SetEnabled(true);
   }
-  // The shadow manager has one switch, that of the static shadows; the unit shadows and the
-  // water's reflection are read at the next start from the file.
-  if (m_pShadowManager != nullptr) m_pShadowManager->SetEnabled(options.m_bShadow);
+  ApplyShadowAndReflection(options.m_bShadow, options.m_bShadowUnits, options.m_bReflection);
   if (iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr)
     tactic->ShowGlowViewAll(options.m_bGrid);
   m_nLayout = options.m_nResolution;

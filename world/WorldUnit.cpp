@@ -26,6 +26,7 @@
 #include "world/EnemyArmy.h"
 #include "world/FiniteArgument.h"
 #include "world/Hero.h"
+#include "world/ReleaseCollideObject.h"
 
 namespace {
 
@@ -96,14 +97,7 @@ CWorldUnit::~CWorldUnit() noexcept(false) {
     s_pStandardEffect = nullptr;
   }
   ReleaseAllSets();
-  // The collision manager owns every collide object: once it has cleared (or gone), the
-  // figure's object no longer exists and is not the figure's to delete.
-  const std::list<NCollisionDetection::CollideObject*>& alive = NCollisionDetection::CollideObject::AllObjects();
-  if (m_pCollide != nullptr && std::find(alive.begin(), alive.end(), m_pCollide) != alive.end()) {
-    if (NCollisionDetection::CollisionManager::m_instance == m_pCollisionManager)
-      m_pCollisionManager->RemoveObject(m_pCollide);
-    delete m_pCollide;
-  }
+  ReleaseCollideObject(m_pCollide, m_pCollisionManager);
   m_pStandard.Release();
 }
 

@@ -17,6 +17,7 @@
 #include "render/Camera.h"
 #include "render/EffectManager.h"
 #include "render/GroundPlane.h"
+#include "render/ShadowManager.h"
 #include "render/TextureManager.h"
 #include "render/iHeightMap.h"
 #include "script/LuaArrayRecords.h"
@@ -154,6 +155,7 @@ class UnitShadowDrawTest : public ::testing::Test {
 
 }  // namespace
 
+// With the shadow manager's unit switch off the ground stays bare.
 TEST_F(UnitShadowDrawTest, TheGroundIsDarkerUnderTheUnit) {
   CBlockUnit unit(1, 4, 1);
   unit.Place(2, 1);
@@ -182,6 +184,29 @@ TEST_F(UnitShadowDrawTest, TheGroundIsDarkerUnderTheUnit) {
   EXPECT_EQ(m_pCamera->GetProjection(), projection);
   EXPECT_EQ(m_pCamera->m_vPosition, eye);
   EXPECT_FALSE(m_pCamera->m_bNeedTgHeight);
+
+  // The current shadow manager's unit switch: off, no shadow is drawn (the unit is not drawn
+  // into the texture and the ground stays bare); its static switch leaves unit shadows on.
+  SetLight({1, -1, 0});
+  CShadowManager manager;
+  manager.SetCurrent();
+  const int bare = static_cast<int>((kGround >> 16) & 0xFF);
+  const struct {
+    bool units, statics, shadow;
+  } switches[] = {{false, true, false}, {true, false, true}, {false, false, false}};
+  int drawn = unit.m_nDrawn;
+  for (const auto& c : switches) {
+    manager.SetUnitShadows(c.units);
+    manager.SetStaticShadows(c.statics);
+    DrawFrame({&shadow});
+    drawn += c.shadow ? 1 : 0;
+    EXPECT_EQ(unit.m_nDrawn, drawn) << c.units << c.statics;
+    if (c.shadow) {
+      ExpectShadowOf(2, 1, 5);
+    } else {
+      EXPECT_NEAR(GroundAt(2, 1), bare, 3) << c.units << c.statics;
+    }
+  }
 }
 
 // Each shadow renders into the shared texture right before its own plane: a wide low block

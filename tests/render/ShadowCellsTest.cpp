@@ -132,9 +132,18 @@ TEST_F(ShadowCellsTest, RegistrationByBoxSize) {
   m_pManager->Render();
   EXPECT_EQ(plain.m_nUpdated, 1);
   EXPECT_EQ(plain.m_nRendered, 1);
+  // The static switch leaves the units' shadows; the unit switch stops them.
+  m_pManager->SetStaticShadows(false);
+  m_pManager->Render();
+  EXPECT_EQ(plain.m_nRendered, 2);
+  m_pManager->SetStaticShadows(true);
+  m_pManager->SetUnitShadows(false);
+  m_pManager->Render();
+  EXPECT_EQ(plain.m_nRendered, 2);
+  EXPECT_TRUE(m_pManager->AreStaticShadowsOn());
   m_pManager->SetEnabled(false);
   m_pManager->Render();
-  EXPECT_EQ(plain.m_nRendered, 1);
+  EXPECT_EQ(plain.m_nRendered, 2);
   m_pManager->Unregister(&plain);
   m_pManager->UpdateCasters();
   EXPECT_EQ(plain.m_nUpdated, 1);

@@ -1,7 +1,8 @@
 // The water surface: "mProj" follows the camera's field of view, each fixed step advances
 // the frame and turns the bump matrix and a key press reads the caustic numbers again, and
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
-// comes back unchanged, and a device loss and reset give the same picture.
+// comes back unchanged, a device loss and reset give the same picture, and with the
+// reflection switched off the water shows no reflection.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,6 +199,30 @@ TEST_F(WaterTest, AnObjectAboveTheWaterShowsMirrored) {
     ASSERT_LT(x, CWaterTestEnv::SIDE);
     ASSERT_LT(y, CWaterTestEnv::SIDE);
     EXPECT_FALSE(Reddish(pixels.At(x, y))) << std::hex << pixels.At(x, y) << " at " << std::dec << x << ", " << y;
+  }
+}
+
+// Off, the water skips its reflection pass: the square is not drawn again and its image is
+// gone from the water (not frozen from the last frame); on again, it is back.
+TEST_F(WaterTest, ReflectionSwitchedOffShowsNoReflection) {
+  CRedSquareAboveWater square;
+  m_Reflected.push_back(&square);
+  MakeWater();
+  unsigned x = 0, y = 0;
+  ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
+  ASSERT_LT(x, CWaterTestEnv::SIDE);
+  ASSERT_LT(y, CWaterTestEnv::SIDE);
+  const struct {
+    bool on;
+    int drawn;
+    bool red;
+  } frames[] = {{true, 1, true}, {false, 1, false}, {false, 1, false}, {true, 2, true}};
+  for (const auto& f : frames) {
+    m_pWater->SetReflection(f.on);
+    EXPECT_EQ(m_pWater->IsReflectionOn(), f.on);
+    const ST_PIXELS pixels = DrawFrame();
+    EXPECT_EQ(square.m_nDrawn, f.drawn) << f.on;
+    EXPECT_EQ(Reddish(pixels.At(x, y)), f.red) << f.on << " " << std::hex << pixels.At(x, y);
   }
 }
 

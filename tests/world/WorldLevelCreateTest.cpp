@@ -30,6 +30,7 @@
 #include "terrain/Grass.h"
 #include "terrain/GrassMap.h"
 #include "terrain/Sun.h"
+#include "terrain/Water.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
@@ -56,6 +57,12 @@ class WorldLevelCreateTest : public testing::Test {
     for (const char* flare : {"flare1.tga", "flare2.tga", "flare3.tga"}) s_pEnv->Add(flare, MakeSolidTga(4, 4, 0xFFFFFFFFu));
     for (const char* icon : {"army.tga", "map.tga", "spare1.tga", "spare2.tga"}) s_pEnv->Add(icon, MakeSolidTga(4, 4, 0xFF808080u));
     s_pEnv->Add("icons.fx", TEXTURE_ONLY_EFFECT);
+    // The demo's water as the build staged it.
+    for (const char* water : {"Water.gdl", "WaterRipple.fx", "WaterCircle.fx", "Water.lua"}) {
+      std::string name = water;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      s_pEnv->Add(name, ReadWholeFile(std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage" / water));
+    }
     // The cursor that the icons' control manager follows.
     const std::filesystem::path stage = std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage";
     s_pEnv->Add("cursors.dat", ReadWholeFile(stage / "Cursors.dat")).Add("cursor.fx", ReadWholeFile(stage / "cursor.fx"));
@@ -277,6 +284,27 @@ TEST_F(WorldLevelCreateTest, WaterNeedsTheContinentsRecord) {
     EXPECT_NE(std::string(error.what()).find("Continent2"), std::string::npos) << error.what();
   }
   EXPECT_EQ(m_pLevel->m_pWater, nullptr);
+}
+
+// The options screen's switches reach the level's objects once they are made: Shadow the
+// static shadows, Shadow_Units the unit shadows, Reflection the water's reflection pass.
+TEST_F(WorldLevelCreateTest, OptionsSwitchTheShadowsAndTheWatersReflection) {
+  CReadCfg* config = CSingleton<CReadCfg>::Instance();
+  config->m_Water.m_Waters.resize(1);
+  config->m_Water.m_Waters[0].m_sName = "Water";
+  config->m_Water.m_Waters[0].m_nReflectionSize = 64;
+  m_pVM->DoString("GUIScene = {Options = {Param = {Shadow = true, Shadow_Units = false, Reflection = false}}}");
+  Create({"water"});
+  ASSERT_NE(m_pLevel->m_pWater, nullptr);
+  EXPECT_FALSE(m_pLevel->m_pWater->IsReflectionOn());
+  EXPECT_TRUE(m_pLevel->m_pShadowManager->AreStaticShadowsOn());
+  EXPECT_FALSE(m_pLevel->m_pShadowManager->AreUnitShadowsOn());
+  // A table without the switches leaves them as they are.
+  m_pVM->DoString("GUIScene = {Options = {Param = {Shadow = false}}}");
+  Create({});
+  EXPECT_FALSE(m_pLevel->m_pWater->IsReflectionOn());
+  EXPECT_FALSE(m_pLevel->m_pShadowManager->AreStaticShadowsOn());
+  EXPECT_FALSE(m_pLevel->m_pShadowManager->AreUnitShadowsOn());
 }
 
 // Heads-up icons from the icon records but the last two: placed and sized by the record,

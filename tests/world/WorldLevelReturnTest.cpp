@@ -1,6 +1,6 @@
 // The world level coming back from its screens on a bare level: the battle request's answer
 // (a declined battle sets the hero beside the army, an accepted one asks for the battle) and
-// the options screen's choices written to "graphic.cfg".
+// the options screen's choices applied to the shadows and written to "graphic.cfg".
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/GraphicSettings.h"
 #include "core/Singleton.h"
+#include "render/ShadowManager.h"
 #include "render/iHeightMap.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/TempDir.h"
@@ -133,4 +134,29 @@ TEST_F(WorldLevelReturnTest, ACoveredLevelAsksForNothingUntilItResumes) {
   EXPECT_FALSE(m_pLevel->m_bCovered);
   m_pLevel->RequestBattle(false);
   EXPECT_EQ(m_pLevel->GetNextSceneCode(), CWorldLevel::NS_BATTLE);
+}
+
+// Shadow reaches the static shadows and Shadow_Units the unit shadows, each on its own;
+// with unit shadows off the manager draws none of its plain casters.
+TEST_F(WorldLevelReturnTest, OptionsSwitchStaticAndUnitShadowsApart) {
+  TempDir dir;
+  CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir();
+  ASSERT_NE(m_pLevel->m_pShadowManager, nullptr);
+  CShadowManager& shadows = *m_pLevel->m_pShadowManager;
+  const struct {
+    bool shadow, units;
+  } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+  for (const auto& c : cases) {
+    m_Lua.Run((std::string("GUIScene = { Options = { Resolution = 0, TexQuality = 0, Param = { Grass = false,") +
+               " Shadow = " + (c.shadow ? "true" : "false") + ", Shadow_Units = " + (c.units ? "true" : "false") +
+               ", Reflection = false, Grid = false, AutoCamera = false, IsFullScreen = false } } }")
+                  .c_str());
+    ASSERT_TRUE(m_pLevel->SaveOptions());
+    EXPECT_EQ(shadows.AreStaticShadowsOn(), c.shadow) << c.shadow << c.units;
+    EXPECT_EQ(shadows.AreUnitShadowsOn(), c.units) << c.shadow << c.units;
+    shadows.SetCurrent();
+    EXPECT_EQ(UnitShadowsOn(), c.units);
+  }
+  shadows.SetEnabled(false);
+  EXPECT_FALSE(shadows.AreStaticShadowsOn() || shadows.AreUnitShadowsOn());
 }
