@@ -25,6 +25,8 @@ class WorldLevelPlay : public testing::Test {
     m_pGame->Start();
     ASSERT_TRUE(m_pGame->RunFrames(6));
     ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    // The warrior's new game starts with his appearance; he walks once he is shown.
+    ASSERT_TRUE(m_pGame->RunUntil([] { return CHero::Instance() != nullptr && CHero::Instance()->IsVisible(); }, 2000));
   }
 
   CEngineHarness& Game() { return *m_pGame; }

@@ -1,7 +1,8 @@
 // The world map's screens and edges on one running level, checked by what the player sees:
 // Escape, M, B, J, U and I each open their window over the shaded map and close back to the
 // map; the inventory gives the camera back as it was; the game menu's backdrop shows the
-// hero; the cursor at the left edge turns the camera and shows the left arrow.
+// hero; the cursor at the left edge turns the camera and shows the left arrow. The level is
+// a new game of the warrior, so it starts with the hero's appearance.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "world/Hero.h"
+#include "world/TrAppearHero.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -126,10 +128,20 @@ class WorldLevelScreens : public testing::Test {
 }  // namespace
 
 TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroAndEdgesTurnTheCamera) {
-  // The level's start fades in from the loading picture; the map then stands still enough.
-  // The cursor waits in the middle, away from the edges that turn the camera.
+  // The start of the game: the warrior appears (a body and a burst of light, then his
+  // appearance clip) and is shown when it ends.
+  CHero* hero = CHero::Instance();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_FALSE(hero->IsVisible()) << "no appearance";
+  EXPECT_NE(TrAppearHero::s_pCurrent, nullptr);
+  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  EXPECT_EQ(TrAppearHero::s_pCurrent, nullptr);
+  // The map then stands still enough; the cursor waits in the middle, away from the edges
+  // that turn the camera.
   ASSERT_TRUE(Game().MoveCursorTo(m_nWidth / 2, m_nHeight / 2));
-  for (int i = 0; i < 60; ++i) ASSERT_TRUE(Game().Step());
+  const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
+  ASSERT_TRUE(Game().RunUntil([&] { return !flight->IsInterpolating(); }, 600)) << "the camera still flies";
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
   CCamera* camera = Game().Engine()->m_pCamera;
   const struct {
     const char* key;
@@ -173,8 +185,6 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
 
   // The game menu's backdrop is drawn with the hero, also when Escape stops him walking:
   // captured with him and without him, the two pictures differ in the middle, where he stands.
-  CHero* hero = CHero::Instance();
-  ASSERT_NE(hero, nullptr);
   int backdropWidth = 0;
   InjectKey("W", true);
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
@@ -191,9 +201,7 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   EXPECT_GT(ScreensMiddleDifferences(withHero, withoutHero, backdropWidth, 40), 20) << "the backdrop lacks the hero";
 
   // The cursor at the left edge turns the camera and shows the left arrow; back in the middle
-  // the camera stands and the cursor is the default one again. The flight behind the hero
-  // that the new game starts has ended (it sets the heading while it runs).
-  ASSERT_FALSE(CSingleton<CameraInterpolator>::m_instance->IsInterpolating());
+  // the camera stands and the cursor is the default one again.
   const float yaw = camera->m_vRotation.y;
   const ScreensPicture before = Shot();
   ASSERT_TRUE(Game().MoveCursorTo(2, m_nHeight / 2));
