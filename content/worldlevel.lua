@@ -6,9 +6,10 @@ WorldLevel = {
   -- the sky, the sun and the clouds of the time of day, the ground, the shadows, the hero,
   -- the towns with their houses, grass with its butterflies, the forests, the water, the
   -- sun's flares, the heads-up icons and the enemy armies. Leave a kind out to go without
-  -- it; an unknown kind is an error.
-  Load = {"sky", "sun", "clouds", "continent", "shadows", "hero", "houses", "grass", "forest", "water",
-          "flares", "icons", "enemies"},
+  -- it; an unknown kind is an error. "showbeginhero" first: a new game of the warrior starts
+  -- with the hero's appearance (a body and a burst of light, then his appearance clip).
+  Load = {"showbeginhero", "sky", "sun", "clouds", "continent", "shadows", "hero", "houses", "grass", "forest",
+          "water", "flares", "icons", "enemies"},
   CameraSpeed = {1.0, 2.0, 4.0},       -- camera speed steps
   HeroSpeed = {1.0, 1.5, 2.0},         -- hero speed steps
   Water = {                            -- {model, x, y, z, yaw, reflection size} per continent

@@ -32,6 +32,8 @@ void CEngine::BuildWorldLevel(const std::string& saveName) {
   }
   // A level whose initialisation fails goes at once: the error comes through.
   auto level = std::make_unique<CWorldLevel>();
+  // The hero's appearance belongs to the start of a game, not to a loaded one or a new continent.
+  CWorldLevel::s_bNewGame = m_bNewGame && saveName.empty();
   level->Init("", saveName);
   m_pCurrentScene = level.release();
 }

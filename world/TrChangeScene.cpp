@@ -17,8 +17,9 @@ constexpr unsigned FADE_END = 255;
 
 }  // namespace
 
-TrChangeScene::TrChangeScene() : CTrigger(2), m_pBackBuffer(CSingleton<CBackBufferTexture>::Instance()) {
-  m_pBackBuffer->CaptureBackBuffer();
+TrChangeScene::TrChangeScene(E_PICTURE picture)
+    : CTrigger(2), m_pBackBuffer(CSingleton<CBackBufferTexture>::Instance()) {
+  if (picture == E_PICTURE::Capture) m_pBackBuffer->CaptureBackBuffer();
   CreateOverlay();
 }
 

@@ -207,6 +207,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   }
   DeleteAndClear(m_pTextManager);
   m_Reflection.clear();
+  DeleteAndClear(m_pBorderCamera);
   if (m_bInitialised) KillSingleton<NCollisionDetection::CollisionManager>();
   DeleteAndClear(m_pShadowManager);
   if (m_pMatrixStack != nullptr) {
@@ -405,6 +406,10 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
 
   // 27. Music and unit sounds (borrowed: the engine keeps them across levels).
   StartSounds();
+
+  // 28. The border camera turns the view at the screen edges; the level keeps it.
+  m_pBorderCamera = new BorderCamera(&m_BorderCursor);
+  AddObjectNotOwned(m_pBorderCamera);
   SetCursorState("Default");
 
   // 29, 30. The script's frame function; the general list joins the scene.

@@ -27,6 +27,7 @@
 #include "script/LuaMethod.h"
 #include "script/iScriptable.h"
 #include "terrain/TerrainVertex.h"
+#include "world/BorderCameraCursor.h"
 #include "world/HeroType.h"
 
 class C3DControlsManager;
@@ -235,6 +236,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   bool m_bInitialised = false;  // Init ran: the level made and owns the world's singletons
   ID3DXMatrixStack* m_pMatrixStack = nullptr;
   CRefPtr<CCursorTexture> m_CursorTextures[3];  // "Default", "Camera", "Use"
+  // The edge scrolling: made at initialisation, in the level's collector but not owned by it.
+  BorderCamera* m_pBorderCamera = nullptr;
+  CBorderCameraCursor m_BorderCursor;  // outlives the border camera
 
  private:
   void SetUpCamera();
@@ -312,6 +316,8 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // The end of a GUI screen: A, B or C of the next-scene codes.
   void ReturnFromScreen(char kind);
   void ReturnFromBattle();
+  // After a battle the border camera belongs to the level's collector again.
+  void RestoreBorderCamera();
   void AnswerBattleRequest();
   // The hero at radius + 5 beside the army that asked (a declined battle).
   void PlaceHeroBesideArmy(const nScript::Table& army);

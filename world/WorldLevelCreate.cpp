@@ -348,8 +348,11 @@ void CWorldLevel::CreateWater(const KWWater& records) {
 void CWorldLevel::CreateHud() {
   if (m_pUnitList != nullptr && m_pUnitList->m_pCollector != this) AddObject(m_pUnitList);
   if (m_pOverlayList != nullptr && m_pOverlayList->m_pCollector != this) AddObjectNotOwned(m_pOverlayList);
+  // The appearance lends its figure to the owner scene already: a second entry in the list
+  // would outlive the figure when the appearance deletes it.
   if (TrAppearHero* appearance = TrAppearHero::s_pCurrent) {
-    if (CRenderObject* figure = appearance->GetFigure()) AddObjectNotOwned(figure);
+    CRenderObject* figure = appearance->GetFigure();
+    if (figure != nullptr && figure->m_pCollector == nullptr) AddObjectNotOwned(figure);
   }
   if (IsGlobalTable("GUIScene") && nScript::Table("GUIScene").GetType("WorldLevel") == LUA_TTABLE) {
     const nScript::Table hud = nScript::Table("GUIScene").GetTable("WorldLevel");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GlobalTimer.h"
+#include "core/Collector.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
@@ -208,16 +209,25 @@ void CWorldLevel::ReturnFromBattle() {
     camera->UpdateNow();
   }
   if (m_pTriggersManager != nullptr) m_pTriggersManager->MakeCurrent();
+  RestoreBorderCamera();
   if (victory) {
     if (CameraInterpolator* interpolator = CSingleton<CameraInterpolator>::m_instance)
       interpolator->StartTarget("p1", 0.0f, false);
-    new TrChangeScene();
+    // The picture drawn when the level was left, not the battle's last frame.
+    new TrChangeScene(TrChangeScene::E_PICTURE::Saved);
     return;
   }
   if (nScript::Table("WorldLevel").IsFunction("SaveLoad")) return;
   const nScript::Table args(nScript::Table::ECreate::New);
   args.SetBool("isDeadHero", true);
   OpenScreen("GameMenu", args, NS_GAME_MENU);
+}
+
+void CWorldLevel::RestoreBorderCamera() {
+  if (m_pBorderCamera == nullptr || m_pBorderCamera->m_pCollector == this) return;
+  // The battle may have taken it into its own list: it comes back to the level's.
+  if (m_pBorderCamera->m_pCollector != nullptr) m_pBorderCamera->m_pCollector->DetachObject(m_pBorderCamera);
+  AddObjectNotOwned(m_pBorderCamera);
 }
 
 void CWorldLevel::AnswerBattleRequest() {

@@ -13,6 +13,7 @@
 #include "render/Texture.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/support/ContentFile.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -24,10 +25,17 @@ class WorldLevelPlay : public testing::Test {
     ST_ENGINE_RUN run;
     run.commandLine = "-nologo";
     run.standInWorld = false;
+    // The warrior's appearance (the first 14 s of a new game) has its own test: here the
+    // hero is shown at once.
+    std::string level = ContentFile("worldlevel.lua");
+    const std::string appearance = "\"showbeginhero\", ";
+    if (const std::size_t at = level.find(appearance); at != std::string::npos) level.erase(at, appearance.size());
+    run.extraFiles["worldlevel.lua"] = level;
     m_pGame = std::make_unique<CEngineHarness>(run);
     m_pGame->Start();
     ASSERT_TRUE(m_pGame->RunFrames(6));
     ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    ASSERT_TRUE(CHero::Instance() != nullptr && CHero::Instance()->IsVisible());
   }
 
   CEngineHarness& Game() { return *m_pGame; }

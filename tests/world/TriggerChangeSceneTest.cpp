@@ -1,4 +1,4 @@
-// The cross-fade trigger on the offscreen device: the captured or drawn picture, the
+// The cross-fade trigger on the offscreen device: the captured, saved or drawn picture, the
 // overlay it lends the owner scene, the alpha going 250 -> 5 in steps of 5 and the end at
 // the 51st step, and two fades in one list.
 #include "world/TrChangeScene.h"
@@ -104,6 +104,26 @@ TEST_F(TriggerChangeSceneTest, CapturesTheScreenAndLendsTheOverlayToTheOwnerScen
   const ST_PIXELS pixels = DrawOverRed(fade);
   ExpectProbes(pixels, {{10, 10, Blend(kGreen, kRed, 250)}, {kWidth - 5, kHeight - 5, Blend(kGreen, kRed, 250)}});
   CRenderTestEnv::SaveScreenshot("change_scene_capture");
+}
+
+TEST_F(TriggerChangeSceneTest, TheSavedFormFadesFromThePictureDrawnBeforeAndCapturesNothing) {
+  constexpr std::uint32_t kBlue = 0xFF0000C0u;
+  const struct {
+    TrChangeScene::E_PICTURE picture;
+    std::uint32_t shown;
+  } cases[] = {{TrChangeScene::E_PICTURE::Saved, kGreen}, {TrChangeScene::E_PICTURE::Capture, kBlue}};
+  for (const auto& c : cases) {
+    // The picture saved when the level was left is green; the screen shows blue since.
+    CBackBufferTexture* texture = CSingleton<CBackBufferTexture>::Instance();
+    texture->BeginScene();
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    texture->EndScene();
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    auto* fade = new TrChangeScene(c.picture);
+    m_pManager->Update(FIXED_STEP_MS);
+    ExpectProbes(DrawOverRed(fade), {{10, 10, Blend(c.shown, kRed, 250)}, {kWidth - 5, kHeight - 5, Blend(c.shown, kRed, 250)}});
+    delete fade;
+  }
 }
 
 TEST_F(TriggerChangeSceneTest, FadesFrom250To5AndEndsAtThe51stStep) {

@@ -1,19 +1,24 @@
 // The world level coming back from its screens on a bare level: the battle request's answer
 // (a declined battle sets the hero beside the army, an accepted one asks for the battle) and
-// the options screen's choices applied to the shadows and written to "graphic.cfg".
+// the options screen's choices applied to the shadows and written to "graphic.cfg", and a lost
+// battle giving the border camera back to the level.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core/Config.h"
 #include "core/GraphicSettings.h"
+#include "render/BorderCamera.h"
+#include "render/Camera.h"
 #include "core/Singleton.h"
 #include "render/ShadowManager.h"
 #include "render/iHeightMap.h"
+#include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
+#include "world/iTacticLevel.h"
 
 namespace {
 
@@ -28,10 +33,30 @@ class WorldReturnFlatGround : public iHeightMap {
   }
 };
 
+// A battle that ends as told and records that it was cleared.
+class WorldReturnBattle : public iTacticLevel {
+ public:
+  void Init(const std::list<CUpdateObject*>& /*worldObjects*/) override {}
+  void ShowGlowViewAll(bool /*show*/) override {}
+  void ClearBattle() override { m_bCleared = true; }
+  bool IsVictory() const override { return m_bVictory; }
+  CScene* GetScene() override { return &m_Scene; }
+
+  static inline WorldReturnBattle* s_pCurrent = nullptr;
+  static iTacticLevel* Get() { return s_pCurrent; }
+
+  CScene m_Scene;
+  bool m_bVictory = false;
+  bool m_bCleared = false;
+};
+
 class WorldLevelReturnTest : public testing::Test {
  protected:
   void TearDown() override {
     m_pLevel.reset();
+    CWorldLevel::s_pfnGetTacticLevel = nullptr;
+    WorldReturnBattle::s_pCurrent = nullptr;
+    KillSingleton<CCamera>();
     KillSingleton<CConfig>();
   }
 
@@ -159,4 +184,27 @@ TEST_F(WorldLevelReturnTest, OptionsSwitchStaticAndUnitShadowsApart) {
   }
   shadows.SetEnabled(false);
   EXPECT_FALSE(shadows.AreStaticShadowsOn() || shadows.AreUnitShadowsOn());
+}
+
+TEST_F(WorldLevelReturnTest, ALostBattleGivesTheBorderCameraBackToTheLevel) {
+  CFileSystemEnv files;
+  CArchiveFixture archive;
+  archive.Add("bordercamera.lua", "BorderCamera = { invX = false, invY = false, speed = 90 }");
+  files.WriteArchive(0, archive.Build());
+  new fs::FileSystemArchive;
+  m_pLevel->m_pBorderCamera = new BorderCamera(&m_pLevel->m_BorderCursor);
+  WorldReturnBattle battle;
+  WorldReturnBattle::s_pCurrent = &battle;
+  CWorldLevel::s_pfnGetTacticLevel = &WorldReturnBattle::Get;
+  // The battle took the border camera into its own list.
+  battle.m_Scene.AddObjectNotOwned(m_pLevel->m_pBorderCamera);
+  m_Lua.Run("WorldLevel = { SaveLoad = function() end }");
+  m_pLevel->m_nNextScene = CWorldLevel::NS_BATTLE;
+  m_pLevel->Resume();
+  EXPECT_TRUE(battle.m_bCleared);
+  EXPECT_EQ(m_pLevel->m_pBorderCamera->m_pCollector, m_pLevel.get());
+  EXPECT_EQ(battle.m_Scene.GetCount(), 0u);
+  ASSERT_EQ(m_pLevel->GetCount(), 1u);
+  EXPECT_EQ(m_pLevel->GetObjects().front(), m_pLevel->m_pBorderCamera);
+  m_pLevel.reset();  // deletes the border camera before the archive goes
 }

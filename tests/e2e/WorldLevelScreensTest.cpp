@@ -1,0 +1,219 @@
+// The world map's screens and edges on one running level, checked by what the player sees:
+// Escape, M, B, J, U and I each open their window over the shaded map and close back to the
+// map; the inventory gives the camera back as it was; the game menu's backdrop shows the
+// hero; the cursor at the left edge turns the camera and shows the left arrow. The level is
+// a new game of the warrior, so it starts with the hero's appearance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "gui/Cursor.h"
+#include "gui/GUIScene.h"
+#include "platform/D3D9Device.h"
+#include "platform/EventInjection.h"
+#include "render/BackBufferTexture.h"
+#include "render/Camera.h"
+#include "render/CameraInterpolator.h"
+#include "render/Texture.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/GuiArtColours.h"
+#include "world/Hero.h"
+#include "world/TrAppearHero.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+using ScreensPicture = std::vector<std::uint32_t>;
+
+// The share of pixels of two pictures that match within the tolerance.
+double ScreensSameShare(const ScreensPicture& a, const ScreensPicture& b, int tolerance) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) same += NearColour(a[i], b[i], tolerance) ? 1 : 0;
+  return static_cast<double>(same) / static_cast<double>(a.size());
+}
+
+// The pixels of the middle third (both ways) of two pictures that differ by more than the
+// tolerance.
+int ScreensMiddleDifferences(const ScreensPicture& a, const ScreensPicture& b, int width, int tolerance) {
+  const int height = static_cast<int>(a.size()) / width;
+  int count = 0;
+  for (int y = height / 3; y < 2 * height / 3; ++y)
+    for (int x = width / 3; x < 2 * width / 3; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
+      count += i < b.size() && !NearColour(a[i], b[i], tolerance) ? 1 : 0;
+    }
+  return count;
+}
+
+// The back-buffer texture's picture (the backdrop of the screen opened last), rows top first.
+ScreensPicture ScreensBackdrop(int* width) {
+  ScreensPicture out;
+  CTexture* texture = CBackBufferTexture::m_instance != nullptr ? CBackBufferTexture::m_instance->GetTexture() : nullptr;
+  IDirect3DSurface9* surface = nullptr;
+  if (texture == nullptr || FAILED(texture->GetD3DTexture()->GetSurfaceLevel(0, &surface))) return out;
+  D3DSURFACE_DESC desc{};
+  surface->GetDesc(&desc);
+  IDirect3DSurface9* copy = nullptr;
+  D3DLOCKED_RECT locked{};
+  if (SUCCEEDED(g_pD3DDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                          &copy, nullptr)) &&
+      SUCCEEDED(g_pD3DDevice->GetRenderTargetData(surface, copy)) &&
+      SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+    for (unsigned y = 0; y < desc.Height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked.pBits) +
+                                                                 std::size_t{y} * locked.Pitch);
+      out.insert(out.end(), row, row + desc.Width);
+    }
+    copy->UnlockRect();
+  }
+  if (copy != nullptr) copy->Release();
+  surface->Release();
+  *width = static_cast<int>(desc.Width);
+  return out;
+}
+
+class WorldLevelScreens : public testing::Test {
+ protected:
+  void SetUp() override {
+    ST_ENGINE_RUN run;
+    m_nWidth = run.width;
+    m_nHeight = run.height;
+    run.commandLine = "-nologo";
+    run.standInWorld = false;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    ASSERT_TRUE(m_pGame->RunFrames(6));
+    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  }
+
+  CEngineHarness& Game() { return *m_pGame; }
+  CScene* Current() { return m_pGame->Engine()->GetCurrentScene(); }
+  bool LevelIsCurrent() { return Current() == static_cast<CScene*>(CEngine::GetWorldLevel()); }
+  bool ScreenIsCurrent(const std::string& name) {
+    auto* screen = dynamic_cast<GUIScene*>(Current());
+    return screen != nullptr && screen->GetName() == name;
+  }
+  void Key(const char* name) {
+    InjectKey(name, true);
+    ASSERT_TRUE(m_pGame->RunFrames(2));
+    InjectKey(name, false);
+    ASSERT_TRUE(m_pGame->RunFrames(2));
+  }
+  // The picture after a step.
+  ScreensPicture Shot() {
+    EXPECT_TRUE(m_pGame->Step());
+    return m_pGame->BackBuffer(&m_nWidth, &m_nHeight);
+  }
+  std::uint32_t At(const ScreensPicture& picture, int x, int y) const {
+    return picture[static_cast<std::size_t>(y) * m_nWidth + x];
+  }
+  void Open(const char* key, const std::string& screen) {
+    Key(key);
+    ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent(screen); }, 20)) << key << " did not open " << screen;
+  }
+  void Close(const std::string& screen) {
+    Key("Escape");
+    ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << screen << " did not close";
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+  int m_nWidth = 0, m_nHeight = 0;
+};
+
+}  // namespace
+
+TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroAndEdgesTurnTheCamera) {
+  // The start of the game: the warrior appears (a body and a burst of light, then his
+  // appearance clip) and is shown when it ends.
+  CHero* hero = CHero::Instance();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_FALSE(hero->IsVisible()) << "no appearance";
+  EXPECT_NE(TrAppearHero::s_pCurrent, nullptr);
+  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  EXPECT_EQ(TrAppearHero::s_pCurrent, nullptr);
+  // The map then stands still enough; the cursor waits in the middle, away from the edges
+  // that turn the camera.
+  ASSERT_TRUE(Game().MoveCursorTo(m_nWidth / 2, m_nHeight / 2));
+  const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
+  ASSERT_TRUE(Game().RunUntil([&] { return !flight->IsInterpolating(); }, 600)) << "the camera still flies";
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
+  CCamera* camera = Game().Engine()->m_pCamera;
+  const struct {
+    const char* key;
+    std::string screen;
+    int windowWidth, windowHeight;
+  } screens[] = {{"Escape", "GameMenu", 300, 330}, {"M", "MapContinent1", 400, 280}, {"B", "SpellBook", 400, 280},
+                 {"J", "Notes", 400, 280},         {"U", "ArmyScreen", 400, 280},    {"I", "Inventory", 400, 280}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.screen);
+    const ScreensPicture map = Shot();
+    ASSERT_FALSE(map.empty());
+    const D3DXVECTOR3 rotation = camera->m_vRotation;
+    const float distance = camera->m_fDistance;
+    Open(s.key, s.screen);
+    // The inventory's view may move the camera: it comes back when the screen closes.
+    if (s.screen == "Inventory") {
+      camera->m_vRotation.y += 40.0f;
+      camera->m_fDistance *= 0.5f;
+      camera->m_bOrbitChanged = true;
+    }
+    const ScreensPicture shown = Shot();
+    // Outside the window: the map through the checkered shade.
+    const int left = (m_nWidth - s.windowWidth) / 2, top = (m_nHeight - s.windowHeight) / 2;
+    for (const auto& [x, y] : {std::pair{20, 300}, std::pair{m_nWidth - 15, 200}, std::pair{left / 2, m_nHeight / 2}})
+      EXPECT_TRUE(ShadedOver(At(shown, x, y), At(map, x, y), 12))
+          << x << ", " << y << ": " << std::hex << At(shown, x, y) << " over " << At(map, x, y);
+    // Inside: the window's dark blue face, whatever the map showed there.
+    const std::uint32_t face = At(shown, left + s.windowWidth - 30, top + s.windowHeight - 40);
+    EXPECT_GT(Channel(face, 0), Channel(face, 16) + 8) << std::hex << face;
+    EXPECT_LT(Channel(face, 0), 0x60) << std::hex << face;
+    EXPECT_LT(ScreensSameShare(map, shown, 8), 0.5);
+
+    Close(s.screen);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Game().Step());
+    const ScreensPicture back = Shot();
+    EXPECT_GT(ScreensSameShare(map, back, 12), 0.9) << "the map did not come back";
+    EXPECT_NEAR(camera->m_vRotation.x, rotation.x, 1e-3f);
+    EXPECT_NEAR(camera->m_vRotation.y, rotation.y, 1e-3f);
+    EXPECT_NEAR(camera->m_fDistance, distance, 1e-3f);
+  }
+
+  // The game menu's backdrop is drawn with the hero, also when Escape stops him walking:
+  // captured with him and without him, the two pictures differ in the middle, where he stands.
+  int backdropWidth = 0;
+  InjectKey("W", true);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
+  Open("Escape", "GameMenu");
+  InjectKey("W", false);
+  const ScreensPicture withHero = ScreensBackdrop(&backdropWidth);
+  Close("GameMenu");
+  hero->Hide();
+  Open("Escape", "GameMenu");
+  const ScreensPicture withoutHero = ScreensBackdrop(&backdropWidth);
+  Close("GameMenu");
+  hero->Show();
+  ASSERT_FALSE(withHero.empty());
+  EXPECT_GT(ScreensMiddleDifferences(withHero, withoutHero, backdropWidth, 40), 20) << "the backdrop lacks the hero";
+
+  // The cursor at the left edge turns the camera and shows the left arrow; back in the middle
+  // the camera stands and the cursor is the default one again.
+  const float yaw = camera->m_vRotation.y;
+  const ScreensPicture before = Shot();
+  ASSERT_TRUE(Game().MoveCursorTo(2, m_nHeight / 2));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
+  EXPECT_EQ(Game().Engine()->m_pCursor->GetState(), "ArrowLeft");
+  const float turned = std::fmod(camera->m_vRotation.y - yaw + 360.0f, 360.0f);
+  EXPECT_GT(turned, 2.0f) << "the camera did not turn left";
+  EXPECT_LT(turned, 90.0f);
+  EXPECT_LT(ScreensSameShare(before, Shot(), 8), 0.8) << "the view did not turn";
+  ASSERT_TRUE(Game().MoveCursorTo(m_nWidth / 2, m_nHeight / 2));
+  const float stopped = camera->m_vRotation.y;
+  ASSERT_TRUE(Game().Step());
+  EXPECT_EQ(camera->m_vRotation.y, stopped);
+  EXPECT_EQ(Game().Engine()->m_pCursor->GetState(), "Default");
+}
