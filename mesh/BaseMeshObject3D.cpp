@@ -12,7 +12,7 @@ const D3DXVECTOR3 s_NoBox[8] = {};
 }  // namespace
 
 CBaseMeshObject3D::CBaseMeshObject3D(const std::string& name, const std::string& effectName, int loadFlags) {
-  if (s_nLiveCount == 0) s_pManager = CSingleton<CMO3DManager>::Instance();
+  TakeManager();
   LoadEffect(effectName, false);
   // An effect that brings its own textures needs none from the model.
   if (m_pEffect != nullptr && m_pEffect->GetOwnTextureCount() != 0) loadFlags |= GDL_NO_TEXTURES;
@@ -24,7 +24,7 @@ CBaseMeshObject3D::CBaseMeshObject3D(const std::string& name, const std::string&
 }
 
 CBaseMeshObject3D::CBaseMeshObject3D(const std::string& name, CEffect* effect, int loadFlags) {
-  if (s_nLiveCount == 0) s_pManager = CSingleton<CMO3DManager>::Instance();
+  TakeManager();
   SetEffect(effect);
   if (m_pEffect != nullptr && m_pEffect->GetOwnTextureCount() != 0) loadFlags |= GDL_NO_TEXTURES;
   m_pModel = s_pManager->Get(name, loadFlags);
@@ -35,8 +35,15 @@ CBaseMeshObject3D::CBaseMeshObject3D(const std::string& name, CEffect* effect, i
 }
 
 CBaseMeshObject3D::CBaseMeshObject3D() {
-  if (s_nLiveCount == 0) s_pManager = CSingleton<CMO3DManager>::Instance();
+  TakeManager();
   ++s_nLiveCount;
+}
+
+void CBaseMeshObject3D::TakeManager() {
+  // A manager that was deleted (the engine's end) is never used again, even while an object
+  // of its time is still alive.
+  if (s_nLiveCount == 0 || s_pManager != CSingleton<CMO3DManager>::m_instance)
+    s_pManager = CSingleton<CMO3DManager>::Instance();
 }
 
 CBaseMeshObject3D::~CBaseMeshObject3D() noexcept(false) {
@@ -45,7 +52,8 @@ CBaseMeshObject3D::~CBaseMeshObject3D() noexcept(false) {
   // The model (and the name it holds) may go with this release.
   const std::string name = m_pModel->GetName();
   m_pModel = nullptr;
-  s_pManager->Release(name);
+  // An object that outlived its manager lost its model with it.
+  if (s_pManager == CSingleton<CMO3DManager>::m_instance) s_pManager->Release(name);
 }
 
 void CBaseMeshObject3D::Render() { DrawWithEffect(m_nCurrentLod); }

@@ -56,5 +56,7 @@ class CBaseMeshObject3D : public CRenderObject3D {
 
  protected:
   static inline CMO3DManager* s_pManager = nullptr;
+  // The model manager, taken by the first object (and again after the engine replaced it).
+  static void TakeManager();
   static inline int s_nLiveCount = 0;
 };
