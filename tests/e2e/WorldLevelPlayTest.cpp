@@ -39,19 +39,6 @@ class WorldLevelPlay : public testing::Test {
   }
 
   CEngineHarness& Game() { return *m_pGame; }
-  CScene* Current() { return m_pGame->Engine()->GetCurrentScene(); }
-  bool LevelIsCurrent() { return Current() == static_cast<CScene*>(CEngine::GetWorldLevel()); }
-  // The GUI screen of that name is current.
-  bool ScreenIsCurrent(const std::string& name) {
-    auto* screen = dynamic_cast<GUIScene*>(Current());
-    return screen != nullptr && screen->GetName() == name;
-  }
-  void Key(const char* name) {
-    InjectKey(name, true);
-    ASSERT_TRUE(m_pGame->RunFrames(2));
-    InjectKey(name, false);
-    ASSERT_TRUE(m_pGame->RunFrames(2));
-  }
 
   std::unique_ptr<CEngineHarness> m_pGame;
 };
@@ -88,10 +75,10 @@ TEST_F(WorldLevelPlay, WHeldWalksTheHeroAndTheCameraFollows) {
 }
 
 TEST_F(WorldLevelPlay, EscapeOpensTheGameMenuAndEscapeComesBack) {
-  Key("Escape");
-  ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent("GameMenu"); }, 20)) << "no game menu";
-  Key("Escape");
-  ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << "the game menu did not close";
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 20)) << "no game menu";
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the game menu did not close";
 }
 
 TEST_F(WorldLevelPlay, TheAggressiveWolvesAskForBattleAndRetreatingLeavesTheirCircle) {
@@ -101,11 +88,11 @@ TEST_F(WorldLevelPlay, TheAggressiveWolvesAskForBattleAndRetreatingLeavesTheirCi
   const float radius = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[3]"));
   ASSERT_GT(radius, 5.0f);
   Game().LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z + 5.0f) + ", 0)");
-  ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent("RequestBeforeBattle"); }, 60))
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
       << "the wolves did not ask";
   EXPECT_EQ(Game().LuaString("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
-  Key("Escape");
-  ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << "the request did not close";
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the request did not close";
   // Retreating puts the hero at radius + 5 (radius + 0.5 where that would be under water).
   const float d = DistanceXZ(CHero::Instance()->m_vPosition, x, z);
   EXPECT_GT(d, radius);

@@ -125,13 +125,8 @@ float ReplayDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std:
 
 class WorldLevelReplay : public testing::Test {
  protected:
-  bool QuestionOpen() {
-    auto* screen = dynamic_cast<GUIScene*>(m_Game.Engine()->GetCurrentScene());
-    return screen != nullptr && screen->GetName() == "RequestBeforeBattle";
-  }
-  bool LevelIsCurrent() {
-    return m_Game.Engine()->GetCurrentScene() == static_cast<CScene*>(CEngine::GetWorldLevel());
-  }
+  bool QuestionOpen() { return m_Game.ScreenIsCurrent("RequestBeforeBattle"); }
+  bool LevelIsCurrent() { return m_Game.WorldLevelIsCurrent(); }
   // The hero steps into the wolves' circle, 5 units from its centre, and they ask.
   void StepIntoTheWolves() {
     m_Game.LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");

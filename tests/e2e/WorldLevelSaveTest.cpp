@@ -49,11 +49,6 @@ void SaveWalk(CEngineHarness& game) {
   ASSERT_TRUE(game.RunFrames(4));
 }
 
-bool SaveLevelIsCurrent(CEngineHarness& game) {
-  return CEngine::GetWorldLevel() != nullptr &&
-         game.Engine()->GetCurrentScene() == static_cast<CScene*>(CEngine::GetWorldLevel());
-}
-
 // The share of pixels of the dialog picture's corner (6, 506 .. 88 high of 800 x 600) that
 // differ between the two pictures of the 480 x 360 window.
 double SaveDialogCornerChanged(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -76,7 +71,7 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     game.Start();
     game.LuaRun("heroType = 'Valkyr'");
     game.Engine()->SetState(ES_NEW_GAME);
-    ASSERT_TRUE(game.RunUntil([&] { return SaveLevelIsCurrent(game); }, 20));
+    ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
     ASSERT_TRUE(game.RunFrames(4));
 
     // F5 writes the quick save (with the continent it lies on, as the scripts of a world of
@@ -95,7 +90,7 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     ASSERT_TRUE(game.RunFrames(2));
     EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "F8 did not bring the hero back";
     EXPECT_EQ(game.LuaString("tostring(Clock_GetHours())"), savedHours) << "F8 did not bring the time of day back";
-    EXPECT_TRUE(SaveLevelIsCurrent(game));
+    EXPECT_TRUE(game.WorldLevelIsCurrent());
 
     // A talk: the dialog picture appears, "1" answers, Space goes on, the talk ends.
     const std::vector<std::uint32_t> before = game.BackBuffer();
@@ -121,7 +116,7 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     // The quick save lies on another continent: loading it changes the continent.
     game.LuaRun("NeedChangeContinent = function() return true end WorldLevel.marker = 1");
     SaveKey(game, "F8");
-    ASSERT_TRUE(game.RunUntil([&] { return SaveLevelIsCurrent(game) && game.LuaString("type(WorldLevel.marker)") == "nil"; }, 20))
+    ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent() && game.LuaString("type(WorldLevel.marker)") == "nil"; }, 20))
         << "the continent did not change";
     EXPECT_EQ(game.LuaString("heroType"), "Valkyr");
     EXPECT_EQ(CEngine::GetWorldLevel()->GetHeroType(), Valkyr);

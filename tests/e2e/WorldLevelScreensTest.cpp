@@ -92,18 +92,6 @@ class WorldLevelScreens : public testing::Test {
   }
 
   CEngineHarness& Game() { return *m_pGame; }
-  CScene* Current() { return m_pGame->Engine()->GetCurrentScene(); }
-  bool LevelIsCurrent() { return Current() == static_cast<CScene*>(CEngine::GetWorldLevel()); }
-  bool ScreenIsCurrent(const std::string& name) {
-    auto* screen = dynamic_cast<GUIScene*>(Current());
-    return screen != nullptr && screen->GetName() == name;
-  }
-  void Key(const char* name) {
-    InjectKey(name, true);
-    ASSERT_TRUE(m_pGame->RunFrames(2));
-    InjectKey(name, false);
-    ASSERT_TRUE(m_pGame->RunFrames(2));
-  }
   // The picture after a step.
   ScreensPicture Shot() {
     EXPECT_TRUE(m_pGame->Step());
@@ -113,12 +101,12 @@ class WorldLevelScreens : public testing::Test {
     return picture[static_cast<std::size_t>(y) * m_nWidth + x];
   }
   void Open(const char* key, const std::string& screen) {
-    Key(key);
-    ASSERT_TRUE(Game().RunUntil([&] { return ScreenIsCurrent(screen); }, 20)) << key << " did not open " << screen;
+    ASSERT_TRUE(Game().PressKey(key));
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(screen); }, 20)) << key << " did not open " << screen;
   }
   void Close(const std::string& screen) {
-    Key("Escape");
-    ASSERT_TRUE(Game().RunUntil([&] { return LevelIsCurrent(); }, 20)) << screen << " did not close";
+    ASSERT_TRUE(Game().PressKey("Escape"));
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << screen << " did not close";
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;

@@ -12,6 +12,7 @@
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
+#include "gui/GUIScene.h"
 #include "platform/EventInjection.h"
 #include "platform/D3D9Device.h"
 #include "platform/MessageQueue.h"
@@ -19,6 +20,7 @@
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "script/VM.h"
+#include "world/WorldLevel.h"
 
 namespace {
 
@@ -204,4 +206,21 @@ bool CEngineHarness::MoveCursorTo(int x, int y) {
   const D3DXVECTOR2 from = cursor->m_vPosition;
   InjectMouseMove(x, y, x - static_cast<int>(from.x), y - static_cast<int>(from.y));
   return Step() && D3DXVECTOR2(cursor->m_vPosition) == D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool CEngineHarness::WorldLevelIsCurrent() const {
+  return CEngine::GetWorldLevel() != nullptr &&
+         Engine()->GetCurrentScene() == static_cast<CScene*>(CEngine::GetWorldLevel());
+}
+
+bool CEngineHarness::ScreenIsCurrent(const std::string& name) const {
+  auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
+  return screen != nullptr && screen->GetName() == name;
+}
+
+bool CEngineHarness::PressKey(const char* name) {
+  InjectKey(name, true);
+  const bool pressed = RunFrames(2);
+  InjectKey(name, false);
+  return RunFrames(2) && pressed;
 }

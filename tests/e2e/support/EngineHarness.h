@@ -62,6 +62,11 @@ class CEngineHarness {
   lua_State* Lua() const;
 
   CEngine* Engine() const;
+  // Whether the engine runs the world level now, or the GUI screen of that name.
+  bool WorldLevelIsCurrent() const;
+  bool ScreenIsCurrent(const std::string& name) const;
+  // Presses the key for two turns and releases it for two; false when the loop ended.
+  bool PressKey(const char* name);
   std::string GameDir() const { return m_Dir.Dir(); }
   std::string ScreenshotDir() const { return m_Dir.Dir() + "ScreenShots/"; }
   bool Ended() const { return m_bEnded; }
