@@ -21,6 +21,7 @@
 #include "terrain/ForestFile.h"
 #include "terrain/TreeMassive.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/support/ContentFile.h"
 #include "tests/terrain/ForestTestModels.h"
@@ -84,12 +85,8 @@ ST_WORLD_TREES_SEEN LookAtTrees(const NForest::Forest& forest, const std::vector
     // the plane.
     const float foot = tree.m_mWorld._42;
     const D3DXVECTOR3 middle(tree.m_mWorld._41, std::max(foot + 5.0f, 3.0f), tree.m_mWorld._43);
-    D3DXVECTOR4 clip;
-    D3DXVec3Transform(&clip, &middle, &m);
-    if (clip.w <= 0.0f) continue;
-    const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width));
-    const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(height));
-    if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) continue;
+    int x = 0, y = 0;
+    if (!ProjectToPixel(middle, m, width, height, 2, x, y)) continue;
     const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     const float d = std::hypot(middle.x - camera->m_vPosition.x, middle.z - camera->m_vPosition.z);

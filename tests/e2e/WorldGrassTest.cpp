@@ -18,6 +18,7 @@
 #include "terrain/GrassMap.h"
 #include "terrain/MapHeight.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
 
 namespace {
 
@@ -41,13 +42,9 @@ void GrassDrawnCells(const CTestScene& scene, int width, int height, std::vector
         const CGrassNode& cell = grass->GetCell(r, c);
         if (!cell.m_bVisible || !cell.HasGeometry()) continue;
         if (!map->IsGrassAt(cell.m_fX, cell.m_fZ) || !(heights->GetHeight(cell.m_fX, cell.m_fZ) > 1.5f)) ++misplaced;
-        D3DXVECTOR4 clip;
         const D3DXVECTOR3 at(cell.m_fX, cell.m_mWorld._42 + 0.2f, cell.m_fZ);
-        D3DXVec3Transform(&clip, &at, &m);
-        if (clip.w <= 0.0f) continue;
-        const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width));
-        const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(height));
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels.push_back(static_cast<std::size_t>(y) * width + x);
+        int x = 0, y = 0;
+        if (ProjectToPixel(at, m, width, height, 0, x, y)) pixels.push_back(static_cast<std::size_t>(y) * width + x);
       }
 }
 

@@ -27,6 +27,7 @@
 #include "terrain/TerrainHooks.h"
 #include "terrain/WaterCircle.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
 
 namespace {
 
@@ -50,13 +51,7 @@ int WorldRings(const CScene& scene) {
 // The back-buffer pixel where the camera sees the world point, or false off the screen.
 bool ScreenPoint(const D3DXVECTOR3& p, int width, int height, int& x, int& y) {
   const CCamera* camera = CSingleton<CCamera>::Instance();
-  const D3DXMATRIX m = camera->GetView() * camera->GetProjection();
-  D3DXVECTOR4 clip;
-  D3DXVec3Transform(&clip, &p, &m);
-  if (clip.w <= 0.0f) return false;
-  x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width));
-  y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(height));
-  return x >= 2 && y >= 2 && x < width - 2 && y < height - 2;
+  return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), width, height, 2, x, y);
 }
 
 // Channels of an ARGB pixel.

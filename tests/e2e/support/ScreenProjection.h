@@ -1,0 +1,20 @@
+#pragma once
+// The back-buffer pixel where a view-projection matrix puts a world point. Points behind the
+// eye, and points just in front of it that land far off the screen, are no pixel: the
+// position is compared before it becomes a pixel, since such a number does not fit an int.
+#include "platform/D3DX9Math.h"
+
+// False unless the pixel lies at least `margin` pixels inside the width x height screen.
+inline bool ProjectToPixel(const D3DXVECTOR3& p, const D3DXMATRIX& viewProjection, int width, int height, int margin,
+                           int& x, int& y) {
+  D3DXVECTOR4 clip;
+  D3DXVec3Transform(&clip, &p, &viewProjection);
+  if (clip.w <= 0.0f) return false;
+  const float fx = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(width);
+  const float fy = (0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(height);
+  const float m = static_cast<float>(margin);
+  if (!(fx >= m && fy >= m && fx < static_cast<float>(width) - m && fy < static_cast<float>(height) - m)) return false;
+  x = static_cast<int>(fx);
+  y = static_cast<int>(fy);
+  return true;
+}
