@@ -37,6 +37,13 @@ nScript::Table GizmoEntry(const nScript::Table& entry) {
   return entry.GetType(2) == LUA_TTABLE ? entry.GetTable(2) : nScript::Table(nScript::Table::ECreate::New);
 }
 
+// A mesh object of the model with the effect; without an effect name it has none (there is
+// no file to look for).
+CMeshObject3D* MakeMesh(const std::string& model, const std::string& effect, int loadFlags) {
+  if (effect.empty()) return new CMeshObject3D(model, static_cast<CEffect*>(nullptr), loadFlags);
+  return new CMeshObject3D(model, effect, loadFlags);
+}
+
 D3DXVECTOR3 VectorOf(const nScript::Table& entry, int index, const D3DXVECTOR3& byDefault) {
   if (entry.GetType(index) != LUA_TTABLE) return byDefault;
   const nScript::Table v = entry.GetTable(index);
@@ -119,7 +126,8 @@ GizmoContourObject::GizmoContourObject(const std::string& name, const nScript::T
       CShadowObject(false),
       m_sTownName(std::move(townName)),
       m_pReflection(reflection) {
-  if (s_nLive++ == 0) s_pShadowEffect = CSingleton<EffectManager>::Instance()->GetShared(SHADOW_EFFECT);
+  if (s_nLive++ == 0 && EffectManager::Instance() != nullptr)
+    s_pShadowEffect = EffectManager::Instance()->GetShared(SHADOW_EFFECT);
   m_EditorTable = entry;
 
   // The gizmo mesh, its outline, and the defaults the entry lacks.
@@ -129,7 +137,7 @@ GizmoContourObject::GizmoContourObject(const std::string& name, const nScript::T
 
   // The model; a scrolling effect is made private so that its matrices are its own.
   const std::string effect = entry.GetString(8, "");
-  m_pModel = new CMeshObject3D(entry.GetString(1), effect, GDL_DEVICE_BUFFERS);
+  m_pModel = MakeMesh(entry.GetString(1), effect, GDL_DEVICE_BUFFERS);
   if (IsMovingTextureEffect(effect)) {
     m_bMovingTexture = true;
     m_pModel->LoadEffect(effect, true);
@@ -164,7 +172,7 @@ GizmoContourObject::~GizmoContourObject() noexcept(false) {
   for (CollideObject* object : m_Collision) delete object;
   m_Collision.clear();
   if (--s_nLive == 0 && s_pShadowEffect != nullptr) {
-    if (EffectManager* effects = CSingleton<EffectManager>::m_instance) effects->Release(SHADOW_EFFECT);
+    s_pShadowEffect->Release();
     s_pShadowEffect = nullptr;
   }
 }
@@ -173,7 +181,7 @@ void GizmoContourObject::LoadGizmo(const std::string& model, const std::string& 
   m_pGizmo = nullptr;
   m_pContourMesh = nullptr;
   m_pContour = nullptr;
-  CRefPtr<CMeshObject3D> mesh = new CMeshObject3D(model, effect, GDL_DEVICE_BUFFERS | GDL_KEEP_GEOMETRY);
+  CRefPtr<CMeshObject3D> mesh = MakeMesh(model, effect, GDL_DEVICE_BUFFERS | GDL_KEEP_GEOMETRY);
   CGdlModel* gdl = mesh->GetModel();
   if (gdl == nullptr) return;
   const ST_CONTOUR_CHOICE choice = ChooseContour(gdl->m_Nodes);
@@ -238,7 +246,8 @@ void GizmoContourObject::MakeCollision() {
   local._41 = local._42 = local._43 = 0.0f;
   std::vector<const ST_GDL_NODE*> nodes{m_pContour};
   for (const auto& child : m_pContour->m_Children) nodes.push_back(child.get());
-  CollisionManager* manager = CSingleton<CollisionManager>::m_instance;
+  CollisionManager* manager = CollisionManager::m_instance;
+  if (manager != nullptr && !manager->IsInitialised()) manager = nullptr;
   for (const ST_GDL_NODE* node : nodes) {
     const std::vector<D3DXVECTOR2> points = ContourPoints(*node, local);
     // Fewer than three points make no outline: no obstacle for them.
