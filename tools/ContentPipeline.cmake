@@ -85,13 +85,15 @@ endforeach()
 # static models (name.gdl).
 set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
 set(_model_sources "")
-foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody)
+foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+        HouseGizmo HouseContour TownContour TownContourCollision)
   list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
   COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
           Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+          HouseGizmo HouseContour TownContour TownContourCollision
   DEPENDS corvanex-modelgen
   COMMENT "Generating the demo models"
   VERBATIM)
@@ -111,7 +113,8 @@ foreach(_figure heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValky
     VERBATIM)
   list(APPEND _generated_files ${_outputs})
 endforeach()
-foreach(_scenery Tree House Town Continent1Borders Castle CastleGate Cart Banner)
+foreach(_scenery Tree House Town Continent1Borders Castle CastleGate Cart Banner HouseGizmo HouseContour TownContour
+        TownContourCollision)
   add_custom_command(
     OUTPUT ${_generated_dir}/${_scenery}.gdl
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}

@@ -56,6 +56,7 @@ class LoadWorldLevel;
 class StaticObjectManager;
 class UpdateRenderList;
 class iTacticLevel;
+class Town;
 struct AddInfoEventMsg;
 namespace NForest {
 class Forest;
@@ -149,6 +150,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void CreateHudIcons();
   // One entry of the Lua table Town (the towns come with the world's content).
   void CreateTown(const std::string& name, const nScript::Table& table);
+  // Takes the town out of the towns list and deletes it (with its houses and, in editor
+  // mode, their contents).
+  void DeleteTown(Town* town);
   // The loading screen's advance after the town entry of that index (from 0) of count
   // entries: 2 after entries q, 2q, ... 8q with q = count / 8 (after entry 0 alone when
   // q is 0), else 0.

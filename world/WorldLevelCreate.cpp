@@ -38,6 +38,9 @@
 #include "terrain/Sky.h"
 #include "terrain/Sun.h"
 #include "terrain/TreeMassive.h"
+#include "world/GizmoContourObject.h"
+#include "world/House.h"
+#include "world/Town.h"
 #include "terrain/Water.h"
 #include "world/Compass.h"
 #include "world/Hero.h"
@@ -246,6 +249,15 @@ int CWorldLevel::CreateHouses(LoadWorldLevel& loadingScreen) {
   if (m_pTowns == nullptr) m_pTowns = new UpdateRenderList();
   const std::string townsScript = "Continent" + ContinentNumber() + "Towns";
   if (ScriptExists(townsScript)) nScript::VM::Instance()->DoFile(townsScript.c_str());
+  House::ST_WORLD_CONTEXT context;
+  context.m_pControls = m_p3DControls;
+  context.m_pForest = m_pForest;
+  context.m_pUnitList = m_pUnitList;
+  context.m_pReflection = &m_Reflection;
+  context.m_pLevelCollector = this;
+  context.m_pOverlay = m_pOverlayList;
+  context.m_pStaticObjects = m_pStaticObjects;
+  House::SetWorldContext(context);
   loadingScreen.Advance(1);
   ++advanced;
 
@@ -285,14 +297,28 @@ int CWorldLevel::CreateHouses(LoadWorldLevel& loadingScreen) {
   if (m_pStaticObjects != nullptr && m_pStaticObjects->m_pCollector != this) AddObject(m_pStaticObjects);
   loadingScreen.Advance(1);
   ++advanced;
-  if (m_pStaticObjects != nullptr) m_pStaticObjects->GetCells().Finish();
+  if (m_pStaticObjects != nullptr) {
+    m_pStaticObjects->GetCells().Finish();
+    // The scenery's shadows are drawn with the continent's static shadows.
+    if (m_pShadowManager != nullptr) {
+      for (CRenderObject3D* object : m_pStaticObjects->GetCells().GetAllObjects())
+        if (auto* scenery = dynamic_cast<GizmoContourObject*>(object)) m_pShadowManager->AddStaticCaster(scenery);
+    }
+  }
   loadingScreen.Advance(1);
   ++advanced;
   return advanced;
 }
 
-void CWorldLevel::CreateTown(const std::string& /*name*/, const nScript::Table& /*table*/) {
-  // The towns come with the world's content: their entries are read and passed over.
+void CWorldLevel::CreateTown(const std::string& name, const nScript::Table& table) {
+  if (m_pTowns == nullptr) m_pTowns = new UpdateRenderList();
+  m_pTowns->AddObject(new Town(name, table));
+}
+
+void CWorldLevel::DeleteTown(Town* town) {
+  if (m_pTowns == nullptr || town == nullptr) return;
+  m_pTowns->DetachObject(town);
+  delete town;
 }
 
 void CWorldLevel::CreateGrass(bool grassOn) {

@@ -184,7 +184,8 @@ TEST_F(WorldLevelReplay, FromTheHeroChoiceToTheWolvesQuestionAnsweredBothWaysAnd
   ASSERT_GE(loading.s_Progress.size(), 2u);
   EXPECT_EQ(loading.s_Progress.front(), 0);
   EXPECT_TRUE(std::is_sorted(loading.s_Progress.begin(), loading.s_Progress.end()));
-  EXPECT_NE(std::find(loading.s_Progress.begin(), loading.s_Progress.end(), 16), loading.s_Progress.end());
+  // The demo's town advances the bar by 2 at once, so the end is reached, not necessarily hit.
+  EXPECT_GE(loading.s_Progress.back(), 16);
   EXPECT_NE(loading.s_BarEnd.front(), loading.s_BarEnd.back()) << std::hex << loading.s_BarEnd.back();
 
   // The replayed W walks the hero, and the picture follows him.

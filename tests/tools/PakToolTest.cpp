@@ -446,6 +446,9 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   for (const char* butterfly : {"butterfly1.gdl", "butterfly2.gdl"}) generated.push_back(butterfly);
   // The world map's border rings, castle and cart (corvanex-modelgen, corvanex-model).
   for (const char* piece : {"continent1borders.gdl", "castle.gdl", "castlegate.gdl", "cart.gdl"}) generated.push_back(piece);
+  // The town's gizmo, outline and collision models (corvanex-modelgen, corvanex-model).
+  for (const char* piece : {"housegizmo.gdl", "housecontour.gdl", "towncontour.gdl", "towncontourcollision.gdl"})
+    generated.push_back(piece);
   // The demo continent's grass data (corvanex-vegetation grass).
   for (const char* grass : {"maskcontinent1grasspresence.bmp", "continent1grasscolor.bmp", "continent1grassmap.dat",
                             "nodegrass1nodes.dat", "nodegrass2nodes.dat", "nodegrass1.tga", "nodegrass2.tga"})

@@ -1,0 +1,158 @@
+#include "world/House.h"
+
+#include "core/UsualCollector.h"
+#include "gui/3DControl.h"
+#include "gui/3DControlsManager.h"
+#include "mesh/ParticleSystem.h"
+#include "render/3DLine.h"
+#include "render/EditorMode.h"
+#include "render/StaticObjectManager.h"
+#include "render/UpdateRenderList.h"
+#include "script/CfgEntries.h"
+#include "script/Table.h"
+#include "script/VM.h"
+#include "terrain/Forest.h"
+#include "world/GizmoContourObject.h"
+#include "world/Town.h"
+
+namespace {
+
+constexpr float HOUSE_LINE_HEIGHT = 75.0f;
+constexpr float HOUSE_BOX_MARGIN = 3.0f;
+
+}  // namespace
+
+House::ST_WORLD_CONTEXT House::s_Context;
+
+House::House(const std::string& name, const nScript::Table& table, std::string townName, Town* town)
+    : TownObject(name, town), m_sTownName(std::move(townName)) {
+  ReadPlacement(table);
+  UpdateTransform();
+  CreateList(table, "Objs", &House::CreateObject);
+  CreateList(table, "Npcs", &House::CreateNpc);
+  CreateList(table, "Saos", &House::CreateSao);
+  CreateList(table, "Trees", &House::CreateTree);
+  CreateList(table, "Skms", &House::CreateTownAnim);
+  CreateList(table, "Psps", &House::CreateParticles);
+  HandOver();
+  FinishDecor(DrawableBBox::EOT_HOUSE, HOUSE_LINE_HEIGHT, "houseColor");
+}
+
+House::~House() noexcept(false) {
+  if (!IsWorldEditorEnabled() && s_Context.m_pControls != nullptr) {
+    for (CRenderObject3D* child : GetChildren())
+      if (auto* control = dynamic_cast<C3DControl*>(child)) s_Context.m_pControls->Remove(control);
+  }
+}
+
+void House::CreateList(const nScript::Table& table, const char* key, void (House::*create)(const nScript::Table&)) {
+  if (table.GetType(key) != LUA_TTABLE) return;
+  // The entries first, so that what the create operations do in Lua cannot disturb the walk.
+  std::vector<nScript::Table> entries;
+  lua_State* L = nScript::g_pLuaState;
+  table.GetTable(key).PushValue();
+  const int list = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, list) != 0) {
+    if (lua_type(L, -1) == LUA_TTABLE) entries.emplace_back(-1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  for (const nScript::Table& entry : entries) (this->*create)(entry);
+}
+
+void House::HandOver() {
+  CCollector* level = s_Context.m_pLevelCollector;
+  for (auto* list : {&m_TownAnims, &m_Npcs, &m_Saos})
+    for (CUpdateObject* object : *list)
+      if (level != nullptr) level->AddObject(object);
+  for (CUpdateObject* barrier : m_Barriers)
+    if (s_Context.m_pOverlay != nullptr) s_Context.m_pOverlay->AddObject(barrier);
+  m_TownAnims.clear();
+  m_Npcs.clear();
+  m_Saos.clear();
+  m_Barriers.clear();
+}
+
+float House::GetTotalYaw() const {
+  float yaw = m_vRotation.y;
+  if (const CRenderObject3D* town = GetParent()) yaw += town->m_vRotation.y;
+  return yaw;
+}
+
+void House::AddChild(ScriptableRenderObject3D* object) { CRenderObject3D::AddChild(object); }
+
+void House::Unparent(ScriptableRenderObject3D* object) {
+  if (CRenderObject3D* parent = object->GetParent()) parent->RemoveChild(object);
+}
+
+void House::PlaceInWorld(ScriptableRenderObject3D* object) {
+  object->UpdateTransform();
+  D3DXMATRIX world;
+  object->GetWorldMatrixOnGround(world);
+  object->SetPosition(D3DXVECTOR3(world._41, world._42, world._43));
+  object->m_vRotation.y += GetTotalYaw();
+  object->m_bRotationDirty = true;
+  Unparent(object);
+}
+
+void House::CreateObject(const nScript::Table& entry) {
+  auto* object = new GizmoContourObject(GetName(), entry, m_sTownName, s_Context.m_pReflection, this);
+  StaticObjectManager* manager = s_Context.m_pStaticObjects;
+  if (IsWorldEditorEnabled() || manager == nullptr) {
+    AddChild(object);
+    return;
+  }
+  Unparent(object);
+  if (GizmoContourObject::IsMovingTextureEffect(entry.GetString(8, "")))
+    manager->AddMoving(object);
+  else
+    manager->Add(object);
+}
+
+void House::CreateNpc(const nScript::Table& /*entry*/) {}
+
+void House::CreateSao(const nScript::Table& /*entry*/) {}
+
+void House::CreateTownAnim(const nScript::Table& /*entry*/) {}
+
+void House::CreateTree(const nScript::Table& entry) {
+  // The editor's own trees come with the editor; in the game a house without a forest has
+  // no trees.
+  if (IsWorldEditorEnabled() || s_Context.m_pForest == nullptr || s_Context.m_pForest->IsFinished()) return;
+  const nScript::Table at = entry.GetType(2) == LUA_TTABLE ? entry.GetTable(2) : nScript::Table();
+  const D3DXVECTOR3 local(at.IsEmpty() ? 0.0f : at.GetNumber(1, 0.0f), 0.0f, at.IsEmpty() ? 0.0f : at.GetNumber(3, 0.0f));
+  D3DXMATRIX world;
+  GetWorldMatrix(world);
+  D3DXVECTOR3 moved;
+  D3DXVec3TransformCoord(&moved, &local, &world);
+  ST_CFG_POS position;
+  position.m_fX = moved.x;
+  position.m_fZ = moved.z;
+  // The tree follows the terrain.
+  position.m_bNoHeight = false;
+  s_Context.m_pForest->AddTree(entry.GetString(1), position, GetTotalYaw() + entry.GetNumber(3, 0.0f));
+}
+
+void House::CreateParticles(const nScript::Table& entry) {
+  auto* system = new NParticleSystem::CParticleSystem(entry, this, 1);
+  if (IsWorldEditorEnabled() || s_Context.m_pUnitList == nullptr) {
+    AddChild(system);
+    return;
+  }
+  system->UpdateTransform();
+  D3DXMATRIX world;
+  system->GetWorldMatrixOnGround(world);
+  system->m_OriginPos.Set(D3DXVECTOR3(world._41, world._42, world._43));
+  system->SetPosition(D3DXVECTOR3(0, 0, 0));
+  Unparent(system);
+  s_Context.m_pUnitList->AddObject(system);
+}
+
+void House::RenderHierarchy(bool onGround, int pass) {
+  PushTransform(onGround);
+  if (m_pLine) m_pLine->Draw();
+  RenderChildren(onGround, pass);
+  PopTransform();
+  RenderEditorBox(HOUSE_BOX_MARGIN);
+}
