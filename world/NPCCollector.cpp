@@ -16,8 +16,9 @@ NPCCollector::~NPCCollector() noexcept(false) = default;
 void NPCCollector::AddToList(const std::string& name, CNpc* npc) {
   std::unique_ptr<NPCList>& list = m_Lists[name];
   if (!list) list = std::make_unique<NPCList>();
-  list->Add(npc);
+  // The script's entry first: when it fails, the NPC has not joined the list.
   m_WorldNPC.SetObject(name, list.get());
+  list->Add(npc);
 }
 
 void NPCCollector::RemoveFromList(const std::string& name, const CNpc* npc) {

@@ -75,8 +75,10 @@ CNpc::CNpc(const nScript::Table& entry, C3DControlsManager* controls, Scriptable
   m_sName = name;
   m_pControl = std::make_unique<CNpcControl>(this);
   m_pControl->m_sName = name;
-  // NPC[name] is read before anything joins a list: a missing entry leaves nothing behind.
+  // What may fail (NPC[name], the script's answer) comes before the NPC joins anything: a
+  // constructor that throws leaves no pointer to itself behind.
   const nScript::Table info = NpcEntryOf(name);
+  UpdateActive();
 
   const nScript::Table position = entry.GetTable(2);
   m_PositionTable = position;
@@ -107,11 +109,10 @@ CNpc::CNpc(const nScript::Table& entry, C3DControlsManager* controls, Scriptable
     AddCollision();
     ReleaseTables();
   }
-  if (m_pControls != nullptr) m_pControls->Add(m_pControl.get());
   NPCCollector::Instance()->AddToList(name, this);
   m_sListName = name;
   m_bListed = true;
-  UpdateActive();
+  if (m_pControls != nullptr) m_pControls->Add(m_pControl.get());
   m_bSignAllowed = true;
   JoinSounds();
   m_bCastsShadow = NameCastsShadow(name);
