@@ -64,7 +64,12 @@ TEST_F(NpcTalkTest, AClickWithinTheRadiusBeginsTheTalkAtOnce) {
   CNpc* miller = MakeNpc("Miller");
   miller->UpdateNow();
   PlaceHero(72.0f, 96.0f);  // 120 away: exactly on the radius
-  Click(miller);
+  // Through the NPC's click event, which the level joins (once, however often asked).
+  m_pLevel->JoinNpcEvents(true);
+  m_pLevel->JoinNpcEvents(true);
+  miller->OnClick();
+  m_pLevel->JoinNpcEvents(false);
+  miller->OnClick();
   EXPECT_EQ(Begun(), "Miller");
   EXPECT_FALSE(m_pLevel->IsWalking());
   EXPECT_EQ(CWorldLevel::GetCurrent(), m_pLevel.get());

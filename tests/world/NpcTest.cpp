@@ -7,6 +7,7 @@
 
 #include "core/GameException.h"
 #include "tests/world/NpcTestEnv.h"
+#include "world/SignOnNPC.h"
 
 TEST(NpcReachTest, TheMouseReachesWithinTheTalkRadiusPlusFifty) {
   const struct {
@@ -196,4 +197,22 @@ TEST_F(CNpcTest, ClickOverAndOutGoOutOnTheEvents) {
   EXPECT_EQ(over.count, 2);
   EXPECT_EQ(out.count, 1);
   EXPECT_EQ(click.last, brenna);
+}
+
+TEST(NpcSignTest, TheSignStandsTwiceTheFigureHeightAndAHalfAboveItsFeet) {
+  D3DXMATRIX billboard;
+  D3DXMatrixRotationY(&billboard, 0.7f);
+  const struct {
+    D3DXVECTOR3 feet;
+    float height;
+    float y;
+  } cases[] = {{D3DXVECTOR3(10.0f, 2.0f, -4.0f), 1.5f, 5.5f}, {D3DXVECTOR3(0.0f, -3.0f, 0.0f), 0.0f, -2.5f}};
+  for (const auto& c : cases) {
+    const D3DXMATRIX world = SignOnNPC::SignWorld(billboard, c.feet, c.height);
+    EXPECT_FLOAT_EQ(world._41, c.feet.x);
+    EXPECT_FLOAT_EQ(world._42, c.y);
+    EXPECT_FLOAT_EQ(world._43, c.feet.z);
+    EXPECT_FLOAT_EQ(world._11, billboard._11) << "turned like the camera";
+    EXPECT_FLOAT_EQ(world._13, billboard._13);
+  }
 }
