@@ -1,6 +1,7 @@
 #include "world/SignOnNPC.h"
 
 #include <cstring>
+#include <exception>
 
 #include "core/GameErrors.h"
 #include "core/GameException.h"
@@ -42,6 +43,18 @@ SignOnNPC::SignOnNPC() {
   }
   m_instance = this;
 }
+
+SignOnNPC* SignOnNPC::Create() {
+  if (m_instance != nullptr) return m_instance;
+  try {
+    return new SignOnNPC();
+  } catch (const std::exception&) {
+    m_instance = nullptr;
+    return nullptr;
+  }
+}
+
+void SignOnNPC::Release() { delete m_instance; }
 
 SignOnNPC::~SignOnNPC() noexcept(false) {
   if (m_instance == this) m_instance = nullptr;

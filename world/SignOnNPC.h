@@ -19,6 +19,11 @@ class SignOnNPC : public CRenderObject, public Singleton<SignOnNPC> {
 
   // Loads the effect and the texture and fills the quad (a device failure throws).
   SignOnNPC();
+  // The world level's creator: the instance, or null when it cannot be made (no device,
+  // no effect); the level then draws no signs.
+  static SignOnNPC* Create();
+  // Deletes the instance when there is one.
+  static void Release();
   ~SignOnNPC() noexcept(false) override;
 
   // The billboard: the camera's turn without its place.
