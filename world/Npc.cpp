@@ -109,9 +109,7 @@ CNpc::CNpc(const nScript::Table& entry, C3DControlsManager* controls, Scriptable
     AddCollision();
     ReleaseTables();
   }
-  NPCCollector::Instance()->AddToList(name, this);
-  m_sListName = name;
-  m_bListed = true;
+  JoinList(name);
   if (m_pControls != nullptr) m_pControls->Add(m_pControl.get());
   m_bSignAllowed = true;
   JoinSounds();
@@ -140,6 +138,13 @@ CNpc::~CNpc() noexcept(false) {
   m_pCurrentSet = nullptr;
   m_pActionSet.Release();
   m_pTalkSet.Release();
+}
+
+void CNpc::JoinList(const std::string& name) {
+  if (m_bListed) return;
+  NPCCollector::Instance()->AddToList(name, this);
+  m_sListName = name;
+  m_bListed = true;
 }
 
 bool CNpc::NameCastsShadow(const std::string& name) { return name != "saoLiftCabinUp" && name != "saoLiftCabinDown"; }

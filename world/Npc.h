@@ -164,6 +164,8 @@ class CNpc : public ScriptableRenderObject3D,
  protected:
   // The base of the scripted objects: the name "NPC", no clips.
   explicit CNpc(ScriptableRenderObject3D* parent);
+  // Joins the NPC list of that name (once); the destructor leaves it again.
+  void JoinList(const std::string& name);
 
   void JoinSounds();
   void LeaveSounds();
