@@ -1,6 +1,12 @@
 -- The people of the demo continent who stand in houses and talk with the hero, by name
--- (the name in a house's Npcs list). ViewDistance is how near the hero must come before the
--- figure reacts to the mouse. Each animation is
+-- (the name in a house's Npcs list; every person of one name is reached by scripts through
+-- WorldNPC[name], for example WorldNPC.Brenna:Disable(30) fades her out over 30 steps).
+--   ViewDistance  how near the hero must come before the figure reacts to the mouse (it
+--                 reacts within ViewDistance + 50) and where the hero stops to talk
+--   Enabled       whether the person stands there from the start (false: until Enable)
+--   Animation     Action: the idle clips, drawn at random by weight; Talk: the clips while
+--                 the person talks with the hero
+-- A "!" shows over the head while Dialog:IsActive(name) answers true. Each clip is
 --   {figure, first frame, loop start, loop end, last frame, weight}
 -- on the frames of the figure's track (idle 0-60, walk 61-91, attack 92-122). The idle
 -- actions are drawn at random by weight; their weights together stay within 100.

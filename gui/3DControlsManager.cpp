@@ -12,6 +12,15 @@ C3DControlsManager::C3DControlsManager()
       m_pCursor(CSingleton<CCursor>::Instance()),
       m_pCamera(CSingleton<CCamera>::Instance()) {
   m_Sorted.reserve(SORT_RESERVE);
+  s_Live.push_back(this);
+}
+
+C3DControlsManager::~C3DControlsManager() noexcept(false) {
+  s_Live.erase(std::remove(s_Live.begin(), s_Live.end(), this), s_Live.end());
+}
+
+bool C3DControlsManager::IsAlive(const C3DControlsManager* manager) {
+  return manager != nullptr && std::find(s_Live.begin(), s_Live.end(), manager) != s_Live.end();
 }
 
 void C3DControlsManager::Remove(C3DControl* control) {

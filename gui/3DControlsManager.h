@@ -24,6 +24,11 @@ class C3DControlsManager : public CUpdateObject {
 
   // Takes the input, cursor and camera singletons.
   C3DControlsManager();
+  ~C3DControlsManager() noexcept(false) override;
+
+  // Whether the manager still lives: a control that outlives its manager (the scene may
+  // delete it first) must not reach it.
+  static bool IsAlive(const C3DControlsManager* manager);
 
   void Add(C3DControl* control) { m_Controls.push_back(control); }
   // Removes the first entry of the control; a hovered control is no longer hovered.
@@ -46,4 +51,5 @@ class C3DControlsManager : public CUpdateObject {
 
  private:
   void Pick();
+  static inline std::vector<const C3DControlsManager*> s_Live;
 };

@@ -18,6 +18,8 @@
 #include "render/VirtualScreen.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
+#include "world/NPCCollector.h"
+#include "world/Npc.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -70,6 +72,7 @@ void CTalker::Adopt(CUpdateObject* element) {
 void CTalker::ReleaseLines() { m_Lines.clear(); }
 
 void CTalker::ReleasePortrait() {
+  m_pPortraitNpc = nullptr;
   delete m_pPortrait;
   m_pPortrait = nullptr;
 }
@@ -113,6 +116,7 @@ bool CTalker::tt_talk() const {
 
 void CTalker::ShowSpeaker(const nScript::Table& speaker, const char* animation) {
   if (m_pPortrait == nullptr) return;
+  m_pPortraitNpc = nullptr;
   m_pPortrait->SetUnit(speaker, CAMERA_KEY, animation);
   m_pPortrait->SetCameraInfo(speaker.GetTable(CAMERA_KEY));
 }
@@ -207,10 +211,17 @@ int CTalker::Speech(nScript::TableGet& args) {
   const std::string text = args.GetString(2);
   const int wait = args[3];
   const std::string key = args.GetString(4, "");
-  // The NPCs' own portraits ("sao" keys) come from the NPC list; without one the speaker
-  // stands in, idle.
+  // The scripted objects speak with their own figure ("sao" keys, the first object of the
+  // NPC list of that name); without one the speaker stands in, idle.
   const bool npcKey = key.size() >= 4 && key.compare(0, 3, "sao") == 0;
-  ShowSpeaker(speaker, npcKey ? "Inactive" : "Talk");
+  CNpc* figure = npcKey && NPCCollector::m_instance != nullptr ? NPCCollector::m_instance->FindFirst(key) : nullptr;
+  if (figure != nullptr && m_pPortrait != nullptr) {
+    m_pPortrait->SetShadowTarget(figure->GetClipSlot());
+    m_pPortrait->SetCameraInfo(speaker.GetTable(CAMERA_KEY));
+    m_pPortraitNpc = figure;
+  } else {
+    ShowSpeaker(speaker, npcKey ? "Inactive" : "Talk");
+  }
   ReadStyle(speaker);
   ReleaseLines();
   CRenderString* line = AddLine(LINE_Y, text);
@@ -255,6 +266,15 @@ int CTalker::End(nScript::TableGet& /*args*/) {
   }
   lua_pushnumber(nScript::g_pLuaState, m_nNesting);
   return 1;
+}
+
+void CTalker::ForgetNpc(const CNpc* npc) {
+  if (npc == nullptr) return;
+  if (m_pNpc == npc) m_pNpc = nullptr;
+  if (m_pPortraitNpc == npc) {
+    if (m_pPortrait != nullptr) m_pPortrait->SetShadowTarget(nullptr);
+    m_pPortraitNpc = nullptr;
+  }
 }
 
 void CTalker::EndView() {
@@ -331,6 +351,8 @@ void CTalker::Update(float elapsedMs) {
     case TS_CLOSING:
       if (m_pCroper->m_nState == ScreenCroper::STILL && !m_pCroper->IsVisible()) {
         m_bBusy = false;
+        if (m_pNpc != nullptr) m_pNpc->UpdateActive();
+        m_pNpc = nullptr;
         SetBorderCamera(true);
       }
       break;

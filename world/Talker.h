@@ -21,6 +21,7 @@
 #include "world/AddInfoEventMsg.h"
 
 class CInput;
+class CNpc;
 class CRenderString;
 class CScene;
 class CTextManager;
@@ -81,6 +82,15 @@ class CTalker : public CRenderObject, public Singleton<CTalker>, public nScript:
   nGUI::Image* GetPicture() const { return m_pPicture; }
   nGUI::Viewport* GetPortrait() const { return m_pPortrait; }
 
+  // The person of the conversation, set by the world level before Dialog.Begin; when the
+  // view has closed, its offer is asked again and it is forgotten.
+  void SetNpc(CNpc* npc) { m_pNpc = npc; }
+  CNpc* GetNpc() const { return m_pNpc; }
+  // A dying NPC: the talker stops pointing at it and the portrait stops showing it.
+  void ForgetNpc(const CNpc* npc);
+  // The NPC whose figure the portrait shows (a "sao" speaker key); null for none.
+  CNpc* GetPortraitNpc() const { return m_pPortraitNpc; }
+
   // The player goes on: Space pressed, Escape released or the left button pressed this frame.
   bool tt_talk() const;
 
@@ -135,6 +145,8 @@ class CTalker : public CRenderObject, public Singleton<CTalker>, public nScript:
   nScript::Function m_Continuation;
   nScript::Table m_Answers;
   nGUI::Viewport* m_pPortrait = nullptr;
+  CNpc* m_pNpc = nullptr;
+  CNpc* m_pPortraitNpc = nullptr;
   nGUI::Image* m_pPicture = nullptr;
   float m_fMargin = PICTURE_MARGIN;
   float m_fTextLeft = 0.0f;

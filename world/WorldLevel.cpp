@@ -51,6 +51,7 @@
 #include "terrain/TimeManager.h"
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
+#include "world/NPCCollector.h"
 #include "world/Talker.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
@@ -160,6 +161,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   if (m_bInitialised) RemoveLevelHooks();
   if (m_bEngineLevel) DeleteAndClear(IconBlinker::m_instance);
   if (m_pTalker != nullptr) m_pTalker->GetInfoEvent().RemoveListener(this, &CWorldLevel::OnInfoMessage);
+  JoinNpcEvents(false);
   if (m_bInitialised) {
     // The scripts let go of what they held of this level.
     lua_State* L = nScript::g_pLuaState;
@@ -202,6 +204,8 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   if (m_p3DControls != nullptr && m_p3DControls->m_pCollector != this) DeleteAndClear(m_p3DControls);
   DeleteOwnedObjects();
   DeleteAndClear(m_pTowns);
+  // The NPC lists go after their people (WorldNPC then holds dead lists: nil to scripts).
+  if (m_bInitialised) KillSingleton<NPCCollector>();
   if (m_bInitialised) {
     if (CMessageManager* messages = CSingleton<CMessageManager>::m_instance) messages->Clear();
   }

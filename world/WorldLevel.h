@@ -58,6 +58,8 @@ class UpdateRenderList;
 class iTacticLevel;
 class Town;
 struct AddInfoEventMsg;
+struct evNPCInfo;
+class CNpc;
 namespace NForest {
 class Forest;
 }
@@ -176,6 +178,18 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void StopHeroWalk();
   void OnInfoMessage(AddInfoEventMsg& message);
   void UpdateMusicState();
+  // The NPCs' mouse events: a click on a person who offers a talk starts it at once within
+  // the talk radius, else walks the hero to the radius and starts it on arrival; the cursor
+  // shows "Use" over such a person.
+  void OnNpcClick(evNPCInfo& info);
+  void OnNpcOver(evNPCInfo& info);
+  void OnNpcOut(evNPCInfo& info);
+  // Joins (or leaves) the three NPC events.
+  void JoinNpcEvents(bool join);
+  // Whether a person with that offer and talk radius can be talked to (radius above 0.1).
+  static bool OffersTalk(bool hasDialog, float talkRadius);
+  // Where the hero walks to talk: the talk radius from the person, on the hero's side.
+  static D3DXVECTOR3 TalkPlace(const D3DXVECTOR3& hero, const D3DXVECTOR3& npc, float talkRadius);
 
   // --- WorldLevelScenes.cpp -------------------------------------------------------------------
   void OnOpenSpellBook();
@@ -351,8 +365,11 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void CallSaveScreen(const char* screen, const char* function);
   // The talk that waited for the walk's arrival: Dialog.Begin(npc name).
   void BeginPendingDialog();
-  // The NPC the hero walks to for a talk (by its name, the key of Dialog.Begin).
+  // The NPC the hero walks to for a talk (by its name, the key of Dialog.Begin). The
+  // pointer is used only while the NPC is still in its name's list (it may die on the way).
   std::string m_sPendingNpc;
+  CNpc* m_pPendingNpc = nullptr;
+  bool m_bNpcEventsJoined = false;
   bool m_bWalking = false;
   bool m_bDialogPending = false;
   D3DXVECTOR3 m_vWalkTarget{0, 0, 0};

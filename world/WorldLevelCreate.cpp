@@ -94,7 +94,8 @@ bool CWorldLevel::WantsHeroAppearance(const std::vector<std::string>& kinds, E_H
 }
 
 void CWorldLevel::CreateObjects(LoadWorldLevel& loadingScreen, E_HERO_TYPE heroType) {
-  // 1. The overlay list (the level deletes it); the settings.
+  // 1. The NPCs' mouse events; the overlay list (the level deletes it); the settings.
+  JoinNpcEvents(true);
   if (m_pOverlayList == nullptr) m_pOverlayList = new UpdateRenderList();
   CConfig* settings = CSingleton<CConfig>::Instance();
   CReadCfg* config = CSingleton<CReadCfg>::Instance();

@@ -8,6 +8,7 @@
 #include "gui/GUIScene.h"
 #include "render/Camera.h"
 #include "render/CameraInterpolator.h"
+#include "render/EditorMode.h"
 #include "script/Function.h"
 #include "script/Table.h"
 #include "script/TableGive.h"
@@ -15,6 +16,9 @@
 #include "terrain/YawAngle.h"
 #include "world/AddInfoEventMsg.h"
 #include "world/Hero.h"
+#include "world/NPCCollector.h"
+#include "world/Npc.h"
+#include "world/evNPCInfo.h"
 #include "world/Talker.h"
 #include "world/WorldCameraMotion.h"
 #include "world/WorldKeyActions.h"
@@ -68,6 +72,12 @@ void CWorldLevel::Update(float elapsedMs) {
 
 void CWorldLevel::BeginPendingDialog() {
   s_pCurrent = this;
+  // The NPC may have died on the way (its town deleted): the talk then goes without it.
+  CNpc* npc = m_pPendingNpc;
+  if (npc != nullptr && (NPCCollector::m_instance == nullptr || !NPCCollector::m_instance->Contains(m_sPendingNpc, npc)))
+    npc = nullptr;
+  if (m_pTalker != nullptr) m_pTalker->SetNpc(npc);
+  m_pPendingNpc = nullptr;
   const nScript::Table dialog("Dialog");
   const nScript::Function begin = dialog.GetFunction("Begin");
   nScript::TableGive args;
@@ -250,3 +260,55 @@ void CWorldLevel::OnInfoMessage(AddInfoEventMsg& message) {
   OpenScreen(message.m_sSceneName, message.m_Table, NS_INFO);
   if (m_pTalker != nullptr) m_pTalker->EndView();
 }
+
+// --- NPCs ---------------------------------------------------------------------------------------
+
+void CWorldLevel::JoinNpcEvents(bool join) {
+  if (join == m_bNpcEventsJoined) return;
+  if (join) {
+    CNpc::s_ClickEvent.Subscribe(this, &CWorldLevel::OnNpcClick);
+    CNpc::s_OverEvent.Subscribe(this, &CWorldLevel::OnNpcOver);
+    CNpc::s_OutEvent.Subscribe(this, &CWorldLevel::OnNpcOut);
+  } else {
+    CNpc::s_ClickEvent.RemoveListener(this, &CWorldLevel::OnNpcClick);
+    CNpc::s_OverEvent.RemoveListener(this, &CWorldLevel::OnNpcOver);
+    CNpc::s_OutEvent.RemoveListener(this, &CWorldLevel::OnNpcOut);
+  }
+  m_bNpcEventsJoined = join;
+}
+
+bool CWorldLevel::OffersTalk(bool hasDialog, float talkRadius) { return hasDialog && talkRadius > 0.1f; }
+
+D3DXVECTOR3 CWorldLevel::TalkPlace(const D3DXVECTOR3& hero, const D3DXVECTOR3& npc, float talkRadius) {
+  D3DXVECTOR3 away = hero - npc;
+  D3DXVec3Normalize(&away, &away);
+  return npc + away * talkRadius;
+}
+
+void CWorldLevel::OnNpcClick(evNPCInfo& info) {
+  CNpc* npc = info.m_pNpc;
+  if (IsWorldEditorEnabled() || m_bTriggersPending || npc == nullptr || m_pHero == nullptr) return;
+  const float radius = npc->GetTalkRadius();
+  if (!OffersTalk(npc->IsActive(), radius)) return;
+  D3DXMATRIX world;
+  npc->GetWorldMatrix(world);
+  const D3DXVECTOR3 at(world._41, world._42, world._43);
+  const D3DXVECTOR3 hero = *m_pHero->GetPosition();
+  m_sPendingNpc = npc->GetNpcName();
+  if (CWorldWalk::GroundDistance2(hero, at) <= radius * radius) {
+    m_pPendingNpc = npc;
+    BeginPendingDialog();
+  } else {
+    WalkHeroTo(TalkPlace(hero, at, radius));
+    m_pPendingNpc = npc;
+    m_bDialogPending = true;
+  }
+  if (CInput* input = Input()) input->ClearMouseButtons();
+}
+
+void CWorldLevel::OnNpcOver(evNPCInfo& info) {
+  if (IsWorldEditorEnabled() || m_bTriggersPending || info.m_pNpc == nullptr) return;
+  if (OffersTalk(info.m_pNpc->IsActive(), info.m_pNpc->GetTalkRadius())) SetCursorState("Use");
+}
+
+void CWorldLevel::OnNpcOut(evNPCInfo& /*info*/) { SetCursorState("Default"); }

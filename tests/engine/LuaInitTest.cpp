@@ -36,6 +36,8 @@
 #include "world/AttackSphere.h"
 #include "world/EnemyArmy.h"
 #include "world/LuaTrigger.h"
+#include "world/NPCList.h"
+#include "world/Npc.h"
 #include "world/WorldLevel.h"
 #include "world/WorldUnit.h"
 
@@ -113,12 +115,18 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Row<LuaTrigger>("LuaTrigger", {}, 0),
       Row<AttackSphere>("AttackSphere", {{"SetPosRadius", "SetColor", "Show", "Hide"}}, 4),
       Later("EditorArmy"),
-      Later("CNpc"),
+      Row<CNpc>("CNpc",
+                {{"Enable", "Disable", "SetPos", "GetPos", "SetRotY", "GetRotY", "Action", "Talk", "Enabled",
+                  "CheckActive"}},
+                10),
       Row<CMessage>("Message", {}, 0),
       Later("GUISceneClass"),  // the tactical level
       Row<CWorldLevel>("GUISceneClassWorld",
                        {{"OnOpenSpellBook", "OnNotes", "OnArmyIcon", "OnInventoryIcon", "OnMapIcon"}}, 5),
-      Later("NPCList"),
+      Row<NPCList>("NPCList",
+                   {{"Enable", "Disable", "Active", "Inactive", "SetPos", "GetPos", "SetRotY", "GetRotY", "Action",
+                     "Talk", "Enabled", "Actived"}},
+                   12),
       Later("TacticCreature"),
       Row<ToolTip>("ToolTip", {kElement, kText}, 24),
       Row<NSound::MusicManager>("MusicManager",

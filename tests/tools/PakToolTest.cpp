@@ -409,12 +409,13 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                               "guitooltip.tga", "guislot.tga", "guiselect.tga", "guiitemplace.tga",
                               "guiitemsword.tga", "guiitemshield.tga", "guiitemring.tga", "guiunitback.tga",
                               "ground01.dds", "guimask.bmp",
-                              // the world map's loading bars, heads-up icons, compass and dialog picture
+                              // the world map's loading bars, heads-up icons, compass, dialog picture and
+                              // the NPCs' sign
                               "loadwarriorbgnd.tga", "loadwarrioralpha.tga", "loadwarriorbar.tga",
                               "loadmagebgnd.tga", "loadmagealpha.tga", "loadmagebar.tga", "loadvalkyrbgnd.tga",
                               "loadvalkyralpha.tga", "loadvalkyrbar.tga", "hudspellbook.tga", "hudmap.tga",
                               "hudarmy.tga", "hudinventory.tga", "hudnotes.tga", "compassdial.tga",
-                              "compassneedle.tga", "bgnddialog.tga"})
+                              "compassneedle.tga", "bgnddialog.tga", "!npc.dds"})
     generated.push_back(picture);
   for (const char* sound : {"musicmenu", "musicworld", "musicbattle", "ambientwind", "ambientwater", "birdchirp",
                             "step_land1", "step_land2", "step_land3", "step_land4", "water_step1_1",

@@ -15,6 +15,9 @@
 #include "render/TextManager.h"
 #include "tests/gui/GUIFixture.h"
 #include "tests/support/ContentFile.h"
+#include "world/NPCCollector.h"
+#include "world/NPCList.h"
+#include "world/Npc.h"
 #include "world/Talker.h"
 
 namespace {
@@ -279,4 +282,46 @@ TEST_F(TalkerTest, TheDemoConversationRunsFromTheFirstLineToTheJournal) {
   EXPECT_EQ(m_Script.Eval("Journal.Entries[1]"), "Brenna asked me to drive the wolves back into the northern forest.");
   Slide();
   EXPECT_FALSE(m_pTalker->IsBusy());
+}
+
+TEST_F(TalkerTest, ASaoKeyShowsThatObjectsOwnFigureUntilItDies) {
+  RegisterNPCListClass();
+  m_Script.Run(
+      "NPC = { saoGate = { ViewDistance = 10, Enabled = true, Animation = { Action = {}, Talk = {} } } }"
+      "gateEntry = { 'saoGate', {0, 0, 0}, 0, '' }");
+  auto gate = std::make_unique<CNpc>(nScript::Table("gateEntry"), nullptr, nullptr);
+  Open("Talker:Speech(Elder, 'Creak.', 0, 'saoGate')");
+  EXPECT_EQ(m_pTalker->GetPortraitNpc(), gate.get());
+  // An ordinary key, and a "sao" key without a list, show the speaker's own figure.
+  for (const char* key : {"elder", "sao", "saoNone"}) {
+    m_Script.Run((std::string("Talker:Speech(Elder, 'Hm.', 0, '") + key + "')").c_str());
+    EXPECT_EQ(m_pTalker->GetPortraitNpc(), nullptr) << key;
+  }
+  m_Script.Run("Talker:Speech(Elder, 'Creak.', 0, 'saoGate')");
+  gate.reset();
+  EXPECT_EQ(m_pTalker->GetPortraitNpc(), nullptr);
+  m_pTalker->Update(0);
+  KillSingleton<NPCCollector>();
+}
+
+TEST_F(TalkerTest, TheClosedTalkAsksThePersonsOfferAgainAndForgetsThem) {
+  RegisterNPCListClass();
+  m_Script.Run(
+      "NPC = { Elder = { ViewDistance = 10, Enabled = true, Animation = { Action = {}, Talk = {} } } }"
+      "offer = true function Dialog:IsActive(name) return offer end "
+      "elderEntry = { 'Elder', {0, 0, 0}, 0, '' }");
+  auto elder = std::make_unique<CNpc>(nScript::Table("elderEntry"), nullptr, nullptr);
+  EXPECT_TRUE(elder->HasDialog());
+  m_pTalker->SetNpc(elder.get());
+  Open("Talker:Speech(Elder, 'Thank you.', 0, 'elder')");
+  m_Script.Run("offer = false Talker:End()");
+  EXPECT_TRUE(elder->HasDialog()) << "asked when the bars are gone";
+  Slide();
+  EXPECT_FALSE(elder->HasDialog());
+  EXPECT_EQ(m_pTalker->GetNpc(), nullptr);
+  // A person that dies during a talk is forgotten at once.
+  m_pTalker->SetNpc(elder.get());
+  elder.reset();
+  EXPECT_EQ(m_pTalker->GetNpc(), nullptr);
+  KillSingleton<NPCCollector>();
 }

@@ -1,5 +1,5 @@
 # corvanex-guiart draws the interface art (buttons, window, tooltip back, slots, artefacts, the
-# mask bitmap; the world map's loading bars, compass and dialog picture) into the generated
+# mask bitmap; the world map's loading bars, compass, dialog picture and NPC sign) into the generated
 # content; the archive takes every file it writes.
 add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/GuiArtMain.cpp
@@ -18,7 +18,7 @@ foreach(_picture guiButton.tga guiButtonHover.tga guiButtonDisabled.tga guiRound
                  loadMageBgnd.tga loadMageAlpha.tga loadMageBar.tga
                  loadValkyrBgnd.tga loadValkyrAlpha.tga loadValkyrBar.tga
                  hudSpellBook.tga hudMap.tga hudArmy.tga hudInventory.tga hudNotes.tga
-                 compassDial.tga compassNeedle.tga bgndDialog.tga)
+                 compassDial.tga compassNeedle.tga bgndDialog.tga !npc.dds)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
 add_custom_command(

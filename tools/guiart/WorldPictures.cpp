@@ -95,6 +95,20 @@ CCanvas DialogBack() {
   return c;
 }
 
+// The sign over a person who has something to say: a gold "!" with a dark rim on clear
+// ground, its foot at the bottom edge (the sign stands on the figure's head).
+CCanvas NpcSign() {
+  constexpr int SIZE = 64;
+  constexpr std::uint32_t RIM = 0xFF3A2808u;
+  constexpr std::uint32_t GOLD = 0xFFF0C020u;
+  CCanvas c(SIZE, SIZE, CLEAR);
+  c.FillRect(25, 4, 39, 44, RIM);
+  c.FillRect(28, 7, 36, 41, GOLD);
+  c.Disc(32.0f, 54.0f, 7.5f, RIM);
+  c.Disc(32.0f, 54.0f, 4.5f, GOLD);
+  return c;
+}
+
 }  // namespace
 
 std::vector<ST_GUI_FILE> MakeWorldPictures() {
@@ -111,5 +125,6 @@ std::vector<ST_GUI_FILE> MakeWorldPictures() {
   files.push_back({"compassDial.tga", Dial().Tga()});
   files.push_back({"compassNeedle.tga", Needle().Tga()});
   files.push_back({"bgndDialog.tga", DialogBack().Tga()});
+  files.push_back({"!npc.dds", NpcSign().Dds()});
   return files;
 }
