@@ -18,6 +18,7 @@
 #include "render/EditorMode.h"
 #include "render/Effect.h"
 #include "render/Frustum.h"
+#include "script/VM.h"
 #include "sound/UnitSoundManager.h"
 #include "world/CalcLodFactor.h"
 #include "world/ReleaseCollideObject.h"
