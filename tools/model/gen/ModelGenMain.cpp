@@ -18,6 +18,7 @@
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/SkyModels.h"
 #include "tools/model/gen/StaticModels.h"
+#include "tools/model/gen/TownFigureModels.h"
 #include "tools/model/gen/TuftModels.h"
 #include "tools/model/gen/TreeModels.h"
 #include "tools/model/gen/WorldMapModels.h"
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
                 {"sky", CSkyModels::Sky},             {"clouds", CSkyModels::Clouds},
                 {"Butterfly1", CButterflyModels::Butterfly1}, {"Butterfly2", CButterflyModels::Butterfly2},
                 {"Continent1Borders", CWorldMapModels::Continent1Borders}, {"Castle", CWorldMapModels::Castle},
-                {"CastleGate", CWorldMapModels::CastleGate}, {"Cart", CWorldMapModels::Cart}};
+                {"CastleGate", CWorldMapModels::CastleGate}, {"Cart", CWorldMapModels::Cart},
+                {"Smith", CTownFigureModels::Smith}, {"Dog", CTownFigureModels::Dog},
+                {"TownGate", CTownFigureModels::TownGate}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
