@@ -217,6 +217,21 @@ void TownAnims::RenderReflection() {
   m_pCurrent->DrawMeshPasses(REFLECTION_LOD);
 }
 
+void TownAnims::RenderHierarchy(bool onGround, int /*pass*/) {
+  PushTransform(onGround);
+  if (m_pEditorBox) {
+    m_pEditorBox->RenderForOwner();
+    if (m_pCurrent != nullptr && m_pEditorBox->DistanceSqToCameraXZ() < DRAW_DISTANCE_SQ &&
+        m_pEditorBox->IsInFrustum()) {
+      if (m_pShadow) m_pShadow->Render();
+      const D3DXMATRIX* top = s_pMatrixStack->GetTop();
+      const int lod = CalcLodFactor(D3DXVECTOR3(top->_41, 0.0f, top->_43), m_ClipBox[7] - m_ClipBox[0], m_vScale);
+      if (lod < HIERARCHY_LOD_LIMIT) m_pCurrent->DrawMeshPasses(lod);
+    }
+  }
+  PopTransform();
+}
+
 void TownAnims::RenderShadow() {
   int lod = 0;
   if (m_pShadow && IsDrawable(LOD_LIMIT, lod)) m_pShadow->Render();

@@ -35,6 +35,7 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   static constexpr int REFLECTION_LOD = 100;
   // The coarsest level of detail still drawn; the shadow stops one level further.
   static constexpr int LOD_LIMIT = 9;
+  static constexpr int HIERARCHY_LOD_LIMIT = 11;
   // The kind of the collide object that lets the hero not walk through the figure.
   static constexpr int COLLIDE_TYPE = 2;
 
@@ -79,6 +80,10 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   // of the result (the direction the figure then faces), applied at once.
   void PlaceByMatrix(const D3DXMATRIX& placement) override;
   CUpdateObject* Detach() override { return nullptr; }
+  // Editor mode, as a house's child: the editor box, and within the draw distance and in
+  // view the unit shadow and the current clip at the level of the stack top's place (below
+  // HIERARCHY_LOD_LIMIT), all in the pushed transform.
+  void RenderHierarchy(bool onGround, int pass) override;
   // Half the editor box's diagonal, and its height (in the world).
   float GetRadius() override;
   float GetHeight() override;

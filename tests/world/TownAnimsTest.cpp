@@ -18,7 +18,11 @@
 #include "mesh/StackAnim.h"
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
+#include "render/Frustum.h"
 #include "render/EditorMode.h"
+#include "script/LuaArrayRecords.h"
+#include "platform/D3DX9MatrixStack.h"
+#include "tests/mesh/TrackMesh.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/world/ModelBytes.h"
@@ -65,7 +69,16 @@ class TownAnimsTest : public testing::Test {
   void SetUp() override {
     REQUIRE_DEVICE(*s_pEnv);
     m_Lua.Run(kTownAnimsScript);
-    CSingleton<CCamera>::Instance()->m_pFrustum = nullptr;  // everything in view
+    // A view box 20000 units wide round the origin, looking down the y axis: all in view.
+    D3DXMATRIX look, box;
+    D3DXMatrixRotationX(&look, 1.5707964f);
+    D3DXMatrixOrthoLH(&box, 20000.0f, 20000.0f, -10000.0f, 10000.0f);
+    CCamera* camera = CSingleton<CCamera>::Instance();
+    camera->SetViewMatrix(look);  // kept when the drawing sets the camera up again
+    camera->SetProjectionMatrix(box);
+    D3DXMatrixMultiply(&box, &look, &box);
+    camera->m_pFrustum = CSingleton<CFrustum>::Instance();
+    camera->m_pFrustum->Build(box);
   }
   void TearDown() override {
     SetWorldEditorEnabled(false);
@@ -160,6 +173,42 @@ TEST_F(TownAnimsTest, DrawsAndReflectsOnlyWithin500UnitsOfTheCamera) {
     int lod = 0;
     EXPECT_EQ(smith->IsDrawable(INT_MAX, lod), c.drawn) << c.eyeX;
   }
+}
+
+// Drawing over a model-less clip that records the frames it was drawn at: the clip is drawn
+// once per pass within the distance, not at all beyond it, and the hierarchy drawing of
+// editor mode leaves the matrix stack as it found it.
+TEST_F(TownAnimsTest, EachPassDrawsTheClipOnlyNearTheCamera) {
+  // Editor mode: no unit shadow (whose drawing sets up the camera of its own).
+  SetWorldEditorEnabled(true);
+  m_Lua.Run("Entry.Anim = {} utils = { FindObjectAndClear = function() end }");
+  std::unique_ptr<TownAnims> figure = Make();
+  ST_ANIM_RANGE range;
+  range.m_sName = "walk";
+  range.m_nLast = 3;
+  auto* mesh = new CTrackMesh(CTrackMesh::Walk(4));
+  figure->GetClips()->AddAnimation(new CSimpleAnimation(range, mesh, true), 1);
+  figure->GetClips()->Next(false);
+  figure->UpdateNow();
+  ASSERT_EQ(D3DXCreateMatrixStack(0, &CRenderObject3D::s_pMatrixStack), D3D_OK);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  struct Case {
+    float eyeX;
+    std::size_t draws;  // Render, reflection, hierarchy
+  };
+  const Case cases[] = {{10.0f, 3u}, {400.0f, 3u}, {600.0f, 0u}};
+  for (const Case& c : cases) {
+    CSingleton<CCamera>::Instance()->m_vPosition = D3DXVECTOR3(c.eyeX, 0.0f, -4.0f);
+    mesh->m_DrawnFrames.clear();
+    figure->Render();
+    figure->RenderReflection();
+    figure->RenderHierarchy(false, 0);
+    EXPECT_EQ(mesh->m_DrawnFrames.size(), c.draws) << c.eyeX;
+    EXPECT_EQ(*CRenderObject3D::s_pMatrixStack->GetTop(), identity);
+  }
+  CRenderObject3D::s_pMatrixStack->Release();
+  CRenderObject3D::s_pMatrixStack = nullptr;
 }
 
 TEST_F(TownAnimsTest, EditorModeKeepsTheEntryAndWritesMovesBack) {
