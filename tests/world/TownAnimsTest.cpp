@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "core/CollideObject.h"
 #include "core/CollisionManager.h"
+#include "core/FileSystemArchive.h"
 #include "core/GameException.h"
 #include "core/Singleton.h"
 #include "mesh/BaseMeshObject3D.h"
@@ -25,6 +28,8 @@
 #include "tests/mesh/TrackMesh.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ContentFile.h"
+#include "world/SAOClips.h"
 #include "tests/world/ModelBytes.h"
 
 namespace {
@@ -58,7 +63,17 @@ class TownAnimsTest : public testing::Test {
   static void SetUpTestSuite() {
     s_pEnv = std::make_unique<CRenderTestEnv>(16, 16);
     if (!s_pEnv->Ready()) return;
-    s_pEnv->Add("figure.fx", TEXTURE_ONLY_EFFECT)
+    // The demo's town figures, their colour swatches and effect beside the small models.
+    const std::filesystem::path generated = std::filesystem::path(CORVANEX_BINARY_DIR) / "generated-content";
+    for (const auto& file : std::filesystem::directory_iterator(generated)) {
+      const std::string name = file.path().filename().string();
+      if (name.rfind("town", 0) != 0 && name.rfind("mdl", 0) != 0) continue;
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      s_pEnv->Add(lower, ReadWholeFile(file.path()));
+    }
+    s_pEnv->Add("creature.fx", ContentFile("Creature.fx"))
+        .Add("figure.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("smith.gdl", TownAnimsModel(-1, 0, 1, 3))
         .Add("dog.gdl", TownAnimsModel(-2, 0, 2, 1));
@@ -273,6 +288,45 @@ TEST_F(TownAnimsTest, PlacedByAHouseMatrixItTakesTheWorldPositionAndFacing) {
     EXPECT_NEAR(smith->m_vPosition.y, c.expectedPosition.y, 1e-3f) << c.houseYaw;
     EXPECT_NEAR(smith->m_vPosition.z, c.expectedPosition.z, 1e-3f) << c.houseYaw;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's figures on their generated models: the smith's clips (a list and a single
+// clip) play through, and the town gate opens once: transition, then the open clips.
+TEST_F(TownAnimsTest, TheDemoSmithAndGatePlayTheirGeneratedClips) {
+  const auto files = std::make_unique<fs::FileSystemArchive>();  // the skinned models' reader
+  m_Lua.Run("Unit = nil SAO = nil");
+  m_Lua.Run(ContentFile("TownFigures.lua").c_str());
+  m_Lua.Run(ContentFile("SAO.lua").c_str());
+  m_Lua.Run("Entry = { Effect = 'Creature', Pos = {0, 0, 0}, Anim = { {'Smith', 'Hammer', 1}, {'Smith', 'Rest', 1} } }");
+  std::unique_ptr<TownAnims> smith = Make();
+  ASSERT_EQ(smith->GetClips()->GetEntries().size(), 2u);
+  EXPECT_EQ(smith->GetClips()->GetEntries()[0].m_pAnimation->GetLastFrame(), 30);
+  EXPECT_EQ(smith->GetClips()->GetEntries()[1].m_pAnimation->GetFirstFrame(), 31);
+  smith->UpdateNow();
+  EXPECT_GT(smith->GetHeight(), 3.0f);  // about 1.8 units, scaled by 2
+  for (int step = 0; step < 100; ++step) smith->FixedUpdate();
+  ASSERT_NE(smith->GetCurrent(), nullptr);
+  EXPECT_GT(smith->GetAnimDuration(), 0.0f);
+
+  CSimpleAnimation* slot = nullptr;
+  SAOClips gate("saoTownGate", "Creature", &slot);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->GetLastFrame(), 30);
+  gate.Inactive();
+  EXPECT_EQ(slot->GetFirstFrame(), 31);
+  int steps = 0;
+  while (gate.GetTalkMode() == SAOClips::TM_TRANSITION && steps < 200) {
+    gate.Step();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 30);  // frames 32 .. 61
+  EXPECT_EQ(gate.GetInactiveCount(), 1);
+  EXPECT_EQ(slot->GetFirstFrame(), 62);
+  EXPECT_FALSE(gate.Actived());
 }
 
 }  // namespace
