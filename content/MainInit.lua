@@ -47,6 +47,9 @@ DoFile("Journal")
 DoFile("gui/TestScreen")
 -- The armies, the world figures' clips and the banners (after the test screen's Unit table).
 DoFile("armys")
+-- The town's figures (smith, dog) and its scripted objects (the gate).
+DoFile("TownFigures")
+DoFile("SAO")
 
 -- The main menu, its credits and the hero choice it opens.
 DoFile("gui/MainMenu")

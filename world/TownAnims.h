@@ -4,9 +4,10 @@
 // reflection, casting a unit shadow, and heard through the unit sounds (its clips carry
 // the animation names the sounds are keyed by).
 //
-// This is the form that screens build directly from a clip list (the hero choice's
-// figures); the towns' form, with its Lua entry, collision and editor box, comes with the
-// towns.
+// Two forms: the towns' form, made by a house from an element of its Lua list "Skms"
+// ({Effect = name, Pos = {x, y, z}, Rot = degrees about y, Anim = {{unit, animation, n},
+// ...}}, the clips being Unit[unit].Animation[animation]), and the form that screens build
+// directly from a clip list (the hero choice's figures).
 #include <memory>
 #include <string>
 
@@ -18,6 +19,11 @@
 
 class CEffect;
 class CSimpleAnimation;
+class DrawableBBox;
+namespace NCollisionDetection {
+class CollideObject;
+class CollisionManager;
+}  // namespace NCollisionDetection
 class CUnitShadow;
 class StackAnim;
 
@@ -27,25 +33,62 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   static constexpr float DRAW_DISTANCE_SQ = 250000.0f;
   // The level of detail of the reflection pass.
   static constexpr int REFLECTION_LOD = 100;
+  // The coarsest level of detail still drawn; the shadow stops one level further.
+  static constexpr int LOD_LIMIT = 9;
+  static constexpr int HIERARCHY_LOD_LIMIT = 11;
+  // The kind of the collide object that lets the hero not walk through the figure.
+  static constexpr int COLLIDE_TYPE = 2;
+
+  // The towns' form: named "TownsAnim", bound to the entry (see the class comment), its
+  // effect shared, placed by Pos (y 0 when missing) and Rot relative to the parent, scale
+  // (2, 2, 2), the clips read by LoadAnims. In game mode it gets a unit shadow on the ground
+  // and lets go of the entry; in editor mode it stays bound and has no shadow. Throws when
+  // Anim, the table Unit or a named unit or animation is missing, naming it.
+  TownAnims(const nScript::Table& entry, ScriptableRenderObject3D* parent);
 
   // The screen form: no name, the effect set (not owned), one clip per element of the list,
   // a first clip started at a random frame, a unit shadow over the current clip drawn with
   // the effect shadowPassEffect (on the ground when shadowOnGround), scale (2, 2, 2), and a
   // place among the unit sounds. An empty list makes a decoration that draws nothing.
   TownAnims(const nScript::Table& clips, CEffect* effect, bool shadowOnGround, const std::string& shadowPassEffect);
-  // Leaves the unit sounds; the unit shadow and the clips go.
+  // Leaves the unit sounds; the collide object, the unit shadow and the clips go.
   ~TownAnims() noexcept(false) override;
+
+  // (Re)reads the entry's Anim into the clip set: for each {unit, animation}, the clips of
+  // Unit[unit].Animation[animation], one clip or a list of them. The editor box takes the
+  // first clip's box, and a clip starts at a random frame. An empty Anim leaves the figure
+  // without clips: it draws nothing.
+  void LoadAnims();
+  // Adds one clip description (model name, frame range, weight) with the figure's effect.
+  void AddAnimation(const nScript::Table& clip);
+  // A static collide object that keeps the hero out (when a collision manager runs).
+  void EnableCollision();
 
   // The turn step, the last progress, the clip sequence, then the current clip's own step.
   void FixedUpdate() override;
   // The own update, then the unit shadow's.
   void Update(float elapsedMs) override;
-  // Within the draw distance: the world transform and the current clip at level 0.
+  // In view, within the draw distance and at a level of detail up to LOD_LIMIT: the world
+  // transform and the current clip at that level.
   void Render() override;
-  // Within the draw distance: the world transform and the current clip at the reflection's level.
+  // In view and within the draw distance: the world transform and the current clip at the
+  // reflection's level.
   void RenderReflection() override;
-  // The unit shadow, when there is one.
+  // In view and below LOD_LIMIT + 1: the unit shadow, when there is one.
   void RenderShadow() override;
+  // The figure's world matrix followed by the placement: the position and the turn about y
+  // of the result (the direction the figure then faces), applied at once.
+  void PlaceByMatrix(const D3DXMATRIX& placement) override;
+  CUpdateObject* Detach() override { return nullptr; }
+  // Editor mode, as a house's child: the editor box, and within the draw distance and in
+  // view the unit shadow and the current clip at the level of the stack top's place (below
+  // HIERARCHY_LOD_LIMIT), all in the pushed transform.
+  void RenderHierarchy(bool onGround, int pass) override;
+  // Half the editor box's diagonal, and its height (in the world).
+  float GetRadius() override;
+  float GetHeight() override;
+  // The composition, then the view box follows the world matrix.
+  void ComposeWorld() override;
   // The unit shadow follows the device (its drawing target goes and comes back).
   void OnLostDevice() override;
   void OnResetDevice() override;
@@ -61,13 +104,32 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   // The clip on show (null without clips).
   CSimpleAnimation* GetCurrent() const { return m_pCurrent; }
   CUnitShadow* GetUnitShadow() const { return m_pShadow.Get(); }
+  StackAnim* GetClips() const { return m_pClips.get(); }
+  DrawableBBox* GetEditorBox() const { return m_pEditorBox.get(); }
+  NCollisionDetection::CollideObject* GetCollideObject() const { return m_pCollide; }
+  // The current clip's box in the world, for the frustum test.
+  const D3DXVECTOR3* GetViewBox() const { return m_ViewBox; }
+  // Whether the view box is in the frustum, the figure near the camera and its level of
+  // detail at most limit; the level goes to lod.
+  bool IsDrawable(int limit, int& lod) const;
 
  protected:
   // Whether the camera stands within the draw distance.
   bool IsNearCamera() const;
+  // The view box from the current clip's box and the world matrix.
+  void RefreshViewBox();
+  // The current clip's box becomes the view box's; with editorBoxToo the editor box is made
+  // over the first clip's box.
+  void TakeClipBox(bool editorBoxToo);
 
   CSimpleAnimation* m_pCurrent = nullptr;
   std::unique_ptr<StackAnim> m_pClips;
   CRefPtr<CUnitShadow> m_pShadow;
   float m_fLastProgress = 0.0f;
+  std::string m_sEffectName;
+  std::unique_ptr<DrawableBBox> m_pEditorBox;
+  NCollisionDetection::CollideObject* m_pCollide = nullptr;
+  NCollisionDetection::CollisionManager* m_pCollisionManager = nullptr;
+  D3DXVECTOR3 m_ClipBox[8] = {};
+  D3DXVECTOR3 m_ViewBox[8] = {};
 };

@@ -18,6 +18,7 @@
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/SkyModels.h"
 #include "tools/model/gen/StaticModels.h"
+#include "tools/model/gen/TownFigureModels.h"
 #include "tools/model/gen/TownModels.h"
 #include "tools/model/gen/TreeModels.h"
 #include "tools/model/gen/TuftModels.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
                 {"Continent1Borders", CWorldMapModels::Continent1Borders}, {"Castle", CWorldMapModels::Castle},
                 {"CastleGate", CWorldMapModels::CastleGate}, {"Cart", CWorldMapModels::Cart},
                 {"HouseGizmo", CTownModels::HouseGizmo}, {"HouseContour", CTownModels::HouseContour},
-                {"TownContour", CTownModels::TownContour}, {"TownContourCollision", CTownModels::TownContourCollision}};
+                {"TownContour", CTownModels::TownContour}, {"TownContourCollision", CTownModels::TownContourCollision},
+                {"Smith", CTownFigureModels::Smith}, {"Dog", CTownFigureModels::Dog},
+                {"TownGate", CTownFigureModels::TownGate}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;

@@ -1,0 +1,31 @@
+# The town's animated figures: corvanex-modelgen writes the smith, the dog and the town gate
+# as skinned glTF figures, corvanex-model turns each into the skinned model files
+# (NAME0.skm, NAME.ska, NAME.trk, NAME.clips) that the scripts name as
+# "NAME.skm;1;NAME.ska".
+set(_town_figures townSmith:Smith townDog:Dog townGate:TownGate)
+set(_town_figure_models Smith Dog TownGate)
+set(_town_figure_sources "")
+foreach(_model ${_town_figure_models})
+  list(APPEND _town_figure_sources ${_model_sources_dir}/${_model}.gltf)
+endforeach()
+add_custom_command(
+  OUTPUT ${_town_figure_sources}
+  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} ${_town_figure_models}
+  DEPENDS corvanex-modelgen
+  COMMENT "Generating the town figures"
+  VERBATIM)
+foreach(_figure ${_town_figures})
+  string(REPLACE ":" ";" _pair ${_figure})
+  list(GET _pair 0 _name)
+  list(GET _pair 1 _source)
+  set(_base ${_generated_dir}/${_name})
+  set(_outputs ${_base}0.skm ${_base}.ska ${_base}.trk ${_base}.clips)
+  add_custom_command(
+    OUTPUT ${_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
+    COMMAND $<TARGET_FILE:corvanex-model> skin ${_model_sources_dir}/${_source}.gltf ${_base}
+    DEPENDS corvanex-model ${_model_sources_dir}/${_source}.gltf
+    COMMENT "Converting the town figure ${_name}"
+    VERBATIM)
+  list(APPEND _generated_files ${_outputs})
+endforeach()
