@@ -6,7 +6,9 @@
 
 CQuest::CQuest(const ST_QUEST_INFO& info)
     : CUpdateObject(info.m_sName), m_pTable(info.m_pTable.Get()), m_pCheckFinish(info.m_pCheckFinish.Get()) {
-  if (!m_pTable || !m_pCheckFinish) THROW_GAME_EXCEPTION("Квест [" + info.m_sName + "] без таблицы или CheckFinish");
+  if (!m_pTable || !m_pCheckFinish) {
+    THROW_GAME_EXCEPTION("Квест [" + info.m_sName + "] без таблицы или CheckFinish");
+  }
 }
 
 CQuest::~CQuest() noexcept(false) {

@@ -30,7 +30,8 @@ void ForEachNamedTable(const nScript::Table& table, F&& f) {
 // The position field of a record; a field that holds no table is reported by its path, so
 // that the modder finds the town, house or object.
 void ReadPosition(ST_OBJ_POS& pos, const nScript::Table& owner, int index, const std::string& path) {
-  if (owner.GetType(index) != LUA_TTABLE) THROW_GAME_EXCEPTION(path + "[" + std::to_string(index) + "] - не таблица {x, y, z}.");
+  if (owner.GetType(index) != LUA_TTABLE)
+    THROW_GAME_EXCEPTION(path + "[" + std::to_string(index) + "] - не таблица {x, y, z}.");
   pos.SetFromTable(owner.GetTable(index));
 }
 
@@ -74,7 +75,8 @@ ST_HOUSE_INFO TownsInfo::ReadHouse(const std::string& name, const nScript::Table
     const nScript::Table list = house.GetTable(i + 1);
     const int count = list.GetSize();
     for (int j = 1; j <= count; ++j) {
-      group.m_Objects.push_back(ReadObject(list.GetTable(j), path + "[" + std::to_string(i + 1) + "][" + std::to_string(j) + "]"));
+      group.m_Objects.push_back(
+          ReadObject(list.GetTable(j), path + "[" + std::to_string(i + 1) + "][" + std::to_string(j) + "]"));
     }
     info.m_Groups.push_back(std::move(group));
   }

@@ -55,7 +55,9 @@ class DemoQuestTalkTest : public testing::Test {
 
   std::string Eval(const std::string& expression) const { return m_Env.Eval(expression); }
   void Run(const std::string& code) const { m_Env.Run(code.c_str()); }
-  std::string IsActive(const char* name) const { return Eval(std::string("tostring(Dialog:IsActive('") + name + "'))"); }
+  std::string IsActive(const char* name) const {
+    return Eval(std::string("tostring(Dialog:IsActive('") + name + "'))");
+  }
 
   CScriptArchive m_Archive;
   CScriptEnv m_Env;
@@ -86,7 +88,8 @@ TEST_F(DemoQuestTalkTest, TheQuestIsOfferedTakenFinishedAndReported) {
   };
   const Step steps[] = {
       {"", "Brenna: Then go, and may the road be kind to you.", true, "false",
-       "Captain Brenna asked me to break the wolf pack of the old forest. The pack, ForestWolves, roams the old forest."},
+       "Captain Brenna asked me to break the wolf pack of the old forest. The pack, ForestWolves, roams the old "
+       "forest."},
       {"", "Brenna: The wolves still hunt in the old forest. Break that pack, traveller.", false, "false", nullptr},
       {"Quest.WolvesOfTheForest.PackDefeated = true",
        "Hero: The pack of the old forest is no more.|Brenna: Then the road is open again. Well done.", false, "false",
@@ -113,7 +116,8 @@ TEST_F(DemoQuestTalkTest, OnlyBrennaOffersATalk) {
 TEST_F(DemoQuestTalkTest, ASaveMadeMidQuestKeepsQuestAndJournal) {
   Run("RunTalk('Brenna', 1) Quest.LostSheep.SheepFound = 2");
   // Saved as the game saves: the hooks fill Serialize, which is written as text.
-  const std::string text = Eval("(function() SerializeTables:Save(Serialize) return utils.GetTextTable(Serialize, '', true) end)()");
+  const std::string text =
+      Eval("(function() SerializeTables:Save(Serialize) return utils.GetTextTable(Serialize, '', true) end)()");
   // A new game, then the save loaded into it.
   for (const char* script : {"quests", "Journal"}) m_Env.VM().DoFile(script);
   EXPECT_EQ(IsActive("Brenna"), "true");

@@ -57,8 +57,8 @@ TEST(Quest, ChecksEachStepUntilFinishedThenStops) {
   };
   // Update runs as many fixed steps of 1000/30 ms as the time holds; the returned values of
   // CheckFinish never stay on the stack.
-  const Step steps[] = {{20.0f, "0", false}, {20.0f, "1", false}, {34.0f, "2", false},
-                        {34.0f, "3", true},  {500.0f, "3", true}};
+  const Step steps[] = {
+      {20.0f, "0", false}, {20.0f, "1", false}, {34.0f, "2", false}, {34.0f, "3", true}, {500.0f, "3", true}};
   for (const Step& s : steps) {
     quest->Update(s.elapsedMs);
     EXPECT_EQ(script.Env().Eval("Quest.Count.n"), s.checks) << s.elapsedMs;

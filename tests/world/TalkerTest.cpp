@@ -253,7 +253,8 @@ TEST_F(TalkerTest, OpenSceneHandsTheNameAndTableToLuaListenersAndClearsTheView) 
 }
 
 TEST_F(TalkerTest, TheDemoConversationRunsFromTheFirstLineToTheJournal) {
-  for (const char* file : {"quests.lua", "TextStyle.lua", "Journal.lua", "Dialog.lua"}) m_Script.Run(ContentFile(file).c_str());
+  for (const char* file : {"quests.lua", "TextStyle.lua", "Journal.lua", "Dialog.lua"})
+    m_Script.Run(ContentFile(file).c_str());
   // The demo's figures are not in this archive: the portraits show the test's tree.
   m_Script.Run(
       "for _, s in pairs(Dialog.Speakers) do s.Animation = Elder.Animation; s.ConversationCamera = "

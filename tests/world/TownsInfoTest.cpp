@@ -97,7 +97,8 @@ TEST(TownsInfo, ReadsTownsAndHousesByName) {
 
   const Towns::ST_HOUSE_INFO& smithy = town->m_Houses.at("Smithy");
   EXPECT_TRUE(smithy.m_Groups.empty());
-  EXPECT_TRUE(smithy.m_Npcs.IsEmpty() && smithy.m_Trees.IsEmpty() && smithy.m_Skms.IsEmpty() && smithy.m_Psps.IsEmpty());
+  EXPECT_TRUE(smithy.m_Npcs.IsEmpty() && smithy.m_Trees.IsEmpty() && smithy.m_Skms.IsEmpty() &&
+              smithy.m_Psps.IsEmpty());
   EXPECT_EQ(smithy.m_fRotY, 0.0f);
   EXPECT_EQ(script.Env().Top(), 0);
 }
@@ -127,8 +128,8 @@ TEST(TownsInfo, ReadsSceneryRecordsWithTheirDefaults) {
     const Towns::ST_OBJECT_INFO& o = objects[i];
     EXPECT_EQ(o.m_sModel, c.model);
     const std::string gizmo = o.m_Gizmo.m_bPresent ? o.m_Gizmo.m_sModel + "|" + o.m_Gizmo.m_sEffect + "|" +
-                                                          std::to_string(static_cast<int>(o.m_Gizmo.m_fRange))
-                                                    : "";
+                                                         std::to_string(static_cast<int>(o.m_Gizmo.m_fRange))
+                                                   : "";
     EXPECT_EQ(gizmo, c.gizmo) << c.model;
     EXPECT_EQ(PosText(o.m_Pos), c.pos) << c.model;
     EXPECT_TRUE(o.m_vRotation == c.rotation) << c.model;
@@ -155,8 +156,10 @@ TEST(TownsInfo, MalformedTablesAreReportedByName) {
   const Case cases[] = {
       {"Towns = {}", ".Town - не Lua-таблица."},
       {"Town = { T = {} }", "Town.T.Pos - не таблица {x, y, z}."},
-      {"Town = { T = { Pos = {0, 0, 0}, Houses = { H = { Pos = 5 } } } }", "Town.T.Houses.H.Pos - не таблица {x, y, z}."},
-      {"Town = { T = { Pos = {0, 0, 0}, Houses = { H = { Pos = {0, 0, 0}, 'G', { {'a', nil, {0, 0, 0}}, {'m', nil, nil} } } } } }",
+      {"Town = { T = { Pos = {0, 0, 0}, Houses = { H = { Pos = 5 } } } }",
+       "Town.T.Houses.H.Pos - не таблица {x, y, z}."},
+      {"Town = { T = { Pos = {0, 0, 0}, Houses = { H = { Pos = {0, 0, 0}, 'G', { {'a', nil, {0, 0, 0}}, {'m', nil, "
+       "nil} } } } } }",
        "Town.T.Houses.H[2][2][3] - не таблица {x, y, z}."},
   };
   for (const Case& c : cases) {
