@@ -1,5 +1,5 @@
 -- The conversations of the world map. The world level calls Dialog:Begin(npcName) when the
--- hero reaches a person who offers a talk. A talk is a Lua function that runs as a coroutine:
+-- hero reaches a person who offers a talk (Dialog:IsActive below). A talk is a Lua function that runs as a coroutine:
 -- Say shows one line and waits for the player (Space, Escape or a click) or for the given
 -- number of steps of 1/30 s (0: only the player); Ask shows the answers and waits until one
 -- is clicked or its number key pressed. Talker (the program's conversation window) calls
@@ -51,20 +51,54 @@ local function Ask(speaker, answers)
   return Dialog.Answer
 end
 
--- The captain at the gate warns of the wolves.
+-- Captain Brenna offers the quest WolvesOfTheForest (quests.lua). Her greeting is talk 1 of
+-- Talks.dat: its lines up to the hero's last one, which becomes the answer that takes the
+-- quest. Keep the two alike when changing either.
+local wolves = "WolvesOfTheForest"
+
+Dialog.BrennaGreeting = {
+  {"Brenna", "Halt, traveller. The road east is not safe after dusk."},
+  {"Hero", "What walks there?"},
+  {"Brenna", "Wolves. A great pack has made the old forest its den, and they grow bolder each night."},
+  {"Brenna", "Break that pack and the town will remember your name."},
+}
+
 Dialog.Talks.Brenna = function()
-  Say("Brenna", "Halt, traveller. Wolves came down from the northern forest last night.")
-  local answer = Ask("Hero", {
-    {"help", "I will drive them back into the trees."},
-    {"leave", "Wolves are no concern of mine."},
-  })
-  if answer == "help" then
-    Say("Brenna", "Then go east along the river. May the road be kind to you.")
-    Journal:Add("wolves", "Brenna asked me to drive the wolves back into the northern forest.")
+  if not QuestLog.IsAccepted(wolves) then
+    for _, line in ipairs(Dialog.BrennaGreeting) do Say(line[1], line[2]) end
+    local answer = Ask("Hero", {
+      {"accept", "Then I will see to it."},
+      {"refuse", "Wolves are no concern of mine."},
+    })
+    if answer == "accept" then
+      QuestLog.Accept(wolves)
+      Journal:Add(wolves, "Captain Brenna asked me to break the wolf pack of the old forest. "
+        .. "The pack, ForestWolves, roams the old forest.")
+      Say("Brenna", "Then go, and may the road be kind to you.")
+    else
+      -- She asks again the next time: the "!" stays over her head.
+      Say("Brenna", "As you wish. Keep to the road after dark.", 90)
+    end
+  elseif QuestLog.IsFinished(wolves) and not Quest[wolves].Reported then
+    -- Talk 2 of Talks.dat: the hero reports the pack broken.
+    Say("Hero", "The pack of the old forest is no more.")
+    Say("Brenna", "Then the road is open again. Well done.")
+    Quest[wolves].Reported = true
+    Journal:Add(wolves .. "Done", "The wolves of the old forest are broken. Captain Brenna thanked me.")
   else
-    Say("Brenna", "As you wish. Keep to the road after dark.", 90)
+    Say("Brenna", "The wolves still hunt in the old forest. Break that pack, traveller.", 90)
   end
 end
+
+-- What each person has to offer: a function that answers true while that person has
+-- something new to say. Brenna offers the quest until it is taken, and again once it is done
+-- and not yet reported to her.
+Dialog.Offers = {
+  Brenna = function()
+    if not QuestLog.IsAccepted(wolves) then return true end
+    return QuestLog.IsFinished(wolves) and not Quest[wolves].Reported
+  end,
+}
 
 -- Anyone else greets the hero and goes back to work.
 Dialog.Talks.Default = function(npcName)
@@ -85,6 +119,13 @@ function Dialog:Begin(npcName)
   end
   Talker:Begin(goOn)
   goOn()
+end
+
+-- Whether the person has a talk to offer: the world level shows the "!" over them and the
+-- "Use" cursor while it does. Asked on every draw of a person: keep the offers quick.
+function Dialog:IsActive(npcName)
+  local offer = self.Offers[npcName]
+  return offer ~= nil and offer() == true
 end
 
 function Dialog.Select(answer)

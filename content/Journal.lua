@@ -13,3 +13,12 @@ end
 -- so there is nothing to let go of yet.
 function Journal.DeInitInScene()
 end
+
+-- A saved game keeps the notes as Serialize.Journal.
+function Journal.Save(s)
+  s.Journal = Journal.Entries
+end
+
+function Journal.Load(s)
+  if type(s.Journal) == "table" then Journal.Entries = s.Journal end
+end

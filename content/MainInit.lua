@@ -38,7 +38,8 @@ DoFile("Hero")
 -- The people of the world map, by name (read by the NPC reader and the houses' NPCs).
 DoFile("NPC")
 
--- The conversations, the looks of their lines and the journal they write to.
+-- The quests, the conversations, the looks of their lines and the journal they write to.
+DoFile("quests")
 DoFile("TextStyle")
 DoFile("Dialog")
 DoFile("Journal")

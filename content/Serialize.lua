@@ -3,10 +3,23 @@ DoFile("utils")
 
 Serialize = {}
 
--- Hooks through which scripts add their own tables to a save.
+-- Hooks through which scripts add their own tables to a save. Each global named in Parts
+-- that exists when the game is saved or loaded writes its state into Serialize with its
+-- Save(s) and reads it back with its Load(s), in this order.
 SerializeTables = {
-  Save = function(self, s) end,
-  Load = function(self, s) end,
+  Parts = { "QuestLog", "Journal" },
+  Save = function(self, s)
+    for _, name in ipairs(self.Parts) do
+      local part = _G[name]
+      if type(part) == "table" then part.Save(s) end
+    end
+  end,
+  Load = function(self, s)
+    for _, name in ipairs(self.Parts) do
+      local part = _G[name]
+      if type(part) == "table" then part.Load(s) end
+    end
+  end,
 }
 
 -- Whether the loaded game lies on another continent than the running one. The demo world

@@ -102,11 +102,12 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
     ASSERT_TRUE(game.RunFrames(2));
     EXPECT_GT(SaveDialogCornerChanged(before, game.BackBuffer()), 0.5) << "no dialog picture";
-    SaveKey(game, "Space");
+    // Brenna's greeting has four lines: Space goes on after each.
+    for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line) SaveKey(game, "Space");
     ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
     SaveKey(game, "1");
     ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "the answer was not taken";
-    EXPECT_EQ(game.LuaString("Dialog.Answer"), "help");
+    EXPECT_EQ(game.LuaString("Dialog.Answer"), "accept");
     SaveKey(game, "Space");
     ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
     const D3DXVECTOR3 talked = SaveHeroPos();

@@ -256,30 +256,39 @@ TEST_F(TalkerTest, OpenSceneHandsTheNameAndTableToLuaListenersAndClearsTheView) 
 }
 
 TEST_F(TalkerTest, TheDemoConversationRunsFromTheFirstLineToTheJournal) {
-  for (const char* file : {"TextStyle.lua", "Journal.lua", "Dialog.lua"}) m_Script.Run(ContentFile(file).c_str());
+  for (const char* file : {"quests.lua", "TextStyle.lua", "Journal.lua", "Dialog.lua"})
+    m_Script.Run(ContentFile(file).c_str());
   // The demo's figures are not in this archive: the portraits show the test's tree.
   m_Script.Run(
       "for _, s in pairs(Dialog.Speakers) do s.Animation = Elder.Animation; s.ConversationCamera = "
       "Elder.ConversationCamera end");
+  EXPECT_EQ(m_Script.Eval("tostring(Dialog:IsActive('Brenna'))"), "true");
   m_Script.Run("Dialog:Begin('Brenna')");
   Slide();
   ASSERT_EQ(m_pTalker->GetLines().size(), 1u);
   EXPECT_EQ(m_pTalker->GetLines()[0]->GetText().rfind("Halt, traveller.", 0), 0u);
   EXPECT_EQ(m_pTalker->GetLines()[0]->GetTextureName(), "coloryellow.tga");
 
+  // The rest of the greeting, a line per Space, then the two answers.
+  for (const char* line : {"What walks there?", "Wolves.", "Break that pack"}) {
+    Frame({kSpaceDown});
+    ASSERT_EQ(m_pTalker->GetLines().size(), 1u);
+    EXPECT_EQ(m_pTalker->GetLines()[0]->GetText().rfind(line, 0), 0u) << line;
+  }
   Frame({kSpaceDown});
   ASSERT_EQ(m_pTalker->GetLines().size(), 2u);
-  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText(), "1. I will drive them back into the trees.");
+  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText(), "1. Then I will see to it.");
   Frame({{CTalker::KEY_1, 1}});
   Steps(CTalker::KEY_CHOICE_STEPS);
-  EXPECT_EQ(m_Script.Eval("Dialog.Answer"), "help");
+  EXPECT_EQ(m_Script.Eval("Dialog.Answer"), "accept");
   ASSERT_EQ(m_pTalker->GetLines().size(), 1u);
-  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText().rfind("Then go east", 0), 0u);
+  EXPECT_EQ(m_pTalker->GetLines()[0]->GetText().rfind("Then go", 0), 0u);
 
   Frame({kSpaceDown});
   EXPECT_EQ(m_pTalker->GetState(), CTalker::TS_CLOSING);
   EXPECT_EQ(m_pTalker->GetNesting(), 0);
-  EXPECT_EQ(m_Script.Eval("Journal.Entries[1]"), "Brenna asked me to drive the wolves back into the northern forest.");
+  EXPECT_EQ(m_Script.Eval("Journal.Entries[1]").rfind("Captain Brenna asked me to break the wolf pack", 0), 0u);
+  EXPECT_EQ(m_Script.Eval("tostring(Dialog:IsActive('Brenna'))"), "false");
   Slide();
   EXPECT_FALSE(m_pTalker->IsBusy());
 }

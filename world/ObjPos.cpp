@@ -1,0 +1,14 @@
+#include "world/ObjPos.h"
+
+#include "script/Table.h"
+
+namespace Towns {
+
+void ST_OBJ_POS::SetFromTable(const nScript::Table& t) {
+  m_fX = t.GetNumber(1);
+  m_bOnGround = t.GetType(2) != LUA_TNUMBER;
+  m_fY = m_bOnGround ? 0.0f : t.GetNumber(2);
+  m_fZ = t.GetNumber(3);
+}
+
+}  // namespace Towns
