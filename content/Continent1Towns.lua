@@ -48,8 +48,8 @@ Town = {
           {"Birch2", {8, 0, -7}, 40},
         },
         Skms = {
-          {Effect = "Creature", Pos = {7, 0, 5}, Rot = 270, Anim = {{"TownSmith", "Work", 1}}},
-          {Effect = "Creature", Pos = {-6, 0, 6}, Rot = 90, Anim = {{"TownDog", "Idle", 1}}},
+          {Effect = "Creature", Pos = {7, 0, 5}, Rot = 270, Anim = {{"Smith", "Hammer", 1}, {"Smith", "Rest", 1}}},
+          {Effect = "Creature", Pos = {-6, 0, 6}, Rot = 90, Anim = {{"Dog", "Sit", 1}}},
         },
         Psps = {
           -- The chimney's top: the house model's chimney at (0.8, 3.4, -0.52), times 3.
@@ -72,8 +72,7 @@ Town = {
           {"Fir2", {10, 0, 8}, 15},
         },
       },
-      -- The guardhouse by the town gate (20 units behind it); Brenna walks between it and the smithy, so she stands
-      -- in two houses (one name, one list).
+      -- The guardhouse by the town gate (20 units behind it).
       Guardhouse = {
         Pos = {0, 0, -18},
         Rot = 0,
@@ -81,9 +80,6 @@ Town = {
           {"House", HOUSE_GIZMO(), {0, 0, 0}, UPRIGHT, S, "far", false, EFFECT},
           -- The banner on the square, at the town's centre (18 units in front of the house).
           {"Banner", nil, {0, 0, 18}, UPRIGHT, S, "medium", false, "Standard"},
-        },
-        Npcs = {
-          {"Brenna", {6, 0, 9}, 200, "Creature"},
         },
         Saos = {
           {"saoTownGate", {0, 0, -20}, 180, "Creature", {2, 2, 2}},

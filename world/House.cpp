@@ -13,6 +13,9 @@
 #include "script/VM.h"
 #include "terrain/Forest.h"
 #include "world/GizmoContourObject.h"
+#include "world/Npc.h"
+#include "world/SAO.h"
+#include "world/TownAnims.h"
 #include "world/Town.h"
 
 namespace {
@@ -110,11 +113,37 @@ void House::CreateObject(const nScript::Table& entry) {
     manager->Add(object);
 }
 
-void House::CreateNpc(const nScript::Table& /*entry*/) {}
+void House::CreateNpc(const nScript::Table& entry) {
+  // The NPC hands its 3D control to the controls manager itself.
+  auto* npc = new CNpc(entry, s_Context.m_pControls, this);
+  if (IsWorldEditorEnabled()) {
+    AddChild(npc);
+    return;
+  }
+  PlaceInWorld(npc);
+  m_Npcs.push_back(npc);
+}
 
-void House::CreateSao(const nScript::Table& /*entry*/) {}
+void House::CreateSao(const nScript::Table& entry) {
+  auto* sao = new SAO(entry, s_Context.m_pControls, s_Context.m_pReflection, this);
+  if (IsWorldEditorEnabled()) {
+    AddChild(sao);
+    return;
+  }
+  PlaceInWorld(sao);
+  (SAOClips::IsOverlay(sao->GetNpcName()) ? m_Barriers : m_Saos).push_back(sao);
+}
 
-void House::CreateTownAnim(const nScript::Table& /*entry*/) {}
+void House::CreateTownAnim(const nScript::Table& entry) {
+  auto* anim = new TownAnims(entry, this);
+  if (IsWorldEditorEnabled()) {
+    AddChild(anim);
+    return;
+  }
+  PlaceInWorld(anim);
+  m_TownAnims.push_back(anim);
+  anim->EnableCollision();
+}
 
 void House::CreateTree(const nScript::Table& entry) {
   // The editor's own trees come with the editor; in the game a house without a forest has

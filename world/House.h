@@ -38,8 +38,6 @@ class House : public TownObject {
     StaticObjectManager* m_pStaticObjects = nullptr;
   };
 
-  // The scripted objects of this name go to the overlay list.
-  static constexpr const char* MAGIC_BARRIER = "saoMagicBarrier";
 
   // Must be set before the first town is made; it stays for every later house.
   static void SetWorldContext(const ST_WORLD_CONTEXT& context) { s_Context = context; }
@@ -57,8 +55,6 @@ class House : public TownObject {
 
   // One list entry each; also what the editor calls to place an object.
   void CreateObject(const nScript::Table& entry);
-  // NPCs, scripted objects and town animations are made by their own classes, wired by the
-  // world level's owner: until then their entries are passed over.
   void CreateNpc(const nScript::Table& entry);
   void CreateSao(const nScript::Table& entry);
   void CreateTownAnim(const nScript::Table& entry);

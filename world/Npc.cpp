@@ -295,12 +295,16 @@ void CNpc::FixedUpdate() {
   if (m_pCurrentClip != nullptr) m_pCurrentClip->FixedUpdate();
   if (m_pCurrentSet != nullptr) m_pCurrentSet->Update();
   m_fLastAnimProgress = GetAnimProgress();
+  StepFade();
+  if (m_nTalkMode != 1 && m_pCurrentClip != nullptr && m_pCurrentClip->IsFinished() && m_pActionSet)
+    m_pCurrentSet = m_pActionSet.Get();
+}
+
+void CNpc::StepFade() {
   if (m_bFadeRunning && m_nFadeSteps > 0 && --m_nFadeSteps == 0) {
     m_bFadedOut = true;
     m_bFadeRunning = false;
   }
-  if (m_nTalkMode != 1 && m_pCurrentClip != nullptr && m_pCurrentClip->IsFinished() && m_pActionSet)
-    m_pCurrentSet = m_pActionSet.Get();
 }
 
 void CNpc::Update(float elapsedMs) {

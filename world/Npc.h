@@ -78,6 +78,8 @@ class CNpc : public ScriptableRenderObject3D,
   // The "!" offer is asked again.
   void UpdateActive() { m_bHasDialog = IsActive(); }
   bool HasDialog() const { return m_bHasDialog; }
+  // Whether the "!" may be drawn over it while it has a talk (never for scripted objects).
+  bool IsSignAllowed() const { return m_bSignAllowed; }
 
   void Enable();
   // Fades out over the given fixed steps (at least one); the collision and the sounds go at
@@ -171,6 +173,8 @@ class CNpc : public ScriptableRenderObject3D,
   void LeaveSounds();
   void AddCollision();
   void RemoveCollision();
+  // A running fade counts one fixed step down; at zero the NPC has faded out.
+  void StepFade();
   // Sets the effect's dwTFactor to that alpha (colour bytes 0).
   void SetAlpha(unsigned alpha);
   bool ClipBoxVisible() const;

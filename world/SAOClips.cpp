@@ -53,7 +53,7 @@ SAOClips::SAOClips(const std::string& name, const std::string& effectName, CSimp
   m_pTransition = SAOClipsSet(animation, "Talk", effectName, slot);
   m_pInactive = SAOClipsSet(animation, "Inactive", effectName, slot);
   m_fViewDistance = entry.GetNumber("ViewDistance", 0.0f);
-  m_bEnabled = entry.GetBool("Enabled", true);
+  m_bEnabled = entry.GetBool("Enabled", false);
   Play(m_pActive.get(), true);
 }
 

@@ -88,6 +88,6 @@ class SAOClips {
   int m_nInactiveCount = 0;
   bool m_bActived = true;
   bool m_bTalk = false;
-  bool m_bEnabled = true;
+  bool m_bEnabled = false;
   float m_fViewDistance = 0.0f;
 };

@@ -52,6 +52,7 @@
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
 #include "world/NPCCollector.h"
+#include "world/SignOnNPC.h"
 #include "world/Talker.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
@@ -189,6 +190,10 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   }
   DeleteAndClear(m_pOverlayList);
   if (m_pTalker != nullptr) RemoveObject(m_pTalker);
+  if (m_bInitialised && SignOnNPC::Instance() != nullptr) {
+    RemoveObject(SignOnNPC::Instance());
+    SignOnNPC::Release();
+  }
   if (m_bInitialised) {
     // The time of day first: it takes its textures back from the sky, the clouds and the sun.
     KillSingleton<nTime::TimeManager>();
@@ -374,7 +379,9 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   AddObjectNotOwned(m_pTalker);
   m_pTalker->GetInfoEvent().Subscribe(this, &CWorldLevel::OnInfoMessage);
 
-  // 18-20. The world editor's dialog and the NPCs' sign come with them; unit sounds.
+  // 18-20. The world editor's dialog comes with the editor; the NPCs' sign (none without a
+  // device or its effect); unit sounds.
+  if (SignOnNPC* sign = SignOnNPC::Create()) AddObjectNotOwned(sign);
   if (NSound::UnitSoundManager* unitSounds = NSound::UnitSoundManager::m_instance)
     unitSounds->Load(200.0f, "AnimationSounds", "UnitsInteractionSoundsMap");
 

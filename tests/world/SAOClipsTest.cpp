@@ -11,6 +11,7 @@
 #include "mesh/SimpleAnimation.h"
 #include "mesh/StackAnim.h"
 #include "platform/CRuntime.h"
+#include "script/LuaArrayRecords.h"
 #include "tests/mesh/TrackMesh.h"
 #include "tests/script/ScriptTestEnv.h"
 
@@ -80,7 +81,7 @@ TEST_F(SAOClipsTest, ReadsTheEntryAndAcceptsMissingOrEmptyLists) {
   SAOClips bare("bare", "plain", &m_pSlot);
   EXPECT_EQ(bare.GetActiveSet()->GetEntries().size(), 0u);
   EXPECT_FLOAT_EQ(bare.GetViewDistance(), 0.0f);
-  EXPECT_TRUE(bare.IsEnabled());
+  EXPECT_FALSE(bare.IsEnabled()) << "an object without Enabled starts disabled, as an NPC does";
   // Nothing to play: the slot stays empty through every state and step.
   bare.Inactive();
   bare.Step();
