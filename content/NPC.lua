@@ -19,7 +19,7 @@ local miller = Figure("heroMage")
 
 NPC = {
   Brenna = {
-    ViewDistance = 150,
+    ViewDistance = 30,
     Enabled = true,
     Animation = {
       Action = {
@@ -35,7 +35,7 @@ NPC = {
     },
   },
   Miller = {
-    ViewDistance = 120,
+    ViewDistance = 30,
     Enabled = true,
     Animation = {
       Action = {

@@ -1,0 +1,185 @@
+// The demo town as a player meets it: Captain Brenna stands by the smithy with a "!" over her
+// head; the "Use" cursor shows over her only while the hero is near enough; a click walks the
+// hero to her and the talk begins; Space goes through her greeting and key 1 takes the quest,
+// after which the "!" is gone. The gate opens when the scripts say so, the houses block the
+// way, and inside the town the scripts see the hero "in town" and the music changes. A quick
+// save taken mid-quest keeps the quest; the pack defeated (set by the scripts until battles
+// exist) finishes it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "gui/Cursor.h"
+#include "platform/EventInjection.h"
+#include "render/Camera.h"
+#include "script/Serializator.h"
+#include "sound/MusicManager.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+#include "tests/support/ContentFile.h"
+#include "world/Hero.h"
+#include "world/NPCCollector.h"
+#include "world/Npc.h"
+#include "world/SAO.h"
+#include "world/SignOnNPC.h"
+#include "world/Talker.h"
+#include "world/WorldLevel.h"
+#include "render/iHeightMap.h"
+
+namespace {
+
+constexpr int kTownWidth = 480;
+constexpr int kTownHeight = 360;
+
+ST_ENGINE_RUN TownRun() {
+  ST_ENGINE_RUN run;
+  run.width = kTownWidth;
+  run.height = kTownHeight;
+  run.commandLine = "-nologo";
+  run.standInWorld = false;
+  // The warrior's appearance has its own test: the hero stands at once.
+  std::string level = ContentFile("worldlevel.lua");
+  const std::string appearance = "\"showbeginhero\", ";
+  if (const std::size_t at = level.find(appearance); at != std::string::npos) level.erase(at, appearance.size());
+  run.extraFiles["worldlevel.lua"] = level;
+  return run;
+}
+
+bool TownPixel(const D3DXVECTOR3& p, int& x, int& y) {
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), kTownWidth, kTownHeight, 4, x, y);
+}
+
+// Whether the "!" shows: a yellow pixel about the place the sign hangs over the figure's head
+// (the sign may reach over the screen's top edge).
+bool TownSignShows(const std::vector<std::uint32_t>& screen, CNpc* npc) {
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  const D3DXMATRIX at = SignOnNPC::SignWorld(identity, *npc->GetPosition(), npc->GetHeight());
+  int cx = 0, cy = 0;
+  if (!TownPixel(D3DXVECTOR3(at._41, at._42, at._43), cx, cy)) return false;
+  for (int y = std::max(0, cy - 24); y <= std::min(kTownHeight - 1, cy + 12); ++y)
+    for (int x = std::max(0, cx - 10); x <= std::min(kTownWidth - 1, cx + 10); ++x) {
+      const std::uint32_t p = screen[static_cast<size_t>(y) * kTownWidth + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (r > 170 && g > 110 && b < 90 && r > b + 100) return true;
+    }
+  return false;
+}
+
+float TownDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Moves the cursor up the figure's middle until the level shows the "Use" cursor; the pixel
+// where it did, or false.
+bool TownFindUse(CEngineHarness& game, CNpc* npc, int& x, int& y) {
+  const D3DXVECTOR3 foot = *npc->GetPosition();
+  for (float up = 0.3f; up < npc->GetHeight(); up += 0.3f) {
+    EXPECT_TRUE(TownPixel(foot + D3DXVECTOR3(0.0f, up, 0.0f), x, y)) << "the figure is off the screen";
+    game.MoveCursorTo(x, y);
+    game.RunFrames(1);
+    if (game.Engine()->m_pCursor->GetState() == "Use") return true;
+  }
+  return false;
+}
+
+void TownClick(CEngineHarness& game, int x, int y) {
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  game.RunFrames(2);
+  InjectMouseButton(InjectedButton::Left, false, x, y);
+  game.RunFrames(2);
+}
+
+}  // namespace
+
+TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
+  CEngineHarness game(TownRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  // The cursor at a screen edge would turn the camera.
+  ASSERT_TRUE(game.MoveCursorTo(kTownWidth / 2, kTownHeight / 3));
+  CNpc* brenna = NPCCollector::Instance()->FindFirst("Brenna");
+  ASSERT_NE(brenna, nullptr);
+  const D3DXVECTOR3 at = *brenna->GetPosition();
+  const float reach = brenna->GetTalkRadius() + CNpc::PICK_MARGIN;
+
+  const auto placeHero = [&](float away) {
+    game.LuaRun("WorldHero:SetPos(" + std::to_string(at.x) + ", " + std::to_string(at.z + away) + ", 0)");
+    return game.RunFrames(30);
+  };
+  // Near enough to react but beyond her talk radius: the "Use" cursor over her.
+  ASSERT_TRUE(placeHero(reach - 15.0f));
+  int x = 0, y = 0;
+  ASSERT_TRUE(TownFindUse(game, brenna, x, y)) << "no Use cursor over Brenna";
+  // Too far: the cursor stays as it is over her.
+  ASSERT_TRUE(placeHero(reach + 30.0f));
+  int farX = 0, farY = 0;
+  EXPECT_FALSE(TownFindUse(game, brenna, farX, farY)) << "the Use cursor beyond her reach";
+
+  // A few steps beyond her talk radius: the "!" over her head; the click walks the hero to
+  // her talk radius and the talk begins.
+  ASSERT_TRUE(placeHero(brenna->GetTalkRadius() + 8.0f));
+  EXPECT_TRUE(TownSignShows(game.BackBuffer(), brenna)) << "no sign over Brenna";
+  ASSERT_TRUE(TownFindUse(game, brenna, x, y));
+  const D3DXVECTOR3 from = CHero::Instance()->m_vPosition;
+  TownClick(game, x, y);
+  CTalker* talker = CTalker::Get();
+  ASSERT_TRUE(game.RunUntil([&] { return talker->IsBusy(); }, 300)) << "the talk did not begin";
+  EXPECT_LT(TownDistanceXZ(CHero::Instance()->m_vPosition, at), TownDistanceXZ(from, at) - 5.0f) << "no walk";
+  EXPECT_LE(TownDistanceXZ(CHero::Instance()->m_vPosition, at), brenna->GetTalkRadius() + 2.0f);
+
+  // Space through the greeting, 1 takes the quest, Space ends the talk; the "!" goes.
+  ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60));
+  for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line) game.PressKey("Space");
+  ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
+  game.PressKey("1");
+  ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60));
+  game.PressKey("Space");
+  ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
+  EXPECT_EQ(game.LuaString("tostring(QuestLog.IsAccepted('WolvesOfTheForest'))"), "true");
+  ASSERT_TRUE(game.RunFrames(4));
+  EXPECT_FALSE(TownSignShows(game.BackBuffer(), brenna)) << "the sign stayed after the quest was taken";
+
+  // The gate opens: the transition, then the inactive clips.
+  auto* gate = dynamic_cast<SAO*>(NPCCollector::Instance()->FindFirst("saoTownGate"));
+  ASSERT_NE(gate, nullptr);
+  game.LuaRun("WorldNPC.saoTownGate:Inactive()");
+  EXPECT_EQ(game.LuaString("tostring(WorldNPC.saoTownGate:Actived())"), "false");
+  ASSERT_TRUE(game.RunUntil([&] { return gate->GetClips().GetInactiveCount() == 1; }, 300)) << "the gate did not open";
+  EXPECT_FALSE(gate->IsTalking());
+
+  // Inside the town: the scripts see the hero "in town", the music follows.
+  game.LuaRun("WorldHero:SetPos(-496, 166, 0)");
+  ASSERT_TRUE(game.RunFrames(4));
+  EXPECT_EQ(game.LuaString("table.concat({WorldHero:GetPos()}, ' ')"), "10000 10000");
+  EXPECT_EQ(NSound::MusicManager::Instance()->GetState(), "InTown");
+
+  // A house blocks the way: walking north at the guardhouse's south wall keeps the hero out.
+  const float wallZ = 152.0f;
+  game.LuaRun("WorldHero:SetPos(-500, " + std::to_string(wallZ - 14.0f) + ", 180)");
+  ASSERT_TRUE(game.RunFrames(4));
+  InjectKey("W", true);
+  ASSERT_TRUE(game.RunFrames(60));
+  InjectKey("W", false);
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_LT(CHero::Instance()->m_vPosition.z, wallZ - 3.0f) << "the hero walked into the guardhouse";
+
+  // A quick save mid-quest, the quest finished, the save loaded: taken, not finished.
+  game.LuaRun("Serialize.curContinent = WorldLevel.curContinent");
+  game.PressKey("F5");
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(std::filesystem::exists(Serializator::SavePath("game0")));
+  game.LuaRun("Quest.WolvesOfTheForest.PackDefeated = true");
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(game.LuaString("tostring(QuestLog.IsFinished('WolvesOfTheForest'))"), "true");
+  game.PressKey("F8");
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(game.LuaString("tostring(QuestLog.IsAccepted('WolvesOfTheForest'))"), "true");
+  EXPECT_EQ(game.LuaString("tostring(QuestLog.IsFinished('WolvesOfTheForest'))"), "false");
+  EXPECT_NE(NPCCollector::Instance()->FindFirst("Brenna"), nullptr) << "the town went with the load";
+}
