@@ -47,54 +47,58 @@ float DistanceXZ(const D3DXVECTOR3& a, float x, float z) { return std::hypot(a.x
 
 }  // namespace
 
-TEST_F(WorldLevelPlay, TheBarShowsItsButtonsAndGoesWithTheGame) {
-  // The first of the bar's five buttons (content/gui/WorldLevel.lua: 44 pixels high, buttons
-  // 6 below its top, centred in a row of 128-pixel steps), seen on its face's middle row.
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> screen = Game().BackBuffer(&width, &height);
-  const int x = (width - 5 * 128) / 2 + 10, row = 16, y = height - 44 + 6 + row;
-  const std::uint32_t face = screen[static_cast<size_t>(y) * width + x];
-  EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24))
-      << "the bar's button is not drawn: " << std::hex << face;
+// One game for all four: starting a level is the slow part of these tests.
+TEST_F(WorldLevelPlay, TheBarWalkingTheGameMenuAndTheWolvesThenNothingIsLeft) {
+  // The bar's buttons are drawn.
+  {
+    // The first of the bar's five buttons (content/gui/WorldLevel.lua: 44 pixels high, buttons
+    // 6 below its top, centred in a row of 128-pixel steps), seen on its face's middle row.
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> screen = Game().BackBuffer(&width, &height);
+    const int x = (width - 5 * 128) / 2 + 10, row = 16, y = height - 44 + 6 + row;
+    const std::uint32_t face = screen[static_cast<size_t>(y) * width + x];
+    EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24))
+        << "the bar's button is not drawn: " << std::hex << face;
+  }
+  // W held walks the hero and the camera follows.
+  {
+    CHero* hero = CHero::Instance();
+    const D3DXVECTOR3 start = hero->m_vPosition;
+    InjectKey("W", true);
+    ASSERT_TRUE(Game().RunFrames(40));
+    InjectKey("W", false);
+    ASSERT_TRUE(Game().RunFrames(4));
+    EXPECT_GT(DistanceXZ(hero->m_vPosition, start.x, start.z), 1.0f) << "the hero did not walk";
+    // The camera's target follows the hero on the ground.
+    const D3DXVECTOR3& target = Game().Engine()->m_pCamera->m_vTgPosition;
+    EXPECT_LT(DistanceXZ(hero->m_vPosition, target.x, target.z), 0.5f);
+  }
+  // Escape opens the game menu and Escape comes back.
+  {
+    ASSERT_TRUE(Game().PressKey("Escape"));
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 20)) << "no game menu";
+    ASSERT_TRUE(Game().PressKey("Escape"));
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the game menu did not close";
+  }
+  // The aggressive wolves ask for battle; retreating leaves their circle.
+  {
+    // ForestWolves' circle (content/worldlevel.lua); the hero steps in 5 units from its centre.
+    const float x = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[1]"));
+    const float z = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[2]"));
+    const float radius = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[3]"));
+    ASSERT_GT(radius, 5.0f);
+    Game().LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z + 5.0f) + ", 0)");
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
+        << "the wolves did not ask";
+    EXPECT_EQ(Game().LuaString("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
+    ASSERT_TRUE(Game().PressKey("Escape"));
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the request did not close";
+    // Retreating puts the hero at radius + 5 (radius + 0.5 where that would be under water).
+    const float d = DistanceXZ(CHero::Instance()->m_vPosition, x, z);
+    EXPECT_GT(d, radius);
+    EXPECT_LT(d, radius + 6.0f);
+  }
   // Nothing the level made holds a texture once the game is over.
   m_pGame.reset();
   EXPECT_EQ(CTexture::GetLiveCount(), 0);
-}
-
-TEST_F(WorldLevelPlay, WHeldWalksTheHeroAndTheCameraFollows) {
-  CHero* hero = CHero::Instance();
-  const D3DXVECTOR3 start = hero->m_vPosition;
-  InjectKey("W", true);
-  ASSERT_TRUE(Game().RunFrames(40));
-  InjectKey("W", false);
-  ASSERT_TRUE(Game().RunFrames(4));
-  EXPECT_GT(DistanceXZ(hero->m_vPosition, start.x, start.z), 1.0f) << "the hero did not walk";
-  // The camera's target follows the hero on the ground.
-  const D3DXVECTOR3& target = Game().Engine()->m_pCamera->m_vTgPosition;
-  EXPECT_LT(DistanceXZ(hero->m_vPosition, target.x, target.z), 0.5f);
-}
-
-TEST_F(WorldLevelPlay, EscapeOpensTheGameMenuAndEscapeComesBack) {
-  ASSERT_TRUE(Game().PressKey("Escape"));
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 20)) << "no game menu";
-  ASSERT_TRUE(Game().PressKey("Escape"));
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the game menu did not close";
-}
-
-TEST_F(WorldLevelPlay, TheAggressiveWolvesAskForBattleAndRetreatingLeavesTheirCircle) {
-  // ForestWolves' circle (content/worldlevel.lua); the hero steps in 5 units from its centre.
-  const float x = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[1]"));
-  const float z = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[2]"));
-  const float radius = static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[3]"));
-  ASSERT_GT(radius, 5.0f);
-  Game().LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z + 5.0f) + ", 0)");
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
-      << "the wolves did not ask";
-  EXPECT_EQ(Game().LuaString("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
-  ASSERT_TRUE(Game().PressKey("Escape"));
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the request did not close";
-  // Retreating puts the hero at radius + 5 (radius + 0.5 where that would be under water).
-  const float d = DistanceXZ(CHero::Instance()->m_vPosition, x, z);
-  EXPECT_GT(d, radius);
-  EXPECT_LT(d, radius + 6.0f);
 }

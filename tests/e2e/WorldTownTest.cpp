@@ -27,6 +27,7 @@
 #include "world/SAO.h"
 #include "world/SignOnNPC.h"
 #include "world/Talker.h"
+#include "world/TownsInfo.h"
 #include "world/WorldLevel.h"
 #include "render/iHeightMap.h"
 
@@ -71,6 +72,28 @@ bool TownSignShows(const std::vector<std::uint32_t>& screen, CNpc* npc) {
   return false;
 }
 
+// The town descriptions go before the script state their tables live in.
+struct CTownsInfoGuard {
+  ~CTownsInfoGuard() { KillSingleton<Towns::TownsInfo>(); }
+};
+
+// Where a house's entry {name, {x, y, z}, ...} stands in the world by the town descriptions:
+// turned by the house's and the town's turn, onto the house's place in the town.
+D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
+                           const nScript::Table& entry) {
+  const nScript::Table at = entry.GetTable(2);
+  const D3DXVECTOR3 local(at.GetNumber(1, 0.0f), 0.0f, at.GetNumber(3, 0.0f));
+  D3DXMATRIX houseTurn, townTurn, houseMove, townMove;
+  D3DXMatrixRotationY(&houseTurn, D3DXToRadian(house.m_fRotY));
+  D3DXMatrixTranslation(&houseMove, house.m_fX, 0.0f, house.m_fZ);
+  D3DXMatrixRotationY(&townTurn, D3DXToRadian(town.m_fRotY));
+  D3DXMatrixTranslation(&townMove, town.m_fX, 0.0f, town.m_fZ);
+  const D3DXMATRIX world = houseTurn * houseMove * townTurn * townMove;
+  D3DXVECTOR3 placed;
+  D3DXVec3TransformCoord(&placed, &local, &world);
+  return placed;
+}
+
 float TownDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Moves the cursor up the figure's middle until the level shows the "Use" cursor; the pixel
@@ -105,6 +128,20 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
   CNpc* brenna = NPCCollector::Instance()->FindFirst("Brenna");
   ASSERT_NE(brenna, nullptr);
   const D3DXVECTOR3 at = *brenna->GetPosition();
+
+  // The town descriptions read the table the level built the town from: Brenna stands where
+  // her entry in the smithy puts her.
+  const CTownsInfoGuard infoGuard;
+  CSingleton<Towns::TownsInfo>::Instance()->Load();
+  const Towns::ST_TOWN_INFO* riverford = CSingleton<Towns::TownsInfo>::Instance()->Find("Riverford");
+  ASSERT_NE(riverford, nullptr);
+  EXPECT_EQ(riverford->m_sContour, "TownContour");
+  EXPECT_EQ(riverford->m_Houses.size(), 3u);
+  const Towns::ST_HOUSE_INFO& smithy = riverford->m_Houses.at("Smithy");
+  const nScript::Table brennaEntry = smithy.m_Npcs.GetTable(1);
+  EXPECT_EQ(brennaEntry.GetString(1), "Brenna");
+  EXPECT_LT(TownDistanceXZ(TownEntryPlace(*riverford, smithy, brennaEntry), at), 0.01f);
+
   const float reach = brenna->GetTalkRadius() + CNpc::PICK_MARGIN;
 
   const auto placeHero = [&](float away) {
