@@ -11,9 +11,9 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/WorldContentScene.h"
@@ -45,39 +45,25 @@ constexpr const char* kTownsTable =
     "                       Houses = houses} "
     "end";
 
-// Calls visit(key, value) for every string key of the table whose value is a table, in the
-// order of the table walk (the pairs are taken first, as the town and the world level do).
-void TownBenchPairs(const nScript::Table& table, const std::function<void(const std::string&, const nScript::Table&)>& visit) {
-  std::vector<std::pair<std::string, nScript::Table>> pairs;
+// The table values of a table in the order of the walk, each with its key when that is a
+// string (the pairs are taken first, as the towns, the houses and the world level do).
+std::vector<std::pair<std::string, nScript::Table>> TownBenchEntries(const nScript::Table& table) {
+  std::vector<std::pair<std::string, nScript::Table>> entries;
   lua_State* L = nScript::g_pLuaState;
   table.PushValue();
   const int at = lua_gettop(L);
   lua_pushnil(L);
   while (lua_next(L, at) != 0) {
-    if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TTABLE) pairs.emplace_back(lua_tostring(L, -2), nScript::Table(-1));
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
-  for (const auto& [key, value] : pairs) visit(key, value);
-}
-
-// The table entries of a list, in the order of the walk.
-std::vector<nScript::Table> TownBenchList(const nScript::Table& list) {
-  std::vector<nScript::Table> entries;
-  lua_State* L = nScript::g_pLuaState;
-  list.PushValue();
-  const int at = lua_gettop(L);
-  lua_pushnil(L);
-  while (lua_next(L, at) != 0) {
-    if (lua_type(L, -1) == LUA_TTABLE) entries.emplace_back(-1);
+    if (lua_type(L, -1) == LUA_TTABLE)
+      entries.emplace_back(lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "", nScript::Table(-1));
     lua_pop(L, 1);
   }
   lua_pop(L, 1);
   return entries;
 }
 
-float TownBenchVector(const nScript::Table& entry, int index) {
-  const nScript::Table v = entry.GetTable(index);
+// The sum of a vector {x, y, z}, read as the objects read it.
+float TownBenchVector(const nScript::Table& v) {
   return v.GetNumber(1, 0.0f) + v.GetNumber(2, 0.0f) + v.GetNumber(3, 0.0f);
 }
 
@@ -85,24 +71,26 @@ float TownBenchVector(const nScript::Table& entry, int index) {
 std::size_t ReadTownTables(float* checksum) {
   std::size_t objects = 0;
   float sum = 0.0f;
-  TownBenchPairs(nScript::Table("Town"), [&](const std::string&, const nScript::Table& town) {
+  for (const auto& [name, town] : TownBenchEntries(nScript::Table("Town"))) {
     ++objects;
-    sum += town.GetNumber("Rot", 0.0f) + town.GetTable("Pos").GetNumber(1, 0.0f) + town.GetTable("Pos").GetNumber(3, 0.0f);
-    TownBenchPairs(town.GetTable("Houses"), [&](const std::string&, const nScript::Table& house) {
+    sum += town.GetNumber("Rot", 0.0f) + TownBenchVector(town.GetTable("Pos"));
+    for (const auto& [houseName, house] : TownBenchEntries(town.GetTable("Houses"))) {
       ++objects;
-      sum += house.GetNumber("Rot", 0.0f) + house.GetTable("Pos").GetNumber(1, 0.0f);
-      for (const nScript::Table& entry : TownBenchList(house.GetTable("Objs"))) {
+      sum += house.GetNumber("Rot", 0.0f) + TownBenchVector(house.GetTable("Pos"));
+      for (const auto& [key, entry] : TownBenchEntries(house.GetTable("Objs"))) {
         ++objects;
-        sum += static_cast<float>(entry.GetString(1).size() + entry.GetString(6, "").size() + entry.GetString(8, "").size());
+        sum += static_cast<float>(entry.GetString(1).size() + entry.GetString(6, "").size() +
+                                  entry.GetString(8, "").size());
         if (entry.GetType(2) == LUA_TTABLE) {
           const nScript::Table gizmo = entry.GetTable(2);
-          sum += static_cast<float>(gizmo.GetString(1).size() + gizmo.GetString(2, "").size() + gizmo.GetString(3, "").size());
+          sum += static_cast<float>(gizmo.GetString(1).size() + gizmo.GetString(2, "").size() +
+                                    gizmo.GetString(3, "").size());
         }
-        sum += TownBenchVector(entry, 3) + TownBenchVector(entry, 4) + TownBenchVector(entry, 5);
+        for (int index = 3; index <= 5; ++index) sum += TownBenchVector(entry.GetTable(index));
         sum += entry.GetBool(7, false) ? 1.0f : 0.0f;
       }
-    });
-  });
+    }
+  }
   *checksum = sum;
   return objects;
 }
@@ -110,8 +98,7 @@ std::size_t ReadTownTables(float* checksum) {
 class CTownBuildBench {
  public:
   CTownBuildBench() {
-    m_Scene.Lua().DoFile("GizmoRanges");
-    m_Scene.Lua().DoString("ObjectCells = {} Editor = {}");
+    m_Scene.LoadScenerySettings();
     m_Scene.Lua().DoString(kTownsTable);
     nBench::CWorldContentScene::Look(D3DXVECTOR3(0.0f, 60.0f, -900.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f), 45.0f, 3000.0f);
   }
@@ -125,9 +112,8 @@ class CTownBuildBench {
     House::ST_WORLD_CONTEXT context;
     context.m_pStaticObjects = m_pManager.get();
     House::SetWorldContext(context);
-    TownBenchPairs(nScript::Table("Town"), [&](const std::string& name, const nScript::Table& town) {
+    for (const auto& [name, town] : TownBenchEntries(nScript::Table("Town")))
       m_Towns.push_back(std::make_unique<Town>(name, town));
-    });
     m_pManager->GetCells().Finish();
     std::size_t objects = m_Towns.size() + m_pManager->GetCells().GetAllObjects().size();
     for (const auto& town : m_Towns) objects += town->GetChildren().size();

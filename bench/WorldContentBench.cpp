@@ -60,8 +60,7 @@ std::string SceneryTownTable() {
 class CSceneryBench {
  public:
   CSceneryBench() {
-    m_Scene.Lua().DoFile("GizmoRanges");
-    m_Scene.Lua().DoString("ObjectCells = {} Editor = {}");
+    m_Scene.LoadScenerySettings();
     // From the map's south-west corner towards its middle: part of the town is seen.
     nBench::CWorldContentScene::Look(D3DXVECTOR3(-480.0f, 40.0f, -700.0f), D3DXVECTOR3(-300.0f, 0.0f, -500.0f),
                                      45.0f, 600.0f);

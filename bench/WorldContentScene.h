@@ -65,6 +65,11 @@ class CWorldContentScene {
   CWorldContentScene& operator=(const CWorldContentScene&) = delete;
 
   nScript::VM& Lua() { return *m_pVm; }
+  // What scenery reads while it is made: the content's GizmoRanges, default cells, no editor.
+  void LoadScenerySettings() {
+    m_pVm->DoFile("GizmoRanges");
+    m_pVm->DoString("ObjectCells = {} Editor = {}");
+  }
 
   // A camera at eye looking at target with a vertical field of view of fovDegrees.
   static void Look(const D3DXVECTOR3& eye, const D3DXVECTOR3& target, float fovDegrees, float farZ) {
