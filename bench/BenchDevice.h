@@ -30,28 +30,15 @@ class CBenchDevice {
     std::ofstream out(m_Folder.Dir() + "Resource0.pak", std::ios::binary);
     if (!files.Write(out)) std::abort();
     out.close();
-    m_pSavedPath = nCfg::GamePath::m_instance;
-    nCfg::GamePath::m_instance = new nCfg::GamePath(m_Folder.Dir());
-    CSingleton<CFileSystem>::Instance()->OpenArchives("Resource.pak");
+    Open(width, height);
+  }
 
-    g_nScreenWidth = width;
-    g_nScreenHeight = height;
-    g_fScreenWidth = static_cast<float>(width);
-    g_fScreenHeight = static_cast<float>(height);
-    if (!PlatformInit()) std::abort();
-    WNDCLASSEX wc{0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); }, 0, 0,
-                  CLASS_NAME};
-    RegisterClassEx(&wc);
-    m_hWnd = CreateWindowEx(0, CLASS_NAME, "bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height);
-    m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp = WindowedTestParameters(m_hWnd, width, height);
-    if (m_hWnd == nullptr || m_pD3D == nullptr ||
-        FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &g_pD3DDevice)))
-      std::abort();
-    new EffectManager;
-    new TextureUpdator;
-    CSingleton<CGlobalTimer>::Instance()->Start();
-    CSingleton<CCamera>::Instance()->SetScreenOrtho(static_cast<float>(width), static_cast<float>(height));
+  // The same over a copy of an existing archive (the build's demo content).
+  CBenchDevice(const std::filesystem::path& archive, int width, int height) {
+    std::error_code error;
+    std::filesystem::copy_file(archive, m_Folder.Path() / "Resource0.pak", error);
+    if (error) std::abort();
+    Open(width, height);
   }
 
   ~CBenchDevice() {
@@ -79,6 +66,32 @@ class CBenchDevice {
 
  private:
   static constexpr const char* CLASS_NAME = "CorvanexBench";
+
+  // The game folder's archive is in place: the file system, the window, the device and the managers.
+  void Open(int width, int height) {
+    m_pSavedPath = nCfg::GamePath::m_instance;
+    nCfg::GamePath::m_instance = new nCfg::GamePath(m_Folder.Dir());
+    CSingleton<CFileSystem>::Instance()->OpenArchives("Resource.pak");
+
+    g_nScreenWidth = width;
+    g_nScreenHeight = height;
+    g_fScreenWidth = static_cast<float>(width);
+    g_fScreenHeight = static_cast<float>(height);
+    if (!PlatformInit()) std::abort();
+    WNDCLASSEX wc{0, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT { return DefWindowProc(h, m, w, l); }, 0, 0,
+                  CLASS_NAME};
+    RegisterClassEx(&wc);
+    m_hWnd = CreateWindowEx(0, CLASS_NAME, "bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height);
+    m_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = WindowedTestParameters(m_hWnd, width, height);
+    if (m_hWnd == nullptr || m_pD3D == nullptr ||
+        FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &g_pD3DDevice)))
+      std::abort();
+    new EffectManager;
+    new TextureUpdator;
+    CSingleton<CGlobalTimer>::Instance()->Start();
+    CSingleton<CCamera>::Instance()->SetScreenOrtho(static_cast<float>(width), static_cast<float>(height));
+  }
 
   TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-bench"};
   nCfg::GamePath* m_pSavedPath = nullptr;
