@@ -302,7 +302,11 @@ class Effect final : public ID3DXEffect {
     if (technique_ < 0 || begun_) return D3DERR_INVALIDCALL;
     if (passes != nullptr) *passes = static_cast<UINT>(techniques_[static_cast<std::size_t>(technique_)].passes.size());
     saving_ = (flags & D3DXFX_DONOTSAVESTATE) == 0;
-    if (saving_) device_->SaveState(saved_);
+    // The world, view and projection belong to the caller unless a pass sets one: what the
+    // caller sets between Begin and End stays (the camera keeps track of what it sent).
+    if (saving_) device_->SaveState(saved_, SetsTransforms(techniques_[static_cast<std::size_t>(technique_)])
+                                                ? 0u
+                                                : 1u << kPartTransforms);
     begun_ = true;
     pass_ = -1;
     return D3D_OK;
@@ -369,6 +373,17 @@ class Effect final : public ID3DXEffect {
     std::vector<Pass> passes;
     int annotations = 0;
   };
+
+  // Whether a pass of the technique sets the world, view or projection transform.
+  static bool SetsTransforms(const Technique& technique) {
+    for (const Pass& pass : technique.passes)
+      for (const EffectState& state : pass.states)
+        if (state.info->target == EffectStateTarget::Transform) {
+          const unsigned which = state.info->id + static_cast<unsigned>(state.index);
+          if (which == D3DTS_VIEW || which == D3DTS_PROJECTION || which >= D3DTS_WORLD) return true;
+        }
+    return false;
+  }
 
   ~Effect() override {
     // The stages delete their GL shaders and programs with the device's context current.

@@ -38,6 +38,7 @@ class GLSavedState {
   GLSavedState() = default;
   GLDeviceState state;       // only the parts named in `copied` are meaningful
   std::uint32_t copied = 0;  // bit n: part n (GLStatePart) was copied
+  std::uint32_t leftOut = 0;  // bit n: part n is not the save's to keep (never copied)
   // Render, stage and sampler states (NumberedState) as they were before their first change.
   struct ST_LOGGED {
     unsigned state;
@@ -149,7 +150,8 @@ class GLDevice final : public IDirect3DDevice9 {
   // Saves the current state into `saved` (made on the first save, reused by later ones).
   // Nothing is copied yet: each part of the state is copied into every open save just before
   // its first change.
-  void SaveState(std::unique_ptr<GLSavedState>& saved);
+  // The parts in `leftOut` (bits of GLStatePart) are not kept: their changes outlive the save.
+  void SaveState(std::unique_ptr<GLSavedState>& saved, std::uint32_t leftOut = 0);
   // Puts the parts of a saved state that changed since back; `saved` then holds nothing
   // until the next save.
   void RestoreState(GLSavedState& saved);

@@ -29,10 +29,11 @@ GLSavedState::~GLSavedState() {
   if (device != nullptr) device->CloseSave(*this);
 }
 
-void GLDevice::SaveState(std::unique_ptr<GLSavedState>& saved) {
+void GLDevice::SaveState(std::unique_ptr<GLSavedState>& saved, std::uint32_t leftOut) {
   if (saved == nullptr) saved.reset(new GLSavedState);
   if (saved->device != nullptr) CloseSave(*saved);  // a save still open starts again
   saved->device = this;
+  saved->leftOut = leftOut;
   openSaves_.push_back(saved.get());
 }
 
@@ -76,7 +77,7 @@ void GLDevice::CloseSave(GLSavedState& saved) {
 void GLDevice::CopyPartIntoSaves(GLStatePart part) {
   const std::uint32_t bit = 1u << part;
   for (GLSavedState* saved : openSaves_) {
-    if ((saved->copied & bit) != 0) continue;
+    if (((saved->copied | saved->leftOut) & bit) != 0) continue;
     CopyPart(saved->state, state_, part);
     AddPartBindings(saved->state, part);
     saved->copied |= bit;

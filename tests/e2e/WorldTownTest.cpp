@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GlobalTimer.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "platform/EventInjection.h"
@@ -29,7 +30,6 @@
 #include "world/Talker.h"
 #include "world/TownsInfo.h"
 #include "world/WorldLevel.h"
-#include "render/iHeightMap.h"
 
 namespace {
 
@@ -109,6 +109,28 @@ bool TownFindUse(CEngineHarness& game, CNpc* npc, int& x, int& y) {
   return false;
 }
 
+// The box of the white pixels the cursor's move from (x, y) to another place took away: where
+// the cursor was drawn (the world stands still meanwhile).
+bool TownCursorDrawnAt(CEngineHarness& game, int x, int y, int& left, int& top) {
+  if (!game.MoveCursorTo(x, y) || !game.RunFrames(2)) return false;
+  const std::vector<std::uint32_t> at = game.BackBuffer();
+  if (!game.MoveCursorTo(x > kTownWidth / 2 ? 20 : kTownWidth - 40, y > kTownHeight / 2 ? 20 : kTownHeight - 80) ||
+      !game.RunFrames(2))
+    return false;
+  const std::vector<std::uint32_t> away = game.BackBuffer();
+  left = kTownWidth;
+  top = kTownHeight;
+  for (int py = 0; py < kTownHeight; ++py)
+    for (int px = 0; px < kTownWidth; ++px) {
+      const std::uint32_t p = at[static_cast<size_t>(py) * kTownWidth + px];
+      if (p != away[static_cast<size_t>(py) * kTownWidth + px] && (p & 0xFFFFFF) == 0xFFFFFF) {
+        left = std::min(left, px);
+        top = std::min(top, py);
+      }
+    }
+  return left < kTownWidth;
+}
+
 void TownClick(CEngineHarness& game, int x, int y) {
   InjectMouseButton(InjectedButton::Left, true, x, y);
   game.RunFrames(2);
@@ -123,6 +145,14 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
   game.Start();
   ASSERT_TRUE(game.RunFrames(6));
   ASSERT_TRUE(game.WorldLevelIsCurrent());
+  // The cursor is drawn where it points (its picture's tip at the hot spot), also after the
+  // map's effects have drawn.
+  game.Engine()->m_pTimer->TogglePause();
+  int left = 0, top = 0;
+  ASSERT_TRUE(TownCursorDrawnAt(game, 300, 100, left, top)) << "no cursor drawn";
+  EXPECT_NEAR(left, 300, 2);
+  EXPECT_NEAR(top, 100, 2);
+  game.Engine()->m_pTimer->TogglePause();
   // The cursor at a screen edge would turn the camera.
   ASSERT_TRUE(game.MoveCursorTo(kTownWidth / 2, kTownHeight / 3));
   CNpc* brenna = NPCCollector::Instance()->FindFirst("Brenna");

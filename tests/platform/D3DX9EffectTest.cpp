@@ -349,7 +349,9 @@ TEST_F(EffectTest, BeginSavesAndEndRestoresTheDeviceStateUnlessToldNotTo) {
 
 // A saving Begin copies nothing; a part of the state is copied just before its first change,
 // and End puts back what changed, whether the pass or the caller changed it, also when
-// another effect's save was open over it. Every part of the state, each in two values.
+// another effect's save was open over it. Every part of the state, each in two values; the
+// world, view and projection set by the caller stay as the caller set them (the effects here
+// set no transform).
 TEST_F(EffectTest, EndPutsBackEveryPartThatChangedAndCopiesOnlyThose) {
   ID3DXEffect* outer = Create("technique T { pass P { CullMode = None; } }");
   ID3DXEffect* inner = Create("technique T { pass P { CullMode = None; } }");
@@ -376,6 +378,7 @@ TEST_F(EffectTest, EndPutsBackEveryPartThatChangedAndCopiesOnlyThose) {
     const char* name;
     std::function<void(int)> set;  // value 0 or 1
     std::function<std::string()> get;
+    bool callers = false;  // the caller's part: no effect puts it back
   };
   IDirect3DDevice9* d = device_;
   const std::vector<Case> cases = {
@@ -393,9 +396,9 @@ TEST_F(EffectTest, EndPutsBackEveryPartThatChangedAndCopiesOnlyThose) {
          return bytes(t);
        }},
       {"world", [d, matrix](int v) { const D3DMATRIX m = matrix(float(v)); d->SetTransform(D3DTS_WORLD, &m); },
-       [d, bytes] { D3DMATRIX m{}; d->GetTransform(D3DTS_WORLD, &m); return bytes(m); }},
+       [d, bytes] { D3DMATRIX m{}; d->GetTransform(D3DTS_WORLD, &m); return bytes(m); }, true},
       {"projection", [d, matrix](int v) { const D3DMATRIX m = matrix(float(v)); d->SetTransform(D3DTS_PROJECTION, &m); },
-       [d, bytes] { D3DMATRIX m{}; d->GetTransform(D3DTS_PROJECTION, &m); return bytes(m); }},
+       [d, bytes] { D3DMATRIX m{}; d->GetTransform(D3DTS_PROJECTION, &m); return bytes(m); }, true},
       {"viewport", [d](int v) { const D3DVIEWPORT9 vp{0, 0, DWORD(10 + v), 10, 0.0f, 1.0f}; d->SetViewport(&vp); },
        [d, bytes] { D3DVIEWPORT9 vp{}; d->GetViewport(&vp); return bytes(vp); }},
       {"scissor", [d](int v) { const RECT r{0, 0, 10 + v, 10}; d->SetScissorRect(&r); },
@@ -454,6 +457,15 @@ TEST_F(EffectTest, EndPutsBackEveryPartThatChangedAndCopiesOnlyThose) {
     c.set(0);
     inner->EndPass();
     inner->End();
+    if (c.callers) {
+      EXPECT_EQ(c.get(), before) << "the caller's last value stays";
+      c.set(1);
+      outer->EndPass();
+      outer->End();
+      EXPECT_NE(c.get(), before) << "the caller's last value stays";
+      c.set(0);
+      continue;
+    }
     EXPECT_NE(c.get(), before) << "the inner End puts back the outer pass's value";
     outer->EndPass();
     outer->End();
@@ -469,6 +481,29 @@ TEST_F(EffectTest, EndPutsBackEveryPartThatChangedAndCopiesOnlyThose) {
   }
   inner->Release();
   outer->Release();
+}
+
+// An effect whose pass sets a transform keeps the world, view and projection: End puts back
+// what the caller had, whoever changed them in between.
+TEST_F(EffectTest, AnEffectThatSetsATransformPutsTheTransformsBack) {
+  ID3DXEffect* effect = Create("float4x4 m; technique T { pass P { WorldTransform[0] = <m>; } }");
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->SetTechnique("T"), D3D_OK);
+  D3DXMATRIX before, inside, after;
+  D3DXMatrixTranslation(&before, 1, 2, 3);
+  D3DXMatrixTranslation(&inside, 4, 5, 6);
+  for (D3DTRANSFORMSTATETYPE which : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) {
+    device_->SetTransform(which, &before);
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    effect->BeginPass(0);
+    device_->SetTransform(which, &inside);
+    effect->EndPass();
+    effect->End();
+    device_->GetTransform(which, &after);
+    EXPECT_EQ(after, before) << "transform " << which;
+  }
+  effect->Release();
 }
 
 // A texture put back by End is the one the next draw samples.
