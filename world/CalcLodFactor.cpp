@@ -1,5 +1,6 @@
 #include "world/CalcLodFactor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,4 +20,14 @@ int CalcLodFactor(const D3DXVECTOR3& position, const D3DXVECTOR3& boxExtents, co
   // Far beyond every limit, and never an out-of-range conversion.
   if (!(lod < double(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
   return static_cast<int>(lod);
+}
+
+D3DXVECTOR3 BoxExtents(const D3DXVECTOR3* corners) {
+  D3DXVECTOR3 low = corners[0];
+  D3DXVECTOR3 high = corners[0];
+  for (int i = 1; i < 8; ++i) {
+    low = D3DXVECTOR3(std::min(low.x, corners[i].x), std::min(low.y, corners[i].y), std::min(low.z, corners[i].z));
+    high = D3DXVECTOR3(std::max(high.x, corners[i].x), std::max(high.y, corners[i].y), std::max(high.z, corners[i].z));
+  }
+  return high - low;
 }

@@ -7,3 +7,7 @@
 // boxExtents: the clip box's extents along x, y and z (maximum corner minus minimum corner).
 // Without a camera, or for a box of no size, the answer is 0 (the finest level).
 int CalcLodFactor(const D3DXVECTOR3& position, const D3DXVECTOR3& boxExtents, const D3DXVECTOR3& scale);
+
+// The extents CalcLodFactor takes: maximum minus minimum corner of a box given by its eight
+// corners, in any order.
+D3DXVECTOR3 BoxExtents(const D3DXVECTOR3* corners);

@@ -37,17 +37,6 @@ namespace {
 constexpr float NPC_DEGREES = 57.29578f;
 constexpr int NPC_COLLIDE_TYPE = 3;
 
-// Maximum minus minimum corner of eight corners.
-D3DXVECTOR3 NpcBoxExtents(const D3DXVECTOR3* corners) {
-  D3DXVECTOR3 low = corners[0];
-  D3DXVECTOR3 high = corners[0];
-  for (int i = 1; i < 8; ++i) {
-    low = D3DXVECTOR3(std::min(low.x, corners[i].x), std::min(low.y, corners[i].y), std::min(low.z, corners[i].z));
-    high = D3DXVECTOR3(std::max(high.x, corners[i].x), std::max(high.y, corners[i].y), std::max(high.z, corners[i].z));
-  }
-  return high - low;
-}
-
 // NPC[name]: a missing entry or a missing Animation table is a script error naming it.
 nScript::Table NpcEntryOf(const std::string& name) {
   const nScript::Table npcs("NPC");
@@ -327,7 +316,7 @@ void CNpc::Update(float elapsedMs) {
 
 bool CNpc::ClipBoxVisible() const { return s_pFrustum != nullptr && s_pFrustum->IsBoxVisible(m_WorldBox); }
 
-int CNpc::LodLevel() const { return CalcLodFactor(m_vPosition, NpcBoxExtents(m_ClipBox), m_vScale); }
+int CNpc::LodLevel() const { return CalcLodFactor(m_vPosition, BoxExtents(m_ClipBox), m_vScale); }
 
 void CNpc::OnLostDevice() {
   if (m_pShadow) m_pShadow->OnLostDevice();
@@ -382,7 +371,7 @@ void CNpc::RenderHierarchy(bool onGround, int /*pass*/) {
     if (dx * dx + dz * dz < NEAR_DRAW_D2 && ClipBoxVisible()) {
       m_pCurrentClip->SetEffect(GetEffect());
       const D3DXVECTOR3 at(m_mDrawing._41, 0.0f, m_mDrawing._43);
-      if (CalcLodFactor(at, NpcBoxExtents(m_ClipBox), m_vScale) < LOD_REFLECTION)
+      if (CalcLodFactor(at, BoxExtents(m_ClipBox), m_vScale) < LOD_REFLECTION)
         m_pCurrentClip->DrawMeshPasses(LOD_REFLECTION);
     }
   }
@@ -437,11 +426,11 @@ void CNpc::LoadEffect(const std::string& name) {
 // --- Queries ----------------------------------------------------------------------------------
 
 float CNpc::GetRadius() {
-  const D3DXVECTOR3 size = NpcBoxExtents(m_WorldBox);
+  const D3DXVECTOR3 size = BoxExtents(m_WorldBox);
   return 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
 }
 
-float CNpc::GetHeight() { return NpcBoxExtents(m_WorldBox).y; }
+float CNpc::GetHeight() { return BoxExtents(m_WorldBox).y; }
 
 float CNpc::GetAnimProgress() {
   if (m_pCurrentClip == nullptr) return 0.0f;

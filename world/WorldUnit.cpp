@@ -43,17 +43,6 @@ float WorldUnitYaw(float dx, float dz) {
   return degrees;
 }
 
-// Maximum minus minimum corner of a box given by its eight corners, in any order.
-D3DXVECTOR3 WorldUnitBoxExtents(const D3DXVECTOR3* corners) {
-  D3DXVECTOR3 low = corners[0];
-  D3DXVECTOR3 high = corners[0];
-  for (int i = 1; i < 8; ++i) {
-    low = D3DXVECTOR3(std::min(low.x, corners[i].x), std::min(low.y, corners[i].y), std::min(low.z, corners[i].z));
-    high = D3DXVECTOR3(std::max(high.x, corners[i].x), std::max(high.y, corners[i].y), std::max(high.z, corners[i].z));
-  }
-  return high - low;
-}
-
 const D3DXVECTOR3& WorldUnitHeroPosition() { return CHero::Instance()->m_vPosition; }
 
 }  // namespace
@@ -260,7 +249,7 @@ void CWorldUnit::FixedUpdate() {
 void CWorldUnit::Render() {
   if (s_pFrustum != nullptr && s_pFrustum->IsBoxVisible(m_WorldBox) && m_pCurrentClip != nullptr) {
     SetWorldTransform();
-    m_nLastLod = CalcLodFactor(m_vPosition, WorldUnitBoxExtents(m_ClipBox), m_vScale);
+    m_nLastLod = CalcLodFactor(m_vPosition, BoxExtents(m_ClipBox), m_vScale);
     if (m_nLastLod < m_nLodLimit) m_pCurrentClip->DrawMeshPasses(IsWorldEditorEnabled() ? 100 : m_nLastLod);
   }
   if (m_pStandard && s_pCamera != nullptr) {
@@ -415,7 +404,7 @@ void CWorldUnit::CreateStandard() {
     const D3DXVECTOR3* corners = mesh->GetBoxCorners();
     // The standard's box doubled along each axis.
     const D3DXVECTOR3 size =
-        corners != nullptr ? WorldUnitBoxExtents(corners) * 2.0f : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+        corners != nullptr ? BoxExtents(corners) * 2.0f : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     const float halfTan = std::tan(s_pCamera->m_fFov * WORLD_UNIT_RADIANS / 2.0f);
     const float limit = static_cast<float>(m_nLodLimit);
     if (halfTan > 0.0f)

@@ -13,7 +13,6 @@
 #include "render/Texture.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/EngineHarness.h"
-#include "tests/support/ContentFile.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -22,16 +21,7 @@ namespace {
 class WorldLevelPlay : public testing::Test {
  protected:
   void SetUp() override {
-    ST_ENGINE_RUN run;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    // The warrior's appearance (the first 14 s of a new game) has its own test: here the
-    // hero is shown at once.
-    std::string level = ContentFile("worldlevel.lua");
-    const std::string appearance = "\"showbeginhero\", ";
-    if (const std::size_t at = level.find(appearance); at != std::string::npos) level.erase(at, appearance.size());
-    run.extraFiles["worldlevel.lua"] = level;
-    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame = std::make_unique<CEngineHarness>(WorldRunHeroStanding());
     m_pGame->Start();
     ASSERT_TRUE(m_pGame->RunFrames(6));
     ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
@@ -52,13 +42,17 @@ TEST_F(WorldLevelPlay, TheBarWalkingTheGameMenuAndTheWolvesThenNothingIsLeft) {
   // The bar's buttons are drawn.
   {
     // The first of the bar's five buttons (content/gui/WorldLevel.lua: 44 pixels high, buttons
-    // 6 below its top, centred in a row of 128-pixel steps), seen on its face's middle row.
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> screen = Game().BackBuffer(&width, &height);
-    const int x = (width - 5 * 128) / 2 + 10, row = 16, y = height - 44 + 6 + row;
-    const std::uint32_t face = screen[static_cast<size_t>(y) * width + x];
-    EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24))
-        << "the bar's button is not drawn: " << std::hex << face;
+    // 6 below its top, centred in a row of 128-pixel steps), seen on its face's middle row once
+    // the loading picture has faded from the screen.
+    std::uint32_t face = 0;
+    const auto barDrawn = [&] {
+      int width = 0, height = 0;
+      const std::vector<std::uint32_t> screen = Game().BackBuffer(&width, &height);
+      const int x = (width - 5 * 128) / 2 + 10, row = 16, y = height - 44 + 6 + row;
+      face = screen[static_cast<size_t>(y) * width + x];
+      return NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24);
+    };
+    EXPECT_TRUE(Game().RunUntil(barDrawn, 90)) << "the bar's button is not drawn: " << std::hex << face;
   }
   // W held walks the hero and the camera follows.
   {

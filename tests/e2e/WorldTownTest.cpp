@@ -21,7 +21,6 @@
 #include "sound/MusicManager.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
-#include "tests/support/ContentFile.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
 #include "world/Npc.h"
@@ -37,16 +36,9 @@ constexpr int kTownWidth = 480;
 constexpr int kTownHeight = 360;
 
 ST_ENGINE_RUN TownRun() {
-  ST_ENGINE_RUN run;
+  ST_ENGINE_RUN run = WorldRunHeroStanding();
   run.width = kTownWidth;
   run.height = kTownHeight;
-  run.commandLine = "-nologo";
-  run.standInWorld = false;
-  // The warrior's appearance has its own test: the hero stands at once.
-  std::string level = ContentFile("worldlevel.lua");
-  const std::string appearance = "\"showbeginhero\", ";
-  if (const std::size_t at = level.find(appearance); at != std::string::npos) level.erase(at, appearance.size());
-  run.extraFiles["worldlevel.lua"] = level;
   return run;
 }
 

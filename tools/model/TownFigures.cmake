@@ -14,18 +14,4 @@ add_custom_command(
   DEPENDS corvanex-modelgen
   COMMENT "Generating the town figures"
   VERBATIM)
-foreach(_figure ${_town_figures})
-  string(REPLACE ":" ";" _pair ${_figure})
-  list(GET _pair 0 _name)
-  list(GET _pair 1 _source)
-  set(_base ${_generated_dir}/${_name})
-  set(_outputs ${_base}0.skm ${_base}.ska ${_base}.trk ${_base}.clips)
-  add_custom_command(
-    OUTPUT ${_outputs}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
-    COMMAND $<TARGET_FILE:corvanex-model> skin ${_model_sources_dir}/${_source}.gltf ${_base}
-    DEPENDS corvanex-model ${_model_sources_dir}/${_source}.gltf
-    COMMENT "Converting the town figure ${_name}"
-    VERBATIM)
-  list(APPEND _generated_files ${_outputs})
-endforeach()
+corvanex_convert_skinned(${_town_figures})

@@ -20,6 +20,7 @@
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "script/VM.h"
+#include "tests/support/ContentFile.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -223,4 +224,15 @@ bool CEngineHarness::PressKey(const char* name) {
   const bool pressed = RunFrames(2);
   InjectKey(name, false);
   return RunFrames(2) && pressed;
+}
+
+ST_ENGINE_RUN WorldRunHeroStanding() {
+  ST_ENGINE_RUN run;
+  run.commandLine = "-nologo";
+  run.standInWorld = false;
+  std::string level = ContentFile("worldlevel.lua");
+  const std::string appearance = "\"showbeginhero\", ";
+  if (const std::size_t at = level.find(appearance); at != std::string::npos) level.erase(at, appearance.size());
+  run.extraFiles["worldlevel.lua"] = level;
+  return run;
 }

@@ -28,6 +28,10 @@ struct ST_ENGINE_RUN {
   bool standInWorld = true;
 };
 
+// A run straight onto the world map ("-nologo", the world level itself) whose hero stands at
+// once: the warrior's appearance at the start of a new game has a test of its own.
+ST_ENGINE_RUN WorldRunHeroStanding();
+
 class CEngineHarness {
  public:
   explicit CEngineHarness(ST_ENGINE_RUN run = {});
