@@ -15,8 +15,8 @@
 #include "world/GizmoContourObject.h"
 #include "world/Npc.h"
 #include "world/SAO.h"
-#include "world/TownAnims.h"
 #include "world/Town.h"
+#include "world/TownAnims.h"
 
 namespace {
 

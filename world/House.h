@@ -38,7 +38,6 @@ class House : public TownObject {
     StaticObjectManager* m_pStaticObjects = nullptr;
   };
 
-
   // Must be set before the first town is made; it stays for every later house.
   static void SetWorldContext(const ST_WORLD_CONTEXT& context) { s_Context = context; }
   static const ST_WORLD_CONTEXT& GetWorldContext() { return s_Context; }
