@@ -99,3 +99,4 @@ const ST_LUA_METHOD<CTacticCreature>* CTacticCreature::LuaMethods() {
 }
 
 void RegisterTacticCreatureClass() { CLuaClass<CTacticCreature>::Register("TacticCreature"); }
+void CTacticCreature::SetAnimSet(E_ANIM_SET, StackAnim*) {}

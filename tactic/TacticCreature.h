@@ -23,6 +23,8 @@
 #include "script/LuaClass.h"
 #include "script/Table.h"
 #include "script/iScriptable.h"
+#include "tactic/BloodEntry.h"
+#include "tactic/CreatureInfo.h"
 
 class Arrow;
 class CGexField;
@@ -32,7 +34,7 @@ class CTacticTroop;
 class CTrajectoryMove;
 class CUnitShadow;
 class CWidthFind;
-struct evCreatureInfo;
+class CCollector;
 
 // What the creature is doing (its fixed update plays it). 10 is not used.
 enum E_CREATURE_STATE : int {
@@ -57,14 +59,32 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   using LuaBase = void;
   static const ST_LUA_METHOD<CTacticCreature>* LuaMethods();
 
-  // One entry of the unit's "Blood" list: the particle file sprayed when the creature is
-  // hit, after m_nDelay fixed steps, m_fHeight above the hit point, m_fAngle degrees off
-  // the line back toward the attacker (90: straight back).
-  struct ST_BLOOD_ENTRY {
-    std::string m_sFile;
-    int m_nDelay = 0;
-    float m_fHeight = 0.0f;
-    float m_fAngle = 0.0f;
+  // What the creature needs of the battle level and its turn engine; unset services leave
+  // the part out (objects handed to an unset service are deleted when owned).
+  struct ST_HOOKS {
+    // Adds an object the level owns and draws over the scene (the rising numbers).
+    void (*pfnAddObject)(CRenderObject* object) = nullptr;
+    // Adds an object to the level's update-and-render list, owned or not.
+    void (*pfnAddToList)(CRenderObject* object, bool owned) = nullptr;
+    // The creature whose turn it is (the attacker of a scripted defence).
+    CTacticCreature* (*pfnCurrentCreature)() = nullptr;
+    // Sorts the turn order again after a creature's speed changed.
+    void (*pfnResortTurns)() = nullptr;
+    // The collector of the current scene (the blood lives there).
+    CCollector* (*pfnSceneCollector)() = nullptr;
+  };
+  static inline ST_HOOKS s_hooks{};
+
+  // The animation sets, for SetAnimSet.
+  enum E_ANIM_SET : int {
+    AS_WAIT = 0,
+    AS_MOVE,
+    AS_VICTORY,
+    AS_ATTACK,
+    AS_SHOT,
+    AS_DEFENSE,
+    AS_DEATH,
+    AS_CAST,
   };
 
   // The fixed step while walking and otherwise, in ms.
@@ -202,6 +222,10 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   // current clip's frames.
   void AlignDeathPose(float yaw);
 
+  // Replaces one animation set (a reference is taken; null removes it). The set must play
+  // into GetAnimationSlot(). For creatures built outside the unit tables.
+  void SetAnimSet(E_ANIM_SET which, StackAnim* set);
+  CSimpleAnimation** GetAnimationSlot() { return &m_pCurrentAnimation; }
   CSimpleAnimation* GetCurrentAnimation() const { return m_pCurrentAnimation; }
   StackAnim* GetCurrentSet() const { return m_pCurrentSet; }
   StackAnim* GetWaitSet() const { return m_pWaitSet.Get(); }
