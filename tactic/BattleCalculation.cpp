@@ -1,0 +1,3 @@
+#include "tactic/BattleCalculation.h"
+
+CBattleCalculation::~CBattleCalculation() noexcept(false) = default;
