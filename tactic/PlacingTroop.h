@@ -9,6 +9,8 @@
 // than 11 troops on a side, a missing or mistyped entry, a non-finite number and a cell
 // outside the field, closed or already taken stop the placing with a CGameException that
 // names what is wrong.
+#include <string>
+
 #include "core/GameObject.h"
 #include "script/Table.h"
 
@@ -16,6 +18,12 @@ class CTacticTroop;
 
 class CPlacingTroop : public CGameObject {
  public:
+  // The entries of TacticLevel.OrderPlace that name the enemy's slots.
+  static constexpr int FIRST_ENEMY_SLOT = 11;
+  static constexpr int LAST_ENEMY_SLOT = 20;
+  // A slot whose uiTroop is at least this stays empty.
+  static constexpr int EMPTY_SLOT = 900;
+
   // A side's troops: an array and its count.
   struct STroops {
     CTacticTroop* pTroops = nullptr;
@@ -34,7 +42,12 @@ class CPlacingTroop : public CGameObject {
   nScript::Table m_offsUnit;
 
  private:
-  void PlaceHeroTroops();
-  void PlaceEnemyTroops();
+  class CPlacingCells;
+
+  void PlaceHeroTroops(CPlacingCells& cells);
+  void PlaceEnemyTroops(CPlacingCells& cells);
+  // Puts the troop's creatures around the head cell; the enemy's side mirrors the pattern.
+  void PlaceTroop(CTacticTroop& troop, const nScript::Table& headPos, bool mirrored, const std::string& name,
+                  CPlacingCells& cells);
   void RandomiseCreatures();
 };

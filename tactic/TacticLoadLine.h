@@ -15,6 +15,8 @@ class CTacticLoadLine : public CMeshObject2D {
 
   void Render() override;
   void Advance(int n) { m_nProgress += n; }
+  // The texture transform that shows band number "progress" of the strip.
+  D3DXMATRIX ShiftMatrix() const;
 
   int m_nBands = BANDS;
   int m_nProgress = 0;

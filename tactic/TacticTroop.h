@@ -51,6 +51,10 @@ class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
 
   // The banner's services, filled by the banner's code.
   static inline STroopStandardHooks s_standardHooks{};
+  // The level's move markers, filled by the markers' code: hide them, and show them on the
+  // flagged cells (one flag per cell of the field).
+  static inline void (*s_pfnHideMoveMarkers)() = nullptr;
+  static inline void (*s_pfnShowMoveMarkers)(const bool* cells, int count) = nullptr;
 
   CTacticTroop();
   ~CTacticTroop() noexcept override;
@@ -140,6 +144,8 @@ class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
   std::list<nSpell::iSpell*> m_spells;
   bool m_bShot = false;
   nScript::Table m_spellsTable;
+  // Whether this troop is in the shared count (Init ran).
+  bool m_bCounted = false;
 
   // Shared by every troop.
   static inline int s_nInitCount = 0;
@@ -147,6 +153,9 @@ class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
   static inline CGexField* s_pField = nullptr;
 
  private:
+  // Runs the full wave (or the target wave) from every live creature's cell into the
+  // reachable cells and the given troop flags.
+  void Wave(int steps, CSimpleStack<bool>& targets, bool targetsOnly);
   nScript::Table BattleParams() const;
   // Lua's answer for the troop's BattleParams, truncated to an integer.
   int AskDistance(const char* function) const;
