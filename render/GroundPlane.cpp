@@ -53,28 +53,66 @@ void CGroundPlane::ResetPlacement() {
   m_bPositionChanged = m_bYawChanged = m_bScaleChanged = m_bMatricesChanged = false;
 }
 
-void CGroundPlane::Build(CEffect* effect, int width, int depth, bool onGround) {
+std::vector<D3DXVECTOR3> CGroundPlane::GridPoints(int columns, int rows) {
+  std::vector<D3DXVECTOR3> points;
+  if (columns < 2 || rows < 2) return points;
+  points.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < columns; ++j) {
+      points.emplace_back(static_cast<float>(j) / static_cast<float>(columns - 1) - 0.5f, 0.0f,
+                          static_cast<float>(i) / static_cast<float>(rows - 1) - 0.5f);
+    }
+  }
+  return points;
+}
+
+std::vector<std::uint16_t> CGroundPlane::GridIndices(int columns, int rows) {
+  std::vector<std::uint16_t> indices;
+  if (columns < 2 || rows < 2 || static_cast<long long>(columns) * rows > MAX_POINTS) return indices;
+  indices.reserve(static_cast<std::size_t>(rows - 1) * static_cast<std::size_t>(columns - 1) * 6);
+  for (int k = 0; k < rows - 1; ++k) {
+    for (int w = 0; w < columns - 1; ++w) {
+      const auto a = static_cast<std::uint16_t>(k * columns + w);
+      const auto b = static_cast<std::uint16_t>((k + 1) * columns + w);
+      indices.insert(indices.end(), {a, b, static_cast<std::uint16_t>(a + 1), b, static_cast<std::uint16_t>(b + 1),
+                                     static_cast<std::uint16_t>(a + 1)});
+    }
+  }
+  return indices;
+}
+
+void CGroundPlane::BeginGrid(int width, int depth) {
   if (width < 2 || depth < 2 || static_cast<long long>(width) * depth > MAX_POINTS)
     throw CGameException("CGroundPlane: a grid needs 2 to 65536 points, at least 2 per side", "GroundPlane", 0);
   ReleaseBuffers();
   ResetPlacement();
+}
+
+void CGroundPlane::Build(CEffect* effect, int width, int depth, bool onGround) {
+  BeginGrid(width, depth);
   SetEffect(effect);
+  MakeGrid(width, depth, onGround);
+}
+
+void CGroundPlane::CreateGrid(const std::string& effectName, int columns, int rows, bool onGround) {
+  BeginGrid(columns, rows);
+  LoadEffect(effectName, false);
+  MakeGrid(columns, rows, onGround);
+}
+
+void CGroundPlane::MakeGrid(int width, int depth, bool onGround) {
   m_nWidth = width;
   m_nDepth = depth;
   m_bOnGround = onGround;
 
-  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(depth);
-  m_pPoints = std::make_unique<CSimpleStack<D3DXVECTOR3>>(count);
-  for (int i = 0; i < depth; ++i) {
-    for (int j = 0; j < width; ++j) {
-      m_pPoints->Push(D3DXVECTOR3(static_cast<float>(j) / static_cast<float>(width - 1) - 0.5f, 0,
-                                  static_cast<float>(i) / static_cast<float>(depth - 1) - 0.5f));
-    }
-  }
+  const std::vector<D3DXVECTOR3> points = GridPoints(width, depth);
+  m_pPoints = std::make_unique<CSimpleStack<D3DXVECTOR3>>(points.size());
+  for (const D3DXVECTOR3& point : points) m_pPoints->Push(point);
 
   HRESULT hr = g_pD3DDevice != nullptr
-                   ? g_pD3DDevice->CreateVertexBuffer(static_cast<UINT>(count) * VERTEX_BYTES, D3DUSAGE_WRITEONLY,
-                                                      VERTEX_FORMAT, D3DPOOL_MANAGED, &m_pVertexBuffer, nullptr)
+                   ? g_pD3DDevice->CreateVertexBuffer(static_cast<UINT>(points.size()) * VERTEX_BYTES,
+                                                      D3DUSAGE_WRITEONLY, VERTEX_FORMAT, D3DPOOL_MANAGED,
+                                                      &m_pVertexBuffer, nullptr)
                    : D3DERR_INVALIDCALL;
   CheckD3DResult(hr, "GroundPlane", 212);
   if (FAILED(hr) || m_pVertexBuffer == nullptr) {
@@ -85,24 +123,14 @@ void CGroundPlane::Build(CEffect* effect, int width, int depth, bool onGround) {
   m_bMatricesChanged = true;
   UpdateVertices();
 
-  const int quads = (depth - 1) * (width - 1);
-  hr = g_pD3DDevice->CreateIndexBuffer(static_cast<UINT>(quads) * 6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                       D3DPOOL_MANAGED, &m_pIndexBuffer, nullptr);
+  const std::vector<std::uint16_t> indices = GridIndices(width, depth);
+  hr = g_pD3DDevice->CreateIndexBuffer(static_cast<UINT>(indices.size() * sizeof(std::uint16_t)), D3DUSAGE_WRITEONLY,
+                                       D3DFMT_INDEX16, D3DPOOL_MANAGED, &m_pIndexBuffer, nullptr);
   CheckD3DResult(hr, "GroundPlane", 230);
   if (FAILED(hr) || m_pIndexBuffer == nullptr) {
     m_pIndexBuffer = nullptr;
     ReleaseBuffers();
     throw CGameException("CGroundPlane: the index buffer could not be created", "GroundPlane", 230);
-  }
-  std::vector<std::uint16_t> indices;
-  indices.reserve(static_cast<std::size_t>(quads) * 6);
-  for (int k = 0; k < depth - 1; ++k) {
-    for (int w = 0; w < width - 1; ++w) {
-      const auto a = static_cast<std::uint16_t>(k * width + w);
-      const auto b = static_cast<std::uint16_t>((k + 1) * width + w);
-      indices.insert(indices.end(), {a, b, static_cast<std::uint16_t>(a + 1), b, static_cast<std::uint16_t>(b + 1),
-                                     static_cast<std::uint16_t>(a + 1)});
-    }
   }
   void* data = nullptr;
   if (FAILED(m_pIndexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) {
@@ -111,7 +139,7 @@ void CGroundPlane::Build(CEffect* effect, int width, int depth, bool onGround) {
   }
   std::memcpy(data, indices.data(), indices.size() * sizeof(std::uint16_t));
   m_pIndexBuffer->Unlock();
-  m_nTriangles = static_cast<UINT>(quads * 2);
+  m_nTriangles = static_cast<UINT>(indices.size() / 3);
   m_bUpdateEffect = true;
 }
 
@@ -138,8 +166,9 @@ void CGroundPlane::UpdateVertices() {
     out[0] = p.x;
     out[1] = p.y;
     out[2] = p.z;
-    out[3] = local.x + 0.5f;
-    out[4] = 1.0f - (local.z + 0.5f);
+    const D3DXVECTOR2 uv = GridTexCoord(local);
+    out[3] = uv.x;
+    out[4] = uv.y;
     out += 5;
   }
   m_pVertexBuffer->Unlock();

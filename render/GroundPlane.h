@@ -3,7 +3,10 @@
 // and z, scaled, turned about y and moved as a whole, each point lifted onto the terrain
 // (0.05 above it) or held at a fixed height. Shadows under units and the pointing circle are
 // made of it. Its buffers are managed and survive a device reset.
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/SimpleStack.h"
 #include "platform/D3D9Device.h"
@@ -25,6 +28,17 @@ class CGroundPlane : public CRenderObject {
   // needs at least 2 x 2 points and at most 65536 (16-bit indices); anything else, or a
   // buffer the device refuses, throws.
   void Build(CEffect* effect, int width, int depth, bool onGround);
+  // As Build, with the effect of the name loaded as a shared effect the plane gives back:
+  // columns x rows points over the unit square, the effect updated by the plane.
+  void CreateGrid(const std::string& effectName, int columns, int rows, bool onGround);
+
+  // The grid's local points, row by row (z from -0.5), each row from x = -0.5 to 0.5.
+  static std::vector<D3DXVECTOR3> GridPoints(int columns, int rows);
+  // Two triangles per grid square, row by row: a, b, a + 1, b, b + 1, a + 1 with a the
+  // square's corner in its row and b the one below it.
+  static std::vector<std::uint16_t> GridIndices(int columns, int rows);
+  // The texture coordinate of a local point: u grows with x, v falls with z.
+  static D3DXVECTOR2 GridTexCoord(const D3DXVECTOR3& local) { return {local.x + 0.5f, 1.0f - (local.z + 0.5f)}; }
 
   // The effect's update (while the plane asks for it), the fixed steps, then the vertices.
   void Update(float elapsedMs) override;
@@ -71,6 +85,10 @@ class CGroundPlane : public CRenderObject {
  private:
   void ReleaseBuffers();
   void ResetPlacement();
+  // Checks the size, drops the old buffers and placement: what both set-ups begin with.
+  void BeginGrid(int width, int depth);
+  // The points and both buffers of a width x depth grid.
+  void MakeGrid(int width, int depth, bool onGround);
 };
 
 // Draws the plane's triangles with the current device state (no effect, no texture) while

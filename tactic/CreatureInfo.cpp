@@ -1,5 +1,7 @@
 #include "tactic/CreatureInfo.h"
 
+#include "tactic/TacticCreature.h"
+
 nEvent::Event<evCreatureInfo> g_evCreatureDefense;
 
-void evCreatureInfo::Push(nEvent::iEventArgs& args) const { args.PushThrough(nullptr, nullptr); }
+void evCreatureInfo::Push(nEvent::iEventArgs& args) const { args.PushObject(m_pCreature); }

@@ -244,8 +244,8 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   int GetTimer() const { return m_nTimer; }
   int GetTiltSteps() const { return m_nTiltSteps; }
   int GetArrowFlightSteps() const { return m_nArrowFlightSteps; }
-  Arrow* GetArrow() const { return m_pArrow; }
-  CHealthBar3D* GetHealthBar() const { return m_pHealthBar; }
+  Arrow* GetArrow() const { return m_pArrow.Get(); }
+  CHealthBar3D* GetHealthBar() const { return m_pHealthBar.Get(); }
   CUnitShadow* GetShadow() const { return m_pShadow; }
   // The "+n", "n" or critical text shown when the pending damage lands.
   std::string DamageText() const;
@@ -276,6 +276,42 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   int LuaSetHealthBar(nScript::TableGet& args);
 
  private:
+  CRefPtr<StackAnim>& SetRef(E_ANIM_SET which);
+  // A set from a Unit animation list (an empty set for a missing list).
+  StackAnim* MakeSet(const nScript::Table& list, const std::string& effectName, const char* tag);
+  void LoadAnimationSets();
+  void MakeArrow();
+  void ReadBlood();
+  void JoinUnitSounds(bool listed);
+  void LeaveUnitSounds();
+  static void PlayInteraction(CTacticCreature* attacker, CTacticCreature* target);
+  // Health ratio = live health / maximum (0 without a maximum).
+  void UpdateHealthRatio();
+  static void RegisterPlayDefense();
+  // Keeps the set of live battle creatures that the global PlayDefense accepts.
+  void NoteLive(bool live);
+  // Throws, naming the method, for a creature a script made (it has no battle).
+  void RequireBattle(const char* method) const;
+  // The current set becomes the given one and starts its next clip.
+  void PlaySet(StackAnim* set, bool randomStart = false);
+  // The current clip at its key frame / played out; a creature without a clip is both.
+  bool ClipAtKey() const;
+  bool ClipFinished() const;
+  int NextKey(const StackAnim* set) const;
+  float YawToward(float x, float z) const;
+  void RootMotion(float yaw);
+  // The death or the defence set, by the live health; a death also lays the body down.
+  void ChooseReaction();
+  void ApplyBlow();
+  void ShowNumber(const std::string& text, bool died, bool healing);
+  void RiseEffect(int cell, const char* particles, const char* sound);
+  void StepWalk();
+  void StepArrowFlight();
+
+  bool m_bLoaded = false;
+  bool m_bInSounds = false;
+  bool m_bBlowApplied = false;
+  bool m_bRisen = false;
   int m_nMaxHealth = 0;
   int m_nDamagePreview = 0;
   float m_fHealthRatio = 0.0f;
@@ -312,13 +348,13 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   float m_fTargetYaw = 0.0f;
   CUnitShadow* m_pShadow = nullptr;
   CGexField* m_pField = nullptr;
-  CHealthBar3D* m_pHealthBar = nullptr;
+  CRefPtr<CHealthBar3D> m_pHealthBar;
   bool m_bHealthBarShown = false;
   CTacticCreature* m_pAttacker = nullptr;
   CTacticCreature* m_pTarget = nullptr;
   bool m_bBloodShown = false;
   int m_nArrowFlightSteps = 0;
-  Arrow* m_pArrow = nullptr;
+  CRefPtr<Arrow> m_pArrow;
   bool m_bReactionStarted = false;
   bool m_bScriptedDefense = false;
   int m_nPendingDamage = 0;

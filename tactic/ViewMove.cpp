@@ -1,0 +1,4 @@
+#include "tactic/ViewMove.h"
+
+ViewMove::ViewMove() : GexView(TILES, "GlowViewMove") {}
+ViewMove::~ViewMove() noexcept(false) = default;

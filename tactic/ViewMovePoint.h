@@ -1,0 +1,29 @@
+#pragma once
+// The cells another troop could reach (an enemy's in "GlowViewMoveEnemy", an own troop's in
+// "GlowViewMove"), or the teleport destinations that the spell sets with its own effect. The
+// world level makes and deletes the one instance.
+#include "core/Singleton.h"
+#include "tactic/GexView.h"
+
+class CEffect;
+class CTacticTroop;
+
+class ViewMovePoint : public Singleton<ViewMovePoint>, public GexView {
+ public:
+  static constexpr unsigned TILES = 1600;
+
+  ViewMovePoint();
+  ~ViewMovePoint() noexcept(false) override;
+
+  // Null hides the cells. The same troop again keeps what is shown; another troop shows its
+  // reachable cells in the glow of its side.
+  void ShowTroopMoves(CTacticTroop* troop);
+  // The glow of a side: 1 is the enemy.
+  CEffect* GlowForSide(int side) const { return side == 1 ? m_pEnemyGlow : m_pOwnGlow; }
+  CTacticTroop* GetShownTroop() const { return m_pShownTroop; }
+
+ private:
+  CTacticTroop* m_pShownTroop = nullptr;
+  CEffect* m_pEnemyGlow = nullptr;
+  CEffect* m_pOwnGlow = nullptr;
+};
