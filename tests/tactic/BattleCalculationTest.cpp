@@ -97,6 +97,27 @@ TEST_F(BattleCalculationTest, EachTargetIsAskedOnceWithAllItsAttackersAndTheKind
   EXPECT_EQ(m_Env.m_Lua.Eval("calls[1].kind .. tostring(calls[1].hero) .. calls[1].first"), "shootfalse1");
 }
 
+TEST_F(BattleCalculationTest, PendingDamageNeverExceedsHealthAndMarksNegativeAnswers) {
+  CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1, { Id = 10 })", "MakeTroop('Wolf', 1, { Id = 20 })",
+                                             "MakeTroop('Wolf', 1, { Id = 30 })"});
+  CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Id = 1 })"});
+  m_Env.m_Lua.Run("answers[10], answers[20], answers[30] = -1, 1e30, 0/0");
+  CBattleCalculation::Plan plan;
+  for (int i = 0; i < 3; ++i) plan[enemies[i].m_live[0]] = {heroes[0].m_live[0]};
+  const CBattleCalculation::Prediction prediction = m_pCalc->AddPending(plan, true);
+  EXPECT_EQ(prediction.at(enemies[0].m_live[0]), 0);
+  m_pCalc->ApplyPending(plan, true);
+  const struct {
+    int pending;
+    bool negative;
+  } expected[] = {{1, true}, {10, false}, {0, false}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(enemies[i].m_live[0]->GetPendingDamage(), expected[i].pending) << i;
+    EXPECT_EQ(enemies[i].m_live[0]->IsCritical(), expected[i].negative) << i;
+    EXPECT_LE(enemies[i].m_live[0]->GetPendingDamage(), enemies[i].m_live[0]->GetHealth());
+  }
+}
+
 TEST_F(BattleCalculationTest, BindWithoutTheRuleFails) {
   m_Env.m_Lua.Run("TacticAI.AttackCalculation.CalcAndRetAttack = nil");
   EXPECT_THROW(m_pCalc->Bind(), CGameException);

@@ -142,6 +142,47 @@ TEST_F(TacticTroopTest, RemovalKeepsTheListDenseAndIgnoresACreatureRemovedTwice)
   troop.m_evWipedOut.RemoveListener(&counter, &CWipeCounter::On);
 }
 
+TEST_F(TacticTroopTest, CentreAveragesCreaturesWithLiveHealthElseTheFirstCreature) {
+  CTacticTroop& troop = Troop(3);
+  const float xs[] = {0.0f, 3.0f, 9.0f};
+  for (int i = 0; i < 3; ++i) troop.m_live[i]->m_vPosition = D3DXVECTOR3(xs[i], 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(troop.GetCentre().x, 4.0f);
+  EXPECT_EQ(troop.CountLive(), 3);
+  troop.m_live[2]->SetPendingDamage(10, false);
+  EXPECT_EQ(troop.CountLive(), 2);
+  EXPECT_FLOAT_EQ(troop.GetCentre().x, 1.5f);
+  // Nobody with live health left: no division by zero, the first creature's position.
+  for (int i = 0; i < 2; ++i) troop.m_live[i]->SetPendingDamage(10, false);
+  EXPECT_EQ(troop.CountLive(), 0);
+  const D3DXVECTOR3 centre = troop.GetCentre();
+  EXPECT_EQ(centre.x, 0.0f);
+  EXPECT_EQ(centre.z, 1.0f);
+  EXPECT_EQ(troop.GetPosition().x, 0.0f);
+}
+
+TEST_F(TacticTroopTest, ResurrectionSpendsTheAmountOnTheMostRecentlyKilledFirst) {
+  const struct {
+    int amount;
+    int risen;
+  } cases[] = {{0, 0}, {-5, 0}, {10, 1}, {15, 2}, {1000, 3}};
+  for (const auto& c : cases) {
+    CTacticTroop& troop = Troop(3);
+    CTacticCreature* killed[3];
+    for (int i = 0; i < 3; ++i) {
+      killed[i] = troop.m_live[0];
+      troop.RemoveCreature(0);
+    }
+    troop.ResurrectCreatures(c.amount, 0);
+    ASSERT_EQ(static_cast<int>(troop.m_live.GetCount()), c.risen) << c.amount;
+    EXPECT_EQ(troop.CountDead(), 3 - c.risen);
+    for (int i = 0; i < c.risen; ++i) {
+      EXPECT_EQ(troop.m_live[i], killed[2 - i]) << c.amount;
+      EXPECT_EQ(troop.m_live[i]->GetIndex(), i);
+    }
+  }
+}
+
+
 TEST_F(TacticTroopTest, DropDownOffersStepsToTheFirstSpellAndEndsWhenNoneCanDrop) {
   CTacticTroop& troop = Troop(1);
   auto* first = new CTroopTestSpell("spW03_Short", &troop, 2);
