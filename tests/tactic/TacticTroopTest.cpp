@@ -7,6 +7,7 @@
 
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
+#include "tactic/GexOffset.h"
 #include "tactic/iSpell.h"
 #include "tests/tactic/TroopTestEnv.h"
 
@@ -265,4 +266,34 @@ TEST_F(TacticTroopTest, ANewTurnClearsTheShotFlag) {
   nEvent::NullInfo info;
   g_evNewTurn.Raise(info);
   EXPECT_FALSE(troop.m_bShot);
+}
+
+TEST_F(TacticTroopTest, TargetsAreTheEnemyTroopsInReach) {
+  CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Speed = 3 })", "MakeTroop('Archer', 1, { RangeAttackAbility = true, Speed = 1 })"});
+  CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1)", "MakeTroop('Wolf', 1)"});
+  heroes[0].m_live[0]->SetCell(GexCellIndex(0, 0));
+  heroes[1].m_live[0]->SetCell(GexCellIndex(0, -1));
+  enemies[0].m_live[0]->SetCell(GexCellIndex(0, 3));  // three steps: in reach of a walk of 3
+  enemies[1].m_live[0]->SetCell(GexCellIndex(0, -6));
+
+  heroes[0].UpdateTargets(true, false);
+  EXPECT_TRUE(heroes[0].CanAttack(0, false));
+  EXPECT_FALSE(heroes[0].CanAttack(1, false));
+  EXPECT_TRUE(heroes[0].m_reachable[GexCellIndex(0, 2)]);
+  EXPECT_FALSE(heroes[0].m_reachable[GexCellIndex(0, 5)]);
+  heroes[0].UpdateTargets(true, true);
+  EXPECT_TRUE(heroes[0].CanAttack(1, false));
+
+  // The archer shoots across the field; its walk of 1 reaches neither enemy.
+  heroes[1].UpdateTargets(true, false);
+  EXPECT_TRUE(heroes[1].CanAttack(0, true));
+  EXPECT_TRUE(heroes[1].CanAttack(1, true));
+  EXPECT_FALSE(heroes[1].CanAttack(0, false));
+  for (int bad : {-1, CTacticTroop::MAX_TROOPS}) EXPECT_FALSE(heroes[1].CanAttack(bad, true));
+
+  // Reachable cells leave out the cells creatures stand on.
+  heroes[0].ComputeReachable(2);
+  EXPECT_FALSE(heroes[0].m_reachable[GexCellIndex(0, -1)]);
+  EXPECT_TRUE(heroes[0].m_reachable[GexCellIndex(0, 1)]);
+  EXPECT_FALSE(heroes[0].m_reachable[GexCellIndex(0, 0)]);
 }
