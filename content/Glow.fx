@@ -1,10 +1,24 @@
 // A glow around a model: the model drawn again, a little swollen along its normals, in a
 // warm colour that is strongest at the silhouette, added onto what is behind it. The
 // program sets WorldView (the model's world matrix times the camera's view) and Projection.
+//
+// The same effect lights the ground marks of the battle (and the world map's walk marker):
+// flat tiles without normals, laid in world coordinates, their animated picture on stage 0
+// added onto the ground. sMove and sAttack name the pictures the battle's marks play when a
+// troop walks and when it strikes.
 float4x4 WorldView;
 float4x4 Projection;
 float4 vGlowColor = {1.0, 0.8, 0.35, 0.6};
 float fGlowWidth = 0.06;
+string sMove = "a_12_1_glowmove.tga";
+string sAttack = "a_12_1_glowattack.tga";
+
+// No texture of its own: the ground mark puts its picture on stage 0.
+sampler2D GlowMarkSampler = sampler_state
+{
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
 
 technique Glow
 {
@@ -24,6 +38,14 @@ technique Glow
 
 vertex_shader GlowVS {
   void main() {
+    // A ground mark has no normals: its picture, where it lies.
+    if (dot(iNormal, iNormal) == 0.0) {
+      gl_Position = iPosition * d3d_WorldViewProj;
+      vTexCoord0 = iTexCoord0;
+      vTexCoord1 = vec4(1.0);
+      return;
+    }
+    vTexCoord1 = vec4(0.0);
     vec4 viewPosition = iPosition * WorldView;
     vec3 normal = (vec4(iNormal, 0.0) * WorldView).xyz;
     float normalLength = length(normal);
@@ -38,5 +60,5 @@ vertex_shader GlowVS {
 }
 
 pixel_shader GlowPS {
-  void main() { oColor = vDiffuse; }
+  void main() { oColor = vTexCoord1.x > 0.5 ? texture(GlowMarkSampler, vTexCoord0.xy) : vDiffuse; }
 }
