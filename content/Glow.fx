@@ -2,10 +2,10 @@
 // warm colour that is strongest at the silhouette, added onto what is behind it. The
 // program sets WorldView (the model's world matrix times the camera's view) and Projection.
 //
-// The same effect lights the ground marks of the battle (and the world map's walk marker):
-// flat tiles without normals, laid in world coordinates, their animated picture on stage 0
-// added onto the ground. sMove and sAttack name the pictures the battle's marks play when a
-// troop walks and when it strikes.
+// The second technique, GlowMark, lights the ground marks of the battle: flat tiles laid in
+// world coordinates, their animated picture on stage 0 added onto the ground. The marks
+// choose it while they draw. sMove and sAttack name the pictures the battle's marks play
+// when a troop walks and when it strikes.
 float4x4 WorldView;
 float4x4 Projection;
 float4 vGlowColor = {1.0, 0.8, 0.35, 0.6};
@@ -38,14 +38,6 @@ technique Glow
 
 vertex_shader GlowVS {
   void main() {
-    // A ground mark has no normals: its picture, where it lies.
-    if (dot(iNormal, iNormal) == 0.0) {
-      gl_Position = iPosition * d3d_WorldViewProj;
-      vTexCoord0 = iTexCoord0;
-      vTexCoord1 = vec4(1.0);
-      return;
-    }
-    vTexCoord1 = vec4(0.0);
     vec4 viewPosition = iPosition * WorldView;
     vec3 normal = (vec4(iNormal, 0.0) * WorldView).xyz;
     float normalLength = length(normal);
@@ -60,5 +52,32 @@ vertex_shader GlowVS {
 }
 
 pixel_shader GlowPS {
-  void main() { oColor = vTexCoord1.x > 0.5 ? texture(GlowMarkSampler, vTexCoord0.xy) : vDiffuse; }
+  void main() { oColor = vDiffuse; }
+}
+
+technique GlowMark
+{
+    pass P0
+    {
+        VertexShader = GlowMarkVS;
+        PixelShader = GlowMarkPS;
+        ZEnable = True;
+        ZWriteEnable = False;
+        ZFunc = LessEqual;
+        CullMode = None;
+        AlphaBlendEnable = True;
+        SrcBlend = SrcAlpha;
+        DestBlend = One;
+    }
+}
+
+vertex_shader GlowMarkVS {
+  void main() {
+    gl_Position = iPosition * d3d_WorldViewProj;
+    vTexCoord0 = iTexCoord0;
+  }
+}
+
+pixel_shader GlowMarkPS {
+  void main() { oColor = texture(GlowMarkSampler, vTexCoord0.xy); }
 }

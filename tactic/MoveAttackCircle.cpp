@@ -96,6 +96,14 @@ void CMoveAttackCircle::Update(float elapsedMs) {
 }
 
 void CMoveAttackCircle::Render() {
-  if (!m_bShown) return;
+  if (!m_bShown || m_nMarks == 0) return;
+  // "glow" also lights models with its first technique; the marks draw with "GlowMark"
+  // when the effect has it, and then choose the technique that was chosen before.
+  CEffect* effect = m_Marks[0]->GetEffect();
+  ID3DXEffect* d3dx = effect != nullptr ? effect->GetD3DXEffect() : nullptr;
+  const D3DXHANDLE mark = d3dx != nullptr ? effect->GetTechniqueByName("GlowMark") : nullptr;
+  const D3DXHANDLE before = mark != nullptr ? d3dx->GetCurrentTechnique() : nullptr;
+  if (mark != nullptr) effect->SetTechnique(mark);
   for (std::size_t k = 0; k < m_nMarks; ++k) m_Marks[k]->Render();
+  if (mark != nullptr && before != nullptr) effect->SetTechnique(before);
 }

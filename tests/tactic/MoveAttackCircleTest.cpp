@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "tests/render/FunctionHeightMap.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -114,4 +116,71 @@ TEST_F(MoveAttackCircleTest, ANewPlayRestartsWithItsPictureAndAtMostSixteenMarks
   EXPECT_TRUE(circle.IsShown());
   circle.Update(step);
   EXPECT_FALSE(circle.IsShown());
+}
+
+namespace {
+
+constexpr unsigned kMarkSide = 128;
+
+// The content's "glow" with its generated pictures, seen from 6 above the origin: the point
+// (x, 0, z) lands at (0.5 + x / 12, 0.5 - z / 12) of the target.
+class MoveAttackCircleDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_DEVICE(m_Env);
+    const std::string generated = std::string(CORVANEX_BINARY_DIR) + "/generated-content/";
+    m_Env.Add("glow.fx", ContentFile("Glow.fx"));
+    for (int frame = 0; frame < 12; ++frame) {
+      const std::string number = (frame < 10 ? "00" : "0") + std::to_string(frame);
+      for (const char* picture : {"glowmove", "glowattack"})
+        m_Env.Add(picture + number + ".tga", ReadWholeFile(generated + picture + number + ".tga"));
+    }
+    m_Env.Mount();
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 6, 0), at(0, 0, 0), up(0, 0, 1);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 100.0f);
+    CCamera* camera = CSingleton<CCamera>::Instance();
+    camera->SetViewMatrix(view);
+    camera->SetProjectionMatrix(projection);
+    m_pCircle = std::make_unique<CMoveAttackCircle>();
+    m_pCircle->SetMarks();
+  }
+
+  // The colour on the first frame's ring, a little right of the mark's centre.
+  std::uint32_t SeenOnRing() {
+    m_pCircle->Update(0.0f);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    m_pCircle->Render();
+    g_pD3DDevice->EndScene();
+    const ST_PIXELS pixels = m_Env.ReadBack();
+    return pixels.At(static_cast<unsigned>((0.5f + 1.05f / 12.0f) * kMarkSide), kMarkSide / 2);
+  }
+
+  CRenderTestEnv m_Env{kMarkSide, kMarkSide};
+  std::unique_ptr<CFunctionHeightMap> m_pGround = std::make_unique<CFunctionHeightMap>(MarkFlatGround);
+  std::unique_ptr<CMoveAttackCircle> m_pCircle;
+};
+
+int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+
+}  // namespace
+
+TEST_F(MoveAttackCircleDrawTest, TheMoveGlowIsBlueTheAttackGlowRedAndAnEndedPlayNothing) {
+  CSimpleStack<D3DXVECTOR2> centre(1);
+  centre.Push(D3DXVECTOR2(0, 0));
+  m_pCircle->ShowMove(centre);
+  const std::uint32_t move = SeenOnRing();
+  EXPECT_GT(Channel(move, 0), 128) << std::hex << move;
+  EXPECT_GT(Channel(move, 0), Channel(move, 16) + 64) << std::hex << move;
+
+  m_pCircle->ShowAttack(centre);
+  const std::uint32_t attack = SeenOnRing();
+  EXPECT_GT(Channel(attack, 16), 128) << std::hex << attack;
+  EXPECT_GT(Channel(attack, 16), Channel(attack, 0) + 64) << std::hex << attack;
+
+  m_pCircle->Update(1000.0f);
+  EXPECT_FALSE(m_pCircle->IsShown());
+  EXPECT_EQ(SeenOnRing(), 0xFF000000u);
 }
