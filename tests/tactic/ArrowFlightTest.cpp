@@ -2,6 +2,7 @@
 // target with the trail fed only for the flight's time, and the trail left to fade after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "tactic/Arrow.h"
 #include "tactic/ArrowArc.h"
 #include "tests/mesh/ParticleTestEnv.h"
+#include "tests/support/ContentFile.h"
+#include "tests/tactic/DemoParticles.h"
 
 namespace {
 
@@ -74,6 +77,8 @@ class ArrowFlightTest : public testing::Test {
     // 2000 particles a second that live a tenth of a second.
     m_Env.Add("trail.psp", PspText({{"MinQuantity", "2000"}, {"MaxQuantity", "2000"}, {"MinPartLifeTime", "0.1"},
                                     {"MaxPartLifeTime", "0.1"}}));
+    // Stored lower-cased, as the content build stores every name.
+    m_Env.Add("particles/arrowtrail.psp", ContentFile("particles/ArrowTrail.psp") + DEMO_PARTICLES_UNDRAWN);
     m_Env.Mount();
     m_pArrow = std::make_unique<ArrowAtPlace>(D3DXVECTOR3(0, 0, 0), "trail.psp");
   }
@@ -134,4 +139,24 @@ TEST_F(ArrowFlightTest, TheFlightStartsAtTheReleasePointInTheShootersPlace) {
 
 TEST_F(ArrowFlightTest, AMissingTrailDefinitionIsRefused) {
   EXPECT_ANY_THROW(ArrowAtPlace(D3DXVECTOR3(0, 0, 0), "none.psp"));
+}
+
+TEST_F(ArrowFlightTest, TheDemoTrailMarksTheFlightAndFadesAfterTheLanding) {
+  ArrowAtPlace arrow(D3DXVECTOR3(0, 1, 0), "particles/ArrowTrail.psp");
+  arrow.LaunchTo(D3DXVECTOR3(0, 1, 100));
+  for (int i = 0; i < 10 && arrow.IsFlying(); ++i) arrow.Update(FIXED_STEP_MS);
+  ASSERT_FALSE(arrow.IsFlying());
+  NParticleSystem::CParticleSystem* trail = arrow.GetTrail();
+  // Wisps all along the way, from the shooter to the target.
+  ASSERT_GT(trail->GetAliveCount(), 50);
+  float nearest = 100.0f;
+  float farthest = 0.0f;
+  for (const NParticleSystem::CParticle& wisp : trail->GetAlive()) {
+    nearest = std::min(nearest, wisp.m_vPosition.z);
+    farthest = std::max(farthest, wisp.m_vPosition.z);
+  }
+  EXPECT_LT(nearest, 5.0f);
+  EXPECT_GT(farthest, 95.0f);
+  for (int i = 0; i < 30; ++i) arrow.Update(FIXED_STEP_MS);
+  EXPECT_EQ(trail->GetAliveCount(), 0);
 }
