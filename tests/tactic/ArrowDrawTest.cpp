@@ -80,7 +80,7 @@ class ArrowDrawTest : public SkinDrawTest {
 
 }  // namespace
 
-TEST_F(ArrowDrawTest, TheArrowSitsInTheHandThenFliesAndComesBack) {
+TEST_F(ArrowDrawTest, TheArrowSitsInTheHandThenFliesAndComesBackAndWithoutItsPartNothingShows) {
   SkinMeshObject model("archer.skm;1;archer.ska", "skin");
   model.UpdateNow();
   auto arrow = std::make_unique<ArrowOfShooter>(&model, ARROW_PART);
@@ -119,18 +119,16 @@ TEST_F(ArrowDrawTest, TheArrowSitsInTheHandThenFliesAndComesBack) {
   arrow.reset();
   shot = DrawModel(model, "arrow_model_with_part");
   EXPECT_TRUE(DrawnAt(shot, -2, -2, 10));
-}
 
-TEST_F(ArrowDrawTest, AnArrowWithoutItsPartDrawsNothing) {
-  SkinMeshObject model("archer.skm;1;archer.ska", "skin");
-  model.UpdateNow();
-  for (int part : {0, 7, -1}) {  // the skeleton part is no arrow; 7 and -1 do not exist
-    ArrowOfShooter arrow(&model, part);
-    EXPECT_TRUE(arrow.GetParts().empty()) << part;
-    const ST_PIXELS shot = Draw(arrow, "arrow_without_part");
+  // An arrow without its part draws nothing, in the hand or in flight: the skeleton part is
+  // no arrow, 7 and -1 do not exist.
+  for (int part : {0, 7, -1}) {
+    ArrowOfShooter bare(&model, part);
+    EXPECT_TRUE(bare.GetParts().empty()) << part;
+    shot = Draw(bare, "arrow_without_part");
     for (float x : {-2.0f, 0.0f, 2.0f}) EXPECT_FALSE(DrawnAt(shot, x, -2, 10)) << part;
-    arrow.LaunchTo(D3DXVECTOR3(10, -2, 10));
-    arrow.Update(10.0f);
-    EXPECT_FALSE(DrawnAt(Draw(arrow, "arrow_without_part_flying"), 1, -2, 10)) << part;
+    bare.LaunchTo(D3DXVECTOR3(10, -2, 10));
+    bare.Update(10.0f);
+    EXPECT_FALSE(DrawnAt(Draw(bare, "arrow_without_part_flying"), 1, -2, 10)) << part;
   }
 }
