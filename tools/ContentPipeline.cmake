@@ -85,14 +85,14 @@ endforeach()
 # static models (name.gdl).
 set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
 set(_model_sources "")
-foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
         HouseGizmo HouseContour TownContour TownContourCollision)
   list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
   COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
-          Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+          Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
           HouseGizmo HouseContour TownContour TownContourCollision
   DEPENDS corvanex-modelgen
   COMMENT "Generating the demo models"
@@ -117,7 +117,7 @@ macro(corvanex_convert_skinned)
   endforeach()
 endmacro()
 corvanex_convert_skinned(heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
-                         WarriorAppearance:WarriorAppearance)
+                         WarriorAppearance:WarriorAppearance creatureArcher:Archer)
 foreach(_scenery Tree House Town Continent1Borders Castle CastleGate Cart Banner HouseGizmo HouseContour TownContour
         TownContourCollision)
   add_custom_command(
