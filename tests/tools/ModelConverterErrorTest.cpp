@@ -99,16 +99,22 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
   const struct {
     const char* m_pName;
     int m_nBones, m_nFrames;
-    const char* m_pLastClip;
+    const char* m_pLastClips;  // the world map's clips keep their frames; the battle's follow
     float m_fMinHeight, m_fMaxHeight;
-  } figures[] = {{"heroWarrior", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.1f},
-                 {"heroMage", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.4f},
-                 {"heroValkyrie", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.4f},
-                 {"creatureWolf", 16, 154, "death 123 153", 0.7f, 1.1f}};
+    std::size_t m_nParts;  // sub-objects: the body, and the archer's arrow
+  } figures[] = {
+      {"heroWarrior", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
+       1.8f, 2.1f, 1},
+      {"heroMage", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
+       1.8f, 2.4f, 1},
+      {"heroValkyrie", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
+       1.8f, 2.4f, 1},
+      {"creatureWolf", 16, 283, "death 123 153\ndefence 154 184\ncast 185 221\nvictory 222 282\n", 0.7f, 1.1f, 1},
+      {"creatureArcher", 18, 415, "victory 308 368\nshoot 369 414\n", 1.8f, 2.1f, 2}};
   for (const auto& figure : figures) {
     const ST_PARSED_SKM mesh = CModelFileParser::ParseSkm(folder + figure.m_pName + "0.skm");
     const std::vector<ST_PARSED_TRACK> tracks = CModelFileParser::ParseSka(folder + figure.m_pName + ".ska");
-    ASSERT_EQ(mesh.m_Skeletons.size(), 1u) << figure.m_pName;
+    ASSERT_EQ(mesh.m_Skeletons.size(), figure.m_nParts) << figure.m_pName;
     EXPECT_EQ(mesh.m_Skeletons[0].m_RangeSizes.size(), static_cast<std::size_t>(figure.m_nBones)) << figure.m_pName;
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].m_nKeysPerFrame, figure.m_nBones) << figure.m_pName;
@@ -119,7 +125,7 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
     std::ifstream clips(folder + figure.m_pName + ".clips");
     std::stringstream text;
     text << clips.rdbuf();
-    EXPECT_NE(text.str().find(figure.m_pLastClip), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(figure.m_pLastClips), std::string::npos) << text.str();
   }
   for (const char* scenery : {"Tree", "House", "Town"}) {
     const ST_PARSED_GDL model = CModelFileParser::ParseGdl(folder + scenery + ".gdl");

@@ -107,7 +107,7 @@ TEST(ModelGameReaders, PoseTheConvertedFigureAsTheSceneDoes) {
 
 TEST(ModelGameReaders, AcceptEveryDemoModel) {
   const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
-  for (const char* figure : {"heroWarrior", "heroMage", "heroValkyrie", "creatureWolf"}) {
+  for (const char* figure : {"heroWarrior", "heroMage", "heroValkyrie", "creatureWolf", "creatureArcher"}) {
     const std::vector<char> meshBytes = ReadBytes(folder + figure + "0.skm");
     const std::vector<char> trackBytes = ReadBytes(folder + figure + ".ska");
     NSkinAnimation::ST_SKM_CONTENTS mesh;
@@ -143,7 +143,8 @@ TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherw
   const struct {
     const char* m_pName;
     float m_fWalkTravel;  // per loop of the walk clip, in model units
-  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"creatureWolf", 1.4f}};
+  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"creatureWolf", 1.4f},
+                 {"creatureArcher", 2.2f}};
   for (const auto& figure : figures) {
     SCOPED_TRACE(figure.m_pName);
     const std::vector<char> text = ReadBytes(folder + figure.m_pName + ".trk");
@@ -178,4 +179,42 @@ TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherw
     }
     EXPECT_GE(seen, 4);
   }
+}
+
+// The archer's arrow is the second sub-object of its model, bound to the right hand: it hangs
+// beside the leg while the archer stands and points straight ahead, at the height of the
+// shoulders and in front of the body, at the shot's release frame.
+TEST(ModelGameReaders, TheArchersArrowIsAPartOfItsOwnThatPointsAheadAtTheRelease) {
+  const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
+  const std::vector<char> meshBytes = ReadBytes(folder + "creatureArcher0.skm");
+  const std::vector<char> trackBytes = ReadBytes(folder + "creatureArcher.ska");
+  const NSkinAnimation::ST_SKM_CONTENTS mesh = ReadSkm("creatureArcher", meshBytes);
+  const NSkinAnimation::SkinTrackList tracks =
+      NSkinAnimation::CSkinTrack::ReadTracks("creatureArcher", trackBytes.data(), trackBytes.size());
+  ASSERT_EQ(mesh.m_Skeletons.size(), 2u);
+  EXPECT_LT(mesh.m_Skeletons[1].m_Output.size(), mesh.m_Skeletons[0].m_Output.size() / 5);
+
+  struct ST_EXTENT {
+    D3DXVECTOR3 m_Min{1e9f, 1e9f, 1e9f}, m_Max{-1e9f, -1e9f, -1e9f}, m_Mean{0, 0, 0};
+  };
+  const auto extent = [&](int frame, std::size_t part) {
+    ST_EXTENT e;
+    const auto posed = Skin(mesh, tracks, frame).at(part);
+    for (const auto& v : posed) {
+      e.m_Min = {std::min(e.m_Min.x, v.m_vPosition.x), std::min(e.m_Min.y, v.m_vPosition.y), std::min(e.m_Min.z, v.m_vPosition.z)};
+      e.m_Max = {std::max(e.m_Max.x, v.m_vPosition.x), std::max(e.m_Max.y, v.m_vPosition.y), std::max(e.m_Max.z, v.m_vPosition.z)};
+      e.m_Mean += v.m_vPosition / static_cast<float>(posed.size());
+    }
+    return e;
+  };
+  // Frame 0 (standing) and 396 (the release key of the clip "shoot", 369 - 414).
+  const ST_EXTENT hanging = extent(0, 1), aimed = extent(396, 1), body = extent(396, 0);
+  EXPECT_GT(hanging.m_Max.y - hanging.m_Min.y, 0.6f);
+  EXPECT_LT(hanging.m_Max.z - hanging.m_Min.z, 0.25f);
+  EXPECT_GT(aimed.m_Max.z - aimed.m_Min.z, 0.6f);
+  EXPECT_LT(aimed.m_Max.y - aimed.m_Min.y, 0.15f);
+  EXPECT_GT(aimed.m_Mean.y, 1.1f);
+  EXPECT_LT(aimed.m_Mean.y, 1.7f);
+  // The figures face -z in the game's space.
+  EXPECT_LT(aimed.m_Mean.z, body.m_Mean.z - 0.3f);
 }
