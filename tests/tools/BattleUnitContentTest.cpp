@@ -172,9 +172,10 @@ TEST_F(BattleUnitContentTest, EveryUnitPlaysClipsOfItsModelsAndCarriesWhatTheBat
       const std::string bytes = Read(mesh.substr(0, mesh.rfind('.')) + "0.skm");
       const NSkinAnimation::ST_SKM_CONTENTS contents = NSkinAnimation::ReadSkmContents(
           mesh, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-      // The arrow is a part of its own: neither missing nor the whole body.
-      EXPECT_GE(part, 1) << line;
-      EXPECT_LT(part, static_cast<int>(contents.m_Skeletons.size())) << line;
+      // The arrow is a rigid part of its own: a matrix sub-object, which come after the
+      // skeleton ones.
+      EXPECT_GE(part, static_cast<int>(contents.m_Skeletons.size())) << line;
+      EXPECT_LT(part, static_cast<int>(contents.m_Skeletons.size() + contents.m_Matrices.size())) << line;
       ++shots;
       continue;
     }

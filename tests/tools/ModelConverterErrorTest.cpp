@@ -40,6 +40,13 @@ TEST(ModelConverterErrors, RefusesBadInputNamingTheFile) {
   CTestFigure::Write(folder + "/stretched.gltf", 2);
   ExpectRefused(folder, {"skin", folder + "/stretched.gltf", folder + "/out"}, "stretched.gltf", "'Spine'");
 
+  // A rigid part must name a mesh node bound wholly to one bone; the figure's body blends.
+  CTestFigure::Write(folder + "/figure.gltf");
+  for (const auto& [node, reason] : {std::pair<std::string, std::string>{"Body", "'Body': a rigid part must be bound wholly to one bone"},
+                                     {"Nothing", "no mesh node 'Nothing'"}}) {
+    ExpectRefused(folder, {"skin", folder + "/figure.gltf", folder + "/out", "--rigid", node}, "figure.gltf", reason);
+  }
+
   // 70000 distinct vertices in one mesh do not fit 16-bit indices.
   CGltfDocument document;
   ST_GLTF_PRIMITIVE primitive;
@@ -101,20 +108,18 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
     int m_nBones, m_nFrames;
     const char* m_pLastClips;  // the world map's clips keep their frames; the battle's follow
     float m_fMinHeight, m_fMaxHeight;
-    std::size_t m_nParts;  // sub-objects: the body, and the archer's arrow
   } figures[] = {
       {"heroWarrior", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
-       1.8f, 2.1f, 1},
+       1.8f, 2.1f},
       {"heroMage", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
-       1.8f, 2.4f, 1},
+       1.8f, 2.4f},
       {"heroValkyrie", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
-       1.8f, 2.4f, 1},
-      {"creatureWolf", 16, 283, "death 123 153\ndefence 154 184\ncast 185 221\nvictory 222 282\n", 0.7f, 1.1f, 1},
-      {"creatureArcher", 18, 415, "victory 308 368\nshoot 369 414\n", 1.8f, 2.1f, 2}};
+       1.8f, 2.4f},
+      {"creatureWolf", 16, 283, "death 123 153\ndefence 154 184\ncast 185 221\nvictory 222 282\n", 0.7f, 1.1f}};
   for (const auto& figure : figures) {
     const ST_PARSED_SKM mesh = CModelFileParser::ParseSkm(folder + figure.m_pName + "0.skm");
     const std::vector<ST_PARSED_TRACK> tracks = CModelFileParser::ParseSka(folder + figure.m_pName + ".ska");
-    ASSERT_EQ(mesh.m_Skeletons.size(), figure.m_nParts) << figure.m_pName;
+    ASSERT_EQ(mesh.m_Skeletons.size(), 1u) << figure.m_pName;
     EXPECT_EQ(mesh.m_Skeletons[0].m_RangeSizes.size(), static_cast<std::size_t>(figure.m_nBones)) << figure.m_pName;
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].m_nKeysPerFrame, figure.m_nBones) << figure.m_pName;

@@ -15,7 +15,8 @@ class CHeroModels {
   // The archer: the heroes' figure and clips in green and leather with a bow in the left
   // hand and an arrow in the right, plus the clip "shoot" (1.5 s: the bow comes up, the
   // string is drawn, the arrow leaves at 0.9 s, the arms come down). The arrow is a part of
-  // its own (sub-object kArcherArrowPart of the converted model) so that a shooter can hide
+  // its own, the mesh node "Archer.Arrow" bound to the right hand, which the build converts
+  // into a rigid part: sub-object kArcherArrowPart of the model, so that a shooter can hide
   // it and fly it.
   static void Archer(CGltfDocument& document);
   static constexpr int kArcherArrowPart = 1;

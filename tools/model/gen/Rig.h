@@ -5,7 +5,8 @@
 // document as joint nodes, one skinned mesh node per part (the body, then any further
 // parts in the order they were added) and one animation per clip, sampled at 15 keys per
 // second with linear interpolation. The model converter makes each mesh node its own
-// sub-object, so a part (an arrow, say) can be drawn or hidden apart from the body.
+// sub-object (a part bound to one bone can be made a rigid one with its --rigid option), so
+// a part (an arrow, say) can be drawn or hidden apart from the body.
 #include <functional>
 #include <string>
 #include <vector>
