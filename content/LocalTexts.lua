@@ -6,4 +6,6 @@ LocalTexts = {
   Ok = "OK",
   Cancel = "Cancel",
   Loading = "Loading...",
+  -- Before the number of a critical blow in battle.
+  tCriticalHit = "Critical!",
 }

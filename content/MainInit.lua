@@ -48,6 +48,9 @@ DoFile("Journal")
 DoFile("gui/TestScreen")
 -- The armies, the world figures' clips and the banners (after the test screen's Unit table).
 DoFile("armys")
+-- The units of the battle: their clips and numbers (after armys, which gives the wolf's
+-- world map sets).
+DoFile("Units")
 -- The town's figures (smith, dog) and its scripted objects (the gate).
 DoFile("TownFigures")
 DoFile("SAO")

@@ -11,6 +11,7 @@
 
 #include "platform/D3DX9Math.h"
 #include "render/RenderObject.h"
+#include "tactic/GexField.h"
 
 class CGroundPlane;
 
@@ -20,7 +21,7 @@ class GexView : public CRenderObject {
   using CellCentre = std::function<D3DXVECTOR2(std::size_t)>;
 
   // Half the distance between two cell centres of one column.
-  static constexpr float HEX_APOTHEM = 4.2f;
+  static constexpr float HEX_APOTHEM = CGexField::A;
 
   // tiles: the pool's size; effect: a shared effect, or none when empty. The last flag is
   // not used.
@@ -29,7 +30,8 @@ class GexView : public CRenderObject {
   GexView(const GexView&) = delete;
   GexView& operator=(const GexView&) = delete;
 
-  // A tile on every flagged cell of the battle field (one byte per cell, in cell order).
+  // A tile on every flagged cell of the battle field (one byte per cell, in cell order);
+  // without a field nothing is shown.
   void SetCells(const std::uint8_t* flags);
   // The same over any cell table: cellCount flags and where each cell's centre lies.
   void SetCells(const std::uint8_t* flags, std::size_t cellCount, const CellCentre& centreOf);

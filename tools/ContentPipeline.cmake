@@ -85,31 +85,38 @@ endforeach()
 # static models (name.gdl).
 set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
 set(_model_sources "")
-foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
         HouseGizmo HouseContour TownContour TownContourCollision)
   list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
   COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
-          Wolf Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+          Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
           HouseGizmo HouseContour TownContour TownContourCollision
   DEPENDS corvanex-modelgen
   COMMENT "Generating the demo models"
   VERBATIM)
 # Each NAME:SOURCE pair: corvanex-model turns SOURCE.gltf into the skinned model files
 # NAME0.skm, NAME.ska, NAME.trk and NAME.clips (a macro: the outputs join _generated_files).
+# NAME:SOURCE:NODE makes the mesh node NODE a rigid part (a matrix sub-object).
 macro(corvanex_convert_skinned)
   foreach(_figure ${ARGN})
     string(REPLACE ":" ";" _pair ${_figure})
     list(GET _pair 0 _name)
     list(GET _pair 1 _source)
+    set(_rigid "")
+    list(LENGTH _pair _fields)
+    if(_fields GREATER 2)
+      list(GET _pair 2 _node)
+      set(_rigid --rigid ${_node})
+    endif()
     set(_base ${_generated_dir}/${_name})
     set(_outputs ${_base}0.skm ${_base}.ska ${_base}.trk ${_base}.clips)
     add_custom_command(
       OUTPUT ${_outputs}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
-      COMMAND $<TARGET_FILE:corvanex-model> skin ${_model_sources_dir}/${_source}.gltf ${_base}
+      COMMAND $<TARGET_FILE:corvanex-model> skin ${_model_sources_dir}/${_source}.gltf ${_base} ${_rigid}
       DEPENDS corvanex-model ${_model_sources_dir}/${_source}.gltf
       COMMENT "Converting the skinned model ${_name}"
       VERBATIM)
@@ -117,7 +124,7 @@ macro(corvanex_convert_skinned)
   endforeach()
 endmacro()
 corvanex_convert_skinned(heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
-                         WarriorAppearance:WarriorAppearance)
+                         WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow)
 foreach(_scenery Tree House Town Continent1Borders Castle CastleGate Cart Banner HouseGizmo HouseContour TownContour
         TownContourCollision)
   add_custom_command(

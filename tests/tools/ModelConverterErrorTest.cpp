@@ -40,6 +40,13 @@ TEST(ModelConverterErrors, RefusesBadInputNamingTheFile) {
   CTestFigure::Write(folder + "/stretched.gltf", 2);
   ExpectRefused(folder, {"skin", folder + "/stretched.gltf", folder + "/out"}, "stretched.gltf", "'Spine'");
 
+  // A rigid part must name a mesh node bound wholly to one bone; the figure's body blends.
+  CTestFigure::Write(folder + "/figure.gltf");
+  for (const auto& [node, reason] : {std::pair<std::string, std::string>{"Body", "'Body': a rigid part must be bound wholly to one bone"},
+                                     {"Nothing", "no mesh node 'Nothing'"}}) {
+    ExpectRefused(folder, {"skin", folder + "/figure.gltf", folder + "/out", "--rigid", node}, "figure.gltf", reason);
+  }
+
   // 70000 distinct vertices in one mesh do not fit 16-bit indices.
   CGltfDocument document;
   ST_GLTF_PRIMITIVE primitive;
@@ -99,12 +106,16 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
   const struct {
     const char* m_pName;
     int m_nBones, m_nFrames;
-    const char* m_pLastClip;
+    const char* m_pLastClips;  // the world map's clips keep their frames; the battle's follow
     float m_fMinHeight, m_fMaxHeight;
-  } figures[] = {{"heroWarrior", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.1f},
-                 {"heroMage", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.4f},
-                 {"heroValkyrie", 18, 194, "rankchange 123 162\nwalkback 163 193", 1.8f, 2.4f},
-                 {"creatureWolf", 16, 154, "death 123 153", 0.7f, 1.1f}};
+  } figures[] = {
+      {"heroWarrior", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
+       1.8f, 2.1f},
+      {"heroMage", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
+       1.8f, 2.4f},
+      {"heroValkyrie", 18, 369, "walkback 163 193\ndefence 194 224\ndeath 225 270\ncast 271 307\nvictory 308 368\n",
+       1.8f, 2.4f},
+      {"creatureWolf", 16, 283, "death 123 153\ndefence 154 184\ncast 185 221\nvictory 222 282\n", 0.7f, 1.1f}};
   for (const auto& figure : figures) {
     const ST_PARSED_SKM mesh = CModelFileParser::ParseSkm(folder + figure.m_pName + "0.skm");
     const std::vector<ST_PARSED_TRACK> tracks = CModelFileParser::ParseSka(folder + figure.m_pName + ".ska");
@@ -119,7 +130,7 @@ TEST(ModelConverterErrors, DemoModelsOfTheContentBuildAreWhole) {
     std::ifstream clips(folder + figure.m_pName + ".clips");
     std::stringstream text;
     text << clips.rdbuf();
-    EXPECT_NE(text.str().find(figure.m_pLastClip), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(figure.m_pLastClips), std::string::npos) << text.str();
   }
   for (const char* scenery : {"Tree", "House", "Town"}) {
     const ST_PARSED_GDL model = CModelFileParser::ParseGdl(folder + scenery + ".gdl");

@@ -14,6 +14,7 @@
 #include "mesh/GdlReader.h"
 #include "mesh/SkeletonSkinning.h"
 #include "mesh/SkinTrack.h"
+#include "mesh/SkinTrackList.h"
 #include "mesh/SkmReader.h"
 #include "mesh/TrackText.h"
 #include "tests/support/TempDir.h"
@@ -107,7 +108,7 @@ TEST(ModelGameReaders, PoseTheConvertedFigureAsTheSceneDoes) {
 
 TEST(ModelGameReaders, AcceptEveryDemoModel) {
   const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
-  for (const char* figure : {"heroWarrior", "heroMage", "heroValkyrie", "creatureWolf"}) {
+  for (const char* figure : {"heroWarrior", "heroMage", "heroValkyrie", "creatureWolf", "creatureArcher"}) {
     const std::vector<char> meshBytes = ReadBytes(folder + figure + "0.skm");
     const std::vector<char> trackBytes = ReadBytes(folder + figure + ".ska");
     NSkinAnimation::ST_SKM_CONTENTS mesh;
@@ -143,7 +144,8 @@ TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherw
   const struct {
     const char* m_pName;
     float m_fWalkTravel;  // per loop of the walk clip, in model units
-  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"creatureWolf", 1.4f}};
+  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"creatureWolf", 1.4f},
+                 {"creatureArcher", 2.2f}};
   for (const auto& figure : figures) {
     SCOPED_TRACE(figure.m_pName);
     const std::vector<char> text = ReadBytes(folder + figure.m_pName + ".trk");
@@ -178,4 +180,60 @@ TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherw
     }
     EXPECT_GE(seen, 4);
   }
+}
+
+// The archer's arrow is a rigid part of its own (its first matrix sub-object, after the
+// body's skeleton: sub-object 1) on a track of its own. Drawn as the game draws it (its
+// bone's key matrix times diag(-1, -1, -1, 1)) it hangs from the right hand beside the leg
+// while the archer stands, and points straight ahead at the height of the shoulders, in
+// front of the body, at the shot's release frame.
+TEST(ModelGameReaders, TheArchersArrowIsARigidPartInTheRightHandAimedAtTheRelease) {
+  const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
+  const std::vector<char> meshBytes = ReadBytes(folder + "creatureArcher0.skm");
+  const std::vector<char> trackBytes = ReadBytes(folder + "creatureArcher.ska");
+  const NSkinAnimation::ST_SKM_CONTENTS mesh = ReadSkm("creatureArcher", meshBytes);
+  const NSkinAnimation::SkinTrackList tracks =
+      NSkinAnimation::CSkinTrack::ReadTracks("creatureArcher", trackBytes.data(), trackBytes.size());
+  ASSERT_EQ(mesh.m_Skeletons.size(), 1u);
+  ASSERT_EQ(mesh.m_Matrices.size(), 1u);
+  const NSkinAnimation::ST_MATRIX_RECORD& arrow = mesh.m_Matrices[0];
+  ASSERT_EQ(tracks.size(), 2u);
+  ASSERT_EQ(arrow.m_nTrackIndex, 1u);
+  EXPECT_EQ(tracks[1].m_nKeysPerFrame, 1);
+  EXPECT_EQ(tracks[1].m_nFrameCount, tracks[0].m_nFrameCount);
+  EXPECT_FALSE(arrow.m_Indices.empty());
+
+  struct ST_EXTENT {
+    D3DXVECTOR3 m_Min{1e9f, 1e9f, 1e9f}, m_Max{-1e9f, -1e9f, -1e9f}, m_Mean{0, 0, 0};
+  };
+  const auto extent = [&](int frame) {
+    D3DXMATRIX negate, part;
+    D3DXMatrixScaling(&negate, -1.0f, -1.0f, -1.0f);
+    const D3DXMATRIX bone = NSkinAnimation::BoneMatrix(tracks[1].Key(tracks[1].FirstKeyOfFrame(frame)));
+    D3DXMatrixMultiply(&part, &bone, &negate);
+    ST_EXTENT e;
+    for (const NSkinAnimation::ST_SKIN_VERTEX& v : arrow.m_Vertices) {
+      D3DXVECTOR3 p;
+      D3DXVec3TransformCoord(&p, &v.m_vPosition, &part);
+      e.m_Min = {std::min(e.m_Min.x, p.x), std::min(e.m_Min.y, p.y), std::min(e.m_Min.z, p.z)};
+      e.m_Max = {std::max(e.m_Max.x, p.x), std::max(e.m_Max.y, p.y), std::max(e.m_Max.z, p.z)};
+      e.m_Mean += p / static_cast<float>(arrow.m_Vertices.size());
+    }
+    return e;
+  };
+  // Standing (frame 0): beside the right leg (x -0.25 in the model), from the hand down.
+  const ST_EXTENT hanging = extent(0);
+  EXPECT_GT(hanging.m_Min.x, -0.5f);
+  EXPECT_LT(hanging.m_Max.x, -0.1f);
+  EXPECT_GT(hanging.m_Min.y, 0.05f);
+  EXPECT_LT(hanging.m_Max.y, 1.05f);
+  EXPECT_GT(hanging.m_Max.y - hanging.m_Min.y, 0.6f);
+  EXPECT_LT(hanging.m_Max.z - hanging.m_Min.z, 0.25f);
+  // The release key of the clip "shoot" (369 - 414): level, ahead; the figures face -z.
+  const ST_EXTENT aimed = extent(396);
+  EXPECT_GT(aimed.m_Max.z - aimed.m_Min.z, 0.6f);
+  EXPECT_LT(aimed.m_Max.y - aimed.m_Min.y, 0.15f);
+  EXPECT_GT(aimed.m_Mean.y, 1.1f);
+  EXPECT_LT(aimed.m_Mean.y, 1.7f);
+  EXPECT_LT(aimed.m_Mean.z, MeanZ(mesh, tracks, 396) - 0.3f);
 }

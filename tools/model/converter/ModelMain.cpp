@@ -2,7 +2,10 @@
 // formats the Open Asset Import Library reads) into the game's model files.
 //
 //   corvanex-model gdl IN OUT.gdl [--scale s] [--animated]
-//   corvanex-model skin IN OUT_BASE [--levels n] [--scale s]
+//   corvanex-model skin IN OUT_BASE [--levels n] [--scale s] [--rigid NODE]...
+//
+// --rigid NODE makes the mesh node NODE a rigid part (a matrix sub-object on the one bone
+// its vertices are bound to) instead of a skinned one; it may be given more than once.
 //
 // Errors are printed with the file they concern; the exit code is then 1 (2 for a wrong
 // command line).
@@ -20,7 +23,7 @@ namespace {
 
 const char kUsage[] =
     "usage: corvanex-model gdl IN OUT.gdl [--scale s] [--animated]\n"
-    "       corvanex-model skin IN OUT_BASE [--levels n] [--scale s]\n";
+    "       corvanex-model skin IN OUT_BASE [--levels n] [--scale s] [--rigid NODE]...\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "corvanex-model: %s\n%s", problem.c_str(), kUsage);
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   float scale = 1;
   int levels = 1;
   bool animated = false;
+  std::vector<std::string> rigid;
   for (std::size_t i = 3; i < args.size(); ++i) {
     double value = 0;
     if (args[i] == "--scale" && i + 1 < args.size()) {
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
         return Usage("--levels needs a whole number from 1 to 16");
       }
       levels = static_cast<int>(value);
+    } else if (skin && args[i] == "--rigid" && i + 1 < args.size()) {
+      rigid.push_back(args[++i]);
     } else if (!skin && args[i] == "--animated") {
       animated = true;
     } else {
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (skin) {
-      CSkinConverter::Convert(args[1], args[2], {scale, levels});
+      CSkinConverter::Convert(args[1], args[2], {scale, levels, rigid});
     } else {
       CGdlConverter::Convert(args[1], args[2], {scale, animated});
     }

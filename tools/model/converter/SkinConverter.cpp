@@ -21,10 +21,36 @@ namespace {
 
 using Globals = std::unordered_map<const aiNode*, aiMatrix4x4>;
 
+// A skeleton sub-object bound wholly to one bone as a matrix sub-object on the given
+// track: its points negated (see SkinConverter.h). Returns the bone through bone.
+nModelWrite::ST_SKM_MATRIX RigidPart(const nModelWrite::ST_SKM_SKELETON& skinned, std::uint32_t track,
+                                     const std::string& where, int& bone) {
+  bone = -1;
+  for (std::size_t b = 0; b < skinned.boneRanges.size(); ++b) {
+    if (skinned.boneRanges[b].end == skinned.boneRanges[b].first) continue;
+    if (bone >= 0) bone = -2;
+    if (bone == -1) bone = static_cast<int>(b);
+  }
+  if (bone < 0 || !skinned.twoBones.empty() || !skinned.threeBones.empty() || !skinned.fourBones.empty()) {
+    throw CModelError(where + ": a rigid part must be bound wholly to one bone");
+  }
+  nModelWrite::ST_SKM_MATRIX part;
+  for (std::size_t v = 0; v < skinned.oneBone.size(); ++v) {
+    const nModelWrite::ST_SKM_VEC3& p = skinned.points[skinned.oneBone[v]];
+    const nModelWrite::ST_SKM_VEC3& n = skinned.normals[skinned.oneBone[v]];
+    part.vertices.push_back({{-p.x, -p.y, -p.z}, {-n.x, -n.y, -n.z}, skinned.uv[v][0], skinned.uv[v][1]});
+  }
+  part.indices = skinned.indices;
+  part.materials = skinned.materials;
+  part.trackIndex = track;
+  return part;
+}
+
 class CSkinBuild {
  public:
-  CSkinBuild(const CSceneImport& scene, const CSkeleton& skeleton, float scale, const Globals& bind)
-      : m_Scene(scene), m_Builder(scene, skeleton, scale), m_fScale(scale), m_Bind(bind) {}
+  CSkinBuild(const CSceneImport& scene, const CSkeleton& skeleton, float scale, const Globals& bind,
+             const std::vector<std::string>& rigid)
+      : m_Scene(scene), m_Builder(scene, skeleton, scale), m_fScale(scale), m_Bind(bind), m_Rigid(rigid) {}
 
   void Walk(const aiNode* node, nModelWrite::ST_SKM_FILE& file) {
     bool triangles = false;
@@ -36,8 +62,31 @@ class CSkinBuild {
       CMeshPoser::Pose(m_Scene, mesh, *node, m_Bind, {}, positions, normals);
       for (const aiVector3D& p : positions) Grow(nLeftHanded::Point(p, m_fScale));
     }
-    if (triangles) file.skeletons.push_back(m_Builder.Build(*node, m_Bind));
+    if (triangles) {
+      const std::string name = node->mName.C_Str();
+      if (std::find(m_Rigid.begin(), m_Rigid.end(), name) == m_Rigid.end()) {
+        file.skeletons.push_back(m_Builder.Build(*node, m_Bind));
+      } else {
+        int bone = -1;
+        const auto track = static_cast<std::uint32_t>(m_RigidBones.size() + 1);
+        file.matrices.push_back(RigidPart(m_Builder.Build(*node, m_Bind), track,
+                                          m_Scene.Path() + ": node '" + name + "'", bone));
+        m_RigidBones.push_back(bone);
+        m_RigidFound.push_back(name);
+      }
+    }
     for (unsigned i = 0; i < node->mNumChildren; ++i) Walk(node->mChildren[i], file);
+  }
+
+  // The bone of each rigid part, in the order of their tracks; throws for a rigid part
+  // that names no mesh node.
+  const std::vector<int>& RigidBones() const {
+    for (const std::string& name : m_Rigid) {
+      if (std::find(m_RigidFound.begin(), m_RigidFound.end(), name) == m_RigidFound.end()) {
+        throw CModelError(m_Scene.Path() + ": no mesh node '" + name + "' for a rigid part");
+      }
+    }
+    return m_RigidBones;
   }
 
   std::array<nModelWrite::ST_SKM_VEC3, 8> Box() const { return nModelWrite::MakeSkmBox(m_Min, m_Max); }
@@ -55,6 +104,9 @@ class CSkinBuild {
   CSkinMeshBuilder m_Builder;
   float m_fScale;
   const Globals& m_Bind;
+  const std::vector<std::string>& m_Rigid;
+  std::vector<int> m_RigidBones;
+  std::vector<std::string> m_RigidFound;
   bool m_bAny = false;
   nModelWrite::ST_SKM_VEC3 m_Min, m_Max;
 };
@@ -135,13 +187,29 @@ void CSkinConverter::Convert(const std::string& input, const std::string& output
   sampler.Pose(-1, bind);
 
   nModelWrite::ST_SKM_FILE mesh;
-  CSkinBuild build(scene, skeleton, options.m_fScale, bind);
+  CSkinBuild build(scene, skeleton, options.m_fScale, bind, options.m_RigidParts);
   build.Walk(scene.Scene().mRootNode, mesh);
   mesh.box = build.Box();
 
   nModelWrite::ST_SKA_FILE animation;
   animation.tracks.push_back(SampleTrack(scene, skeleton, sampler, options.m_fScale));
   const std::vector<nModelWrite::ST_SKM_VEC3> root = MoveTravelToRootTrack(sampler.Clips(), animation.tracks.back());
+  // The rigid parts' tracks: their bone's keys (after the travel went to the root track)
+  // with the translation negated.
+  for (const int bone : build.RigidBones()) {
+    const nModelWrite::ST_SKA_TRACK& bones = animation.tracks.front();
+    nModelWrite::ST_SKA_TRACK part;
+    part.keysPerFrame = 1;
+    part.frameCount = bones.frameCount;
+    for (int frame = 0; frame < bones.frameCount; ++frame) {
+      nModelWrite::ST_SKA_KEY key = bones.keys[static_cast<std::size_t>(frame * bones.keysPerFrame + bone)];
+      key.x = -key.x;
+      key.y = -key.y;
+      key.z = -key.z;
+      part.keys.push_back(key);
+    }
+    animation.tracks.push_back(part);
+  }
 
   const std::vector<std::uint8_t> meshBytes = nModelWrite::WriteSkm(mesh);
   for (int level = 0; level < options.m_nLevels; ++level) {

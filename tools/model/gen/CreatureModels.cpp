@@ -97,6 +97,35 @@ void CCreatureModels::Wolf(CGltfDocument& document) {
     Legs(*r, pose, 20 * fall, 30 * fall);
     pose.m_RootShift = {0, -0.3f * fall, 0};
   });
+  // The clips of the battle, after the world map's; none travels. Struck (the impact at
+  // 0.3 s): the wolf shies back with its head low.
+  rig.AddClip("defence", 1.0f, [r](float t, ST_POSE& pose) {
+    const float hit = std::sin(kPi * std::min(1.0f, t / 0.8f));
+    Set(*r, pose, "Body", {6 * hit, 0, 0});
+    Set(*r, pose, "Neck", {25 * hit, 0, 0});
+    Set(*r, pose, "Head", {-10 * hit, 15 * hit, 0});
+    Set(*r, pose, "Tail1", {25 * hit, 0, 0});
+    Legs(*r, pose, -10 * hit, 20 * hit);
+    pose.m_RootShift = {0, -0.05f * hit, -0.1f * hit};
+  });
+  // A howl (its height at 0.6 s): the head goes up, the jaw opens.
+  rig.AddClip("cast", 1.2f, [r](float t, ST_POSE& pose) {
+    const float up = std::sin(kPi * std::min(1.0f, t / 1.2f));
+    Set(*r, pose, "Body", {-10 * up, 0, 0});
+    Set(*r, pose, "Neck", {-45 * up, 0, 0});
+    Set(*r, pose, "Head", {-15 * up, 0, 0});
+    Set(*r, pose, "Jaw", {25 * up, 0, 0});
+    Set(*r, pose, "Tail1", {-20 * up, 0, 0});
+  });
+  // Triumph: two playful hops with a wagging tail.
+  rig.AddClip("victory", 2.0f, [r](float t, ST_POSE& pose) {
+    const float hop = std::fabs(std::sin(kPi * t / 1.0f));
+    Legs(*r, pose, 15 * hop, 25 * hop);
+    Set(*r, pose, "Neck", {-15 * hop, 0, 0});
+    Set(*r, pose, "Tail1", {-25, 30 * std::sin(4 * kPi * t), 0});
+    Set(*r, pose, "Tail2", {0, 30 * std::sin(4 * kPi * t - 0.8f), 0});
+    pose.m_RootShift = {0, 0.12f * hop, 0};
+  });
   CPalette::AddMaterials(document);
   rig.Write(document, "Wolf");
 }

@@ -68,6 +68,58 @@ void Turn(const CRig& rig, ST_POSE& pose, const std::string& bone, const Vec3& t
 // How far a hero walks forward (+z) in one loop of the walk clip.
 constexpr float kHeroWalkTravel = 2.2f;
 
+// A bump that rises from 0 at a to 1 at b, holds, and falls back to 0 from c to d.
+float Bump(float t, float a, float b, float c, float d) { return Smooth((t - a) / (b - a)) * (1 - Smooth((t - c) / (d - c))); }
+
+// The clips of the battle, after the world map's: defence, death, cast and victory. None of
+// them travels: each ends where it began, so they keep their motion in the bones. Their key
+// frames (the impact of a blow, the release of a spell) are named in content/Units.lua.
+void BattleClips(CRig& rig, float weaponLift) {
+  const CRig* r = &rig;
+  // Struck (the impact at 0.3 s): the body flinches back behind raised arms and recovers.
+  rig.AddClip("defence", 1.0f, [r](float t, ST_POSE& pose) {
+    const float hit = Bump(t, 0.05f, 0.3f, 0.45f, 1.0f);
+    Turn(*r, pose, "Chest", {-18 * hit, 0, 0});
+    Turn(*r, pose, "Head", {-12 * hit, 0, 0});
+    Sides(*r, pose, "UpperArm", {-50 * hit, 0, 10}, {-50 * hit, 0, 10});
+    Sides(*r, pose, "Forearm", {-60 * hit, 0, 0}, {-60 * hit, 0, 0});
+    Sides(*r, pose, "Thigh", {-10 * hit, 0, 0}, {12 * hit, 0, 0});
+    Sides(*r, pose, "Shin", {15 * hit, 0, 0}, {5 * hit, 0, 0});
+    pose.m_RootShift = {0, -0.04f * hit, -0.12f * hit};
+  });
+  // Killed (the blow lands at 0.2 s): the knees give, the body falls onto its back (about
+  // the feet) and lies still from 1.2 s on.
+  rig.AddClip("death", 1.5f, [r](float t, ST_POSE& pose) {
+    const float give = Smooth(t / 0.4f), fall = Smooth((t - 0.2f) / 1.0f);
+    Turn(*r, pose, "Root", {-84 * fall, 0, 0});
+    Turn(*r, pose, "Head", {25 * give - 15 * fall, 0, 0});
+    Sides(*r, pose, "UpperArm", {-40 * fall, 0, 25 * fall}, {-30 * fall, 0, 35 * fall});
+    Sides(*r, pose, "Forearm", {-30 * give, 0, 0}, {-20 * give, 0, 0});
+    Sides(*r, pose, "Thigh", {-25 * give + 15 * fall, 0, 0}, {-15 * give + 10 * fall, 0, 0});
+    Sides(*r, pose, "Shin", {40 * give - 25 * fall, 0, 0}, {30 * give - 20 * fall, 0, 0});
+    pose.m_RootShift = {0, -0.1f * give * (1 - fall), 0};
+  });
+  // A spell (released at 0.6 s): both arms rise before the body and thrust forward.
+  rig.AddClip("cast", 1.2f, [r](float t, ST_POSE& pose) {
+    const float rise = Bump(t, 0.0f, 0.5f, 0.75f, 1.2f), thrust = Bump(t, 0.5f, 0.6f, 0.7f, 1.1f);
+    Sides(*r, pose, "UpperArm", {-120 * rise + 30 * thrust, 0, 15 * rise}, {-120 * rise + 30 * thrust, 0, 15 * rise});
+    Sides(*r, pose, "Forearm", {-30 * rise * (1 - thrust), 0, 0}, {-30 * rise * (1 - thrust), 0, 0});
+    Turn(*r, pose, "Chest", {-8 * rise + 14 * thrust, 0, 0});
+    Turn(*r, pose, "Head", {-10 * rise, 0, 0});
+  });
+  // Triumph: the weapon arm goes up twice with a small hop.
+  rig.AddClip("victory", 2.0f, [r, weaponLift](float t, ST_POSE& pose) {
+    const float up = Bump(t, 0.0f, 0.4f, 1.6f, 2.0f), hop = std::fabs(std::sin(kPi * t / 0.8f)) * up;
+    Sides(*r, pose, "UpperArm", {0, 0, 12 + 10 * up}, {-(weaponLift + 10) * up, 0, 10});
+    Sides(*r, pose, "Forearm", {-15 * up, 0, 0}, {-20 * up * (1 - hop), 0, 0});
+    Turn(*r, pose, "Head", {-15 * up, 0, 0});
+    Turn(*r, pose, "Chest", {-6 * up, 0, 0});
+    Sides(*r, pose, "Thigh", {-20 * hop, 0, 0}, {-20 * hop, 0, 0});
+    Sides(*r, pose, "Shin", {35 * hop, 0, 0}, {35 * hop, 0, 0});
+    pose.m_RootShift = {0, 0.08f * hop, 0};
+  });
+}
+
 void Clips(CRig& rig, float attackLift) {
   const CRig* r = &rig;
   rig.AddClip("idle", 2.0f, [r](float t, ST_POSE& pose) {
@@ -111,6 +163,7 @@ void Clips(CRig& rig, float attackLift) {
   // Stepping back: the walk played backwards, travelling -z. Last, so that the frames of the
   // clips before it stay where the clip lists expect them.
   rig.AddClip("walkback", 1.0f, [walk](float t, ST_POSE& pose) { walk(1 - t, pose); });
+  BattleClips(rig, attackLift);
 }
 
 void Finish(CRig& rig, CGltfDocument& document, const std::string& name, float attackLift) {
@@ -189,6 +242,49 @@ void CHeroModels::Mage(CGltfDocument& document) {
   s.Box({-0.25f, 1.0f, 0.06f}, {0.018f, 0.95f, 0.018f}, PAL_WOOD, {rightHand});       // staff
   s.Box({-0.25f, 1.98f, 0.06f}, {0.05f, 0.05f, 0.05f}, PAL_GOLD, {rightHand}, {45, 45, 0});
   Finish(rig, document, "HeroMage", 110);
+}
+
+void CHeroModels::Archer(CGltfDocument& document) {
+  CRig rig(PAL_COUNT);
+  Body(rig, {PAL_LEAF, PAL_LEATHER, PAL_LEAF, PAL_LEATHER, PAL_DARK});
+  CShapeBuilder& s = rig.Shapes();
+  const int head = rig.Bone("Head"), chest = rig.Bone("Chest"), leftHand = rig.Bone("Hand.L");
+  const int rightHand = rig.Bone("Hand.R");
+  s.Box({0, 1.80f, 0.0f}, {0.115f, 0.05f, 0.12f}, PAL_LEAF, {head});                   // hood
+  s.Box({0.12f, 1.45f, -0.16f}, {0.05f, 0.20f, 0.05f}, PAL_LEATHER, {chest}, {0, 0, -20});  // quiver
+  // The bow lies along z in the bind pose, so that it stands upright when the arm is raised
+  // forward; its string is on the archer's side of the stave once raised.
+  s.Box({0.25f, 0.91f, 0.02f}, {0.018f, 0.025f, 0.16f}, PAL_WOOD, {leftHand});
+  for (int end : {1, -1}) {
+    const float z = static_cast<float>(end);
+    s.Box({0.25f, 0.95f, 0.02f + 0.33f * z}, {0.014f, 0.02f, 0.18f}, PAL_WOOD, {leftHand}, {20 * z, 0, 0});
+  }
+  s.Box({0.25f, 1.02f, 0.02f}, {0.004f, 0.004f, 0.50f}, PAL_WHITE, {leftHand});          // string
+  // The arrow hangs from the right hand, nock up, and points forward when the arm is raised.
+  const int arrow = rig.AddPart("Arrow");  // kArcherArrowPart
+  CShapeBuilder& a = rig.Shapes(arrow);
+  a.Box({-0.25f, 0.58f, 0.03f}, {0.008f, 0.34f, 0.008f}, PAL_WOOD, {rightHand});          // shaft
+  a.Box({-0.25f, 0.21f, 0.03f}, {0.02f, 0.04f, 0.006f}, PAL_STEEL, {rightHand});          // head
+  a.Box({-0.25f, 0.86f, 0.03f}, {0.025f, 0.05f, 0.003f}, PAL_WHITE, {rightHand});         // fletching
+  const CRig* r = &rig;
+  Clips(rig, 100);
+  // Shooting: both arms come forward (0 - 0.4 s), the right hand draws the string back to
+  // the chest (0.3 - 0.8 s), the arrow leaves at 0.9 s and the arms come down.
+  rig.AddClip("shoot", 1.5f, [r](float t, ST_POSE& pose) {
+    const float raise = Bump(t, 0.0f, 0.4f, 1.0f, 1.5f);
+    const float draw = Smooth((t - 0.3f) / 0.5f) * (t < 0.9f ? 1.0f : 1 - Smooth((t - 0.9f) / 0.1f));
+    Turn(*r, pose, "UpperArm.L", {-90 * raise, 0, 0});
+    Turn(*r, pose, "UpperArm.R", {-90 * raise, 0, 0});
+    // The forearm bends across the chest; the hand turns back so that the arrow keeps
+    // pointing forward.
+    Turn(*r, pose, "Forearm.R", {0, 0, 80 * draw});
+    Turn(*r, pose, "Hand.R", {0, 0, -80 * draw});
+    Turn(*r, pose, "Chest", {0, 15 * raise, 0});
+    Turn(*r, pose, "Head", {0, -10 * raise, 0});
+    Sides(*r, pose, "Thigh", {-10 * raise, 0, 0}, {8 * raise, 0, 0});
+  });
+  CPalette::AddMaterials(document);
+  rig.Write(document, "Archer");
 }
 
 void CHeroModels::Valkyrie(CGltfDocument& document) {

@@ -5,8 +5,8 @@
 //   corvanex-modelgen OUTDIR [NAME...]
 //
 // Writes NAME.gltf for every model named, or every model of the table below when no name
-// is given (HeroWarrior, HeroMage, HeroValkyrie, Wolf, Tree, House, Town, ...). Each build
-// rule names its own models, so two rules never write the same file. Exit status: 0 on
+// is given (HeroWarrior, HeroMage, HeroValkyrie, Wolf, Archer, Tree, House, Town, ...). Each
+// build rule names its own models, so two rules never write the same file. Exit status: 0 on
 // success, 1 when a file cannot be written, 2 for a wrong command line or an unknown name.
 #include <cstdio>
 #include <cstring>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                 {"HouseGizmo", CTownModels::HouseGizmo}, {"HouseContour", CTownModels::HouseContour},
                 {"TownContour", CTownModels::TownContour}, {"TownContourCollision", CTownModels::TownContourCollision},
                 {"Smith", CTownFigureModels::Smith}, {"Dog", CTownFigureModels::Dog},
-                {"TownGate", CTownFigureModels::TownGate}};
+                {"TownGate", CTownFigureModels::TownGate}, {"Archer", CHeroModels::Archer}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;

@@ -15,6 +15,11 @@ int CRig::Bone(const std::string& name) const {
   return -1;
 }
 
+int CRig::AddPart(const std::string& name) {
+  m_Parts.push_back({name, CShapeBuilder(m_nMaterialCount)});
+  return static_cast<int>(m_Parts.size() - 1);
+}
+
 void CRig::AddClip(const std::string& name, float seconds, PoseFunction pose) {
   m_Clips.push_back({name, seconds, std::move(pose)});
 }
@@ -36,9 +41,11 @@ void CRig::Write(CGltfDocument& document, const std::string& meshName) const {
     inverseBind.insert(inverseBind.end(), matrix, matrix + 16);
   }
   const float zero[3] = {0, 0, 0};
-  const int meshNode = document.AddNode(meshName, zero, identity);
   const int skin = document.AddSkin(nodes, inverseBind);
-  document.SetMesh(meshNode, document.AddMesh(meshName, m_Shapes.Primitives()), skin);
+  for (const ST_PART& part : m_Parts) {
+    const std::string name = part.m_sName.empty() ? meshName : meshName + "." + part.m_sName;
+    document.SetMesh(document.AddNode(name, zero, identity), document.AddMesh(name, part.m_Shapes.Primitives()), skin);
+  }
 
   for (const ST_CLIP& clip : m_Clips) {
     const int steps = std::max(1, static_cast<int>(std::ceil(clip.m_fSeconds * kKeysPerSecond)));
