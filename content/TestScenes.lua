@@ -47,6 +47,10 @@ TestScenes = {
           self.Next = "World"
           self.Return = true
         end
+        if key == 62 then                       -- F4 lays a battle field with two armies
+          self.Next = "Battle"
+          self.Return = true
+        end
       end
     end,
   },
@@ -91,4 +95,39 @@ TestScenes = {
       if isDown and key == 1 then self.Back = true end  -- Esc goes back
     end,
   },
+
+  -- A battle field laid on the meadow where the forest's wolves roam, the hero's army (the
+  -- warrior and two troops of archers) south of the centre and two packs of wolves north,
+  -- placed by TacticLevel's placing tables. The cell outlines are shown.
+  Battle = {
+    World = {"sky", "sun", "continent"},
+    Camera = { Target = {-440, 0, -40}, Rotation = {-40, 0, 0}, Distance = 110 },
+    Battle = {
+      Centre = {-440, -40},
+      Radius = 60,
+      Grid = true,
+      Hero = {},   -- filled below
+      Enemy = {},
+    },
+    OnKey = function(self, key, isDown)
+      if isDown and key == 1 then self.Back = true end  -- Esc goes back
+    end,
+  },
 }
+
+-- A troop of the test battle: `count` creatures of the unit, each with its own copy of the
+-- unit's battle numbers, as an army's troop hands them to the battle.
+local function TestTroop(unit, count)
+  local function Copy(t)
+    local c = {}
+    for k, v in pairs(t) do c[k] = type(v) == "table" and Copy(v) or v end
+    return c
+  end
+  local troop = { Unit = unit, BattleParams = Copy(Unit[unit].BattleParams), Units = {} }
+  for i = 1, count do troop.Units[i] = { BattleParams = Copy(Unit[unit].BattleParams) } end
+  return troop
+end
+
+TestScenes.Battle.Battle.Hero = { TestTroop("Warrior", 1), TestTroop("Archer", 3), TestTroop("Archer", 2) }
+TestScenes.Battle.Battle.Enemy = { TestTroop("Wolf", 5), TestTroop("Wolf", 4) }
+

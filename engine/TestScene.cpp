@@ -7,6 +7,7 @@
 #include "core/Input.h"
 #include "core/TruncateToInt.h"
 #include "engine/Engine.h"
+#include "engine/TestBattle.h"
 #include "gui/GUIScene.h"
 #include "render/BackBufferTexture.h"
 #include "render/Checkers.h"
@@ -43,6 +44,7 @@ CTestScene::~CTestScene() noexcept(false) {
   ReleaseTime();
   ReleaseWorld();
   DeleteOwnedObjects();
+  m_pBattle.reset();
   m_pShadows.reset();
   m_pFPS.reset();
   m_pText.reset();

@@ -26,6 +26,9 @@
 //            terrain sees it as the hero while the scene lives and the camera's orbit
 //            follows it (Camera gives the rotation and distance)
 // While the scene is current, objects that scripts create (such as ParticleSystem) join it.
+//   Battle   {Centre = {x, z}, Radius = r, Grid = bool, Hero = {troops}, Enemy = {troops}}:
+//            the battle's hex field laid on the continent and both armies placed on it
+//            (TestBattle.h); made after World
 //   GUI      "Name": the entry is not a plain scene but the interface screen GUIScene.Name
 //            (its table's Load builds it when it is first opened; it is kept for later
 //            openings). It is always opened keeping the way back, and when the screen
@@ -55,6 +58,7 @@ class CFPSCounter;
 class CGrass;
 class CReflRenderObject;
 class CShadowManager;
+class CTestBattle;
 class CWater;
 namespace NForest {
 class Forest;
@@ -94,6 +98,8 @@ class CTestScene : public CScene {
   const std::vector<CGrass*>& GetNodeGrass() const { return m_NodeGrass; }
   InstancedGrass* GetTufts() const { return m_pTufts; }
   CBaseMeshObject3D* GetWalker() const { return m_pWalker; }
+  // The field and armies of the field Battle; null without it or before it is made.
+  CTestBattle* GetBattle() const { return m_pBattle.get(); }
 
  private:
   // Calls the script function of that name with self and the numbers pushed by `push`.
@@ -144,6 +150,7 @@ class CTestScene : public CScene {
   bool m_bWorldMade = false;
   bool m_bTimeMade = false;  // the scene made the clock and the time of day
   std::unique_ptr<CShadowManager> m_pShadows;
+  std::unique_ptr<CTestBattle> m_pBattle;  // goes after the scene's objects, its creatures
   std::list<CReflRenderObject*> m_ReflectList;  // outlives the water, which reads it
   CContinent* m_pContinent = nullptr;           // owned by the scene's collector
   CWater* m_pWater = nullptr;                   // owned by the scene's collector

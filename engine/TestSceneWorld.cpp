@@ -3,6 +3,7 @@
 
 #include "core/Singleton.h"
 #include "core/TruncateToInt.h"
+#include "engine/TestBattle.h"
 #include "engine/TestScene.h"
 #include "mesh/BaseMeshObject3D.h"
 #include "mesh/CreateMeshObject.h"
@@ -56,6 +57,7 @@ void CTestScene::ShowWorld() {
   if (m_Table.GetType("Walker") == LUA_TTABLE) MakeWalker();
   FinishForest();
   if (m_pContinent != nullptr) m_pContinent->Retesselate();
+  if (m_Table.GetType("Battle") == LUA_TTABLE) m_pBattle = std::make_unique<CTestBattle>(this, m_Table.GetTable("Battle"));
 }
 
 void CTestScene::MakeContinent() {
