@@ -1,15 +1,20 @@
 // The battle ground of a test scene (see TestBattle.h).
 #include "engine/TestBattle.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "core/GameException.h"
 #include "core/Scene.h"
 #include "core/Singleton.h"
 #include "render/RenderObject.h"
+#include "script/VM.h"
 #include "tactic/AroundGex.h"
 #include "tactic/GexField.h"
 #include "tactic/PlacingTroop.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
+#include "tactic/ViewMove.h"
 #include "terrain/MapHeight.h"
 
 CTestBattle::CTestBattle(CScene* scene, const nScript::Table& battle) : m_pScene(scene) {
@@ -23,11 +28,19 @@ CTestBattle::CTestBattle(CScene* scene, const nScript::Table& battle) : m_pScene
   m_pScene->AddObjectNotOwned(m_pField);
   if (battle.GetBool("Grid", false)) m_pField->Show();
 
+  m_pMoves = new ViewMove();
+  Singleton<ViewMove>::m_instance = m_pMoves;
+  m_pScene->AddObjectNotOwned(m_pMoves);
+
   s_pCurrent = this;
+  CTacticTroop::s_pfnShowMoveMarkers = &CTestBattle::ShowMoves;
+  CTacticTroop::s_pfnHideMoveMarkers = &CTestBattle::HideMoves;
   CTacticCreature::s_hooks.pfnAddObject = &CTestBattle::AddObject;
   CTacticCreature::s_hooks.pfnAddToList = &CTestBattle::AddToList;
   CTacticCreature::s_hooks.pfnSceneCollector = &CTestBattle::SceneCollector;
 
+  // The battle's rules: the distances of moves and shots, and the damage of blows.
+  nScript::VM::Instance()->DoFile("tacticAI");
   MakeSide(0, battle.GetTable("Hero"));
   MakeSide(1, battle.GetTable("Enemy"));
   CPlacingTroop placing({m_Troops[0].get(), m_nTroops[0]}, {m_Troops[1].get(), m_nTroops[1]});
@@ -37,9 +50,14 @@ CTestBattle::~CTestBattle() {
   if (s_pCurrent == this) {
     s_pCurrent = nullptr;
     CTacticCreature::s_hooks = STacticCreatureHooks{};
+    CTacticTroop::s_pfnShowMoveMarkers = nullptr;
+    CTacticTroop::s_pfnHideMoveMarkers = nullptr;
   }
   m_Troops[0].reset();
   m_Troops[1].reset();
+  m_pScene->RemoveObject(m_pMoves);
+  Singleton<ViewMove>::m_instance = nullptr;
+  delete m_pMoves;
   m_pScene->RemoveObject(m_pField);
   CAroundGex::FreeTable();
   KillSingleton<CGexField>();
@@ -76,3 +94,13 @@ void CTestBattle::AddToList(CRenderObject* object, bool owned) {
 }
 
 CCollector* CTestBattle::SceneCollector() { return s_pCurrent != nullptr ? s_pCurrent->m_pScene : nullptr; }
+
+void CTestBattle::ShowMoves(const bool* cells, int count) {
+  if (s_pCurrent == nullptr || count != s_pCurrent->m_pField->GetCellCount()) return;
+  std::vector<std::uint8_t> flags(cells, cells + count);
+  s_pCurrent->m_pMoves->SetCells(flags.data());
+}
+
+void CTestBattle::HideMoves() {
+  if (s_pCurrent != nullptr) s_pCurrent->m_pMoves->Hide();
+}

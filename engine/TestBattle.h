@@ -9,7 +9,10 @@
 //     Hero = {troop, ...}, Enemy = {troop, ...}: the two armies' troop tables
 //       ({Unit = name, Units = {{BattleParams = {...}}, ...}, BattleParams = {...}})
 //   }
-// The troops are placed by TacticLevel's placing tables; the creatures join the scene.
+// The battle's rules come from the script "tacticAI", run first; the troops are placed by
+// TacticLevel's placing tables; the creatures join the scene. The
+// cells a troop of the hero's side can reach (CTacticTroop::UpdateTargets) glow as the
+// battle shows them.
 #include <memory>
 
 #include "script/Table.h"
@@ -20,6 +23,7 @@ class CRenderObject;
 class CScene;
 class CTacticCreature;
 class CTacticTroop;
+class ViewMove;
 
 class CTestBattle {
  public:
@@ -32,6 +36,7 @@ class CTestBattle {
   CTestBattle& operator=(const CTestBattle&) = delete;
 
   CGexField* GetField() const { return m_pField; }
+  ViewMove* GetMoveMarks() const { return m_pMoves; }
   // The troops of a side (0 the hero's, 1 the enemy's).
   int GetTroopCount(int side) const { return m_nTroops[side]; }
   CTacticTroop& GetTroop(int side, int index) const;
@@ -41,9 +46,12 @@ class CTestBattle {
   static void AddObject(CRenderObject* object);
   static void AddToList(CRenderObject* object, bool owned);
   static CCollector* SceneCollector();
+  static void ShowMoves(const bool* cells, int count);
+  static void HideMoves();
 
   CScene* m_pScene;
   CGexField* m_pField = nullptr;
+  ViewMove* m_pMoves = nullptr;
   // Each side's troops in one array, as the placing takes them.
   std::unique_ptr<CTacticTroop[]> m_Troops[2];
   int m_nTroops[2] = {0, 0};

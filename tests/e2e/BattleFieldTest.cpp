@@ -1,0 +1,229 @@
+// The battle ground in the running game: the test scene Battle opened from the title with F4
+// lays the hex field on the demo continent and places both armies by the placing tables.
+// The outlines, the health bars and the glow of the reachable cells show on the screen;
+// five wolves walk across each other's ways without ever sharing a cell; an archer's arrow
+// flies and lands, and the wolf it kills falls, tilts onto the ground and bleeds.
+// With CORVANEX_SCREENSHOT_DIR set, the field is also saved there as a JPEG file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "core/Scene.h"
+#include "engine/Engine.h"
+#include "engine/TestBattle.h"
+#include "engine/TestScene.h"
+#include "platform/CRuntime.h"
+#include "platform/EventInjection.h"
+#include "render/Camera.h"
+#include "tactic/Arrow.h"
+#include "tactic/Blood.h"
+#include "tactic/GexField.h"
+#include "tactic/TacticCreature.h"
+#include "tactic/TacticTroop.h"
+#include "tactic/TimeLine.h"
+#include "tactic/TrajectoryMove.h"
+#include "tactic/ViewMove.h"
+#include "tactic/WidthFind.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+
+namespace {
+
+CTestScene* BattleSceneOf(CEngineHarness& game) {
+  CScene* scene = game.Engine()->GetCurrentScene();
+  auto* test = scene != nullptr && scene->GetName() == "Battle" ? dynamic_cast<CTestScene*>(scene) : nullptr;
+  return test != nullptr && test->GetBattle() != nullptr ? test : nullptr;
+}
+
+int BattleChannel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+
+// Pixels close to the colour (r, g, b).
+int CountColour(const std::vector<std::uint32_t>& pixels, int r, int g, int b, int tolerance) {
+  int count = 0;
+  for (const std::uint32_t p : pixels)
+    count += std::abs(BattleChannel(p, 16) - r) <= tolerance && std::abs(BattleChannel(p, 8) - g) <= tolerance &&
+             std::abs(BattleChannel(p, 0) - b) <= tolerance;
+  return count;
+}
+
+// Of the world points, how many the camera sees on the screen, and at how many the two
+// frames differ clearly.
+void CountChanged(const std::vector<D3DXVECTOR3>& points, const std::vector<std::uint32_t>& a,
+                  const std::vector<std::uint32_t>& b, int width, int height, int& seen, int& changed) {
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection();
+  seen = changed = 0;
+  for (const D3DXVECTOR3& p : points) {
+    int x = 0, y = 0;
+    if (!ProjectToPixel(p, viewProjection, width, height, 2, x, y)) continue;
+    ++seen;
+    const std::size_t i = static_cast<std::size_t>(y) * width + x;
+    int difference = 0;
+    for (int shift : {0, 8, 16}) difference += std::abs(BattleChannel(a[i], shift) - BattleChannel(b[i], shift));
+    changed += difference > 30;
+  }
+}
+
+void KeepBattleScreenshot(CEngineHarness& game) {
+  const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  game.Engine()->TakeScreenshot();
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(game.ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / "BattleField.jpg",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// The cell (column, row) of the field; -1 outside it.
+int BattleCellOf(const CGexField& field, int column, int row) {
+  if (column < -field.GetH() || column > field.GetH() || row < -field.GetV() || row > field.GetV()) return -1;
+  return (field.GetV() - row) * field.GetW() + field.GetH() + column;
+}
+
+}  // namespace
+
+TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
+  CrtSrand(29);
+  CEngineHarness game({.width = 640, .height = 480, .commandLine = "-nologo", .extraFiles = {}});
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2));
+  InjectKey("F4", true);
+  InjectKey("F4", false);
+  ASSERT_TRUE(game.RunUntil([&] { return BattleSceneOf(game) != nullptr; }, 100));
+  CTestScene* scene = BattleSceneOf(game);
+  CTestBattle* battle = scene->GetBattle();
+  CGexField* field = battle->GetField();
+  ASSERT_EQ(battle->GetTroopCount(0), 3);
+  ASSERT_EQ(battle->GetTroopCount(1), 2);
+
+  // Every creature stands on its own cell, the hero's army south of the centre and the
+  // enemy's north of it.
+  std::set<int> cells;
+  for (int side = 0; side < 2; ++side) {
+    for (int t = 0; t < battle->GetTroopCount(side); ++t) {
+      CTacticTroop& troop = battle->GetTroop(side, t);
+      for (std::size_t k = 0; k < troop.m_live.GetCount(); ++k) {
+        CTacticCreature* creature = troop.m_live[k];
+        ASSERT_TRUE(field->IsInside(creature->GetCell()));
+        EXPECT_EQ(field->GetCell(creature->GetCell()).pOccupant, creature);
+        EXPECT_TRUE(cells.insert(creature->GetCell()).second) << "two creatures on cell " << creature->GetCell();
+        EXPECT_EQ(creature->m_vPosition.z < field->GetCentre().z, side == 0);
+        creature->UpdateAliveFlag();
+      }
+    }
+  }
+  ASSERT_TRUE(game.RunFrames(20));
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> withGrid = game.BackBuffer(&width, &height);
+  KeepBattleScreenshot(game);
+
+  // The outlines are red; the bars of full health green.
+  field->Hide();
+  for (int side = 0; side < 2; ++side)
+    for (int t = 0; t < battle->GetTroopCount(side); ++t) battle->GetTroop(side, t).HideHealthBars();
+  ASSERT_TRUE(game.RunFrames(2));
+  const std::vector<std::uint32_t> bare = game.BackBuffer();
+  EXPECT_GT(CountColour(withGrid, 255, 0, 0, 40), CountColour(bare, 255, 0, 0, 40) + 300);
+  EXPECT_GT(CountColour(withGrid, 0x30, 0xD0, 0x40, 24), CountColour(bare, 0x30, 0xD0, 0x40, 24) + 100);
+
+  // The cells the warrior's troop reaches glow on the ground.
+  CTacticTroop& heroes = battle->GetTroop(0, 0);
+  heroes.UpdateTargets(false, false);
+  std::vector<D3DXVECTOR3> reachable;
+  for (int i = 0; i < field->GetCellCount(); ++i) {
+    if (!heroes.m_reachable[i]) continue;
+    const ST_GEX_CELL& cell = field->GetCell(i);
+    reachable.emplace_back(cell.x, field->GetCentre().y, cell.z);
+  }
+  ASSERT_GT(reachable.size(), 6u);
+  ASSERT_GT(battle->GetMoveMarks()->GetCount(), 0u);
+  ASSERT_TRUE(game.RunFrames(2));
+  const std::vector<std::uint32_t> marked = game.BackBuffer();
+  int seen = 0, changed = 0;
+  CountChanged(reachable, marked, bare, width, height, seen, changed);
+  EXPECT_GT(seen, 6);
+  EXPECT_GT(changed, seen * 2 / 3) << "of " << seen << " reachable cells on the screen";
+  battle->GetMoveMarks()->Hide();
+
+  // Five wolves walk to the mirror image of their cells six rows further south: their ways
+  // cross, and the time line keeps any two of them out of one cell at one step.
+  CTacticTroop& pack = battle->GetTroop(1, 0);
+  ASSERT_EQ(pack.m_live.GetCount(), 5u);
+  CTimeLine* timeLine = CSingleton<CTimeLine>::Instance();
+  timeLine->Clear();
+  CWidthFind finder(field);
+  std::vector<CTrajectoryMove> ways(5);
+  std::vector<int> targets;
+  pack.FreeCells();
+  for (int k = 0; k < 5; ++k) {
+    CTacticCreature* wolf = pack.m_live[k];
+    const int column = wolf->GetCell() % field->GetW() - field->GetH();
+    const int row = field->GetV() - wolf->GetCell() / field->GetW();
+    const int target = BattleCellOf(*field, -column, row - 6);
+    ASSERT_TRUE(field->IsInside(target));
+    ASSERT_TRUE(field->GetCell(target).bFree) << "the wolves' way ends on an open cell";
+    targets.push_back(target);
+    wolf->MoveTo(target, &ways[k], &finder, 0);
+  }
+  bool walked = false, shared = false;
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        std::set<int> at;
+        bool busy = false;
+        for (int k = 0; k < 5; ++k) {
+          CTacticCreature* wolf = pack.m_live[k];
+          busy |= wolf->IsBusy();
+          walked |= wolf->GetState() == CS_WALK;
+          if (wolf->GetState() == CS_WALK)
+            shared |= !at.insert(field->GetCellIndex(wolf->m_vPosition.x, wolf->m_vPosition.z)).second;
+        }
+        return walked && !busy;
+      },
+      600));
+  EXPECT_FALSE(shared) << "two wolves stood in one cell at one step";
+  for (int k = 0; k < 5; ++k) {
+    CTacticCreature* wolf = pack.m_live[k];
+    EXPECT_EQ(field->GetCellIndex(wolf->m_vPosition.x, wolf->m_vPosition.z), targets[k]) << "wolf " << k;
+    wolf->SetCell(targets[k]);
+  }
+
+  // An archer shoots a wolf of the second pack with a blow that kills it: the arrow flies
+  // and lands, the wolf plays its death, tilts onto the ground, bleeds and stays dead.
+  CTacticCreature* archer = battle->GetTroop(0, 1).m_live[0];
+  CTacticTroop& second = battle->GetTroop(1, 1);
+  CTacticCreature* victim = second.m_live[0];
+  const int victimCell = victim->GetCell();
+  ASSERT_NE(archer->GetArrow(), nullptr);
+  victim->SetPendingDamage(victim->GetHealth(), false);
+  archer->StartShot(victim, 0);
+  bool flew = false, tilted = false, bled = false;
+  ASSERT_TRUE(game.RunUntil(
+      [&] {
+        flew |= archer->GetArrow()->IsFlying();
+        tilted |= victim->GetTiltSteps() > 0;
+        for (const CUpdateObject* object : scene->GetObjects()) bled |= dynamic_cast<const CBlood*>(object) != nullptr;
+        return victim->GetState() == CS_DEAD && !archer->IsBusy();
+      },
+      600));
+  EXPECT_TRUE(flew);
+  EXPECT_TRUE(tilted);
+  EXPECT_TRUE(bled);
+  EXPECT_EQ(victim->GetHealth(), 0);
+  EXPECT_EQ(second.CountDead(), 1);
+  EXPECT_TRUE(field->GetCell(victimCell).bFree);
+  EXPECT_EQ(field->GetCell(victimCell).pOccupant, nullptr);
+  ASSERT_TRUE(game.RunFrames(10));
+  EXPECT_EQ(victim->GetState(), CS_DEAD);
+  KillSingleton<CTimeLine>();
+
+  InjectKey("Escape", true);
+  InjectKey("Escape", false);
+  EXPECT_TRUE(game.RunUntil(
+      [&] {
+        const CScene* current = game.Engine()->GetCurrentScene();
+        return current != nullptr && current->GetName() == "Title";
+      },
+      50));
+}
