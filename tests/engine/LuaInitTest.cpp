@@ -32,6 +32,7 @@
 #include "script/LuaClassBase.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "tactic/TacticCreature.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "world/AttackSphere.h"
 #include "world/EnemyArmy.h"
@@ -127,7 +128,11 @@ std::vector<ST_CLASS_ROW> Catalogue() {
                    {{"Enable", "Disable", "Active", "Inactive", "SetPos", "GetPos", "SetRotY", "GetRotY", "Action",
                      "Talk", "Enabled", "Actived"}},
                    12),
-      Later("TacticCreature"),
+      Row<CTacticCreature>("TacticCreature",
+                           {{"AddHealth", "SubHealth", "GetPos", "SubscribeDefense", "UnsubscribeDefense", "GetHeight",
+                             "GetWidth", "PlayDefense", "SetSubHealth", "BattleInfo", "GetCritKeyCast", "DropDownSpell",
+                             "AfterChangeSpeed", "AfterChangeRange", "SetHealthBar"}},
+                           15),
       Row<ToolTip>("ToolTip", {kElement, kText}, 24),
       Row<NSound::MusicManager>("MusicManager",
                                 {{"SetState", "SetVolume", "GetVolume", "SetNumFramesForFade", "Update"}}, 5),

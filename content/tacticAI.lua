@@ -1,0 +1,55 @@
+-- The battle's rules that the program asks of the scripts. A modder changes the damage, the
+-- number of blows it takes to kill and the distances a unit walks and shoots here.
+--
+-- Creatures reach these functions as their BattleParams tables (Unit.<name>.BattleParams as
+-- the unit list of the troop gives them): Health, Speed, Damage, RangeAttackDamage,
+-- RangeAttackAbility, Intelligence. Missing or mistyped values count as 0.
+TacticAI = TacticAI or {}
+
+local function Number(t, key)
+  local v = type(t) == "table" and t[key] or nil
+  if type(v) ~= "number" or v ~= v then return 0 end
+  return v
+end
+
+-- The damage one creature deals with a blow ("attack") or a shot ("shoot").
+local function BlowDamage(params, kind)
+  if kind == "shoot" then return Number(params, "RangeAttackDamage") end
+  return Number(params, "Damage")
+end
+
+TacticAI.AttackCalculation = {}
+
+-- attackers: array of the attackers' tables; target: the target's table; kind: "attack" or
+-- "shoot"; heroAlone: true when the hero strikes on its own.
+-- Returns the damage. A negative answer -n is a critical blow of n: the program shows it
+-- with the critical text and predicts only n / 2 of it beforehand. Here the hero alone
+-- strikes critically, twice as hard.
+function TacticAI.AttackCalculation:CalcAndRetAttack(attackers, target, kind, heroAlone)
+  local damage = 0
+  for _, attacker in ipairs(attackers) do
+    damage = damage + BlowDamage(attacker, kind)
+  end
+  damage = math.floor(damage)
+  if heroAlone and damage > 0 then return -2 * damage end
+  return damage
+end
+
+-- How many creatures like attacker it takes to kill target with kind: at least 1.
+function TacticAI.AttackCalculation:CalcQnUnitToDead(attacker, target, kind)
+  local damage = BlowDamage(attacker, kind)
+  local health = Number(target, "Health")
+  if damage <= 0 then return 1 end
+  return math.max(1, math.ceil(health / damage))
+end
+
+-- Cells a unit walks in one turn: its Speed, at least 1.
+function GetMoveDistanceInHex(params)
+  return math.max(1, math.floor(Number(params, "Speed")))
+end
+
+-- Cells over which a unit shoots: 0 for a unit that cannot shoot, otherwise the whole field.
+function GetRangeAttackDistanceInHex(params)
+  if type(params) ~= "table" or params.RangeAttackAbility ~= true then return 0 end
+  return 1000
+end

@@ -1,0 +1,7 @@
+#include "tactic/CreatureInfo.h"
+
+#include "tactic/TacticCreature.h"
+
+nEvent::Event<evCreatureInfo> g_evCreatureDefense;
+
+void evCreatureInfo::Push(nEvent::iEventArgs& args) const { args.PushObject(m_pCreature); }
