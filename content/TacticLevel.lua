@@ -8,7 +8,7 @@ TacticLevel = {
 -- Placing of the armies at a battle's start. Cells are {column, row} of the hex field, the
 -- centre cell being {0, 0}; the hero's army stands south (negative rows), the enemy north.
 -- Each troop stands in the pattern OffsUnit around its head cell; the enemy's side uses the
--- pattern turned round. A field of radius 100 holds every slot below.
+-- pattern turned round. A field of radius 120 holds every slot below.
 --
 -- The letter of a slot also orders troops of equal speed in battle: F to J give 1, 3, .., 9,
 -- A to E 11, .., 19, M to Q 2, .., 10, R to V 12, .., 20; any other letter 0.

@@ -38,6 +38,13 @@ CSimpleStack<bool> MakeFlags(std::size_t n) {
 
 const char* SideName(int side) { return side == 0 ? "Hero" : "Enemy"; }
 
+// The cell searches' hostility test: the troop index of an occupant of the other side.
+int TroopOfHostileOccupant(const CTacticCreature* occupant, int side) {
+  const CTacticTroop* troop = occupant != nullptr ? occupant->GetTroop() : nullptr;
+  if (troop == nullptr || troop->m_nSide == side) return -1;
+  return troop->m_nIndex;
+}
+
 }  // namespace
 
 CTacticTroop::CTacticTroop() : m_spellsTable(nScript::Table::ECreate::New) {
@@ -65,6 +72,7 @@ void CTacticTroop::Init(nScript::Table& troopTable, int index, int side) {
     if (s_nInitCount == 0) {
       s_pField = CGexField::Instance();
       s_pWidthFind = new CWidthFind(s_pField);
+      s_pWidthFind->SetHostileTroopFn(&TroopOfHostileOccupant);
     }
     ++s_nInitCount;
     m_bCounted = true;

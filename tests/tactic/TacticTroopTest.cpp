@@ -7,6 +7,7 @@
 
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
+#include "tactic/GexOffset.h"
 #include "tactic/iSpell.h"
 #include "tests/tactic/TroopTestEnv.h"
 
@@ -142,6 +143,47 @@ TEST_F(TacticTroopTest, RemovalKeepsTheListDenseAndIgnoresACreatureRemovedTwice)
   troop.m_evWipedOut.RemoveListener(&counter, &CWipeCounter::On);
 }
 
+TEST_F(TacticTroopTest, CentreAveragesCreaturesWithLiveHealthElseTheFirstCreature) {
+  CTacticTroop& troop = Troop(3);
+  const float xs[] = {0.0f, 3.0f, 9.0f};
+  for (int i = 0; i < 3; ++i) troop.m_live[i]->m_vPosition = D3DXVECTOR3(xs[i], 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(troop.GetCentre().x, 4.0f);
+  EXPECT_EQ(troop.CountLive(), 3);
+  troop.m_live[2]->SetPendingDamage(10, false);
+  EXPECT_EQ(troop.CountLive(), 2);
+  EXPECT_FLOAT_EQ(troop.GetCentre().x, 1.5f);
+  // Nobody with live health left: no division by zero, the first creature's position.
+  for (int i = 0; i < 2; ++i) troop.m_live[i]->SetPendingDamage(10, false);
+  EXPECT_EQ(troop.CountLive(), 0);
+  const D3DXVECTOR3 centre = troop.GetCentre();
+  EXPECT_EQ(centre.x, 0.0f);
+  EXPECT_EQ(centre.z, 1.0f);
+  EXPECT_EQ(troop.GetPosition().x, 0.0f);
+}
+
+TEST_F(TacticTroopTest, ResurrectionSpendsTheAmountOnTheMostRecentlyKilledFirst) {
+  const struct {
+    int amount;
+    int risen;
+  } cases[] = {{0, 0}, {-5, 0}, {10, 1}, {15, 2}, {1000, 3}};
+  for (const auto& c : cases) {
+    CTacticTroop& troop = Troop(3);
+    CTacticCreature* killed[3];
+    for (int i = 0; i < 3; ++i) {
+      killed[i] = troop.m_live[0];
+      troop.RemoveCreature(0);
+    }
+    troop.ResurrectCreatures(c.amount, 0);
+    ASSERT_EQ(static_cast<int>(troop.m_live.GetCount()), c.risen) << c.amount;
+    EXPECT_EQ(troop.CountDead(), 3 - c.risen);
+    for (int i = 0; i < c.risen; ++i) {
+      EXPECT_EQ(troop.m_live[i], killed[2 - i]) << c.amount;
+      EXPECT_EQ(troop.m_live[i]->GetIndex(), i);
+    }
+  }
+}
+
+
 TEST_F(TacticTroopTest, DropDownOffersStepsToTheFirstSpellAndEndsWhenNoneCanDrop) {
   CTacticTroop& troop = Troop(1);
   auto* first = new CTroopTestSpell("spW03_Short", &troop, 2);
@@ -224,4 +266,34 @@ TEST_F(TacticTroopTest, ANewTurnClearsTheShotFlag) {
   nEvent::NullInfo info;
   g_evNewTurn.Raise(info);
   EXPECT_FALSE(troop.m_bShot);
+}
+
+TEST_F(TacticTroopTest, TargetsAreTheEnemyTroopsInReach) {
+  CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Speed = 3 })", "MakeTroop('Archer', 1, { RangeAttackAbility = true, Speed = 1 })"});
+  CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1)", "MakeTroop('Wolf', 1)"});
+  heroes[0].m_live[0]->SetCell(GexCellIndex(0, 0));
+  heroes[1].m_live[0]->SetCell(GexCellIndex(0, -1));
+  enemies[0].m_live[0]->SetCell(GexCellIndex(0, 3));  // three steps: in reach of a walk of 3
+  enemies[1].m_live[0]->SetCell(GexCellIndex(0, -6));
+
+  heroes[0].UpdateTargets(true, false);
+  EXPECT_TRUE(heroes[0].CanAttack(0, false));
+  EXPECT_FALSE(heroes[0].CanAttack(1, false));
+  EXPECT_TRUE(heroes[0].m_reachable[GexCellIndex(0, 2)]);
+  EXPECT_FALSE(heroes[0].m_reachable[GexCellIndex(0, 5)]);
+  heroes[0].UpdateTargets(true, true);
+  EXPECT_TRUE(heroes[0].CanAttack(1, false));
+
+  // The archer shoots across the field; its walk of 1 reaches neither enemy.
+  heroes[1].UpdateTargets(true, false);
+  EXPECT_TRUE(heroes[1].CanAttack(0, true));
+  EXPECT_TRUE(heroes[1].CanAttack(1, true));
+  EXPECT_FALSE(heroes[1].CanAttack(0, false));
+  for (int bad : {-1, CTacticTroop::MAX_TROOPS}) EXPECT_FALSE(heroes[1].CanAttack(bad, true));
+
+  // Reachable cells leave out the cells creatures stand on.
+  heroes[0].ComputeReachable(2);
+  EXPECT_FALSE(heroes[0].m_reachable[GexCellIndex(0, -1)]);
+  EXPECT_TRUE(heroes[0].m_reachable[GexCellIndex(0, 1)]);
+  EXPECT_FALSE(heroes[0].m_reachable[GexCellIndex(0, 0)]);
 }

@@ -17,6 +17,8 @@
 
 // MakeTroop(unit, n, params): a troop table of n creatures, each with its own copy of params.
 inline const char* const kTroopTestFixtures = R"(
+Unit = Unit or {}
+LocalTexts = LocalTexts or { tCriticalHit = "Critical" }
 function TroopParams(overrides)
   local p = { Health = 10, Speed = 4, Damage = 3, RangeAttackDamage = 2, RangeAttackAbility = false,
               Intelligence = 1, RangeAttackObjectID = 0, AttackMaterial = "claw", DefenseMaterial = "fur",
