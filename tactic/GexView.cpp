@@ -1,5 +1,8 @@
 #include "tactic/GexView.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/GroundPlane.h"
@@ -34,23 +37,42 @@ void GexView::AddTile() {
   m_Tiles.push_back(std::move(tile));
 }
 
-void GexView::SetCells(const std::uint8_t* flags) {
+GexView::CellCentre GexView::FieldCentres(std::size_t* count) {
   CGexField* field = CSingleton<CGexField>::m_instance;
   if (field == nullptr) {
-    m_nCount = 0;
-    return;
+    *count = 0;
+    return CellCentre();
   }
-  SetCells(flags, static_cast<std::size_t>(field->GetCellCount()), [field](std::size_t i) {
+  *count = std::min(*count, static_cast<std::size_t>(field->GetCellCount()));
+  return [field](std::size_t i) {
     const ST_GEX_CELL& cell = field->GetCell(static_cast<int>(i));
     return D3DXVECTOR2(cell.x, cell.z);
-  });
+  };
+}
+
+void GexView::SetCells(const std::uint8_t* flags) {
+  std::size_t count = SIZE_MAX;
+  const CellCentre centreOf = FieldCentres(&count);
+  SetCells(flags, count, centreOf);
+}
+
+void GexView::SetCells(const bool* flags, std::size_t count) {
+  const CellCentre centreOf = FieldCentres(&count);
+  if (flags == nullptr) count = 0;
+  ShowCells(count, [flags](std::size_t i) { return flags[i]; }, centreOf);
 }
 
 void GexView::SetCells(const std::uint8_t* flags, std::size_t cellCount, const CellCentre& centreOf) {
+  if (flags == nullptr) cellCount = 0;
+  ShowCells(cellCount, [flags](std::size_t i) { return flags[i] != 0; }, centreOf);
+}
+
+void GexView::ShowCells(std::size_t count, const std::function<bool(std::size_t)>& flagged,
+                        const CellCentre& centreOf) {
   m_nCount = 0;
-  if (flags == nullptr || !centreOf) return;
-  for (std::size_t i = 0; i < cellCount; ++i) {
-    if (flags[i] == 0) continue;
+  if (!centreOf) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!flagged(i)) continue;
     // More cells than tiles: the pool grows rather than writing past its end.
     if (m_nCount == m_Tiles.size()) AddTile();
     const D3DXVECTOR2 centre = centreOf(i);

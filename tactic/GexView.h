@@ -35,6 +35,8 @@ class GexView : public CRenderObject {
   void SetCells(const std::uint8_t* flags);
   // The same over any cell table: cellCount flags and where each cell's centre lies.
   void SetCells(const std::uint8_t* flags, std::size_t cellCount, const CellCentre& centreOf);
+  // Flags of the battle field as the troops keep them; flags past the field are ignored.
+  void SetCells(const bool* flags, std::size_t count);
 
   // The tiles in use, updated while the view is enabled.
   void Update(float elapsedMs) override;
@@ -55,4 +57,8 @@ class GexView : public CRenderObject {
 
  private:
   void AddTile();
+  // A tile on each cell below count that is flagged.
+  void ShowCells(std::size_t count, const std::function<bool(std::size_t)>& flagged, const CellCentre& centreOf);
+  // The field's cell centres, and how many of count flags lie on it (0 without a field).
+  static CellCentre FieldCentres(std::size_t* count);
 };

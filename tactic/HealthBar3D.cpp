@@ -12,6 +12,7 @@
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "tactic/TacticCreature.h"
 
 namespace {
 
@@ -154,7 +155,19 @@ void CHealthBar3D::SetRatio(float ratio) {
 void CHealthBar3D::UpdateColour() { m_dwColour = ColourFor(m_fShownRatio, s_Settings); }
 
 void CHealthBar3D::Render() {
-  // The creature's numbers are read where the creature is known.
+  if (m_pCreature == nullptr) return;
+  CTacticCreature& creature = *m_pCreature;
+  const int live = creature.GetLiveHealth();
+  // A preview beyond what the creature has left is held to it.
+  if (live < creature.GetDamagePreview()) creature.SetDamagePreview(live);
+  ST_STATE state;
+  state.position = *creature.GetPosition();
+  state.boxHeight = creature.GetBoxHeight();
+  state.healthRatio = creature.GetMaxHealth() > 0 ? creature.GetHealthRatio() : 0.0f;
+  state.liveHealth = static_cast<float>(live);
+  state.preview = static_cast<float>(creature.GetDamagePreview());
+  state.maxHealth = static_cast<float>(creature.GetMaxHealth());
+  RenderState(state);
 }
 
 void CHealthBar3D::RenderState(const ST_STATE& state) {

@@ -2,6 +2,7 @@
 
 #include "render/Effect.h"
 #include "render/EffectManager.h"
+#include "tactic/TacticTroop.h"
 
 ViewMovePoint::ViewMovePoint() : GexView(TILES, std::string()) {
   EffectManager* manager = EffectManager::Instance();
@@ -23,19 +24,23 @@ void ViewMovePoint::ShowTroopMoves(CTacticTroop* troop) {
     m_pShownTroop = nullptr;
     return;
   }
-  // The troop's side and reachable cells come with the troop's header.
-  ShowMovesOf(troop, 0, nullptr, 0, CellCentre());
+  if (!SwitchTo(troop, troop->GetSide())) return;
+  const CSimpleStack<bool>& reachable = troop->m_reachable;
+  SetCells(reachable.GetCount() > 0 ? &reachable[0] : nullptr, reachable.GetCount());
 }
 
 void ViewMovePoint::ShowMovesOf(CTacticTroop* troop, int side, const std::uint8_t* flags, std::size_t cellCount,
                                 const CellCentre& centreOf) {
   if (troop == nullptr) {
-    Hide();
-    m_pShownTroop = nullptr;
+    ShowTroopMoves(nullptr);
     return;
   }
-  if (troop == m_pShownTroop && m_pEffect != nullptr) return;
+  if (SwitchTo(troop, side)) GexView::SetCells(flags, cellCount, centreOf);
+}
+
+bool ViewMovePoint::SwitchTo(CTacticTroop* troop, int side) {
+  if (troop == m_pShownTroop && m_pEffect != nullptr) return false;
   SetEffect(GlowForSide(side));
   m_pShownTroop = troop;
-  GexView::SetCells(flags, cellCount, centreOf);
+  return true;
 }

@@ -26,6 +26,10 @@ class ViewMovePoint : public Singleton<ViewMovePoint>, public GexView {
   CTacticTroop* GetShownTroop() const { return m_pShownTroop; }
 
  private:
+  // Whether the cells of the troop must be shown: not when it is shown already with a glow.
+  // Otherwise the glow of its side is chosen and the troop becomes the shown one.
+  bool SwitchTo(CTacticTroop* troop, int side);
+
   CTacticTroop* m_pShownTroop = nullptr;
   CEffect* m_pEnemyGlow = nullptr;
   CEffect* m_pOwnGlow = nullptr;

@@ -155,3 +155,33 @@ TEST_F(GexViewTest, AHoveredTroopKeepsItsTilesAndItsSideChoosesTheGlow) {
   Draw(view);
   ExpectShown({false, false, false, false, false, false}, kGexEnemy);
 }
+
+TEST_F(GexViewTest, TheFieldsFlagsShowTilesOnItsCellCentresAndNothingBeyond) {
+  GexView view(2, "GlowViewMove");
+  const bool none[1] = {true};
+  view.SetCells(none, 1);  // without a field there is no cell
+  EXPECT_EQ(view.GetCount(), 0u);
+
+  struct ST_FIELD_KILLER {
+    ~ST_FIELD_KILLER() { KillSingleton<CGexField>(); }
+  } killer;
+  CGexField* field = CSingleton<CGexField>::Instance();
+  field->InitCells(0, 0, 0, 30, {});
+  const auto cells = static_cast<std::size_t>(field->GetCellCount());
+  // The troops' flags: one per cell and the guard after them, flagged here as well.
+  std::unique_ptr<bool[]> flags(new bool[cells + 1]());
+  const int centre = field->GetCentreIndex();
+  flags[static_cast<std::size_t>(centre)] = true;
+  flags[0] = true;
+  flags[cells] = true;
+  view.SetCells(flags.get(), cells + 1);
+  ASSERT_EQ(view.GetCount(), 2u);
+  EXPECT_EQ(view.GetTile(0)->m_vPosition.x, field->GetCell(0).x);
+  EXPECT_EQ(view.GetTile(0)->m_vPosition.z, field->GetCell(0).z);
+  EXPECT_EQ(view.GetTile(1)->m_vPosition.x, field->GetCell(centre).x);
+  EXPECT_EQ(view.GetTile(1)->m_vPosition.z, field->GetCell(centre).z);
+
+  std::vector<std::uint8_t> bytes(cells, 1);
+  view.SetCells(bytes.data());
+  EXPECT_EQ(view.GetCount(), cells);
+}

@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/Singleton.h"
+#include "mesh/LoopAnimation.h"
 #include "mesh/SimpleAnimation.h"
 #include "platform/CRuntime.h"
 #include "tactic/TacticTroop.h"
+#include "tactic/TimeLine.h"
+#include "tactic/TrajectoryMove.h"
+#include "tactic/WidthFind.h"
 #include "tests/tactic/CreatureTestEnv.h"
 
 namespace {
@@ -213,6 +218,59 @@ TEST_F(TacticCreatureTest, StartsThatEndPlayOutBackToIdle) {
   creature->m_AttackEvent.RemoveListener(&counter, &CountAttacks::On);
 }
 
+// A walk: a loop 0 / 5..9 / 12 stepping one unit a frame.
+StackAnim* CreatureWalkSet(CTacticCreature* creature) {
+  ST_NAME_INT4 record;
+  record.m_sName = "walk";
+  record.m_nValues[0] = 0;
+  record.m_nValues[1] = 5;
+  record.m_nValues[2] = 9;
+  record.m_nValues[3] = 12;
+  auto* set = new StackAnim(creature->GetAnimationSlot());
+  set->AddAnimation(new CLoopAnimation(record, new CTrackMesh(CTrackMesh::Walk(13)), true), 1);
+  return set;
+}
+
+TEST_F(TacticCreatureTest, WalkersEndOnTheirCellAndWaitWhileTheirWayIsTaken) {
+  CGexField* field = CGexField::m_instance;
+  CSingleton<CTimeLine>::m_instance = new CTimeLine(field);
+  CWidthFind finder(field);
+  CTrajectoryMove firstWay;
+  CTrajectoryMove secondWay;
+  CTacticTroop* troop = m_Env.Troop(0, 2);
+  CTacticCreature* first = troop->m_live[0];
+  CTacticCreature* second = troop->m_live[1];
+  const int centre = field->GetCentreIndex();
+  // Both ways cross the centre cell at the same steps when they start together.
+  const int from[] = {CAroundGex::Neighbour(centre, 1), CAroundGex::Neighbour(centre, 3)};
+  const int to[] = {CAroundGex::Neighbour(centre, 4), CAroundGex::Neighbour(centre, 0)};
+  CTacticCreature* walkers[] = {first, second};
+  for (int i = 0; i < 2; ++i) {
+    CCreatureTestEnv::GiveSets(walkers[i]);
+    walkers[i]->SetAnimSet(CTacticCreature::AS_MOVE, CreatureWalkSet(walkers[i]));
+    walkers[i]->SetCell(from[i]);
+  }
+  first->MoveTo(first->GetCell(), &firstWay, &finder, 0);
+  EXPECT_EQ(first->GetState(), CS_IDLE) << "a walk to its own cell";
+
+  first->MoveTo(to[0], &firstWay, &finder, 0);
+  EXPECT_EQ(first->GetState(), CS_WALK);
+  ASSERT_GT(firstWay.GetFrameCount(), 2u);
+  second->MoveTo(to[1], &secondWay, &finder, 0);
+  EXPECT_EQ(second->GetState(), CS_WALK_DELAY) << "asked to go at once, it waits for the taken centre";
+
+  for (int step = 0; step < 400 && (first->IsBusy() || second->IsBusy()); ++step) {
+    first->FixedUpdate();
+    second->FixedUpdate();
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(walkers[i]->GetState(), CS_IDLE);
+    EXPECT_NEAR(walkers[i]->m_vPosition.x, field->GetCell(to[i]).x, 1e-3f) << i;
+    EXPECT_NEAR(walkers[i]->m_vPosition.z, field->GetCell(to[i]).z, 1e-3f) << i;
+  }
+  KillSingleton<CTimeLine>();
+}
+
 TEST_F(TacticCreatureTest, HitOffsetIsTheAttackKeyLessTheReactionKey) {
   struct Case {
     ST_CREATURE_CLIP attack;
@@ -293,6 +351,19 @@ TEST_F(TacticCreatureTest, AFatalBlowPlaysTheDeathAndTiltsTheBody) {
   EXPECT_TRUE(CGexField::m_instance->GetCell(30).bFree);
   EXPECT_EQ(troop->m_dead.size(), 1u);
   creature->m_DefenseEvent.RemoveListener(&listener, &Listener::On);
+}
+
+TEST_F(TacticCreatureTest, AReactionClipWithoutItsKeyFrameLandsTheBlowAtItsEnd) {
+  CTacticCreature* creature = First(m_Env.Troop(0, 1));
+  creature->SetCell(30);
+  CCreatureTestEnv::GiveSets(creature);
+  creature->SetAnimSet(CTacticCreature::AS_DEFENSE, CCreatureTestEnv::Set(creature, {0, 99, 5}));
+  creature->SetPendingDamage(4, false);
+  creature->StartDefenseFrom(nullptr, 0);
+  CCreatureTestEnv::StepWhile(creature, CS_DEFENSE);
+  EXPECT_EQ(creature->GetState(), CS_IDLE);
+  EXPECT_EQ(creature->GetHealth(), 6);
+  EXPECT_EQ(creature->GetPendingDamage(), 0);
 }
 
 TEST_F(TacticCreatureTest, AClipOfNoFramesTiltsNothing) {
