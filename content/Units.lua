@@ -28,8 +28,10 @@
 --   Intelligence         for the spells
 --   Blood                sprays of a hit: {delay in steps of 1/30 s, height above the hit
 --                        point, angle in degrees (90: straight back toward the attacker; 0
---                        and 180 turn it up or down), particle file}
---   RangeAttackObjectID  the sub-object of the RangeAttack model that flies as the arrow
+--                        and 180 turn it a quarter turn one way or the other in the upright
+--                        plane of the blow), particle file}
+--   RangeAttackObjectID  the sub-object of the RangeAttack model that flies as the arrow (a
+--                        rigid part of the model; see docs/content-pipeline.md)
 --   AttackMaterial       what its blows strike with, and
 --   DefenseMaterial      what it is struck on: together they choose the blow's sound
 --                        (UnitsInteractionSoundsMap.lua)
@@ -109,7 +111,7 @@ wolfAnimation.CastTactical = { {wolf, 185, 203, 221, 1} }
 wolfAnimation.Victory = { {wolf, 222, 252, 282, 1} }
 Unit.Wolf.BattleParams = {
   Health = 30, Speed = 4, Damage = 8, RangeAttackDamage = 0, RangeAttackAbility = false, Intelligence = 0,
-  -- Two sprays: one at the hit, one a little higher and later, thrown upward.
+  -- Two sprays: one at the hit, one a little higher and later, at a steeper angle.
   Blood = { {0, 0.0, 90, BLOOD}, {3, 0.3, 60, BLOOD} },
   RangeAttackObjectID = 0,
   AttackMaterial = "Claw", DefenseMaterial = "Flesh",
