@@ -101,7 +101,7 @@ TestScenes = {
   -- placed by TacticLevel's placing tables. The cell outlines are shown.
   Battle = {
     World = {"sky", "sun", "continent"},
-    Camera = { Target = {-440, 0, -40}, Rotation = {-40, 0, 0}, Distance = 110 },
+    Camera = { Target = {-440, 0, -40}, Rotation = {-40, 0, 0}, Distance = 45 },
     Battle = {
       Centre = {-440, -40},
       Radius = 60,

@@ -39,7 +39,9 @@ CTestBattle::CTestBattle(CScene* scene, const nScript::Table& battle) : m_pScene
   CTacticCreature::s_hooks.pfnAddToList = &CTestBattle::AddToList;
   CTacticCreature::s_hooks.pfnSceneCollector = &CTestBattle::SceneCollector;
 
-  // The battle's rules: the distances of moves and shots, and the damage of blows.
+  // The battle's table with its placing tables (the world level runs it when it starts) and
+  // the battle's rules: the distances of moves and shots, and the damage of blows.
+  nScript::VM::Instance()->DoFile("TacticLevel");
   nScript::VM::Instance()->DoFile("tacticAI");
   MakeSide(0, battle.GetTable("Hero"));
   MakeSide(1, battle.GetTable("Enemy"));
@@ -96,8 +98,8 @@ void CTestBattle::AddToList(CRenderObject* object, bool owned) {
 CCollector* CTestBattle::SceneCollector() { return s_pCurrent != nullptr ? s_pCurrent->m_pScene : nullptr; }
 
 void CTestBattle::ShowMoves(const bool* cells, int count) {
-  if (s_pCurrent == nullptr || count != s_pCurrent->m_pField->GetCellCount()) return;
-  std::vector<std::uint8_t> flags(cells, cells + count);
+  if (s_pCurrent == nullptr || count < s_pCurrent->m_pField->GetCellCount()) return;
+  const std::vector<std::uint8_t> flags(cells, cells + s_pCurrent->m_pField->GetCellCount());
   s_pCurrent->m_pMoves->SetCells(flags.data());
 }
 

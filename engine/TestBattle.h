@@ -9,7 +9,7 @@
 //     Hero = {troop, ...}, Enemy = {troop, ...}: the two armies' troop tables
 //       ({Unit = name, Units = {{BattleParams = {...}}, ...}, BattleParams = {...}})
 //   }
-// The battle's rules come from the script "tacticAI", run first; the troops are placed by
+// The battle's table and rules come from the scripts "TacticLevel" and "tacticAI", run first; the troops are placed by
 // TacticLevel's placing tables; the creatures join the scene. The
 // cells a troop of the hero's side can reach (CTacticTroop::UpdateTargets) glow as the
 // battle shows them.

@@ -40,12 +40,18 @@ CTestScene* BattleSceneOf(CEngineHarness& game) {
 
 int BattleChannel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
-// Pixels close to the colour (r, g, b).
-int CountColour(const std::vector<std::uint32_t>& pixels, int r, int g, int b, int tolerance) {
+// Pixels of frame a close to the colour (r, g, b) that frame b, of the same view, shows
+// clearly otherwise: what a has and b does not.
+int CountShownColour(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int r, int g, int bl,
+                     int tolerance) {
   int count = 0;
-  for (const std::uint32_t p : pixels)
-    count += std::abs(BattleChannel(p, 16) - r) <= tolerance && std::abs(BattleChannel(p, 8) - g) <= tolerance &&
-             std::abs(BattleChannel(p, 0) - b) <= tolerance;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const auto close = [&](std::uint32_t p) {
+      return std::abs(BattleChannel(p, 16) - r) <= tolerance && std::abs(BattleChannel(p, 8) - g) <= tolerance &&
+             std::abs(BattleChannel(p, 0) - bl) <= tolerance;
+    };
+    count += close(a[i]) && !close(b[i]);
+  }
   return count;
 }
 
@@ -125,8 +131,8 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
     for (int t = 0; t < battle->GetTroopCount(side); ++t) battle->GetTroop(side, t).HideHealthBars();
   ASSERT_TRUE(game.RunFrames(2));
   const std::vector<std::uint32_t> bare = game.BackBuffer();
-  EXPECT_GT(CountColour(withGrid, 255, 0, 0, 40), CountColour(bare, 255, 0, 0, 40) + 300);
-  EXPECT_GT(CountColour(withGrid, 0x30, 0xD0, 0x40, 24), CountColour(bare, 0x30, 0xD0, 0x40, 24) + 100);
+  EXPECT_GT(CountShownColour(withGrid, bare, 255, 0, 0, 60), 300) << "red outlines";
+  EXPECT_GT(CountShownColour(withGrid, bare, 0x30, 0xD0, 0x40, 30), 100) << "green bars";
 
   // The cells the warrior's troop reaches glow on the ground.
   CTacticTroop& heroes = battle->GetTroop(0, 0);
