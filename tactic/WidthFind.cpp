@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GameException.h"
 #include "core/VectorAngle2D.h"
 #include "tactic/GexField.h"
 
@@ -18,8 +19,16 @@ int WidthFindDirection(const ST_GEX_CELL& a, const ST_GEX_CELL& b) {
 
 CWidthFind::CWidthFind() : CWidthFind(CSingleton<CGexField>::Instance()) {}
 
+namespace {
+// The field a finder is made for: it must exist.
+CGexField* WidthFindField(CGexField* field) {
+  if (field == nullptr) THROW_GAME_EXCEPTION("CWidthFind: no battle field");
+  return field;
+}
+}  // namespace
+
 CWidthFind::CWidthFind(CGexField* field)
-    : m_Front(static_cast<std::size_t>(field->GetCellCount()) + 1),
+    : m_Front(static_cast<std::size_t>(WidthFindField(field)->GetCellCount()) + 1),
       m_Back(static_cast<std::size_t>(field->GetCellCount()) + 1),
       m_Gather(static_cast<std::size_t>(field->GetCellCount()) + 1),
       m_GatherMarks(static_cast<std::size_t>(field->GetCellCount()) + 1, 0u),
@@ -27,7 +36,7 @@ CWidthFind::CWidthFind(CGexField* field)
       m_nCount(field->GetCellCount()),
       m_Segment(std::max(2, field->GetW())),
       m_pField(field),
-      m_pCells(&field->GetCell(0)),
+      m_pCells(field->GetCellCount() > 0 ? &field->GetCell(0) : nullptr),
       m_fStep(CGexField::A),
       m_pfnHostileTroop(&WidthFindNoHostileTroop) {}
 
@@ -47,7 +56,7 @@ void CWidthFind::FlagHostile(int cell, bool* targets, int troopCount, int side) 
 
 int CWidthFind::WaveImpl(int start, int steps, bool* reachable, bool* targets, int troopCount, int side,
                          bool targetsOnly) {
-  if (start < 0 || start >= m_nCount) return 0;
+  if (start < 0 || start >= m_nCount || CAroundGex::GetTable() == nullptr) return 0;
   std::fill(m_SearchMarks.begin(), m_SearchMarks.end(), 0u);
   m_Front.Clear();
   m_SearchMarks[static_cast<std::size_t>(start)] = 1;
@@ -91,7 +100,7 @@ int CWidthFind::WaveTargets(int start, int steps, bool* reachable, bool* targets
 
 int CWidthFind::Search(int from, int to, int limit, bool throughOccupied) {
   if (from == to) return 0;
-  if (from < 0 || from >= m_nCount || to < 0 || to >= m_nCount) return NO_PATH;
+  if (from < 0 || from >= m_nCount || to < 0 || to >= m_nCount || CAroundGex::GetTable() == nullptr) return NO_PATH;
   const int frontDirection = WidthFindDirection(m_pCells[from], m_pCells[to]);
   const int backDirection = WidthFindDirection(m_pCells[to], m_pCells[from]);
   std::fill(m_SearchMarks.begin(), m_SearchMarks.end(), 0u);
@@ -157,7 +166,7 @@ int CWidthFind::DistanceNear(int from, int to, int limit) {
 }
 
 void CWidthFind::GatherCells(int start, int anchor, int maximum, int wanted, CSimpleStack<unsigned int>& list) {
-  if (start < 0 || start >= m_nCount) return;
+  if (start < 0 || start >= m_nCount || CAroundGex::GetTable() == nullptr) return;
   const std::size_t want = wanted < 0 ? 0 : static_cast<std::size_t>(wanted);
   const auto full = [&] { return list.GetCount() >= want || list.GetCount() >= list.GetCapacity(); };
   std::fill(m_GatherMarks.begin(), m_GatherMarks.end(), 0u);
@@ -204,6 +213,7 @@ void CWidthFind::GatherCells(int start, int anchor, int maximum, int wanted, CSi
 
 CSimpleStack<D3DXVECTOR2>& CWidthFind::Segment(int from, int to) {
   m_Segment.Clear();
+  if (m_pCells == nullptr) return m_Segment;
   for (const int cell : {from, to}) {
     const ST_GEX_CELL& c = m_pCells[cell >= 0 && cell < m_nCount ? cell : m_nCount];
     m_Segment.Push(D3DXVECTOR2(c.x, c.z));

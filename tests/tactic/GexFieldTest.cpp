@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/ErrorLog.h"
 #include "platform/CRuntime.h"
 #include "tactic/GexOffset.h"
+#include "tests/support/TempDir.h"
 #include "tests/tactic/GexFieldTestEnv.h"
 
 namespace {
@@ -49,12 +53,20 @@ TEST(GexFieldTest, RadiusIsClampedToItsRange) {
   const Case cases[] = {{30.0f, 30.0f},     {1.0f, 5.0f},
                         {-7.0f, 5.0f},      {std::numeric_limits<float>::quiet_NaN(), 5.0f},
                         {1e9f, 2000.0f},    {std::numeric_limits<float>::infinity(), 2000.0f}};
+  const TempDir dir;
+  const ScopedCwd cwd(dir.Path());
   for (const Case& c : cases) {
     CGexField field;
     field.InitCells(0.0f, 0.0f, 0.0f, c.radius, {});
     EXPECT_EQ(field.GetRadius(), c.kept) << c.radius;
     EXPECT_GT(field.GetCellCount(), 0);
   }
+  // Each clamped radius is named in the error log; the kept one is not.
+  std::ifstream log(dir.Path() / GetErrorLogName());
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  std::size_t named = 0;
+  for (std::size_t at = text.find("Radius"); at != std::string::npos; at = text.find("Radius", at + 1)) ++named;
+  EXPECT_EQ(named, std::size(cases) - 1);
 }
 
 TEST(GexFieldTest, BarrierClosesListedCellsOnceAndIgnoresCellsOutside) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/GameException.h"
 #include "platform/CRuntime.h"
 #include "tactic/GexOffset.h"
 #include "tactic/WidthFind.h"
@@ -168,6 +169,11 @@ TEST(WidthFindTest, WaveReturnsAndIgnoresBadStarts) {
   EXPECT_EQ(finder.WaveTargets(env.field->GetCellCount(), 5, nullptr, nullptr, 0, 0), 0);
   // The whole open field is smaller than 1000 steps: the wave stops with its queue.
   EXPECT_LT(finder.Wave(centre, 1000, nullptr, nullptr, 0, 0), env.field->GetCellCount());
+  // Without a neighbour table the searches find nothing; without a field there is no finder.
+  CAroundGex::FreeTable();
+  EXPECT_EQ(finder.DistanceFree(centre, centre + 1), CWidthFind::NO_PATH);
+  EXPECT_EQ(finder.Wave(centre, 3, nullptr, nullptr, 0, 0), 0);
+  EXPECT_THROW(CWidthFind(nullptr), CGameException);
 }
 
 TEST(WidthFindTest, GatherCellsNearTheAnchor) {
