@@ -1,10 +1,24 @@
 // A glow around a model: the model drawn again, a little swollen along its normals, in a
 // warm colour that is strongest at the silhouette, added onto what is behind it. The
 // program sets WorldView (the model's world matrix times the camera's view) and Projection.
+//
+// The second technique, GlowMark, lights the ground marks of the battle: flat tiles laid in
+// world coordinates, their animated picture on stage 0 added onto the ground. The marks
+// choose it while they draw. sMove and sAttack name the pictures the battle's marks play
+// when a troop walks and when it strikes.
 float4x4 WorldView;
 float4x4 Projection;
 float4 vGlowColor = {1.0, 0.8, 0.35, 0.6};
 float fGlowWidth = 0.06;
+string sMove = "a_12_1_glowmove.tga";
+string sAttack = "a_12_1_glowattack.tga";
+
+// No texture of its own: the ground mark puts its picture on stage 0.
+sampler2D GlowMarkSampler = sampler_state
+{
+    MinFilter = Linear; MagFilter = Linear; MipFilter = None;
+    AddressU = Clamp; AddressV = Clamp;
+};
 
 technique Glow
 {
@@ -39,4 +53,31 @@ vertex_shader GlowVS {
 
 pixel_shader GlowPS {
   void main() { oColor = vDiffuse; }
+}
+
+technique GlowMark
+{
+    pass P0
+    {
+        VertexShader = GlowMarkVS;
+        PixelShader = GlowMarkPS;
+        ZEnable = True;
+        ZWriteEnable = False;
+        ZFunc = LessEqual;
+        CullMode = None;
+        AlphaBlendEnable = True;
+        SrcBlend = SrcAlpha;
+        DestBlend = One;
+    }
+}
+
+vertex_shader GlowMarkVS {
+  void main() {
+    gl_Position = iPosition * d3d_WorldViewProj;
+    vTexCoord0 = iTexCoord0;
+  }
+}
+
+pixel_shader GlowMarkPS {
+  void main() { oColor = texture(GlowMarkSampler, vTexCoord0.xy); }
 }

@@ -6,4 +6,5 @@ LocalTexts = {
   Ok = "OK",
   Cancel = "Cancel",
   Loading = "Loading...",
+  tCriticalHit = "Critical!",
 }

@@ -443,6 +443,14 @@ void WriteWorldMethodsSeeds(const fs::path& out) {
                                2, 2, 3, 9, 8, 1, 9, 10});
 }
 
+// The demo ground's closed cells and small hand-made files: signs, blank kinds, a lone
+// last number, a word in between.
+void WriteBarrierSeeds(const fs::path& out, const fs::path& content) {
+  fs::copy_file(content / "barrier.bar", out / "barrier.bar", fs::copy_options::overwrite_existing);
+  CArchiveFixture::Write(out / "mixed.bar", "3 -2\r\n0\t0\n+4 -0007\n-2147483648 2147483647 9");
+  CArchiveFixture::Write(out / "word.bar", "1 2 rock 3 4\n");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -454,7 +462,7 @@ int main(int argc, char** argv) {
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
-        "world_methods"})
+        "world_methods", "barrier"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -474,6 +482,7 @@ int main(int argc, char** argv) {
   WriteGrassSeeds(out);
   WriteForestSeeds(out, content);
   WriteWorldMethodsSeeds(out / "world_methods");
+  WriteBarrierSeeds(out / "barrier", content);
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -30,6 +30,7 @@ set(CORVANEX_FUZZ_TARGETS
   forest_outline:ForestOutlineFuzzer.cpp
   forest_file:ForestFileFuzzer.cpp
   world_methods:WorldMethodsFuzzer.cpp
+  barrier:BarrierFuzzer.cpp
 )
 # Targets whose code reaches nearly every library: they link the main build's own libraries
 # (built with the same sanitizers) instead of the clang-built readers, so that the engine is

@@ -119,7 +119,7 @@ bool CMatrixMeshSubObject::IntersectAtFrame(const SkinTrackList&, const D3DXVECT
 
 void CMatrixMeshSubObject::DrawInPass(const SkinTrackList& tracks, int frame, CTexture* texture) {
   D3DXMATRIX part;
-  if (m_pVertexBuffer == nullptr || !PartMatrix(tracks, frame, part)) return;
+  if (!m_bDrawnByMesh || m_pVertexBuffer == nullptr || !PartMatrix(tracks, frame, part)) return;
   D3DXMATRIX saved;
   g_pD3DDevice->GetTransform(D3DTS_WORLD, &saved);
   g_pD3DDevice->MultiplyTransform(D3DTS_WORLD, &part);

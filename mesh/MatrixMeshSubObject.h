@@ -33,10 +33,21 @@ class CMatrixMeshSubObject : public CSkinMeshSubObject {
   // track list has no keys for it.
   bool PartMatrix(const SkinTrackList& tracks, int frame, D3DXMATRIX& out) const;
 
+  // The effect (and texture) the holder's draws use until the mesh's next draw remembers its
+  // own: a holder may show the part before the mesh was ever drawn.
+  void UseEffect(CEffect* effect, CTexture* texture) {
+    m_pEffect = effect;
+    m_pTexture = texture;
+  }
+
   const ST_MATRIX_RECORD& GetRecord() const { return m_Record; }
+
   const SkinTrackList* GetRememberedTracks() const { return m_pTracks; }
   CEffect* GetRememberedEffect() const { return m_pEffect; }
   const D3DXMATRIX& GetRememberedWorld() const { return m_mWorld; }
+
+  // Whether the mesh's in-pass draws show the part.
+  bool m_bDrawnByMesh = true;
 
  private:
   void BindStreams(CTexture* texture);

@@ -11,6 +11,7 @@
 
 #include "platform/D3DX9Math.h"
 #include "render/RenderObject.h"
+#include "tactic/GexField.h"
 
 class CGroundPlane;
 
@@ -20,7 +21,7 @@ class GexView : public CRenderObject {
   using CellCentre = std::function<D3DXVECTOR2(std::size_t)>;
 
   // Half the distance between two cell centres of one column.
-  static constexpr float HEX_APOTHEM = 4.2f;
+  static constexpr float HEX_APOTHEM = CGexField::A;
 
   // tiles: the pool's size; effect: a shared effect, or none when empty. The last flag is
   // not used.
@@ -29,10 +30,13 @@ class GexView : public CRenderObject {
   GexView(const GexView&) = delete;
   GexView& operator=(const GexView&) = delete;
 
-  // A tile on every flagged cell of the battle field (one byte per cell, in cell order).
+  // A tile on every flagged cell of the battle field (one byte per cell, in cell order);
+  // without a field nothing is shown.
   void SetCells(const std::uint8_t* flags);
   // The same over any cell table: cellCount flags and where each cell's centre lies.
   void SetCells(const std::uint8_t* flags, std::size_t cellCount, const CellCentre& centreOf);
+  // Flags of the battle field as the troops keep them; flags past the field are ignored.
+  void SetCells(const bool* flags, std::size_t count);
 
   // The tiles in use, updated while the view is enabled.
   void Update(float elapsedMs) override;
@@ -53,4 +57,8 @@ class GexView : public CRenderObject {
 
  private:
   void AddTile();
+  // A tile on each cell below count that is flagged.
+  void ShowCells(std::size_t count, const std::function<bool(std::size_t)>& flagged, const CellCentre& centreOf);
+  // The field's cell centres, and how many of count flags lie on it (0 without a field).
+  static CellCentre FieldCentres(std::size_t* count);
 };

@@ -1,6 +1,7 @@
 #include "tactic/TacticCreature.h"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <vector>
 
@@ -29,16 +30,31 @@ nScript::Table CreatureAnimationList(const nScript::Table& animations, const cha
   return animations.GetTable(key);
 }
 
-// Unit[name].Animation; an empty handle when the unit or its animations are not tables.
-nScript::Table CreatureAnimations(const std::string& unitName) {
-  nScript::Table units("Unit");
-  if (units.IsEmpty() || units.GetType(unitName.c_str()) != LUA_TTABLE) return nScript::Table();
-  nScript::Table unit = units.GetTable(unitName.c_str());
-  if (unit.GetType("Animation") != LUA_TTABLE) return nScript::Table();
-  return unit.GetTable("Animation");
+// A text field; "" when the table or the field holds no text (a unit table without its
+// materials plays no blow sounds, a missing trail file makes a trail of nothing).
+std::string CreatureText(const nScript::Table& table, const char* key) {
+  if (table.IsEmpty()) return std::string();
+  const int type = table.GetType(key);
+  return type == LUA_TSTRING || type == LUA_TNUMBER ? table.GetString(key) : std::string();
 }
 
 }  // namespace
+
+nScript::Table CTacticCreature::GlobalTable(const char* name) {
+  lua_State* L = nScript::g_pLuaState;
+  lua_getglobal(L, name);
+  nScript::Table table = lua_istable(L, -1) ? nScript::Table(-1) : nScript::Table();
+  lua_pop(L, 1);
+  return table;
+}
+
+nScript::Table CTacticCreature::AnimationTable() const {
+  const nScript::Table units = GlobalTable("Unit");
+  if (units.IsEmpty() || units.GetType(m_sName.c_str()) != LUA_TTABLE) return nScript::Table();
+  const nScript::Table unit = units.GetTable(m_sName.c_str());
+  if (unit.GetType("Animation") != LUA_TTABLE) return nScript::Table();
+  return unit.GetTable("Animation");
+}
 
 // --- Life cycle -------------------------------------------------------------------------------
 
@@ -71,21 +87,23 @@ CTacticCreature::CTacticCreature(const std::string& unitName, nScript::Table& ba
   std::copy(m_LocalBox, m_LocalBox + 8, m_WorldBox);
   m_nState = CS_IDLE;
 
-  // A creature made without a device (tools, logic tests) draws no shadow.
-  if (g_pD3DDevice != nullptr) m_pShadow = new CUnitShadow(&m_pCurrentAnimation, this, true, "unitToShadow");
-  m_pHealthBar = new CHealthBar3D(this);
+  // A creature made without a device (tools, logic tests) draws no shadow and no bar.
+  if (g_pD3DDevice != nullptr) {
+    m_pShadow = new CUnitShadow(&m_pCurrentAnimation, this, true, "unitToShadow");
+    m_pHealthBar = new CHealthBar3D(this);
+  }
   JoinUnitSounds(true);
 
   m_nShotObjectIndex = TruncateToInt(battleParams.GetNumber("RangeAttackObjectID"));
-  m_sAttackMaterial = battleParams.GetString("AttackMaterial");
-  m_sDefenseMaterial = battleParams.GetString("DefenseMaterial");
-  m_sShotEffectFile = battleParams.GetString("RangeAttackObjectPSP");
+  m_sAttackMaterial = CreatureText(battleParams, "AttackMaterial");
+  m_sDefenseMaterial = CreatureText(battleParams, "DefenseMaterial");
+  m_sShotEffectFile = CreatureText(battleParams, "RangeAttackObjectPSP");
   if (troop != nullptr && troop->m_bRanged) MakeArrow();
   ReadBlood();
 
   m_nPendingDamage = 0;
   m_bCritical = false;
-  m_sCriticalText = nScript::Table("LocalTexts").GetString("tCriticalHit");
+  m_sCriticalText = CreatureText(GlobalTable("LocalTexts"), "tCriticalHit");
   m_nTimer = 0;
   m_nTiltSteps = 0;
 }
@@ -140,7 +158,7 @@ StackAnim* CTacticCreature::MakeSet(const nScript::Table& list, const std::strin
 
 void CTacticCreature::LoadAnimationSets() {
   const std::string effect = GetSide() == 1 ? "CreatureEnemy" : "Creature";
-  const nScript::Table animations = CreatureAnimations(m_sName);
+  const nScript::Table animations = AnimationTable();
   m_pWaitSet = MakeSet(CreatureAnimationList(animations, "WaitTactical"), effect, "WaitTactical");
   m_pCurrentSet = m_pWaitSet.Get();
   m_pCurrentSet->Next(true);
@@ -216,6 +234,11 @@ void CTacticCreature::SetHealth(int health) {
 void CTacticCreature::SetPendingDamage(int damage, bool critical) {
   m_bCritical = critical;
   m_nPendingDamage = std::min(damage, m_nHealth);
+}
+
+int CTacticCreature::GetLiveHealth() const {
+  const long long live = static_cast<long long>(m_nHealth) - m_nPendingDamage;
+  return static_cast<int>(std::clamp<long long>(live, INT_MIN, INT_MAX));
 }
 
 void CTacticCreature::UpdateAliveFlag() { m_bHealthBarShown = GetLiveHealth() > 0; }

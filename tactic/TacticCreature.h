@@ -146,7 +146,8 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   void SetHealth(int health);
   // Pending damage = min(damage, health) (negative: healing).
   void SetPendingDamage(int damage, bool critical);
-  int GetLiveHealth() const { return m_nHealth - m_nPendingDamage; }
+  // Computed wide: a huge healing cannot overflow it.
+  int GetLiveHealth() const;
   // The health bar is shown while the live health is above 0.
   void UpdateAliveFlag();
   // Health 0, cell freed, out of its troop's live list; the state stays.
@@ -254,6 +255,9 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   nEvent::Event<nEvent::NullInfo> m_AttackEvent;
   nEvent::Event<evCreatureInfo> m_DefenseEvent;
 
+  // The global Lua table of the name; an empty handle when it is not a table.
+  static nScript::Table GlobalTable(const char* name);
+
   // Creatures alive now; whether the global PlayDefense has been registered.
   static int GetLiveCount() { return s_nLiveCount; }
   static bool IsPlayDefenseRegistered() { return s_bPlayDefenseRegistered; }
@@ -288,6 +292,8 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   // Health ratio = live health / maximum (0 without a maximum).
   void UpdateHealthRatio();
   static void RegisterPlayDefense();
+  // Unit[name].Animation; an empty handle when the unit or its animations are no tables.
+  nScript::Table AnimationTable() const;
   // Keeps the set of live battle creatures that the global PlayDefense accepts.
   void NoteLive(bool live);
   // Throws, naming the method, for a creature a script made (it has no battle).
@@ -312,6 +318,7 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   bool m_bInSounds = false;
   bool m_bBlowApplied = false;
   bool m_bRisen = false;
+  bool m_bClipStarted = false;
   int m_nMaxHealth = 0;
   int m_nDamagePreview = 0;
   float m_fHealthRatio = 0.0f;

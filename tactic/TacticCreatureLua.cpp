@@ -1,5 +1,6 @@
 // The Lua class "TacticCreature" and the global function PlayDefense.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <unordered_set>

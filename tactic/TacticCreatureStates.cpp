@@ -51,6 +51,7 @@ void CTacticCreature::PlaySet(StackAnim* set, bool randomStart) {
   if (set == nullptr) return;
   m_pCurrentSet = set;
   set->Next(randomStart);
+  m_bClipStarted = true;
 }
 
 bool CTacticCreature::ClipAtKey() const { return m_pCurrentAnimation == nullptr || m_pCurrentAnimation->IsAtCritKey(); }
@@ -235,19 +236,7 @@ void CTacticCreature::SetIdle() {
 }
 
 void CTacticCreature::PlayVictory() {
-  nScript::Table animations;
-  lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "Unit");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, m_sName.c_str());
-    if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "Animation");
-      if (lua_istable(L, -1)) animations = nScript::Table(-1);
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-  }
-  lua_pop(L, 1);
+  const nScript::Table animations = AnimationTable();
   const bool listed = !animations.IsEmpty() && animations.GetType("Victory") == LUA_TTABLE;
   // Either side celebrates with the plain creature effect.
   SetAnimSet(AS_VICTORY, listed ? new StackAnim(animations.GetTable("Victory"), "Creature", &m_pCurrentAnimation, "Victory")
@@ -319,11 +308,8 @@ void CTacticCreature::AlignDeathPose(float yaw) {
 
 void CTacticCreature::ShowNumber(const std::string& text, bool died, bool healing) {
   if (s_hooks.pfnAddObject == nullptr) return;
-  float offset = 0.0f;
-  lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "HealthUpper");
-  if (lua_istable(L, -1)) offset = nScript::Table(-1).GetNumber("OffsetHeight", 0.0f);
-  lua_pop(L, 1);
+  const nScript::Table settings = GlobalTable("HealthUpper");
+  const float offset = settings.IsEmpty() ? 0.0f : settings.GetNumber("OffsetHeight", 0.0f);
   D3DXVECTOR3 screen(0.0f, 0.0f, 0.0f);
   if (s_pCamera != nullptr) {
     const D3DXVECTOR3 head(m_vPosition.x, m_vPosition.y + 2.0f * GetBoxHeight() + offset, m_vPosition.z);
@@ -427,6 +413,7 @@ void CTacticCreature::StepArrowFlight() {
 void CTacticCreature::FixedUpdate() {
   CRenderObject3D::FixedUpdate();
   m_fLastProgress = GetAnimProgress();
+  m_bClipStarted = false;
   switch (m_nState) {
     case CS_IDLE:
       m_bBloodShown = false;
@@ -531,7 +518,10 @@ void CTacticCreature::FixedUpdate() {
     default:
       break;
   }
-  if (m_nState != CS_DEAD) {
+  // A clip started in this step shows its first frame until the next one, as a clip
+  // started between steps does: a delayed blow or reaction keeps the timing of one
+  // started at once, delay steps later.
+  if (m_nState != CS_DEAD && !m_bClipStarted) {
     if (m_pCurrentSet != nullptr) m_pCurrentSet->Update();
     if (m_pCurrentAnimation != nullptr) m_pCurrentAnimation->FixedUpdate();
   }

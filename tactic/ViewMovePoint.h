@@ -18,11 +18,18 @@ class ViewMovePoint : public Singleton<ViewMovePoint>, public GexView {
   // Null hides the cells. The same troop again keeps what is shown; another troop shows its
   // reachable cells in the glow of its side.
   void ShowTroopMoves(CTacticTroop* troop);
+  // What ShowTroopMoves does once it knows the troop's side and reachable cells.
+  void ShowMovesOf(CTacticTroop* troop, int side, const std::uint8_t* flags, std::size_t cellCount,
+                   const CellCentre& centreOf);
   // The glow of a side: 1 is the enemy.
   CEffect* GlowForSide(int side) const { return side == 1 ? m_pEnemyGlow : m_pOwnGlow; }
   CTacticTroop* GetShownTroop() const { return m_pShownTroop; }
 
  private:
+  // Whether the cells of the troop must be shown: not when it is shown already with a glow.
+  // Otherwise the glow of its side is chosen and the troop becomes the shown one.
+  bool SwitchTo(CTacticTroop* troop, int side);
+
   CTacticTroop* m_pShownTroop = nullptr;
   CEffect* m_pEnemyGlow = nullptr;
   CEffect* m_pOwnGlow = nullptr;

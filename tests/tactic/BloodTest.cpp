@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "mesh/ParticleSystem.h"
 #include "render/UpdateRenderList.h"
 #include "tests/mesh/ParticleTestEnv.h"
+#include "tests/support/ContentFile.h"
+#include "tests/tactic/DemoParticles.h"
 
 namespace {
 
@@ -29,6 +32,8 @@ class BloodTest : public testing::Test {
   void SetUp() override {
     // Emits for a tenth of a second; its particles live a fifth.
     m_Env.Add("blood.psp", PspText({{"TimeToEmit", "0.1"}, {"MinPartLifeTime", "0.2"}, {"MaxPartLifeTime", "0.2"}}));
+    // Stored lower-cased, as the content build stores every name.
+    m_Env.Add("particles/blood.psp", ContentFile("particles/Blood.psp") + DEMO_PARTICLES_UNDRAWN);
     m_Env.Mount();
   }
   void Frame() {
@@ -109,5 +114,18 @@ TEST_F(BloodTest, AMissingDefinitionLeavesNothingBehind) {
   ST_BLOOD_ENTRY missing = BloodEntry(0, 0, 90);
   missing.m_sFile = "none.psp";
   EXPECT_ANY_THROW(CBlood(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(1, 0, 0), {BloodEntry(0, 0, 90), missing}, &m_List));
+  EXPECT_EQ(m_List.GetCount(), 0u);
+}
+
+TEST_F(BloodTest, TheDemoBloodSpraysAndIsGoneWithinASecond) {
+  ST_BLOOD_ENTRY entry = BloodEntry(3, 0.3f, 60);
+  entry.m_sFile = "particles/Blood.psp";
+  const CBlood* blood = new CBlood(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 10), {entry}, &m_List);
+  int most = 0;
+  for (int i = 0; i < 30 && m_List.GetCount() > 0; ++i) {
+    most = std::max(most, blood->GetSystems().front()->GetAliveCount());
+    Frame();
+  }
+  EXPECT_GT(most, 10);
   EXPECT_EQ(m_List.GetCount(), 0u);
 }

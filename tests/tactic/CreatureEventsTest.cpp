@@ -26,6 +26,12 @@ int CreatureEventsUnsubscribe(lua_State* L) {
   return 0;
 }
 
+// A program object on the event, as a creature's banner follows its bearer's hits.
+struct CreatureEventsBanner {
+  void ReCallEventDefense(evCreatureInfo& /*info*/) { ++m_nCalls; }
+  int m_nCalls = 0;
+};
+
 class CreatureEventsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -69,6 +75,8 @@ class CreatureEventsTest : public testing::Test {
 }  // namespace
 
 TEST_F(CreatureEventsTest, ListenersRunNewestFirstAndLeaveByFunction) {
+  CreatureEventsBanner banner;
+  defense.Subscribe(&banner, &CreatureEventsBanner::ReCallEventDefense);
   Subscribe("Note");
   Subscribe("Other");
   Subscribe("Note");
@@ -79,6 +87,10 @@ TEST_F(CreatureEventsTest, ListenersRunNewestFirstAndLeaveByFunction) {
   CreatureScriptListener::Unsubscribe(defense, Bound("Note"));
   EXPECT_EQ(Raise(), "other ");
   CreatureScriptListener::Unsubscribe(defense, Bound("Other"));
+  EXPECT_EQ(Raise(), "");
+  // The Lua removals leave the program's listener; it goes by object and member.
+  EXPECT_EQ(banner.m_nCalls, 3);
+  defense.RemoveListener(&banner, &CreatureEventsBanner::ReCallEventDefense);
   EXPECT_TRUE(defense.IsEmpty());
 }
 

@@ -50,9 +50,10 @@ TEST(GexFieldTest, RadiusIsClampedToItsRange) {
                         {-7.0f, 5.0f},      {std::numeric_limits<float>::quiet_NaN(), 5.0f},
                         {1e9f, 2000.0f},    {std::numeric_limits<float>::infinity(), 2000.0f}};
   for (const Case& c : cases) {
-    GexFieldTestEnv env(c.radius);
-    EXPECT_EQ(env.field->GetRadius(), c.kept) << c.radius;
-    EXPECT_GT(env.field->GetCellCount(), 0);
+    CGexField field;
+    field.InitCells(0.0f, 0.0f, 0.0f, c.radius, {});
+    EXPECT_EQ(field.GetRadius(), c.kept) << c.radius;
+    EXPECT_GT(field.GetCellCount(), 0);
   }
 }
 

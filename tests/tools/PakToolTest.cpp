@@ -465,6 +465,12 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   for (const char* texture : {"treefirbark", "treebirchbark", "treeneedles", "treeleaves", "treecut"})
     generated.push_back(std::string(texture) + ".tga");
   for (const char* forest : {"forestnorth", "foresteast", "forestsouth"}) generated.push_back(std::string(forest) + ".fst");
+  // The battle's marker glows and the health bar's skull (corvanex-guiart).
+  for (int frame = 0; frame < 12; ++frame) {
+    const std::string number = (frame < 10 ? "00" : "0") + std::to_string(frame);
+    for (const char* glow : {"glowmove", "glowattack"}) generated.push_back(glow + number + ".tga");
+  }
+  generated.push_back("iskull.dds");
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {

@@ -5,6 +5,7 @@ add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/GuiArtMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BattlePictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
   ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
 target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
@@ -21,6 +22,13 @@ foreach(_picture guiButton.tga guiButtonHover.tga guiButtonDisabled.tga guiRound
                  compassDial.tga compassNeedle.tga bgndDialog.tga !npc.dds)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
+# The battle's marker glows (12 frames each) and the health bar's skull.
+foreach(_frame 000 001 002 003 004 005 006 007 008 009 010 011)
+  foreach(_glow glowmove glowattack)
+    list(APPEND _guiart_outputs ${_generated_dir}/${_glow}${_frame}.tga)
+  endforeach()
+endforeach()
+list(APPEND _guiart_outputs ${_generated_dir}/iskull.dds)
 add_custom_command(
   OUTPUT ${_guiart_outputs}
   COMMAND $<TARGET_FILE:corvanex-guiart> ${_generated_dir}

@@ -2,7 +2,7 @@
 //
 //   corvanex-guiart OUTDIR
 //
-// Writes every picture (see GuiPictures.h and WorldPictures.h) into OUTDIR, which is made when missing. The
+// Writes every picture (see GuiPictures.h, WorldPictures.h and BattlePictures.h) into OUTDIR, which is made when missing. The
 // pictures depend on nothing but this program, so the output is the same on every run.
 // Exit status: 0 on success, 1 when a file cannot be written, 2 for a wrong command line.
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/guiart/BattlePictures.h"
 #include "tools/guiart/GuiPictures.h"
 #include "tools/guiart/WorldPictures.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, error);
   std::vector<ST_GUI_FILE> files = MakeGuiPictures();
   for (ST_GUI_FILE& file : MakeWorldPictures()) files.push_back(std::move(file));
+  for (ST_GUI_FILE& file : MakeBattlePictures()) files.push_back(std::move(file));
   for (const ST_GUI_FILE& file : files) {
     std::ofstream out(dir / file.name, std::ios::binary | std::ios::trunc);
     out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
