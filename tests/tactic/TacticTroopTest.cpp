@@ -269,7 +269,8 @@ TEST_F(TacticTroopTest, ANewTurnClearsTheShotFlag) {
 }
 
 TEST_F(TacticTroopTest, TargetsAreTheEnemyTroopsInReach) {
-  CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Speed = 3 })", "MakeTroop('Archer', 1, { RangeAttackAbility = true, Speed = 1 })"});
+  CTacticTroop* heroes = m_Env.MakeSide(
+      0, {"MakeTroop('Wolf', 1, { Speed = 3 })", "MakeTroop('Archer', 1, { RangeAttackAbility = true, Speed = 1 })"});
   CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1)", "MakeTroop('Wolf', 1)"});
   heroes[0].m_live[0]->SetCell(GexCellIndex(0, 0));
   heroes[1].m_live[0]->SetCell(GexCellIndex(0, -1));
