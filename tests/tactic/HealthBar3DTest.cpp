@@ -16,7 +16,7 @@
 
 namespace {
 
-CHealthBar3D::ST_SETTINGS BarSettings() {
+CHealthBar3D::ST_SETTINGS HealthBarTestSettings() {
   CHealthBar3D::ST_SETTINGS s;
   s.fWidth = 10.0f;
   s.fYellowThresold = 0.5f;
@@ -35,7 +35,7 @@ TEST(HealthBar3DMaths, TheRatioIsRoundedUpToHundredths) {
 }
 
 TEST(HealthBar3DMaths, TheColourFollowsStrictThresholds) {
-  const CHealthBar3D::ST_SETTINGS s = BarSettings();
+  const CHealthBar3D::ST_SETTINGS s = HealthBarTestSettings();
   const struct {
     float shown;
     DWORD colour;
@@ -53,7 +53,7 @@ TEST(HealthBar3DMaths, WithoutMaximumHealthTheRatioIsZero) {
 }
 
 TEST(HealthBar3DMaths, TheDamageSegmentEndsAtTheBarAndShrinksWithThePulse) {
-  const CHealthBar3D::ST_SETTINGS s = BarSettings();
+  const CHealthBar3D::ST_SETTINGS s = HealthBarTestSettings();
   const struct {
     const char* what;
     float live, preview, pulse;

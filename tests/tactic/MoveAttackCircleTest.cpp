@@ -163,7 +163,7 @@ class MoveAttackCircleDrawTest : public ::testing::Test {
   std::unique_ptr<CMoveAttackCircle> m_pCircle;
 };
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+int MarkChannel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
 }  // namespace
 
@@ -172,13 +172,13 @@ TEST_F(MoveAttackCircleDrawTest, TheMoveGlowIsBlueTheAttackGlowRedAndAnEndedPlay
   centre.Push(D3DXVECTOR2(0, 0));
   m_pCircle->ShowMove(centre);
   const std::uint32_t move = SeenOnRing();
-  EXPECT_GT(Channel(move, 0), 128) << std::hex << move;
-  EXPECT_GT(Channel(move, 0), Channel(move, 16) + 64) << std::hex << move;
+  EXPECT_GT(MarkChannel(move, 0), 128) << std::hex << move;
+  EXPECT_GT(MarkChannel(move, 0), MarkChannel(move, 16) + 64) << std::hex << move;
 
   m_pCircle->ShowAttack(centre);
   const std::uint32_t attack = SeenOnRing();
-  EXPECT_GT(Channel(attack, 16), 128) << std::hex << attack;
-  EXPECT_GT(Channel(attack, 16), Channel(attack, 0) + 64) << std::hex << attack;
+  EXPECT_GT(MarkChannel(attack, 16), 128) << std::hex << attack;
+  EXPECT_GT(MarkChannel(attack, 16), MarkChannel(attack, 0) + 64) << std::hex << attack;
 
   m_pCircle->Update(1000.0f);
   EXPECT_FALSE(m_pCircle->IsShown());
