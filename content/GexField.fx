@@ -1,13 +1,14 @@
 // The battle field's cell outlines: every vertex carries its colour (position + diffuse);
-// no lighting, no texture; depth tested without writing, so the lines lie on the ground
-// without hiding what stands on it.
+// no lighting, no texture; drawn over the ground before the creatures, which stand on
+// the lines.
 technique Outline
 {
     pass P0
     {
-        ZEnable = True;
+        // No depth test: away from the camera the terrain's mesh is coarser than its
+        // heights and would hide marks laid on them; the battle draws its creatures after.
+        ZEnable = False;
         ZWriteEnable = False;
-        ZFunc = LessEqual;
         CullMode = None;
         Lighting = False;
         FogEnable = False;

@@ -61,9 +61,9 @@ technique GlowMark
     {
         VertexShader = GlowMarkVS;
         PixelShader = GlowMarkPS;
-        ZEnable = True;
+        // No depth test, as the battle's other ground marks (see GlowViewMove.fx).
+        ZEnable = False;
         ZWriteEnable = False;
-        ZFunc = LessEqual;
         CullMode = None;
         AlphaBlendEnable = True;
         SrcBlend = SrcAlpha;

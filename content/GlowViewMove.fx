@@ -9,9 +9,10 @@ technique GlowViewMove
     {
         VertexShader = GlowViewMoveVS;
         PixelShader = GlowViewMovePS;
-        ZEnable = True;
+        // No depth test: away from the camera the terrain's mesh is coarser than its
+        // heights and would hide marks laid on them; the battle draws its creatures after.
+        ZEnable = False;
         ZWriteEnable = False;
-        ZFunc = LessEqual;
         CullMode = None;
         Lighting = False;
         AlphaBlendEnable = True;

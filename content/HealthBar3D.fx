@@ -9,9 +9,9 @@
 // in view space: mWorldFrame (the whole bar's back), mWorldHealth (the health part) and
 // mHealthCutMatrix (the previewed damage); mTex scales u to the health shown; dwTFactor is
 // the health colour and dwDamage the segment's colour. The camera's projection does the rest.
-float fWidth = 8.0;
-float fHeight = 0.7;
-float fHeightOffset = 0.6;
+float fWidth = 3.0;
+float fHeight = 0.35;
+float fHeightOffset = 1.2;
 int dwGreen = 0xFF30D040;
 int dwYellow = 0xFFE8D020;
 int dwRed = 0xFFE02818;
