@@ -11,7 +11,7 @@
 #include "render/Effect.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
-#include "tests/render/ImageFixture.h"
+#include "tests/render/FontFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/tactic/CreatureTestEnv.h"
 #include "tests/world/ModelBytes.h"
@@ -49,8 +49,10 @@ class TacticCreatureLoadTest : public ::testing::Test {
         .Add("unittoshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("healthbar3d.fx", TEXTURE_ONLY_EFFECT)
-        .Add("iskull.tga", MakeSolidTga(2, 2, 0xFFFFFFFFu))
+        .Add("objectsnodiffuse.fx", TEXTURE_ONLY_EFFECT)
+        .Add("iskull.dds", MakeFontDds(4))
         .Add("wolfclip.gdl", std::string(bytes.begin(), bytes.end()));
+    s_pEnv->Mount();
   }
   static void TearDownTestSuite() { s_pEnv.reset(); }
 
@@ -101,7 +103,7 @@ TEST_F(TacticCreatureLoadTest, ReadsItsSetsBoxAndParamsFromTheUnitTables) {
   // The enemy's clips are drawn with "CreatureEnemy".
   CEffect* effect = wolf->GetCurrentAnimation()->GetEffect();
   ASSERT_NE(effect, nullptr);
-  EXPECT_EQ(effect->GetName(), "creatureenemy");
+  EXPECT_EQ(effect->GetName(), "CreatureEnemy");
 
   // The box of the move set's first clip.
   EXPECT_FLOAT_EQ(wolf->GetBoxHeight(), 2.0f);
@@ -120,7 +122,7 @@ TEST_F(TacticCreatureLoadTest, VictoryIsMadeOnDemandWithThePlainEffect) {
   EXPECT_EQ(wolf->GetCurrentSet(), wolf->GetVictorySet());
   EXPECT_EQ(wolf->GetState(), CS_VICTORY);
   ASSERT_NE(wolf->GetCurrentAnimation(), nullptr);
-  EXPECT_EQ(wolf->GetCurrentAnimation()->GetEffect()->GetName(), "creature");
+  EXPECT_EQ(wolf->GetCurrentAnimation()->GetEffect()->GetName(), "Creature");
   CCreatureTestEnv::StepWhile(wolf, CS_VICTORY);
   EXPECT_EQ(wolf->GetState(), CS_IDLE);
 }

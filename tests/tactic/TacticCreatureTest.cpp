@@ -326,6 +326,27 @@ TEST_F(TacticCreatureTest, ScriptedDefenceLandsItsKeyFrameAfterTheDelay) {
   }
 }
 
+TEST_F(TacticCreatureTest, ScriptedDefenceFacesThePointUnlessToldToKeepItsFacing) {
+  struct Case {
+    float x;
+    float z;
+    float yaw;
+  };
+  // The creature stands at (0, 0) looking along yaw 33; it faces a point with its back
+  // half-turned away (yaw = the point's bearing + 180).
+  const Case cases[] = {{-100000.0f, 0.0f, 33.0f}, {0.0f, 10.0f, 180.0f}, {10.0f, 0.0f, 270.0f},
+                        {0.0f, -10.0f, 0.0f}, {-10.0f, 0.0f, 90.0f}};
+  CTacticCreature* creature = First(m_Env.Troop(0, 1));
+  CCreatureTestEnv::GiveSets(creature);
+  for (const Case& c : cases) {
+    creature->SetIdle();
+    creature->m_vPosition = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    creature->m_vRotation.y = 33.0f;
+    creature->StartDefense(c.x, c.z, 0);
+    EXPECT_NEAR(creature->GetTargetYaw(), c.yaw, 1e-3f) << c.x << "," << c.z;
+  }
+}
+
 TEST_F(TacticCreatureTest, AFatalBlowPlaysTheDeathAndTiltsTheBody) {
   CTacticTroop* troop = m_Env.Troop(0, 2);
   CTacticCreature* creature = troop->m_live[0];
