@@ -102,6 +102,7 @@ TestScenes = {
   Battle = {
     World = {"sky", "sun", "continent"},
     Camera = { Target = {-440, 0, -40}, Rotation = {-40, 0, 0}, Distance = 45 },
+    FPS = {10, 10, 16},  -- its text manager also draws the numbers rising from hits
     Battle = {
       Centre = {-440, -40},
       Radius = 60,

@@ -5,12 +5,16 @@
 -- Animation: the clip sets of the battle. Each set is a list of entries
 --   {model, first frame, key frame, last frame, weight}
 -- drawn at random by weight whenever the set starts a new clip. The model is a skinned
--- figure "mesh.skm;levels;track.ska"; the frames are those of its track (the clip list
--- <mesh>.clips beside the model gives each clip's range). The key frame is the moment that
+-- figure "mesh.skm;levels;track.ska" (the battle's figures are the "battle..." models, the
+-- world map's figures made three times as large); the frames are those of its track (the
+-- clip list <mesh>.clips beside the model gives each clip's range). The key frame is the moment that
 -- matters: the blow lands (Attack), the arrow leaves the hand (RangeAttack), the hit is
 -- felt and the number shown (Defense, DeathTactical), the spell goes off (CastTactical).
 --   WaitTactical  standing in its cell (the first clip starts at a random frame)
---   MoveTactical  walking from cell to cell (the walk's frames follow the path)
+--   MoveTactical  walking from cell to cell: the one set whose entries loop,
+--                 {model, first frame, loop start, loop end, last frame, weight}; the walk
+--                 plays its start, the loop as often as the way needs, then its end, and
+--                 the track's root motion (the model's .trk) carries the creature along
 --   Attack        a blow at a neighbour
 --   RangeAttack   a shot; units that cannot shoot play a blow here
 --   Defense       struck but alive
@@ -49,7 +53,7 @@ local TRAIL = "particles/ArrowTrail.psp"
 local function FigureAnimation(model)
   return {
     WaitTactical = { {model, 0, 30, 60, 1} },
-    MoveTactical = { {model, 61, 61, 91, 1} },
+    MoveTactical = { {model, 61, 61, 91, 91, 1} },
     Attack = { {model, 92, 107, 122, 1} },
     RangeAttack = { {model, 92, 107, 122, 1} },
     Defense = { {model, 194, 203, 224, 1} },
@@ -69,19 +73,19 @@ local function HeroUnit(model, params)
   return { Animation = FigureAnimation(model), BattleParams = params }
 end
 
-Unit.Warrior = HeroUnit("heroWarrior.skm;1;heroWarrior.ska", {
+Unit.Warrior = HeroUnit("battleWarrior.skm;1;battleWarrior.ska", {
   Health = 120, Speed = 3, Damage = 30, Intelligence = 1, AttackMaterial = "Blade", DefenseMaterial = "Armor",
 })
-Unit.Mage = HeroUnit("heroMage.skm;1;heroMage.ska", {
+Unit.Mage = HeroUnit("battleMage.skm;1;battleMage.ska", {
   Health = 70, Speed = 3, Damage = 15, Intelligence = 5, AttackMaterial = "Blade", DefenseMaterial = "Flesh",
 })
-Unit.Valkyr = HeroUnit("heroValkyrie.skm;1;heroValkyrie.ska", {
+Unit.Valkyr = HeroUnit("battleValkyrie.skm;1;battleValkyrie.ska", {
   Health = 100, Speed = 4, Damage = 25, Intelligence = 3, AttackMaterial = "Blade", DefenseMaterial = "Armor",
 })
 
 -- The archer: the heroes' clips, and its shot 369-414 with the arrow leaving the hand at
 -- 396. The arrow is sub-object 1 of its model (0 is the body and the bow).
-local archer = "creatureArcher.skm;1;creatureArcher.ska"
+local archer = "battleArcher.skm;1;battleArcher.ska"
 Unit.Archer = {
   Animation = FigureAnimation(archer),
   BattleParams = {
@@ -97,12 +101,12 @@ Unit.Archer.Animation.RangeAttack = { {archer, 369, 396, 414, 1} }
 -- The wolf: idle 0-60, walk 61-91, attack 92-122 (bite at 110), death 123-153 (hit at 126),
 -- defence 154-184 (hit at 163), cast (a howl) 185-221 (at its height at 203), victory
 -- 222-282. Its world map sets (armys.lua) stay as they are.
-local wolf = "creatureWolf.skm;1;creatureWolf.ska"
+local wolf = "battleWolf.skm;1;battleWolf.ska"
 Unit.Wolf = Unit.Wolf or {}
 Unit.Wolf.Animation = Unit.Wolf.Animation or {}
 local wolfAnimation = Unit.Wolf.Animation
 wolfAnimation.WaitTactical = { {wolf, 0, 30, 60, 1} }
-wolfAnimation.MoveTactical = { {wolf, 61, 61, 91, 1} }
+wolfAnimation.MoveTactical = { {wolf, 61, 61, 91, 91, 1} }
 wolfAnimation.Attack = { {wolf, 92, 110, 122, 1} }
 wolfAnimation.RangeAttack = { {wolf, 92, 110, 122, 1} }
 wolfAnimation.Defense = { {wolf, 154, 163, 184, 1} }

@@ -161,6 +161,7 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   int GetDamagePreview() const { return m_nDamagePreview; }
   void SetDamagePreview(int damage) { m_nDamagePreview = damage; }
   bool IsHealthBarShown() const { return m_bHealthBarShown; }
+  void SetHealthBarShown(bool shown) { m_bHealthBarShown = shown; }
 
   // --- Place and geometry.
   // Leaves its old cell (when it holds it) and takes the cell, standing on its centre.

@@ -109,11 +109,13 @@ void CTacticCreature::MoveTo(int targetCell, CTrajectoryMove* trajectory, CWidth
       start = static_cast<int>(CTimeLine::m_instance->ReserveTrajectory(*trajectory, static_cast<unsigned>(start)));
   }
   m_nDelay = start;
+  // The delay is counted in the walk's own steps, the slots of the time line: a wait counted
+  // in the slower ordinary steps would start the walker late, into cells others now hold.
+  m_fStep = WALK_STEP_MS;
   if (start > 0) {
     m_pCurrentSet = m_pMoveSet.Get();
     m_nState = CS_WALK_DELAY;
   } else {
-    m_fStep = WALK_STEP_MS;
     m_nState = CS_WALK;
     PlaySet(m_pMoveSet.Get());
   }

@@ -247,7 +247,10 @@ void CTacticTroop::UpdateAliveFlags() {
 }
 
 void CTacticTroop::HideHealthBars() {
-  for (CTacticCreature* creature : m_live) creature->SetDamagePreview(0);
+  for (CTacticCreature* creature : m_live) {
+    creature->SetHealthBarShown(false);
+    creature->SetDamagePreview(0);
+  }
 }
 
 void CTacticTroop::SetEffect(CEffect* effect) {

@@ -99,7 +99,8 @@ add_custom_command(
   VERBATIM)
 # Each NAME:SOURCE pair: corvanex-model turns SOURCE.gltf into the skinned model files
 # NAME0.skm, NAME.ska, NAME.trk and NAME.clips (a macro: the outputs join _generated_files).
-# NAME:SOURCE:NODE makes the mesh node NODE a rigid part (a matrix sub-object).
+# NAME:SOURCE:NODE makes the mesh node NODE a rigid part (a matrix sub-object);
+# NAME:SOURCE:NODE:SCALE also scales the figure and its root motion (NODE "-" for none).
 macro(corvanex_convert_skinned)
   foreach(_figure ${ARGN})
     string(REPLACE ":" ";" _pair ${_figure})
@@ -109,7 +110,13 @@ macro(corvanex_convert_skinned)
     list(LENGTH _pair _fields)
     if(_fields GREATER 2)
       list(GET _pair 2 _node)
-      set(_rigid --rigid ${_node})
+      if(NOT _node STREQUAL "-")
+        set(_rigid --rigid ${_node})
+      endif()
+    endif()
+    if(_fields GREATER 3)
+      list(GET _pair 3 _scale)
+      list(APPEND _rigid --scale ${_scale})
     endif()
     set(_base ${_generated_dir}/${_name})
     set(_outputs ${_base}0.skm ${_base}.ska ${_base}.trk ${_base}.clips)
@@ -125,6 +132,10 @@ macro(corvanex_convert_skinned)
 endmacro()
 corvanex_convert_skinned(heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
                          WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow)
+# The figures of the battle: the same figures three times as large, so that one fills a
+# cell of the battle's hex field and its walk carries it from cell to cell at a battle's pace.
+corvanex_convert_skinned(battleWarrior:HeroWarrior:-:3 battleMage:HeroMage:-:3 battleValkyrie:HeroValkyrie:-:3
+                         battleWolf:Wolf:-:3 battleArcher:Archer:Archer.Arrow:3)
 foreach(_scenery Tree House Town Continent1Borders Castle CastleGate Cart Banner HouseGizmo HouseContour TownContour
         TownContourCollision)
   add_custom_command(

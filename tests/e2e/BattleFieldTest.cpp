@@ -153,7 +153,7 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
   EXPECT_GT(changed, seen * 2 / 3) << "of " << seen << " reachable cells on the screen";
   battle->GetMoveMarks()->Hide();
 
-  // Five wolves walk to the mirror image of their cells four rows further south: their ways
+  // Five wolves walk to the mirror image of their cells three rows further south: their ways
   // cross, and the time line keeps any two of them out of one cell at one step.
   CTacticTroop& pack = battle->GetTroop(1, 0);
   ASSERT_EQ(pack.m_live.GetCount(), 5u);
@@ -167,7 +167,7 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
     CTacticCreature* wolf = pack.m_live[k];
     const int column = wolf->GetCell() % field->GetW() - field->GetH();
     const int row = field->GetV() - wolf->GetCell() / field->GetW();
-    const int target = BattleCellOf(*field, -column, row - 4);
+    const int target = BattleCellOf(*field, -column, row - 3);
     ASSERT_TRUE(field->IsInside(target));
     ASSERT_TRUE(field->GetCell(target).bFree) << "the wolves' way ends on an open cell";
     targets.push_back(target);
@@ -187,7 +187,7 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
         }
         return walked && !busy;
       },
-      600));
+      1500));
   EXPECT_FALSE(shared) << "two wolves stood in one cell at one step";
   for (int k = 0; k < 5; ++k) {
     CTacticCreature* wolf = pack.m_live[k];

@@ -42,11 +42,15 @@ for _, name in ipairs(units) do
       if p.RangeAttackAbility == true and set == 'RangeAttack' then clip = 'shoot' end
       local list = unit.Animation[set]
       if type(list) ~= 'table' or #list == 0 then Problem(name .. '.' .. set .. ' missing') end
+      -- The walk loops so that its root motion covers any distance: {model, first, loop
+      -- start, loop end, last, weight}; the other sets play once: {model, first, key, last,
+      -- weight}.
+      local size = set == 'MoveTactical' and 6 or 5
       for _, e in ipairs(list or {}) do
-        if #e ~= 5 or type(e[1]) ~= 'string' or type(e[5]) ~= 'number' or e[5] <= 0 then
+        if #e ~= size or type(e[1]) ~= 'string' or type(e[size]) ~= 'number' or e[size] <= 0 then
           Problem(name .. '.' .. set .. ' entry')
         else
-          table.insert(entries, table.concat({'clip', name, set, e[1], e[2], e[3], e[4], clip}, ' '))
+          table.insert(entries, table.concat({'clip', name, set, e[1], e[2], e[3], e[size - 1], clip}, ' '))
         end
       end
     end
