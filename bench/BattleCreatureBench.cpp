@@ -9,7 +9,8 @@
 // every creature stands (a small window around the middle of its box on screen) the full
 // and bare frames must show more than the clear colour, and the empty frame nothing; the
 // counts (forty creatures in view, their shadows and bars, twenty arrows, arrows in flight
-// in the full frames) must hold. Any failure stops it with an error.
+// in the full frames, at least one draw a model and two more a creature with bar and
+// shadow) must hold. Any failure stops it with an error.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +23,8 @@
 #include "mesh/UnitShadow.h"
 #include "platform/CRuntime.h"
 #include "render/Camera.h"
+#include "render/CameraState.h"
+#include "render/Frustum.h"
 #include "tactic/Arrow.h"
 
 namespace {
@@ -31,6 +34,9 @@ constexpr int CREATURE_TOTAL = 4 * CREATURE_PER_TROOP;
 constexpr int CREATURE_ARCHERS = 2 * CREATURE_PER_TROOP;
 constexpr float CREATURE_STEP_MS = 33.333332f;
 constexpr int CREATURE_WINDOW = 6;
+// Looking down at the field's centre from the hero's side.
+constexpr float CREATURE_CAMERA_PITCH = -42.0f;
+constexpr float CREATURE_CAMERA_DISTANCE = 125.0f;
 
 enum class E_CREATURE_FRAME { FULL, BARE, EMPTY };
 
@@ -46,14 +52,18 @@ class CBattleCreatureScene {
       creature->UpdateAliveFlag();
       if (creature->GetArrow() != nullptr) m_Arrows.push_back(creature->GetArrow());
     }
-    const D3DXVECTOR3 eye(0.0f, 85.0f, -95.0f), target(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
-    nBench::CWorldContentScene::Look(eye, target, 50.0f, 600.0f);
-    D3DXMATRIX view, projection;
-    D3DXMatrixLookAtLH(&view, &eye, &target, &up);
-    D3DXMatrixPerspectiveFovLH(&projection, 50.0f * 0.0174533f,
-                               static_cast<float>(nBench::GAME_WIDTH) / static_cast<float>(nBench::GAME_HEIGHT), 1.0f,
-                               600.0f);
-    m_ViewProjection = view * projection;
+    // The camera as the battle sets it, by its orbit: every creature's shadow puts the
+    // camera back through that state, so the view must be made from it.
+    CCamera* camera = CSingleton<CCamera>::Instance();
+    camera->m_pFrustum = CSingleton<CFrustum>::Instance();
+    const float aspect = static_cast<float>(nBench::GAME_WIDTH) / static_cast<float>(nBench::GAME_HEIGHT);
+    camera->SetState(ST_CAMERA_STATE(D3DXVECTOR3(0.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 0.0f),
+                                     D3DXVECTOR3(CREATURE_CAMERA_PITCH, 0.0f, 0.0f), CREATURE_CAMERA_DISTANCE, 50.0f,
+                                     1.0f, 600.0f, aspect, false, 0.0f, false));
+    camera->UpdateNow();
+    CRenderObject::s_pCamera = camera;
+    CRenderObject::s_pFrustum = camera->m_pFrustum;
+    m_ViewProjection = camera->GetView() * camera->GetProjection();
     // One full frame places every creature in view and sets its level of detail.
     std::uint64_t draws = 0;
     m_sPrimeError = m_Battle.Content().Frame(
@@ -188,6 +198,12 @@ void RunBattleCreatures(benchmark::State& state, E_CREATURE_FRAME kind) {
   }
   if (error.empty()) error = scene.CheckFrame(kind);
   if (error.empty() && kind == E_CREATURE_FRAME::FULL && scene.ArrowsInFlight() == 0) error = "no arrow flew";
+  // Every model is at least one draw; with bars and shadows each creature adds two more.
+  const std::uint64_t leastDraws = kind == E_CREATURE_FRAME::EMPTY ? 0
+                                   : kind == E_CREATURE_FRAME::BARE ? CREATURE_TOTAL
+                                                                    : 3 * CREATURE_TOTAL;
+  if (error.empty() && glDraws < leastDraws) error = "a frame issued fewer draws than its objects need";
+  if (error.empty() && kind == E_CREATURE_FRAME::EMPTY && glDraws != 0) error = "the empty frame drew something";
   if (!error.empty()) state.SkipWithError(error.c_str());
   state.counters["creatures"] = CREATURE_TOTAL;
   state.counters["gl_draws"] = static_cast<double>(glDraws);
