@@ -26,19 +26,10 @@ namespace {
 constexpr int MOVE_WALKERS = 10;
 constexpr int MOVE_STEP_LIMIT = 5000;
 
-inline const char* const kMoveLoopWalk = R"(
-local e = Unit.Wolf.Animation.MoveTactical[1]
-Unit.Wolf.Animation.MoveTactical = { { e[1], e[2], e[2] + 1, e[4] - 1, e[4], e[5] } }
-)";
-
 class CBattleMoveScene {
  public:
   CBattleMoveScene() : m_Finder(m_Battle.Field()), m_Trajectories(MOVE_WALKERS) {
     CrtSrand(7);
-    // The demo's walk entry {model, first, key, last, weight} makes a clip without a planned
-    // frame sequence, so its trajectory has no frames; the walkers play the same frames of
-    // the same model as a loop clip {model, first, loop start, loop end, last, weight}.
-    m_Battle.Content().Lua().DoString(kMoveLoopWalk);
     m_Battle.MakeSide(0, {{"Wolf", MOVE_WALKERS}});
     m_Walkers = m_Battle.Creatures();
     if (static_cast<int>(m_Walkers.size()) != MOVE_WALKERS) {
