@@ -13,6 +13,7 @@
 
 #include "core/GameException.h"
 #include "render/Effect.h"
+#include "tests/render/FlatColourEffect.h"
 #include "tests/render/RenderTestEnv.h"
 
 namespace {
@@ -21,24 +22,6 @@ constexpr unsigned kSide = 64;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kBluePointingCircle = 0xFF0000FFu;
-
-// The texture factor's colour, flat: no depth, no culling, no lighting.
-std::string FlatColourEffect(std::uint32_t argb) {
-  char text[512];
-  std::snprintf(text, sizeof(text), R"(
-technique T0 {
-  pass P0 {
-    ZEnable = False; CullMode = None; Lighting = False; AlphaBlendEnable = False;
-    TextureFactor = 0x%08X;
-    ColorOp[0] = SelectArg1; ColorArg1[0] = TFactor;
-    AlphaOp[0] = SelectArg1; AlphaArg1[0] = TFactor;
-    ColorOp[1] = Disable;
-  }
-}
-)",
-                static_cast<unsigned>(argb));
-  return text;
-}
 
 class PointingCircleTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 
 #include "render/GroundPlane.h"
 #include "tactic/ViewMovePoint.h"
+#include "tests/render/FlatColourEffect.h"
 #include "tests/render/FunctionHeightMap.h"
 #include "tests/render/RenderTestEnv.h"
 
@@ -23,23 +24,6 @@ constexpr unsigned kGexSide = 64;
 constexpr std::uint32_t kGexBlack = 0xFF000000u;
 constexpr std::uint32_t kGexOwn = 0xFF00FF00u;
 constexpr std::uint32_t kGexEnemy = 0xFFFF0000u;
-
-std::string GexFlatEffect(std::uint32_t argb) {
-  char text[512];
-  std::snprintf(text, sizeof(text), R"(
-technique T0 {
-  pass P0 {
-    ZEnable = False; CullMode = None; Lighting = False; AlphaBlendEnable = False;
-    TextureFactor = 0x%08X;
-    ColorOp[0] = SelectArg1; ColorArg1[0] = TFactor;
-    AlphaOp[0] = SelectArg1; AlphaArg1[0] = TFactor;
-    ColorOp[1] = Disable;
-  }
-}
-)",
-                static_cast<unsigned>(argb));
-  return text;
-}
 
 float GexFlatGround(float /*x*/, float /*z*/) { return 0.0f; }
 
@@ -52,7 +36,7 @@ class GexViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_DEVICE(m_Env);
-    m_Env.Add("glowviewmove.fx", GexFlatEffect(kGexOwn)).Add("glowviewmoveenemy.fx", GexFlatEffect(kGexEnemy));
+    m_Env.Add("glowviewmove.fx", FlatColourEffect(kGexOwn)).Add("glowviewmoveenemy.fx", FlatColourEffect(kGexEnemy));
     m_Env.Mount();
     // From 40 above the origin, looking down with x to the right and z up the screen: the
     // point (x, 0, z) lands at (0.5 + x / 80, 0.5 - z / 80) of the target.
