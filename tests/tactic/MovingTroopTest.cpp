@@ -403,7 +403,7 @@ TEST_F(MovingTroopTest, ATroopMoveGivesEveryCreatureItsOwnCellAndWalkersNeverSha
 
 TEST_F(MovingTroopTest, MeleesFromRandomPlacesNeverPutTwoCreaturesInOneCell) {
   KillCountAnswer("math.random(-1, 3)");
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     CrtSrand(seed);
     m_Env.m_Lua.Run(("math.randomseed(" + std::to_string(seed) + ")").c_str());
