@@ -256,6 +256,23 @@ TEST_F(MovingTroopTest, WithNoRoomLeftThePlanStopsAndTheRestKeepTheirCells) {
   EXPECT_EQ(walking, 1);
 }
 
+TEST_F(MovingTroopTest, AnAttackerWithNoRoomAroundItsTargetKeepsItsCellAndStrikesNobody) {
+  const int target = Centre();
+  for (int d = 0; d < CAroundGex::DIRECTIONS; ++d) m_pField->GetCell(CAroundGex::Neighbour(target, d)).bFree = false;
+  CTacticTroop* enemies = Troop(1, {target});
+  const int own = Walk(target, {0, 0, 0});
+  CTacticTroop* attackers = Troop(0, {own});
+  CTacticCreature* attacker = attackers->m_live[0];
+  attacker->FreeCell();
+  m_pMoving->AssignAttacker(attacker, enemies->m_live[0], 3);
+  EXPECT_TRUE(m_pMoving->GetMovers().IsEmpty());
+  EXPECT_TRUE(m_pMoving->GetApproachCells().IsEmpty());
+  EXPECT_TRUE(m_pMoving->GetResult().empty());
+  EXPECT_EQ(m_pField->GetCell(own).pOccupant, attacker);
+  ASSERT_EQ(m_pMoving->GetClaimedCells().GetCount(), 1u);
+  EXPECT_EQ(m_pMoving->GetClaimedCells()[0], static_cast<unsigned>(own));
+}
+
 TEST_F(MovingTroopTest, FreeNeighboursFaceTheComerAndMayBeNone) {
   const int cell = Centre();
   // Coming from below (-z) the lower neighbour is preferred, from above the upper one.
