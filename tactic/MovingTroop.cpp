@@ -104,8 +104,12 @@ void CMovingTroop::MoveTroop(CTacticTroop* troop, unsigned cell) {
   unsigned leaderLength = 0;
   float leaderPlanar = 0.0f;
   for (CTacticCreature* creature : troop->m_live) {
-    if (m_Movers.GetCount() >= CAPACITY) break;
     if (creature == nullptr || !ValidCell(static_cast<unsigned>(creature->GetCell()))) continue;
+    // Beyond the lists' room a creature stays where it is.
+    if (m_Movers.GetCount() >= CAPACITY) {
+      creature->SetCell(creature->GetCell());
+      continue;
+    }
     const unsigned own = static_cast<unsigned>(creature->GetCell());
     const int length = m_pPathFinder->Distance(creature->GetCell(), static_cast<int>(cell), limit);
     m_DistanceBuffer.Push(static_cast<unsigned>(length));

@@ -418,6 +418,28 @@ TEST_F(MovingTroopTest, ATroopMoveGivesEveryCreatureItsOwnCellAndWalkersNeverSha
   }
 }
 
+TEST_F(MovingTroopTest, CreaturesBeyondTheListsRoomStayOnTheirCells) {
+  KillCountAnswer("1");
+  std::vector<int> cells;
+  for (int k = 0; k < 18; ++k) cells.push_back(Centre() - 9 + k);
+  CTacticTroop* big = Troop(0, cells);
+  m_pMoving->MoveTroop(big, static_cast<unsigned>(Walk(Centre(), {4, 4, 4, 4, 4, 4})));
+  EXPECT_EQ(m_pMoving->GetMovers().GetCount(), CMovingTroop::CAPACITY);
+  for (std::size_t i = CMovingTroop::CAPACITY; i < 18; ++i) {
+    EXPECT_EQ(m_pField->GetCell(cells[i]).pOccupant, big->m_live[i]) << i;
+    EXPECT_FALSE(big->m_live[i]->IsBusy());
+  }
+  StepUntilIdle({big});
+  EXPECT_TRUE(m_pMoving->IsFinished());
+  for (std::size_t i = 0; i < 18; ++i) big->m_live[i]->FreeCell();
+  // The same in a melee: the attackers past the room keep their cells.
+  CTacticTroop* enemies = Troop(1, {Walk(Centre(), {1, 1, 1, 1, 1, 1})});
+  for (std::size_t i = 0; i < 18; ++i) big->m_live[i]->SetCell(cells[i]);
+  m_pMoving->StartMelee(big, enemies->m_live[0]);
+  for (std::size_t i = CMovingTroop::CAPACITY; i < 18; ++i)
+    EXPECT_EQ(m_pField->GetCell(cells[i]).pOccupant, big->m_live[i]) << i;
+}
+
 TEST_F(MovingTroopTest, MeleesFromRandomPlacesNeverPutTwoCreaturesInOneCell) {
   KillCountAnswer("math.random(-1, 3)");
   for (unsigned seed = 1; seed <= 300; ++seed) {
