@@ -36,7 +36,7 @@ constexpr float kGlowFirstUpdateMs = 33.0f;
 
 // The troop's services that ask the banner.
 void StandardInfo(const CStandard* standard, D3DXVECTOR3& position, float& height) {
-  position = const_cast<CStandard*>(standard)->m_vPosition;
+  position = standard->m_vPosition;
   height = standard->GetModelHeight();
 }
 CTacticCreature* StandardBearer(const CStandard* standard) { return standard->GetBearer(); }
