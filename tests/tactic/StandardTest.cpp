@@ -322,3 +322,27 @@ TEST(Standard, PicksByRayTheClothWhereTheFlagStands) {
   // The exact tests answer only for a flag in view.
   if (!banner->IsFlagVisible()) EXPECT_FALSE(banner->IntersectRay(rays[0].origin, along));
 }
+
+TEST(Standard, ABannerWhoseGlowCannotLoadLeavesNoTraceOnItsTroopOrBearer) {
+  // No archive holds the glow's definition.
+  CCreatureTestEnv env;
+  CFileSystemEnv files;
+  CArchiveFixture archive;
+  archive.Add("other.psp", PspText());
+  files.WriteArchive(0, archive.Build());
+  files.Mount();
+  CTacticTroop* troop = env.Troop(0, 1);
+  CTacticTroop* current = nullptr;
+  bool deleted = false;
+  try {
+    CStandard banner(new CFlagTestMesh(120, &deleted), troop, &current);
+    ADD_FAILURE() << "a banner without its glow";
+  } catch (const CGameException& e) {
+    EXPECT_NE(std::string(e.what()).find("StandardActive.psp"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(troop->m_pStandard, nullptr);
+  EXPECT_TRUE(troop->m_live[0]->m_AttackEvent.IsEmpty());
+  EXPECT_TRUE(troop->m_live[0]->m_DefenseEvent.IsEmpty());
+  KillSingleton<CCamera>();
+}
