@@ -10,6 +10,7 @@
 #include "gui/CollectorEnable.h"
 #include "gui/Cursor.h"
 #include "render/Camera.h"
+#include "render/DistanceTransparency.h"
 #include "render/CameraInterpolator.h"
 #include "render/RenderString.h"
 #include "render/TextManager.h"
@@ -19,14 +20,18 @@
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
+#include "tactic/BattleCalculation.h"
 #include "tactic/GexField.h"
 #include "tactic/MovingTroop.h"
 #include "tactic/PlacingTroop.h"
+#include "tactic/Standard.h"
+#include "tactic/StandardList.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/TimeLine.h"
 #include "tactic/WidthFind.h"
 #include "terrain/MapHeight.h"
+#include "world/Hero.h"
 
 const char* const CTacticAI::s_cursorNames[CP_COUNT] = {"Default", "Use",           "Move",      "MoveInactive",
                                                         "Attack",  "AttackInactive", "CastSpell", "CastSpellInactive"};
@@ -257,6 +262,10 @@ CTacticAI::~CTacticAI() noexcept(false) {
   m_pBanner = nullptr;
   for (auto& picture : m_pCursorPictures) picture = nullptr;
   if (m_bBattle) {
+    // The hero earns a fifth of the battle's score in gold.
+    if (CBattleCalculation* calculation = CSingleton<CBattleCalculation>::m_instance)
+      if (CHero* hero = CHero::s_pInstance; hero != nullptr && calculation->m_nScore > 0)
+        hero->AddGold(static_cast<int>(static_cast<unsigned>(calculation->m_nScore) / 5u));
     // Every battle starts with fresh planners.
     if (CSingleton<CMovingTroop>::m_instance == m_pMovingTroop) KillSingleton<CMovingTroop>();
     KillSingleton<CTimeLine>();
@@ -454,4 +463,25 @@ void CTacticAI::CallScreen(const char* function, int number) {
   m_screenTable.GetFunction(function).CallWith(args, 0);
 }
 
-void CTacticAI::MakeStandards(nScript::Table& /*enemyArmy*/, StandardList* /*standards*/) {}
+void CTacticAI::MakeStandards(nScript::Table& enemyArmy, StandardList* standards) {
+  CUsualCollector* collector = s_hooks.pfnGetObjectCollector != nullptr ? s_hooks.pfnGetObjectCollector(m_pLevel) : nullptr;
+  if (collector != nullptr) {
+    m_pDistanceTransparency = new CDistanceTransparency();
+    collector->AddObject(m_pDistanceTransparency);
+  }
+  if (standards == nullptr) return;
+  const nScript::Table heroArmy = GlobalTable("HeroArmy");
+  const std::string names[2] = {
+      !heroArmy.IsEmpty() && heroArmy.GetType("Standard") == LUA_TSTRING ? heroArmy.GetString("Standard") : "",
+      !enemyArmy.IsEmpty() && enemyArmy.GetType("Standard") == LUA_TSTRING ? enemyArmy.GetString("Standard") : ""};
+  for (int i = 0; i < GetTotalTroopCount(); ++i) {
+    CTacticTroop* troop = TroopAt(i);
+    const std::string& name = names[i < m_nHeroTroops ? 0 : 1];
+    // A banner needs a bearer: troops without creatures (of either side) carry none.
+    if (name.empty() || !CStandard::CanCarry(troop)) continue;
+    auto* standard = new CStandard(name, troop, &m_pCurrentTroop);
+    standards->AddObject(standard);
+    m_standards.push_back(standard);
+    if (m_pDistanceTransparency != nullptr) m_pDistanceTransparency->Add(standard);
+  }
+}
