@@ -283,10 +283,6 @@ void CTacticAI::Push() { CLuaClass<CTacticAI>::Push(this); }
 
 void RegisterTacticAIClass() { CLuaClass<CTacticAI>::Register("GUISceneClass"); }
 
-const ST_LUA_METHOD<CTacticAI>* CTacticAI::LuaMethods() {
-  static const ST_LUA_METHOD<CTacticAI> methods[] = {{nullptr, nullptr}};
-  return methods;
-}
 
 // --- The frame ----------------------------------------------------------------------------
 
