@@ -320,6 +320,8 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   // Set by the battle constructor: only a battle's engine tears the battle's singletons down.
   bool m_bBattle = false;
   int m_nLastGuiResult = 0;
+  // The level's victory has been called (once per battle).
+  bool m_bVictoryCalled = false;
 
   // The blink level that the 3D health bars read for the damage preview.
   static inline float s_fBlinkFactor = 1.0f;
