@@ -25,7 +25,9 @@
 #include "script/LuaTableObject.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
 #include "world/AttackSphere.h"
 #include "world/Border.h"
 #include "world/EnemyArmy.h"
@@ -72,12 +74,14 @@ void CLuaInit::RegisterAll() {
   RegisterAttackSphereClass();             // 20 "AttackSphere"
   RegisterNpcClass();                      // 22 "CNpc"
   RegisterMessageClass();                  // 23 "Message"
+  CTacticLevel::RegisterLuaClass();        // 24 "GUISceneClass" (the tactical level)
   CWorldLevel::RegisterLuaClass();         // 25 "GUISceneClassWorld"
   RegisterNPCListClass();                  // 26 "NPCList"
   RegisterTacticCreatureClass();           // 27 "TacticCreature"
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
   NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"
+  RegisterTacticAIClass();                 // 31 "GUISceneClass" (the turn engine)
   RegisterEnemyArmyClass();                // 32 "EnemyArmy"
 
   lua::DoFile("MainInit");

@@ -32,6 +32,8 @@
 #include "script/LuaClassBase.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/TacticCreature.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "world/AttackSphere.h"
@@ -121,7 +123,10 @@ std::vector<ST_CLASS_ROW> Catalogue() {
                   "CheckActive"}},
                 10),
       Row<CMessage>("Message", {}, 0),
-      Later("GUISceneClass"),  // the tactical level
+      Row<CTacticLevel>("GUISceneClass",
+                        {{"VictoryCurrentBattle", "WaitMove", "NextTroop", "ClearInput", "OnOpenSpellBook",
+                          "OnOpenGameMenu", "GetDeadTroops", "SetCurrent", "RessurectTroop"}},
+                        9),
       Row<CWorldLevel>("GUISceneClassWorld",
                        {{"OnOpenSpellBook", "OnNotes", "OnArmyIcon", "OnInventoryIcon", "OnMapIcon"}}, 5),
       Row<NPCList>("NPCList",
@@ -137,7 +142,8 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Row<NSound::MusicManager>("MusicManager",
                                 {{"SetState", "SetVolume", "GetVolume", "SetNumFramesForFade", "Update"}}, 5),
       Row<NSound::UnitSoundManager>("UnitSoundManager", {{"SetVolume", "GetVolume", "PlayVolumeMusic"}}, 3),
-      Later("GUISceneClass"),  // the turn engine
+      Row<CTacticAI>("GUISceneClass", {{"LifeTroop", "IsEnemy", "IsHeroTroop", "QnLive", "NameTroop"}},
+                     5),  // the turn engine (the other nine methods come with the spells)
       Row<EnemyArmy>("EnemyArmy",
                      {{"AddUnit", "DelUnit", "SetPos", "SetRadius", "Disable", "Enable", "SetAgressive"}}, 7),
   };
