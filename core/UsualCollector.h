@@ -36,6 +36,13 @@ class CUsualCollector : public CCollector {
   void LostDeviceAll();
   void ResetDeviceAll();
 
+  // Orders the objects by the comparison of two objects (stable: equal objects keep their
+  // order). The objects' list positions stay valid, so a sort may run between walks.
+  template <class Less>
+  void SortObjects(Less less) {
+    m_List.sort(less);
+  }
+
   const UpdateObjectList& GetObjects() const { return m_List; }
   std::size_t GetCount() const { return m_List.size(); }
 

@@ -22,4 +22,14 @@ class iTacticLevel {
   virtual bool IsVictory() const = 0;
   // The scene the engine switches to for the battle.
   virtual CScene* GetScene() = 0;
+  // The battle centre on the ground plane (y 0): after a victory the hero stands there.
+  virtual D3DXVECTOR3 GetHeroPos() const { return D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
+  // True while a battle is set up (between Init and ClearBattle).
+  virtual bool IsBattleSet() const { return false; }
+  // The battle circle's radius (0 outside a battle).
+  virtual float GetBattleRadius() const { return 0.0f; }
+  // The battle's move markers, made when the world level starts and deleted when it goes;
+  // they live in the battle's layer, so the world level asks for them through here.
+  virtual void MakeMarkers() {}
+  virtual void DeleteMarkers() {}
 };
