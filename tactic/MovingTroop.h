@@ -170,8 +170,8 @@ class CMovingTroop : public CSingleton<CMovingTroop> {
  private:
   // Runs InitPlanning when Init has not run.
   void Require();
-  // Frees the cells of every live creature of the troop.
-  void FreeTroopCells(CTacticTroop* troop);
+  // The creatures of the troop in troop order with the aimed one swapped into first place.
+  void FillTargets(CTacticTroop* troop, CTacticCreature* aimed);
   // Whether the cell is free and not promised in this plan.
   bool IsFreeUnclaimed(int cell) const;
   bool IsClaimed(unsigned cell) const;
