@@ -12,4 +12,9 @@ class CPlayerPick {
   // direction, which hits nothing.
   static bool MakeRay(float cx, float cy, float width, float height, const D3DXMATRIX& projection,
                       const D3DXMATRIX& view, D3DXVECTOR3& origin, D3DXVECTOR3& direction);
+
+  // The ground under a ray, (x, z) of the hit, in place of the continent's terrain pick when
+  // set (a battle laid without a continent, tests). False when the ray misses the ground.
+  static inline bool (*s_pfnPickGround)(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float& x,
+                                        float& z) = nullptr;
 };
