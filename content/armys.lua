@@ -35,9 +35,20 @@ Unit.Wolf.Animation.Stop = {
 }
 Unit.Wolf.Animation.Death = { {wolf, 123, 153, 1} }
 
--- The banners armies carry above one of their figures, by name. WorldFileName is the model
--- drawn on the world map. The first banner the game makes also fixes how near the camera
--- must be for armies to move and be drawn at all (about 230 units for this one).
+-- The banners armies carry, by name. WorldFileName is the model drawn above a figure on the
+-- world map. The first banner the game makes also fixes how near the camera must be for
+-- armies to move and be drawn at all (about 230 units for this one).
+-- TacticalFileName is the skinned flag that walks beside every troop in battle
+-- ("file.skm;levels;track.ska"). A battle flag needs at least 110 frames: it waves over
+-- frames 0-60 (looping 1-60) and falls over frames 61-108 when its troop is wiped out; a
+-- shorter model, or a banner name without an entry here, stops the battle with an error.
+-- The hero's army names its banner in HeroArmy.Standard, an enemy army in the Standard of
+-- its entry in WorldLevel.Armys.
 Standard = {
-  Wolves = { WorldFileName = "Banner" },
+  Hero = { TacticalFileName = "standardHero.skm;1;standardHero.ska" },
+  Wolves = { WorldFileName = "Banner", TacticalFileName = "standardWolves.skm;1;standardWolves.ska" },
 }
+
+-- The hero's army carries the banner "Hero" into battle (its troops are filled elsewhere).
+HeroArmy = HeroArmy or {}
+HeroArmy.Standard = HeroArmy.Standard or "Hero"

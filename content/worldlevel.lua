@@ -57,8 +57,9 @@ WorldLevel = {
   },
   Armys = {                            -- the enemy armies (WorldArmy.lua places them):
     -- armyPos = {x, z, radius} of the army's circle on the continent, on dry meadow
-    WolfPack = { Name = "WolfPack", armyPos = {-200, 150, 40} },         -- passive
-    ForestWolves = { Name = "ForestWolves", armyPos = {-440, -40, 40} },  -- aggressive, a short walk from the hero's start
+    -- Standard: the banner its troops carry in battle (a key of the table Standard, armys.lua)
+    WolfPack = { Name = "WolfPack", armyPos = {-200, 150, 40}, Standard = "Wolves" },         -- passive
+    ForestWolves = { Name = "ForestWolves", armyPos = {-440, -40, 40}, Standard = "Wolves" },  -- aggressive, a short walk from the hero's start
   },
   Flares = {                           -- sun flares of each continent:
     [1] = {                            -- {texture, place along the sun's line, size}

@@ -25,6 +25,7 @@
 #include "script/LuaTableObject.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "world/AttackSphere.h"
 #include "world/Border.h"
@@ -78,6 +79,7 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterToolTipClass();            // 28 "ToolTip"
   NSound::RegisterMusicManagerClass();     // 29 "MusicManager"
   NSound::RegisterUnitSoundManagerClass(); // 30 "UnitSoundManager"
+  RegisterTacticAIClass();                 // 31 "GUISceneClass" (the turn engine)
   RegisterEnemyArmyClass();                // 32 "EnemyArmy"
 
   lua::DoFile("MainInit");

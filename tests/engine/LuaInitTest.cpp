@@ -32,6 +32,7 @@
 #include "script/LuaClassBase.h"
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
+#include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "world/AttackSphere.h"
@@ -137,7 +138,7 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Row<NSound::MusicManager>("MusicManager",
                                 {{"SetState", "SetVolume", "GetVolume", "SetNumFramesForFade", "Update"}}, 5),
       Row<NSound::UnitSoundManager>("UnitSoundManager", {{"SetVolume", "GetVolume", "PlayVolumeMusic"}}, 3),
-      Later("GUISceneClass"),  // the turn engine
+      Row<CTacticAI>("GUISceneClass", {}, 0),  // the turn engine (its methods come with the spells)
       Row<EnemyArmy>("EnemyArmy",
                      {{"AddUnit", "DelUnit", "SetPos", "SetRadius", "Disable", "Enable", "SetAgressive"}}, 7),
   };

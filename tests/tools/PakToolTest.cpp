@@ -399,7 +399,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                                         "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl", "body.gdl"};
   for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf", "warriorappearance",
                              "townsmith", "towndog", "towngate", "creaturearcher", "battlewarrior", "battlemage", "battlevalkyrie",
-                             "battlewolf", "battlearcher"}) {
+                             "battlewolf", "battlearcher", "standardhero", "standardwolves"}) {
     for (const char* suffix : {"0.skm", ".ska", ".trk", ".clips"}) generated.push_back(std::string(figure) + suffix);
   }
   for (const char* colour : {"skin", "steel", "red", "blue", "leather", "gold", "white", "wood", "leaf", "roof",

@@ -17,6 +17,7 @@
 #include "tools/model/gen/CreatureModels.h"
 #include "tools/model/gen/HeroModels.h"
 #include "tools/model/gen/SkyModels.h"
+#include "tools/model/gen/StandardModels.h"
 #include "tools/model/gen/StaticModels.h"
 #include "tools/model/gen/TownFigureModels.h"
 #include "tools/model/gen/TownModels.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
                 {"HouseGizmo", CTownModels::HouseGizmo}, {"HouseContour", CTownModels::HouseContour},
                 {"TownContour", CTownModels::TownContour}, {"TownContourCollision", CTownModels::TownContourCollision},
                 {"Smith", CTownFigureModels::Smith}, {"Dog", CTownFigureModels::Dog},
-                {"TownGate", CTownFigureModels::TownGate}, {"Archer", CHeroModels::Archer}};
+                {"TownGate", CTownFigureModels::TownGate}, {"Archer", CHeroModels::Archer},
+                {"StandardHero", CStandardModels::Hero}, {"StandardWolves", CStandardModels::Wolves}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
