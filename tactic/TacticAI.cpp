@@ -264,8 +264,8 @@ CTacticAI::~CTacticAI() noexcept(false) {
   if (m_bBattle) {
     // The hero earns a fifth of the battle's score in gold.
     if (CBattleCalculation* calculation = CSingleton<CBattleCalculation>::m_instance)
-      if (CHero* hero = CHero::s_pInstance; hero != nullptr && calculation->m_nScore > 0)
-        hero->AddGold(static_cast<int>(static_cast<unsigned>(calculation->m_nScore) / 5u));
+      if (CHero::Exists() && calculation->m_nScore > 0)
+        CHero::Instance()->AddGold(static_cast<int>(static_cast<unsigned>(calculation->m_nScore) / 5u));
     // Every battle starts with fresh planners.
     if (CSingleton<CMovingTroop>::m_instance == m_pMovingTroop) KillSingleton<CMovingTroop>();
     KillSingleton<CTimeLine>();

@@ -1,0 +1,285 @@
+// The turn engine's turns over the real field, troops and Lua: the turn order, waiting,
+// new cycles, defeat and victory, the resort after a speed change, the opening, the phase
+// steps, the forced attack, the blink, and the troop numbering Lua uses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tactic/TacticAI.h"
+#include "tests/tactic/TacticAITestEnv.h"
+
+namespace {
+
+std::string Troop(int creatures, const std::string& overrides = "nil") {
+  return "MakeTroop('Wolf', " + std::to_string(creatures) + ", " + overrides + ")";
+}
+
+// A troop of one creature of that speed on (column, row).
+ST_AI_TEST_TROOP One(float speed, int column, int row, char letter = 0) {
+  return {Troop(1, "{ Speed = " + std::to_string(speed) + " }"), {{column, row}}, letter};
+}
+
+class TacticAITurnTest : public testing::Test {
+ protected:
+  void TearDown() override { CTacticAI::s_hooks = STacticAIHooks{}; }
+
+  std::vector<int> Order() {
+    std::vector<int> order;
+    for (const auto& entry : m_Env.m_pEngine->m_turnOrder) order.push_back(m_Env.m_pEngine->GlobalIndexOf(entry.troop));
+    return order;
+  }
+  int Current() { return m_Env.m_pEngine->GlobalIndexOf(m_Env.m_pEngine->GetCurrentTroop()); }
+
+  CTacticAITestEnv m_Env;
+  static inline std::string s_sDefeat;
+  static inline int s_nVictories = 0;
+};
+
+}  // namespace
+
+TEST_F(TacticAITurnTest, TurnOrderByWholeSpeedThenLetterPriority) {
+  const struct {
+    const char* name;
+    std::vector<ST_AI_TEST_TROOP> hero;
+    std::vector<ST_AI_TEST_TROOP> enemy;
+    std::vector<int> order;  // global indices
+  } cases[] = {
+      // 5.9 counts as 5, so the letters decide: A (11) before F (1).
+      {"fraction", {One(5.9f, 0, -3, 'F'), One(5.0f, 2, -3, 'A')}, {}, {1, 0}},
+      {"speed first", {One(4.0f, 0, -3, 'V')}, {One(6.0f, 0, 3, 'F')}, {1, 0}},
+      {"letters", {One(3.0f, 0, -3, 'M'), One(3.0f, 2, -3, 'R')}, {One(3.0f, 0, 3, 'F')}, {1, 0, 2}},
+      {"no letter last", {One(2.0f, 0, -3)}, {One(2.0f, 0, 3, 'G')}, {1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTacticAI& ai = m_Env.Start(c.hero, c.enemy);
+    EXPECT_EQ(Order(), c.order);
+    EXPECT_EQ(Current(), c.order[0]);
+    EXPECT_EQ(ai.m_turnOrder[0].state, CTacticAI::TS_ACTED);
+    EXPECT_EQ(ai.GetPhase(), TP_OPENING);
+  }
+}
+
+TEST_F(TacticAITurnTest, WaitingTroopsActAfterTheRestAndWaitingAgainKeepsTheTurn) {
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3), One(5.0f, 3, -3)}, {One(4.0f, 0, 6)});
+  EXPECT_EQ(Current(), 0);
+  ai.DelayCurrentTroop();  // cycle 1: no waiting
+  EXPECT_EQ(Current(), 0);
+  ai.NextTroop();
+  EXPECT_EQ(Current(), 1);
+  EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN);
+  ai.NextTroop();
+  EXPECT_EQ(Current(), 2);
+  EXPECT_EQ(ai.GetPhase(), TP_ENEMY_TURN);
+  ai.NextTroop();  // everybody acted: cycle 2
+  EXPECT_EQ(ai.GetCycle(), 2);
+  EXPECT_NE(m_Env.ScreenLog().find("SetNumTurn 2"), std::string::npos) << m_Env.ScreenLog();
+  EXPECT_EQ(Current(), 0);
+  EXPECT_EQ(ai.GetBannerText(), "Turn 2. Yours");
+
+  ai.DelayCurrentTroop();  // troop 0 waits: the others first
+  EXPECT_EQ(Current(), 1);
+  EXPECT_EQ(m_Env.m_Lua.Eval("tostring(GUIScene.TacticLevel._IsWaitMove)"), "false");
+  ai.NextTroop();
+  EXPECT_EQ(Current(), 2);
+  EXPECT_EQ(ai.GetBannerText(), "Turn 2. Enemy");
+  ai.NextTroop();
+  EXPECT_EQ(Current(), 0);
+  EXPECT_EQ(m_Env.m_Lua.Eval("tostring(GUIScene.TacticLevel._IsWaitMove)"), "true");
+  ai.DelayCurrentTroop();  // waits again: still the first waiting troop
+  EXPECT_EQ(Current(), 0);
+  EXPECT_EQ(ai.GetCycle(), 2);
+  ai.NextTroop();
+  EXPECT_EQ(ai.GetCycle(), 3);
+  EXPECT_NE(m_Env.ScreenLog().find("NextTroop Wolf 1"), std::string::npos);
+}
+
+TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
+  CTacticAI::s_hooks.pfnDefeat = [](CTacticLevel*, const char* picture) { s_sDefeat = picture; };
+  CTacticAI::s_hooks.pfnVictory = [](CTacticLevel*) { ++s_nVictories; };
+  const struct {
+    bool heroDies;
+    bool enemyDies;
+    bool defeat;
+    int phase;
+  } cases[] = {
+      {true, true, true, TP_OPENING},
+      {true, false, true, TP_OPENING},
+      {false, true, false, TP_VICTORY},
+      {false, false, false, TP_ENEMY_TURN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.heroDies << c.enemyDies);
+    s_sDefeat.clear();
+    // The hero's troop has a second creature, which takes the hero's slot when he dies.
+    CTacticAI& ai = m_Env.Start({{Troop(2, "{ Speed = 6 }"), {{0, -3}, {1, -3}}}}, {One(4.0f, 0, 6)});
+    CTacticCreature* hero = ai.m_pHeroCreature;
+    ASSERT_EQ(hero, ai.HeroTroop(0).m_live[0]);
+    if (c.heroDies) hero->Kill();
+    if (c.enemyDies) ai.EnemyTroop(0).m_live[0]->Kill();
+    if (c.heroDies) ASSERT_GT(ai.HeroTroop(0).m_live[0]->GetLiveHealth(), 0);
+    ai.NextTroop();
+    EXPECT_EQ(!s_sDefeat.empty(), c.defeat);
+    if (c.defeat) EXPECT_EQ(s_sDefeat, "scrYouAreDead.tga");
+    EXPECT_EQ(ai.GetPhase(), c.phase);
+  }
+}
+
+TEST_F(TacticAITurnTest, KillEnemyArmyWinsAndIsSafeWithoutABattle) {
+  CTacticAI plain;
+  plain.KillEnemyArmy();
+  plain.NextTroop();
+  plain.DelayCurrentTroop();
+  plain.ResortTurnOrder();
+  EXPECT_EQ(plain.GetPhase(), TP_OPENING);
+  EXPECT_EQ(plain.GetCurrentTroop(), nullptr);
+
+  CTacticAI& ai = m_Env.Start({One(2.0f, 0, -3)}, {{Troop(3), {{0, 5}, {1, 5}, {2, 5}}}, One(3.0f, 4, 5)});
+  ai.KillEnemyArmy();
+  EXPECT_EQ(ai.EnemyTroop(0).m_live.GetCount(), 0u);
+  EXPECT_EQ(ai.EnemyTroop(1).m_live.GetCount(), 0u);
+  EXPECT_EQ(ai.EnemyTroop(0).m_dead.size(), 3u);
+  EXPECT_EQ(ai.GetPhase(), TP_VICTORY);
+}
+
+TEST_F(TacticAITurnTest, ResortKeepsTheCurrentEntryOnItsTroop) {
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3), One(5.0f, 3, -3)}, {One(4.0f, 0, 6)});
+  CTacticTroop* first = ai.GetCurrentTroop();
+  first->m_live[0]->GetBattleParams().SetNumber("Speed", 1.0f);
+  ai.ResortTurnOrder();
+  EXPECT_EQ(Order(), (std::vector<int>{1, 2, 0}));
+  ASSERT_NE(ai.GetCurrentEntry(), nullptr);
+  EXPECT_EQ(ai.GetCurrentEntry()->troop, first);
+  EXPECT_EQ(ai.GetCurrentEntry()->state, CTacticAI::TS_ACTED);
+}
+
+TEST_F(TacticAITurnTest, OpeningEndsByTheFlightSpeedAndGivesTheTurnToTheFirstSide) {
+  const struct {
+    const char* fly;
+    bool heroFirst;
+    float ms;
+    int phase;
+  } cases[] = {
+      {"nil", true, 1.0f, TP_PLAYER_TURN},
+      {"{ Speed = 0, dist = 50, x = -30, y = 0 }", true, 1.0f, TP_PLAYER_TURN},
+      {"{ Speed = -5 }", true, 1.0f, TP_PLAYER_TURN},
+      {"{ Speed = 0/0 }", true, 1.0f, TP_PLAYER_TURN},
+      {"{ Speed = 'fast' }", true, 1.0f, TP_PLAYER_TURN},
+      {"{ Speed = 90 }", true, 1.0f, TP_OPENING},
+      {"{ Speed = 90 }", true, 3001.0f, TP_PLAYER_TURN},
+      // The enemy acts at once; its answer (no order) passes the turn to the hero.
+      {"nil", false, 1.0f, TP_PLAYER_TURN},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fly) + (c.heroFirst ? " hero" : " enemy"));
+    m_Env.m_Lua.Run((std::string("FlyCameraBeforeBattle = ") + c.fly + " EnemyCalls = 0").c_str());
+    CTacticAI& ai = m_Env.Start({One(c.heroFirst ? 6.0f : 2.0f, 0, -3)}, {One(4.0f, 0, 6)});
+    ai.StartOpening();
+    ai.Update(c.ms);
+    EXPECT_EQ(ai.GetPhase(), c.phase);
+    EXPECT_EQ(m_Env.m_Lua.Eval("EnemyCalls"), c.heroFirst ? "0" : "1");
+    if (c.phase == TP_PLAYER_TURN) EXPECT_EQ(ai.GetBannerText(), "Turn 1. Yours");
+  }
+}
+
+TEST_F(TacticAITurnTest, PhaseStepsFollowTheGraph) {
+  const struct {
+    int phase;
+    int after;
+    int current;  // global index after the step
+  } cases[] = {
+      {TP_PLAYER_SPELL, TP_PLAYER_TURN, 1},   // idle troops: the spell has ended
+      {TP_ENEMY_SPELL, TP_PLAYER_TURN, 1},
+      {TP_TROOP_SPELLS, TP_PLAYER_TURN, 0},   // no spells left: the troop's own phase
+      {TP_PLAYER_MOVE, TP_PLAYER_TURN, 1},    // nothing moves: finished
+      {TP_ENEMY_ATTACK, TP_PLAYER_TURN, 1},
+      {TP_FORCED_ATTACK_MOVE, TP_PLAYER_TURN, 1},
+      {14, 14, 0},                             // unknown phases do nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.phase);
+    CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3), One(5.0f, 3, -3)}, {One(4.0f, 0, 6)});
+    ai.m_nPhase = c.phase;
+    ai.Update(40.0f);
+    EXPECT_EQ(ai.GetPhase(), c.after);
+    EXPECT_EQ(Current(), c.current);
+  }
+}
+
+TEST_F(TacticAITurnTest, PlayersPhaseCallsTheScreensUpdate) {
+  static CUsualCollector s_gui;
+  CTacticAI::s_hooks.pfnGetGuiCollector = [](CTacticLevel*) { return &s_gui; };
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3)}, {One(4.0f, 0, 6)});
+  ai.m_nPhase = TP_PLAYER_TURN;
+  m_Env.m_Lua.Run("ScreenCalls = {}");
+  ai.Update(10.0f);
+  EXPECT_EQ(m_Env.ScreenLog(), "Update");
+  EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN);
+}
+
+TEST_F(TacticAITurnTest, ForcedTroopStrikesWhenItReachesElseWalks) {
+  const struct {
+    int column;
+    int row;
+    int phase;
+  } cases[] = {{0, 2, TP_FORCED_ATTACK_MOVE}, {4, -5, TP_FORCED_MOVE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    m_Env.m_Lua.Run("FlyCameraBeforeBattle = nil");
+    CTacticAI& ai = m_Env.Start({One(2.0f, -4, -5), One(3.0f, c.column, c.row)}, {One(1.0f, 0, 3)});
+    CTacticTroop& forced = ai.HeroTroop(1);
+    forced.m_nSide = 2;
+    ai.StartTurns();
+    ASSERT_EQ(ai.GetCurrentTroop(), &forced);
+    forced.UpdateTargets(false, false);
+    ai.StartOpening();
+    ai.Update(1.0f);
+    EXPECT_EQ(ai.GetPhase(), TP_FORCED_ATTACK);
+    ai.Update(1.0f);
+    EXPECT_EQ(ai.GetPhase(), c.phase);
+  }
+}
+
+TEST_F(TacticAITurnTest, BlinkFadesRestsAndComesBack) {
+  const struct {
+    std::vector<float> steps;
+    float level;
+  } cases[] = {
+      {{250.0f}, 0.5f},          {{600.0f}, 0.0f},          {{600.0f, 400.0f}, 0.0f},
+      {{600.0f, 500.0f}, 0.0f},  {{600.0f, 501.0f}, 1.0f},  {{600.0f, 400.0f, 200.0f}, 1.0f},
+      {{600.0f, 501.0f, 100.0f}, 0.8f},
+  };
+  for (const auto& c : cases) {
+    CTacticAI ai;
+    for (float ms : c.steps) ai.Update(ms);
+    EXPECT_FLOAT_EQ(ai.GetBlinkLevel(), c.level) << c.steps.size();
+    EXPECT_FLOAT_EQ(CTacticAI::s_fBlinkFactor, c.level);
+  }
+  CTacticAI ai;
+  ai.Update(600.0f);
+  ai.RestartBlink();
+  EXPECT_FLOAT_EQ(ai.GetBlinkLevel(), 1.0f);
+  EXPECT_FLOAT_EQ(ai.m_fBlinkHold, 500.0f);
+}
+
+TEST_F(TacticAITurnTest, GlobalIndicesOutsideTheTroopsNameNone) {
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3), One(5.0f, 3, -3)}, {One(4.0f, 0, 6)});
+  const struct {
+    int index1;
+    CTacticTroop* troop;
+  } cases[] = {{1, &ai.HeroTroop(0)}, {2, &ai.HeroTroop(1)}, {3, &ai.EnemyTroop(0)},
+               {0, nullptr},          {4, nullptr},          {-1, nullptr},
+               {1 << 30, nullptr}};
+  for (const auto& c : cases) EXPECT_EQ(ai.TroopByGlobalIndex(c.index1), c.troop) << c.index1;
+  EXPECT_EQ(ai.GlobalIndexOf(nullptr), -1);
+}
+
+TEST_F(TacticAITurnTest, EnemiesBesideATroopAreFound) {
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -1), One(5.0f, 5, -3)}, {One(4.0f, 0, 0)});
+  EXPECT_FALSE(ai.IsFreeOfEnemies(&ai.HeroTroop(0)));
+  EXPECT_FALSE(ai.IsFreeOfEnemies(&ai.EnemyTroop(0)));
+  EXPECT_TRUE(ai.IsFreeOfEnemies(&ai.HeroTroop(1)));
+  EXPECT_TRUE(CTacticAI::AreTroopsAdjacent(&ai.HeroTroop(0), &ai.EnemyTroop(0)));
+  EXPECT_FALSE(CTacticAI::AreTroopsAdjacent(&ai.HeroTroop(1), &ai.EnemyTroop(0)));
+}
