@@ -270,7 +270,11 @@ bool ClickStep(CTacticAI& ai) {
     if (ai.m_pInput->m_Buttons[i] != NInput::BC_LEFT_DOWN) continue;
     switch (ai.m_nClickAction) {
       case CTacticAI::CA_MOVE:
-        if (ai.m_pMovingTroop == nullptr || ai.m_pCurrentTroop == nullptr) return true;
+        if (ai.m_pMovingTroop == nullptr || ai.m_pCurrentTroop == nullptr || ai.m_pField == nullptr ||
+            ai.m_nTargetCell >= static_cast<unsigned>(ai.m_pField->GetCellCount())) {
+          ai.m_nClickAction = CTacticAI::CA_NOTHING;
+          return true;
+        }
         HideMoveMarks();
         ai.m_pMovingTroop->MoveTroop(ai.m_pCurrentTroop, ai.m_nTargetCell);
         ShowPicture(ai, CTacticAI::CP_DEFAULT);

@@ -219,6 +219,14 @@ TEST_F(TacticAIInputTest, ClicksCarryOutTheHoverAction) {
   }
   {
     CTacticAI& ai = Battle();
+    ai.m_nClickAction = CTacticAI::CA_MOVE;  // left over, with a target past the field
+    ai.m_nTargetCell = 100000;
+    EXPECT_NO_THROW(Frame(ai, {}, true));
+    EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN);
+    EXPECT_EQ(ai.m_nClickAction, CTacticAI::CA_NOTHING);
+  }
+  {
+    CTacticAI& ai = Battle();
     ai.m_nClickAction = CTacticAI::CA_ATTACK;  // left over, with nobody under the cursor
     ai.m_pHoveredCreature = nullptr;
     Frame(ai, {}, true);
