@@ -86,6 +86,22 @@ void CUsualCollector::DeleteOwnedObjects() {
   }
 }
 
+void CUsualCollector::ForgetAll() {
+  while (!m_List.empty()) {
+    CUpdateObject* object = m_List.front();
+    if (object->m_pCollector == this) {
+      Unlink(object);
+    } else {
+      // Linked elsewhere: only this list's node goes, with the walks' cursors moved past it.
+      const UpdateObjectList::iterator node = m_List.begin();
+      for (UpdateObjectList::iterator* cursor : m_Cursors) {
+        if (*cursor == node) ++*cursor;
+      }
+      m_List.erase(node);
+    }
+  }
+}
+
 void CUsualCollector::UpdateAll(const float* elapsedMs) {
   UpdateObjectList::iterator cursor = m_List.begin();
   CursorScope scope(m_Cursors, &cursor);

@@ -27,6 +27,9 @@ class CUsualCollector : public CCollector {
   void RemoveObject(CUpdateObject* object) override;
   void DetachObject(CUpdateObject* object) override;
   void DeleteOwnedObjects() override;
+  // Drops every node of the list without deleting anything; the objects linked to this list
+  // lose their link. A scene that lent its list to borrowed objects empties it this way.
+  void ForgetAll();
 
   // Update of every object with the elapsed time read through the pointer (it may change
   // during the walk). Safe against removal and deletion of any object during the walk.

@@ -22,6 +22,7 @@
 #include "script/TableGive.h"
 #include "terrain/TimeManager.h"
 #include "world/WorldLevel.h"
+#include "world/iTacticLevel.h"
 
 nEvent::Event<nEvent::NullInfo> g_evGameExit;
 
@@ -108,6 +109,10 @@ void CEngine::RenderCurrentScene() {
 }
 
 void CEngine::DeleteScenes() {
+  // A battle still running is released while the world level it borrowed from still exists.
+  if (CWorldLevel::s_pfnGetTacticLevel != nullptr) {
+    if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) battle->ClearBattle();
+  }
   if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
   m_pCurrentScene = nullptr;
   m_pPrevScene = nullptr;

@@ -12,6 +12,7 @@
 #include "script/Table.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
+#include "tactic/TacticLevel.h"
 #include "world/WorldLevel.h"
 
 void CEngine::BuildFirstScene() {
@@ -88,7 +89,8 @@ bool CEngine::IsOwnedScene(const CScene* scene) const {
   // DeleteWorldLevel.
   return (m_pTestScene && m_pTestScene->Owns(scene)) || MenuOwns(scene) ||
          dynamic_cast<const GUIScene*>(scene) != nullptr ||
-         (scene != nullptr && scene == CWorldLevel::s_pEngineLevel);
+         (scene != nullptr && scene == CWorldLevel::s_pEngineLevel) ||
+         (scene != nullptr && scene == CSingleton<CTacticLevel>::m_instance);
 }
 
 void CEngine::DeleteMainMenu() {

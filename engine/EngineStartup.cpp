@@ -47,6 +47,8 @@
 #include "script/Table.h"
 #include "script/VM.h"
 #include "script/WinConsole.h"
+#include "tactic/TacticHooks.h"
+#include "tactic/TacticLevel.h"
 #include "terrain/MapHeight.h"
 #include "world/WorldLevel.h"
 #include "world/iTacticLevel.h"
@@ -159,6 +161,7 @@ void CEngine::Init(const std::string& commandLine) {
   CSingleton<CReadCursorDat>::Instance()->Read();
   m_pCursor = CSingleton<CCursor>::Instance();
   InstallGUIHooks();
+  InstallTacticHooks();
 
   // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
   // raised to the top as it stands, the system cursor hidden, the three videos at the
@@ -311,6 +314,9 @@ void CEngine::Shutdown() {
   // 1. Scenes: the current one (unless the test scenes, the menu or the engine own it), then
   // the world level, the stand-in world and the main menu.
   DeleteScenes();
+
+  // The battle's level goes with the scenes (DeleteScenes released its battle).
+  KillSingleton<CTacticLevel>();
 
   // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();

@@ -27,6 +27,7 @@
 #include "sound/UnitSoundManager.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
 #include "world/AttackSphere.h"
 #include "world/Border.h"
 #include "world/EnemyArmy.h"
@@ -73,6 +74,7 @@ void CLuaInit::RegisterAll() {
   RegisterAttackSphereClass();             // 20 "AttackSphere"
   RegisterNpcClass();                      // 22 "CNpc"
   RegisterMessageClass();                  // 23 "Message"
+  CTacticLevel::RegisterLuaClass();        // 24 "GUISceneClass" (the tactical level)
   CWorldLevel::RegisterLuaClass();         // 25 "GUISceneClassWorld"
   RegisterNPCListClass();                  // 26 "NPCList"
   RegisterTacticCreatureClass();           // 27 "TacticCreature"

@@ -12,6 +12,7 @@
 #include "tactic/AroundGex.h"
 #include "tactic/GexField.h"
 #include "tactic/PlacingTroop.h"
+#include "tactic/TacticHooks.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/ViewMove.h"
@@ -32,12 +33,10 @@ CTestBattle::CTestBattle(CScene* scene, const nScript::Table& battle) : m_pScene
   Singleton<ViewMove>::m_instance = m_pMoves;
   m_pScene->AddObjectNotOwned(m_pMoves);
 
+  // The battle's shared hooks (those of a real battle) route into this scene.
   s_pCurrent = this;
-  CTacticTroop::s_pfnShowMoveMarkers = &CTestBattle::ShowMoves;
-  CTacticTroop::s_pfnHideMoveMarkers = &CTestBattle::HideMoves;
-  CTacticCreature::s_hooks.pfnAddObject = &CTestBattle::AddObject;
-  CTacticCreature::s_hooks.pfnAddToList = &CTestBattle::AddToList;
-  CTacticCreature::s_hooks.pfnSceneCollector = &CTestBattle::SceneCollector;
+  InstallTacticHooks();
+  SetBattleScene(m_pScene);
 
   // The battle's table with its placing tables (the world level runs it when it starts) and
   // the battle's rules: the distances of moves and shots, and the damage of blows.
@@ -51,9 +50,7 @@ CTestBattle::CTestBattle(CScene* scene, const nScript::Table& battle) : m_pScene
 CTestBattle::~CTestBattle() {
   if (s_pCurrent == this) {
     s_pCurrent = nullptr;
-    CTacticCreature::s_hooks = STacticCreatureHooks{};
-    CTacticTroop::s_pfnShowMoveMarkers = nullptr;
-    CTacticTroop::s_pfnHideMoveMarkers = nullptr;
+    if (GetBattleScene() == m_pScene) SetBattleScene(nullptr);
   }
   m_Troops[0].reset();
   m_Troops[1].reset();
@@ -80,29 +77,4 @@ void CTestBattle::MakeSide(int side, const nScript::Table& troops) {
     // The creatures live in the scene, as in a battle they live in the level.
     for (std::size_t k = 0; k < made.m_live.GetCount(); ++k) m_pScene->AddObject(made.m_live[k]);
   }
-}
-
-void CTestBattle::AddObject(CRenderObject* object) {
-  if (s_pCurrent != nullptr) s_pCurrent->m_pScene->AddObject(object);
-}
-
-void CTestBattle::AddToList(CRenderObject* object, bool owned) {
-  if (s_pCurrent == nullptr) return;
-  if (owned) {
-    s_pCurrent->m_pScene->AddObject(object);
-  } else {
-    s_pCurrent->m_pScene->AddObjectNotOwned(object);
-  }
-}
-
-CCollector* CTestBattle::SceneCollector() { return s_pCurrent != nullptr ? s_pCurrent->m_pScene : nullptr; }
-
-void CTestBattle::ShowMoves(const bool* cells, int count) {
-  if (s_pCurrent == nullptr || count < s_pCurrent->m_pField->GetCellCount()) return;
-  const std::vector<std::uint8_t> flags(cells, cells + s_pCurrent->m_pField->GetCellCount());
-  s_pCurrent->m_pMoves->SetCells(flags.data());
-}
-
-void CTestBattle::HideMoves() {
-  if (s_pCurrent != nullptr) s_pCurrent->m_pMoves->Hide();
 }

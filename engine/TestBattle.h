@@ -43,11 +43,6 @@ class CTestBattle {
 
  private:
   void MakeSide(int side, const nScript::Table& troops);
-  static void AddObject(CRenderObject* object);
-  static void AddToList(CRenderObject* object, bool owned);
-  static CCollector* SceneCollector();
-  static void ShowMoves(const bool* cells, int count);
-  static void HideMoves();
 
   CScene* m_pScene;
   CGexField* m_pField = nullptr;

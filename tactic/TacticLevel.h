@@ -20,6 +20,7 @@
 #include "script/LuaMethod.h"
 #include "script/Table.h"
 #include "script/iScriptable.h"
+#include "tactic/BattleCameraMotion.h"
 #include "world/iTacticLevel.h"
 
 class AttackSphere;
@@ -105,6 +106,9 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
 
   void Activate(CScene* previousScene) override;
   void Update(float elapsedMs) override;
+  // The level becomes the current GUI scene (new 2D elements join it) and the scene of
+  // script-created objects.
+  void MakeCurrentScene();
 
   // --- TacticLevelScenes.cpp --------------------------------------------------------------------
   void OpenSpellBook();
@@ -162,18 +166,22 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
   CCursor* m_pCursor = nullptr;
   bool m_bRotating = false;
   bool m_bUseCursor = false;
-  CCursorTexture* m_pCursorCamera = nullptr;
-  CCursorTexture* m_pCursorUse = nullptr;
-  CCursorTexture* m_pCursorDefault = nullptr;
+  CRefPtr<CCursorTexture> m_pCursorCamera;
+  CRefPtr<CCursorTexture> m_pCursorUse;
+  CRefPtr<CCursorTexture> m_pCursorDefault;
   CCamera* m_pCamera = nullptr;
   CameraInterpolator* m_pCameraInterpolator = nullptr;
   AttackSphere* m_pAttackSphere = nullptr;
   UpdateRenderList* m_pRenderList = nullptr;
   StandardList* m_pStandardList = nullptr;
-  GUIScene* m_pScreen = nullptr;
+  CRefPtr<GUIScene> m_pScreen;
   nScript::Table m_GUITable;
   CGroundPlane* m_pGlowPlane = nullptr;
   CContinent* m_pContinent = nullptr;
+  // The battle camera's control (keys, speeds, ramps, distance limits).
+  CBattleCameraMotion m_CameraMotion;
+  // The unit info screen the player's input shows (a counted reference while set).
+  GUIScene* m_pInfoScreen = nullptr;
   // The loading screen while the set-up runs.
   CLoadTacticLevel* m_pLoading = nullptr;
   // The progress bands the running set-up has advanced.
@@ -181,8 +189,13 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
 
   // The battle radius (TacticLevel.Radius), read by the camera clamp.
   static inline float s_fBattleRadius = 0.0f;
+  // The glow plane's texture matrix ("mDetail").
+  static inline D3DXMATRIX s_mGlowTexture{};
   // The current battle's render list (null outside a battle).
   static inline UpdateRenderList* s_pBattleRenderList = nullptr;
+  // The turn engine casts the spell chosen in the spell book (set by the spells' layer; null:
+  // the book's choice is dropped).
+  static inline void (*s_pfnCastSelectedSpell)(CTacticAI* ai) = nullptr;
   // The level of the running battle, for the Lua global Kill and the hooks.
   static CTacticLevel* Current();
 
@@ -190,12 +203,10 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
   void AdvanceProgress(int n);
   // Set-up steps of Init, in order.
   void SetupBorrowedObjects(const std::list<CUpdateObject*>& worldObjects, const nScript::Table& army);
-  void SetupContinent(CContinent* continent, const nScript::Table& army);
+  void SetupContinent(CRenderObject* ground, const nScript::Table& army);
   void SetupGlowPlane();
   void SetupScriptsAndCamera();
   void SetupSoundAndTriggers();
-  // The level becomes the current GUI scene and the scene of script-created objects.
-  void MakeCurrentScene();
   // Captures the level under a checkered shade into the back-buffer texture.
   void CaptureBehindScreen(bool defaultCursor);
   GUIScene* MakeScreen(const char* name, const nScript::Table& args);

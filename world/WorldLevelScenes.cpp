@@ -197,7 +197,10 @@ void CWorldLevel::ReturnFromBattle() {
   iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr;
   const bool victory = tactic != nullptr && tactic->IsVictory();
   if (victory && m_pHero != nullptr) {
-    m_pHero->SetPosition(m_vBattleHeroPos);
+    // The hero stands where the battle was fought (its centre), on the ground.
+    D3DXVECTOR3 centre = tactic->GetHeroPos();
+    centre.y = iHeightMap::GetTerrainHeight(centre.x, centre.z);
+    m_pHero->SetPosition(centre);
     m_pHero->m_vRotation.y = m_fBattleHeroYaw;
     m_pHero->m_bTransformChanged = true;
   }

@@ -33,6 +33,7 @@
 #include "sound/MusicManager.h"
 #include "sound/UnitSoundManager.h"
 #include "tactic/TacticAI.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/TacticCreature.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "world/AttackSphere.h"
@@ -122,7 +123,10 @@ std::vector<ST_CLASS_ROW> Catalogue() {
                   "CheckActive"}},
                 10),
       Row<CMessage>("Message", {}, 0),
-      Later("GUISceneClass"),  // the tactical level
+      Row<CTacticLevel>("GUISceneClass",
+                        {{"VictoryCurrentBattle", "WaitMove", "NextTroop", "ClearInput", "OnOpenSpellBook",
+                          "OnOpenGameMenu", "GetDeadTroops", "SetCurrent", "RessurectTroop"}},
+                        9),
       Row<CWorldLevel>("GUISceneClassWorld",
                        {{"OnOpenSpellBook", "OnNotes", "OnArmyIcon", "OnInventoryIcon", "OnMapIcon"}}, 5),
       Row<NPCList>("NPCList",

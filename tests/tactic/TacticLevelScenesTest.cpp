@@ -1,0 +1,192 @@
+// The tactical level's screens and the way back from them: the spell book, the game menu,
+// defeat and victory with the story units' pictures, each leave mode's next scene and
+// return, and the teardown of a battle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/GameException.h"
+#include "core/RefPtr.h"
+#include "core/UsualCollector.h"
+#include "render/RenderObject.h"
+#include "script/ScriptObjectScene.h"
+#include "tests/tactic/TacticLevelTestEnv.h"
+
+namespace {
+
+class TacticLevelScenesTest : public CTacticLevelFixture {};
+
+// The world level the battle goes back to.
+class CPreviousScene : public CScene {};
+
+// A world object that draws nothing.
+class CWorldThing : public CRenderObject {
+ public:
+  void Render() override {}
+};
+
+}  // namespace
+
+TEST(TacticLevelStoryUnits, EachStoryUnitHasItsPictureAndNoOtherUnitHasOne) {
+  const struct {
+    const char* unit;
+    const char* picture;
+  } cases[] = {{"uValkyr1", "scrIlsaDead.tga"}, {"uValkyr2", "scrIlsaDead.tga"}, {"uValkyr2_ring", "scrIlsaDead.tga"},
+               {"uValkyr3", "scrIlsaDead.tga"}, {"uCorin2", "scrCorinDead.tga"}, {"uCorin3", "scrCorinDead.tga"},
+               {"uAldric", "scrAldricDead.tga"}, {"uCorin1", ""},                 {"uValkyr", ""},
+               {"uvalkyr2", ""},                {"", ""},                         {"uAldric ", ""}};
+  for (const auto& c : cases) EXPECT_EQ(CTacticLevel::StoryPictureOfUnit(c.unit), c.picture) << c.unit;
+}
+
+TEST_F(TacticLevelScenesTest, AVictoryInWhichAStoryUnitDiedShowsItsDefeatPicture) {
+  CTacticAI* ai = StartBattle({"MakeTroop('uWolf', 2)", "MakeTroop('uValkyr2', 1)"}, {"MakeTroop('uWolf', 1)"});
+  ai->HeroTroop(0).RemoveCreature(0);  // a fallen wolf is no story
+  EXPECT_EQ(m_pLevel->StoryUnitPicture(), "");
+  ai->HeroTroop(1).RemoveCreature(0);
+  m_pLevel->Victory();
+  EXPECT_FALSE(m_pLevel->IsVictory());
+  EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_DEFEAT);
+  EXPECT_EQ(m_Script.Eval("opened"), "Defeat");
+  EXPECT_EQ(m_Script.Eval("openedArgs.bgnd"), "scrIlsaDead.tga");
+  EXPECT_EQ(Calls(), "EndBattle, open Defeat");
+  ASSERT_EQ(s_Requests.size(), 1u);
+  EXPECT_EQ(s_Requests[0], E_GUI_ENGINE_REQUEST::ReturnScene);
+}
+
+TEST_F(TacticLevelScenesTest, AVictoryWithoutStoryDeathsShowsTheVictoryScreen) {
+  StartBattle({"MakeTroop('uWolf', 2)"}, {"MakeTroop('uWolf', 1)"});
+  m_pLevel->Victory();
+  EXPECT_TRUE(m_pLevel->IsVictory());
+  EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_VICTORY);
+  EXPECT_EQ(Calls(), "EndBattle, open TacticalEndVictory");
+  EXPECT_EQ(m_Script.Eval("openedArgs"), "nil");
+}
+
+TEST_F(TacticLevelScenesTest, EveryLeaveModeNamesItsNextSceneAndComesBackItsWay) {
+  CPreviousScene world;
+  m_pLevel->Activate(&world);
+  CTacticAI* ai = StartBattle({"MakeTroop('uWolf', 2, { Magic = 3, Intelligence = 7 })"}, {"MakeTroop('uWolf', 1)"});
+  static int s_nCasts = 0;
+  s_nCasts = 0;
+  CTacticLevel::s_pfnCastSelectedSpell = [](CTacticAI*) { ++s_nCasts; };
+
+  // 1: the spell book, with the acting troop's magic; a chosen spell is cast on the way back.
+  m_pLevel->OpenSpellBook();
+  EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_SPELL_BOOK);
+  EXPECT_EQ(m_Script.Eval("openedArgs.Magic .. ' ' .. openedArgs.Scene .. ' ' .. openedArgs.CurIntelligence .. ' ' .. "
+                          "openedArgs.UnitName"),
+            "3 Tactic 7 uWolf");
+  CScene* book = m_pLevel->GetNextScene();
+  ASSERT_NE(book, nullptr);
+  EXPECT_NE(book, &world);
+  m_Script.Run("GUIScene.SpellBook.SelectedSpell = 'spA01'");
+  m_pLevel->Resume();
+  EXPECT_EQ(s_nCasts, 1);
+  EXPECT_EQ(m_pLevel->m_pChildScene.Get(), nullptr);
+  EXPECT_EQ(g_pScriptObjectScene, m_pLevel);
+  // Without a chosen spell nothing is cast.
+  m_Script.Run("GUIScene.SpellBook.SelectedSpell = nil");
+  m_pLevel->OpenSpellBook();
+  m_pLevel->Resume();
+  EXPECT_EQ(s_nCasts, 1);
+
+  // 4: the game menu; closed, the battle goes on unless a saved game is being loaded.
+  s_Requests.clear();
+  m_pLevel->OpenGameMenu();
+  EXPECT_EQ(m_Script.Eval("tostring(openedArgs.isTactic)"), "true");
+  EXPECT_EQ(m_pLevel->GetNextScene(), m_pLevel->m_pScreen.Get());
+  m_Script.Run("WorldLevel = { SaveLoad = 5 }");
+  m_pLevel->Resume();
+  EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_GAME_MENU);
+  EXPECT_EQ(m_pLevel->m_pScreen.Get(), nullptr);
+  ASSERT_EQ(s_Requests.size(), 1u);  // only the opening
+  m_pLevel->OpenGameMenu();
+  m_Script.Run("WorldLevel.SaveLoad = function() end");
+  m_pLevel->Resume();
+  EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_PREVIOUS);
+  ASSERT_EQ(s_Requests.size(), 3u);
+  EXPECT_EQ(s_Requests.back(), E_GUI_ENGINE_REQUEST::NextScene);
+
+  // 2 and 3: the end screens; closed, the level calls DeInit and goes back to the world.
+  for (bool victory : {false, true}) {
+    m_Script.Run("calls = {}");
+    s_Requests.clear();
+    if (victory) {
+      m_pLevel->Victory();
+    } else {
+      m_pLevel->Defeat("scrYouAreDead.tga");
+    }
+    EXPECT_EQ(m_pLevel->GetLeaveMode(), victory ? CTacticLevel::LM_VICTORY : CTacticLevel::LM_DEFEAT);
+    EXPECT_EQ(m_pLevel->GetNextScene(), m_pLevel->m_pScreen.Get());
+    m_pLevel->Resume();
+    EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_PREVIOUS) << victory;
+    EXPECT_EQ(m_pLevel->m_pScreen.Get(), nullptr);
+    EXPECT_EQ(Calls(), std::string("EndBattle, open ") + (victory ? "TacticalEndVictory" : "Defeat") + ", DeInit");
+    ASSERT_EQ(s_Requests.size(), 2u);
+    EXPECT_EQ(s_Requests[1], E_GUI_ENGINE_REQUEST::NextScene);
+    EXPECT_EQ(m_pLevel->IsVictory(), victory);
+  }
+
+  // 0: back to the world level, which the scripts no longer see as the battle.
+  EXPECT_EQ(m_pLevel->GetNextScene(), &world);
+  EXPECT_EQ(m_Script.Eval("TacticLevel.Scene"), "nil");
+  (void)ai;
+}
+
+TEST_F(TacticLevelScenesTest, TheCallbackTableLeavesAndSwitchesTheUseCursor) {
+  const struct {
+    int index;
+    int result;
+    int leaveMode;
+    bool useCursor;
+    std::size_t requests;
+  } cases[] = {{2, 0, 0, true, 0}, {3, 0, 0, false, 0}, {1, 0, 1, false, 1}, {0, 0, 0, false, 2},
+               {4, -1, 0, false, 2}, {-1, -1, 0, false, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(m_pLevel->OnCallBack(c.index, nullptr), c.result) << c.index;
+    EXPECT_EQ(m_pLevel->GetLeaveMode(), c.leaveMode) << c.index;
+    EXPECT_EQ(m_pLevel->m_bUseCursor, c.useCursor) << c.index;
+    EXPECT_EQ(s_Requests.size(), c.requests) << c.index;
+  }
+  EXPECT_EQ(CTacticLevel::CallBackIndex("CursorUse"), 2);
+  EXPECT_EQ(CTacticLevel::CallBackIndex("Nothing"), -1);
+}
+
+TEST_F(TacticLevelScenesTest, ClearingReleasesTheBattleOnceAndASecondClearDoesNothing) {
+  // Nothing set up: nothing to release.
+  m_pLevel->ClearBattle();
+  EXPECT_TRUE(m_pLevel->IsCleared());
+  StartBattle({"MakeTroop('uWolf', 3)"}, {"MakeTroop('uWolf', 2)"});
+  m_pLevel->OpenGameMenu();
+  ASSERT_NE(m_pLevel->m_pScreen.Get(), nullptr);
+  m_pLevel->ClearBattle();
+  EXPECT_TRUE(m_pLevel->IsCleared());
+  EXPECT_EQ(m_pLevel->GetTacticAI(), nullptr);
+  EXPECT_EQ(m_pLevel->m_pScreen.Get(), nullptr);
+  EXPECT_EQ(m_pLevel->GetObjects().size(), 0u);  // the engine, the creatures: all gone (ASan)
+  EXPECT_EQ(CTacticLevel::Current(), nullptr);
+  m_pLevel->ClearBattle();
+  EXPECT_TRUE(m_pLevel->IsCleared());
+}
+
+TEST_F(TacticLevelScenesTest, WithoutAContinentTheBattleIsRefusedAndNothingIsTaken) {
+  CUsualCollector world;
+  auto* tree = new CWorldThing();
+  tree->m_sName = "Tree";
+  auto* land = new CWorldThing();
+  land->m_sName = "Continent4";  // not a battle continent
+  world.AddObject(tree);
+  world.AddObject(land);
+  const std::list<CUpdateObject*> objects(world.GetObjects().begin(), world.GetObjects().end());
+  try {
+    m_pLevel->Init(objects);
+    FAIL() << "a battle without a continent was set up";
+  } catch (const CGameException& error) {
+    EXPECT_NE(std::string(error.what()).find("Continent1"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(m_pLevel->IsCleared());
+  EXPECT_EQ(m_pLevel->GetObjects().size(), 0u);
+  EXPECT_EQ(tree->m_pCollector, &world);
+  EXPECT_EQ(land->m_pCollector, &world);
+  EXPECT_EQ(Calls(), "");  // the scripts were not told of a battle
+}
