@@ -45,7 +45,7 @@ Unit.Wolf.Animation.Death = { {wolf, 123, 153, 1} }
 -- The hero's army names its banner in HeroArmy.Standard, an enemy army in the Standard of
 -- its entry in WorldLevel.Armys.
 Standard = {
-  Hero = { TacticalFileName = "standardHero.skm;1;standardHero.ska" },
+  Hero = { WorldFileName = "Banner", TacticalFileName = "standardHero.skm;1;standardHero.ska" },
   Wolves = { WorldFileName = "Banner", TacticalFileName = "standardWolves.skm;1;standardWolves.ska" },
 }
 

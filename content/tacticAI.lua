@@ -53,3 +53,41 @@ function GetRangeAttackDistanceInHex(params)
   if type(params) ~= "table" or params.RangeAttackAbility ~= true then return 0 end
   return 1000
 end
+
+-- The enemy's order for the troop whose turn it is. The program calls it every frame of the
+-- enemy's turn until it gets an order it knows.
+--   engine: the turn engine; its methods take a troop's number: LifeTroop(n) (has living
+--           creatures), IsHeroTroop(n), IsEnemy(n), QnLive(n) (living creatures),
+--           NameTroop(n) (unit name).
+--   total:  the number of troops of both armies; troops are numbered from 1, the hero's
+--           troops first, then the enemy's (in the order of TacticLevel.EnemyArmyTroops).
+--   index:  the number of the troop that acts.
+-- The answer: { w = weight, num = number of the aimed troop, t = "attack" | "shoot" | "magic",
+-- name = spell name for "magic" }. w = 0 or num = 0 passes the turn. "attack" and "shoot"
+-- must aim at a hero troop; when the troop cannot reach or shoot it, the program walks the
+-- troop toward it instead and the turn ends there.
+--
+-- Here: a troop with RangeAttackAbility shoots, any other strikes; the target is the living
+-- hero troop with the fewest living creatures (the lowest number on a tie), the one that is
+-- easiest to wipe out. A modder may weigh targets differently here.
+function TacticAI:EnemyTurn(engine, total, index)
+  local heroCount = 0
+  for n = 1, total do
+    if engine:IsHeroTroop(n) then heroCount = heroCount + 1 end
+  end
+  local troops = TacticLevel and TacticLevel.EnemyArmyTroops or {}
+  local troop = troops[index - heroCount]
+  local params = type(troop) == "table" and troop.BattleParams or nil
+  local kind = "attack"
+  if type(params) == "table" and params.RangeAttackAbility == true then kind = "shoot" end
+
+  local target, fewest = 0, math.huge
+  for n = 1, heroCount do
+    if engine:LifeTroop(n) then
+      local live = engine:QnLive(n)
+      if live < fewest then target, fewest = n, live end
+    end
+  end
+  if target == 0 then return { w = 0, num = 0 } end
+  return { w = 1, num = target, t = kind }
+end

@@ -1,6 +1,7 @@
 #include "tactic/MovingTroop.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "platform/CRuntime.h"
@@ -103,8 +104,12 @@ void CMovingTroop::MoveTroop(CTacticTroop* troop, unsigned cell) {
   unsigned leaderLength = 0;
   float leaderPlanar = 0.0f;
   for (CTacticCreature* creature : troop->m_live) {
-    if (m_Movers.GetCount() >= CAPACITY) break;
     if (creature == nullptr || !ValidCell(static_cast<unsigned>(creature->GetCell()))) continue;
+    // Beyond the lists' room a creature stays where it is.
+    if (m_Movers.GetCount() >= CAPACITY) {
+      creature->SetCell(creature->GetCell());
+      continue;
+    }
     const unsigned own = static_cast<unsigned>(creature->GetCell());
     const int length = m_pPathFinder->Distance(creature->GetCell(), static_cast<int>(cell), limit);
     m_DistanceBuffer.Push(static_cast<unsigned>(length));
@@ -207,16 +212,48 @@ void CMovingTroop::StartWalks() {
   m_Arrivals.Clear();
   m_MarkPositions.Clear();
   const std::size_t served = m_OrderedMovers.GetCount();
-  for (std::size_t s = 0; s < served; ++s) {
-    CTacticCreature* mover = m_Movers[m_OrderedMovers[s]];
+  // The delays by served position: the first walker goes at once.
+  std::array<int, CAPACITY> delays{};
+  for (std::size_t s = 1; s < served; ++s) delays[s] = CrtRand() % WALK_SPREAD;
+  // The time line weighs a walk only against the walks reserved before it, and the cell a
+  // walker waits on is not weighed at all. A walker whose cell lies on another one's way
+  // (its destination included) is therefore reserved first, so that the other one waits
+  // until that cell is empty instead of walking through the waiting creature.
+  std::array<unsigned char, CAPACITY> state{};  // 0 not yet, 1 being placed, 2 started
+  const auto start = [&](auto& self, std::size_t s) -> void {
+    if (state[s] != 0) return;
+    state[s] = 1;
     const unsigned cell = m_OrderedCells[s];
-    const int delay = s == 0 ? 0 : CrtRand() % WALK_SPREAD;
-    mover->MoveTo(static_cast<int>(cell), &m_Trajectories[s], m_pPathFinder.get(), delay);
-    m_Arrivals.Push({mover, cell});
-    m_MarkPositions.Push(CellCentre(cell));
+    const unsigned from = static_cast<unsigned>(m_Movers[m_OrderedMovers[s]]->GetCell());
+    for (std::size_t r = 0; r < served; ++r)
+      if (r != s && LineCrosses(from, cell, static_cast<unsigned>(m_Movers[m_OrderedMovers[r]]->GetCell()))) self(self, r);
+    m_Movers[m_OrderedMovers[s]]->MoveTo(static_cast<int>(cell), &m_Trajectories[s], m_pPathFinder.get(), delays[s]);
+    state[s] = 2;
+  };
+  for (std::size_t s = 0; s < served; ++s) start(start, s);
+  for (std::size_t s = 0; s < served; ++s) {
+    m_Arrivals.Push({m_Movers[m_OrderedMovers[s]], m_OrderedCells[s]});
+    m_MarkPositions.Push(CellCentre(m_OrderedCells[s]));
   }
   if (served > 0 && m_Movers[m_OrderedMovers[0]]->GetSide() == 0 && m_pMarks != nullptr)
     m_pMarks->ShowMove(m_MarkPositions);
+}
+
+bool CMovingTroop::LineCrosses(unsigned from, unsigned to, unsigned cell) const {
+  if (!ValidCell(from) || !ValidCell(to) || !ValidCell(cell) || cell == from) return false;
+  if (cell == to) return true;
+  // Samples a quarter of the apothem apart: no cell is crossed between two of them unseen.
+  const D3DXVECTOR2 a = CellCentre(from);
+  const D3DXVECTOR2 b = CellCentre(to);
+  const float dx = b.x - a.x;
+  const float dz = b.y - a.y;
+  const float length = std::sqrt(dx * dx + dz * dz);
+  const int samples = static_cast<int>(length / (0.25f * CGexField::A)) + 1;
+  for (int k = 1; k < samples; ++k) {
+    const float t = static_cast<float>(k) / static_cast<float>(samples);
+    if (m_pField->GetCellIndex(a.x + dx * t, a.y + dz * t) == static_cast<int>(cell)) return true;
+  }
+  return false;
 }
 
 // --- Waiting ----------------------------------------------------------------------------------

@@ -186,6 +186,8 @@ class CMovingTroop : public CSingleton<CMovingTroop> {
   D3DXVECTOR2 CellCentre(unsigned cell) const;
   float PlanarDistanceSq(unsigned a, unsigned b) const;
   bool ValidCell(unsigned cell) const;
+  // Whether the straight walk from one cell's centre to another's enters the cell.
+  bool LineCrosses(unsigned from, unsigned to, unsigned cell) const;
 
   CSimpleStack<unsigned int> m_DistanceBuffer{CAPACITY};
   CSimpleStack<CTacticCreature*> m_Movers{CAPACITY};

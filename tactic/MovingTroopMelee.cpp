@@ -56,8 +56,13 @@ void CMovingTroop::PlanMelee(CTacticTroop* attackerTroop, CTacticCreature* targe
   FillTargets(m_pTargetTroop, target);
   m_Attackers.Clear();
   for (CTacticCreature* creature : attackerTroop->m_live) {
-    if (m_Attackers.GetCount() >= CAPACITY) break;
-    if (creature != nullptr && ValidCell(static_cast<unsigned>(creature->GetCell()))) m_Attackers.Push({creature, 0u});
+    if (creature == nullptr || !ValidCell(static_cast<unsigned>(creature->GetCell()))) continue;
+    // Beyond the lists' room a creature stays where it is and strikes nobody.
+    if (m_Attackers.GetCount() >= CAPACITY) {
+      creature->SetCell(creature->GetCell());
+      continue;
+    }
+    m_Attackers.Push({creature, 0u});
   }
   // 4.
   m_Movers.Clear();

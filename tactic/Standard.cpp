@@ -36,7 +36,7 @@ constexpr float kGlowFirstUpdateMs = 33.0f;
 
 // The troop's services that ask the banner.
 void StandardInfo(const CStandard* standard, D3DXVECTOR3& position, float& height) {
-  position = const_cast<CStandard*>(standard)->m_vPosition;
+  position = standard->m_vPosition;
   height = standard->GetModelHeight();
 }
 CTacticCreature* StandardBearer(const CStandard* standard) { return standard->GetBearer(); }
@@ -147,6 +147,18 @@ void CStandard::Build(CBaseMeshObject3D* flagMesh) {
   m_pFlag->m_vScale = D3DXVECTOR3(2.0f, 2.0f, 2.0f);
   m_pFlag->m_bScaleDirty = true;
 
+  // What may fail comes first (the glow's file, the shadow's device objects), so that a
+  // refused banner leaves no trace on its troop or bearer.
+  auto* glow = new NParticleSystem::CParticleSystem(std::string(), nullptr, false);
+  try {
+    glow->LoadFromFile(GLOW_FILE);
+    // A banner made without a device (tools, logic tests) casts no shadow.
+    if (g_pD3DDevice != nullptr) m_pShadow = new CUnitShadow(flagMesh, m_pFlag.Get(), true, "unitToShadow");
+  } catch (...) {
+    delete glow;
+    throw;
+  }
+
   m_AttackForward.m_pTroop = m_pTroop;
   m_DefenseForward.m_pTroop = m_pTroop;
   // One of the first half of the live creatures, rounded up.
@@ -162,18 +174,9 @@ void CStandard::Build(CBaseMeshObject3D* flagMesh) {
   m_fOffset = CGexField::C;  // the hex cell's circumradius
   m_bFollowing = true;
 
-  // A banner made without a device (tools, logic tests) casts no shadow.
-  if (g_pD3DDevice != nullptr) m_pShadow = new CUnitShadow(flagMesh, m_pFlag.Get(), true, "unitToShadow");
   if (const D3DXVECTOR3* corners = m_pFlag->GetBoxCorners())
     SetBox(new DrawableBBox(this, corners, DrawableBBox::EOT_OBJECT));
 
-  auto* glow = new NParticleSystem::CParticleSystem(std::string(), nullptr, false);
-  try {
-    glow->LoadFromFile(GLOW_FILE);
-  } catch (...) {
-    delete glow;
-    throw;
-  }
   glow->Start(0, 0.0f);
   glow->SetUpdateDistanceSq(kGlowDistance * kGlowDistance);
   glow->Start(0, 0.0f);

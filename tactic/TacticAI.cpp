@@ -283,10 +283,6 @@ void CTacticAI::Push() { CLuaClass<CTacticAI>::Push(this); }
 
 void RegisterTacticAIClass() { CLuaClass<CTacticAI>::Register("GUISceneClass"); }
 
-const ST_LUA_METHOD<CTacticAI>* CTacticAI::LuaMethods() {
-  static const ST_LUA_METHOD<CTacticAI> methods[] = {{nullptr, nullptr}};
-  return methods;
-}
 
 // --- The frame ----------------------------------------------------------------------------
 
@@ -358,9 +354,12 @@ void CTacticAI::Update(float elapsedMs) {
       }
       break;
     case TP_VICTORY:
-      if (m_pHeroCreature == nullptr || !m_pHeroCreature->IsBusy() || m_pHeroCreature->GetLiveHealth() <= 0) {
+      // The level's victory opens its end screen: called once, not every frame after.
+      if (!m_bVictoryCalled &&
+          (m_pHeroCreature == nullptr || !m_pHeroCreature->IsBusy() || m_pHeroCreature->GetLiveHealth() <= 0)) {
         ShowCursor(CP_DEFAULT);
         FollowMouse();
+        m_bVictoryCalled = true;
         if (s_hooks.pfnVictory != nullptr) s_hooks.pfnVictory(m_pLevel);
       }
       break;

@@ -191,6 +191,14 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   void UpdateUnitInfo(CTacticCreature* creature);
   void ShowExpectedDamage(CTacticTroop* troop, CTacticCreature* creature, bool melee, bool forSpell);
 
+  // --- Lua methods (tactic/TacticAILua.cpp); a troop index outside 1 .. total troop count
+  // answers false, 0 or nil ---
+  int LuaLifeTroop(nScript::TableGet& args);
+  int LuaIsEnemy(nScript::TableGet& args);
+  int LuaIsHeroTroop(nScript::TableGet& args);
+  int LuaQnLive(nScript::TableGet& args);
+  int LuaNameTroop(nScript::TableGet& args);
+
   // --- Helpers kept with the class ---
   static bool AreCreaturesAdjacent(const CTacticCreature* a, const CTacticCreature* b);
   static bool AreTroopsAdjacent(const CTacticTroop* a, const CTacticTroop* b);
@@ -312,6 +320,8 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   // Set by the battle constructor: only a battle's engine tears the battle's singletons down.
   bool m_bBattle = false;
   int m_nLastGuiResult = 0;
+  // The level's victory has been called (once per battle).
+  bool m_bVictoryCalled = false;
 
   // The blink level that the 3D health bars read for the damage preview.
   static inline float s_fBlinkFactor = 1.0f;

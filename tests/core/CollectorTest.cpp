@@ -254,3 +254,23 @@ TEST(Collector, GlobalCollectorDeletesWhatItOwns) {
   KillSingleton<CGlobalCollector>();
   EXPECT_EQ(journal, std::vector<std::string>{"~script-object"});
 }
+
+TEST(Collector, SortObjectsIsStableAndKeepsEveryObjectsLink) {
+  std::vector<std::string> journal;
+  {
+    CUsualCollector c;
+    new Probe("b2", journal, &c);
+    auto* a = new Probe("a", journal, &c);
+    new Probe("b1", journal, &c);
+    new Probe("c", journal, &c);
+    // By first letter only: the two b's are equal and keep their order.
+    c.SortObjects([](const CUpdateObject* x, const CUpdateObject* y) { return x->m_sName[0] < y->m_sName[0]; });
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"a", "b2", "b1", "c"}));
+    // Links stay valid: an object deleted after the sort leaves the right place.
+    delete a;
+    EXPECT_EQ(Names(c), (std::vector<std::string>{"b2", "b1", "c"}));
+    journal.clear();
+    c.UpdateAll(&kElapsed);
+    EXPECT_EQ(journal, (std::vector<std::string>{"b2", "b1", "c"}));
+  }
+}

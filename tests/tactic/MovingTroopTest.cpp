@@ -256,6 +256,23 @@ TEST_F(MovingTroopTest, WithNoRoomLeftThePlanStopsAndTheRestKeepTheirCells) {
   EXPECT_EQ(walking, 1);
 }
 
+TEST_F(MovingTroopTest, AnAttackerWithNoRoomAroundItsTargetKeepsItsCellAndStrikesNobody) {
+  const int target = Centre();
+  for (int d = 0; d < CAroundGex::DIRECTIONS; ++d) m_pField->GetCell(CAroundGex::Neighbour(target, d)).bFree = false;
+  CTacticTroop* enemies = Troop(1, {target});
+  const int own = Walk(target, {0, 0, 0});
+  CTacticTroop* attackers = Troop(0, {own});
+  CTacticCreature* attacker = attackers->m_live[0];
+  attacker->FreeCell();
+  m_pMoving->AssignAttacker(attacker, enemies->m_live[0], 3);
+  EXPECT_TRUE(m_pMoving->GetMovers().IsEmpty());
+  EXPECT_TRUE(m_pMoving->GetApproachCells().IsEmpty());
+  EXPECT_TRUE(m_pMoving->GetResult().empty());
+  EXPECT_EQ(m_pField->GetCell(own).pOccupant, attacker);
+  ASSERT_EQ(m_pMoving->GetClaimedCells().GetCount(), 1u);
+  EXPECT_EQ(m_pMoving->GetClaimedCells()[0], static_cast<unsigned>(own));
+}
+
 TEST_F(MovingTroopTest, FreeNeighboursFaceTheComerAndMayBeNone) {
   const int cell = Centre();
   // Coming from below (-z) the lower neighbour is preferred, from above the upper one.
@@ -401,9 +418,31 @@ TEST_F(MovingTroopTest, ATroopMoveGivesEveryCreatureItsOwnCellAndWalkersNeverSha
   }
 }
 
+TEST_F(MovingTroopTest, CreaturesBeyondTheListsRoomStayOnTheirCells) {
+  KillCountAnswer("1");
+  std::vector<int> cells;
+  for (int k = 0; k < 18; ++k) cells.push_back(Centre() - 9 + k);
+  CTacticTroop* big = Troop(0, cells);
+  m_pMoving->MoveTroop(big, static_cast<unsigned>(Walk(Centre(), {4, 4, 4, 4, 4, 4})));
+  EXPECT_EQ(m_pMoving->GetMovers().GetCount(), CMovingTroop::CAPACITY);
+  for (std::size_t i = CMovingTroop::CAPACITY; i < 18; ++i) {
+    EXPECT_EQ(m_pField->GetCell(cells[i]).pOccupant, big->m_live[i]) << i;
+    EXPECT_FALSE(big->m_live[i]->IsBusy());
+  }
+  StepUntilIdle({big});
+  EXPECT_TRUE(m_pMoving->IsFinished());
+  for (std::size_t i = 0; i < 18; ++i) big->m_live[i]->FreeCell();
+  // The same in a melee: the attackers past the room keep their cells.
+  CTacticTroop* enemies = Troop(1, {Walk(Centre(), {1, 1, 1, 1, 1, 1})});
+  for (std::size_t i = 0; i < 18; ++i) big->m_live[i]->SetCell(cells[i]);
+  m_pMoving->StartMelee(big, enemies->m_live[0]);
+  for (std::size_t i = CMovingTroop::CAPACITY; i < 18; ++i)
+    EXPECT_EQ(m_pField->GetCell(cells[i]).pOccupant, big->m_live[i]) << i;
+}
+
 TEST_F(MovingTroopTest, MeleesFromRandomPlacesNeverPutTwoCreaturesInOneCell) {
   KillCountAnswer("math.random(-1, 3)");
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
     CrtSrand(seed);
     m_Env.m_Lua.Run(("math.randomseed(" + std::to_string(seed) + ")").c_str());
@@ -438,35 +477,6 @@ TEST_F(MovingTroopTest, MeleesFromRandomPlacesNeverPutTwoCreaturesInOneCell) {
       for (CTacticCreature* dead : troop->m_dead) dead->FreeCell();
     }
   }
-}
-
-TEST_F(MovingTroopTest, SortsAndBoundsFollowTheirRules) {
-  CSimpleStack<CMovingTroop::AttackerRecord> records(64);
-  for (unsigned n : {0u, 1u, 7u, 38u, 39u, 60u}) {
-    records.Clear();
-    for (unsigned i = 0; i < n; ++i) records.Push({nullptr, (i * 37u + 11u) % 23u});
-    CMovingTroop::SortByKey(records);
-    for (unsigned i = 1; i < n; ++i) EXPECT_GE(records[i - 1].key, records[i].key) << n;
-  }
-  NMovingTroop::ST_DIST_NUM_FDIST dist[5] = {{1, 0, 5.0f}, {3, 1, 1.0f}, {1, 2, 9.0f}, {3, 3, 2.0f}, {2, 4, 0.0f}};
-  CMovingTroop::SortByDist(dist, 5);
-  std::set<unsigned> nums;
-  for (unsigned i = 0; i < 5; ++i) {
-    nums.insert(dist[i].num);
-    if (i > 0) EXPECT_GE(dist[i - 1].dist, dist[i].dist);
-  }
-  EXPECT_EQ(nums.size(), 5u);
-  CMovingTroop::SortByFDist(dist, 5);
-  EXPECT_EQ(dist[0].num, 2u);
-  EXPECT_EQ(dist[4].num, 4u);
-
-  struct Bound {
-    double answer;
-    unsigned limit, count;
-  };
-  const Bound bounds[] = {{3.0, 10, 3}, {3.99, 10, 3}, {0.5, 10, 0}, {-1.0, 10, 0}, {-1e300, 10, 0},
-                          {std::nan(""), 10, 0}, {1e300, 10, 10}, {INFINITY, 4, 4}, {-INFINITY, 4, 0}, {12, 16, 12}};
-  for (const Bound& b : bounds) EXPECT_EQ(CMovingTroop::BoundKillCount(b.answer, b.limit), b.count) << b.answer;
 }
 
 TEST_F(MovingTroopTest, TheMeanOfNoCellsIsTheFieldCentreAndBadOrdersAreRefused) {

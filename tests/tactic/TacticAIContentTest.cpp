@@ -36,3 +36,32 @@ TEST(TacticAIContent, RulesAnswerForBlowsShotsAndDistances) {
   };
   for (const auto& c : cases) EXPECT_EQ(lua.Eval(c.expression), c.answer) << c.expression;
 }
+
+TEST(TacticAIContent, EnemyTurnShootsWithABowElseStrikesTheWeakestLivingHeroTroop) {
+  CScriptEnv lua;
+  lua.Run(ContentFile("tacticAI.lua").c_str());
+  // A stand-in engine: live creatures per troop (hero troops first), and the hero count.
+  lua.Run("Engine = { live = {}, heroes = 0 } "
+          "function Engine:IsHeroTroop(n) return n >= 1 and n <= self.heroes end "
+          "function Engine:LifeTroop(n) return (self.live[n] or 0) > 0 end "
+          "function Engine:QnLive(n) return self.live[n] or 0 end "
+          "function Answer(live, heroes, index) "
+          "  Engine.live, Engine.heroes = live, heroes "
+          "  local a = TacticAI:EnemyTurn(Engine, #live, index) "
+          "  return a.w .. ' ' .. a.num .. ' ' .. tostring(a.t) end "
+          "TacticLevel = { EnemyArmyTroops = { { BattleParams = { RangeAttackAbility = true } }, "
+          "  { BattleParams = { RangeAttackAbility = false } }, { }, 'broken' } }");
+  const struct {
+    const char* call;
+    const char* answer;
+  } cases[] = {
+      {"Answer({ 3, 2, 4, 1 }, 2, 3)", "1 2 shoot"},     // the archers shoot the weaker troop
+      {"Answer({ 3, 2, 4, 1 }, 2, 4)", "1 2 attack"},
+      {"Answer({ 2, 2, 4, 1 }, 2, 4)", "1 1 attack"},    // a tie: the lower number
+      {"Answer({ 0, 5, 4, 1 }, 2, 4)", "1 2 attack"},    // the dead troop is passed over
+      {"Answer({ 0, 0, 4, 1 }, 2, 4)", "0 0 nil"},       // nobody left: pass
+      {"Answer({ 3, 4, 4, 1, 1 }, 2, 5)", "1 1 attack"}, // a troop without BattleParams
+      {"Answer({ 3, 4, 4, 1, 1, 1 }, 2, 6)", "1 1 attack"},  // a troop table that is no table
+  };
+  for (const auto& c : cases) EXPECT_EQ(lua.Eval(c.call), c.answer) << c.call;
+}

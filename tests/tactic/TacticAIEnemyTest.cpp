@@ -92,3 +92,38 @@ TEST_F(TacticAIEnemyTest, WalkTowardStartsAMoveAndUnknownTroopsPass) {
     EXPECT_EQ(again.GetPhase(), TP_PLAYER_TURN) << p;
   }
 }
+
+TEST_F(TacticAIEnemyTest, LuaMethodsAnswerForTroopNumbersAndRefuseOthers) {
+  CTacticAI& ai = Start();
+  ai.HeroTroop(1).m_live[1]->Kill();
+  ai.Push();
+  lua_setglobal(nScript::g_pLuaState, "Engine");
+  const struct {
+    const char* call;
+    const char* answer;
+  } cases[] = {
+      {"Engine:QnLive(2)", "1"},          {"Engine:QnLive(3)", "1"},
+      {"Engine:LifeTroop(1)", "true"},    {"Engine:IsHeroTroop(2)", "true"},
+      {"Engine:IsHeroTroop(3)", "false"}, {"Engine:IsEnemy(3)", "true"},
+      {"Engine:NameTroop(3)", "Wolf"},    {"Engine:QnLive(2.9)", "1"},
+      {"Engine:QnLive(0)", "0"},          {"Engine:QnLive(4)", "0"},
+      {"Engine:QnLive(-1)", "0"},         {"Engine:QnLive(1e300)", "0"},
+      {"Engine:QnLive(0/0)", "0"},        {"Engine:QnLive('x')", "0"},
+      {"Engine:QnLive()", "0"},           {"Engine:LifeTroop(9)", "false"},
+      {"Engine:IsEnemy(-3)", "false"},    {"Engine:IsHeroTroop(99)", "false"},
+      {"Engine:NameTroop(0)", "nil"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(m_Env.m_Lua.Eval((std::string("tostring(") + c.call + ")").c_str()), c.answer) << c.call;
+}
+
+TEST_F(TacticAIEnemyTest, DemoScriptAimsAtTheWeakestLivingHeroTroop) {
+  m_Env.m_Lua.Run(ContentFile("tacticAI.lua").c_str());
+  m_Env.m_Lua.Run("TacticLevel.EnemyArmyTroops = { MakeTroop('Wolf', 1, { Speed = 2 }) }");
+  CTacticAI& ai = Start();
+  ai.Update(10.0f);  // the weakest living hero troop is far: the troop walks
+  EXPECT_EQ(ai.GetPhase(), TP_ENEMY_MOVE);
+  CTacticAI& again = Start();
+  again.HeroTroop(0).m_live[0]->Kill();  // now only the troop beside it lives
+  again.Update(10.0f);
+  EXPECT_EQ(again.GetPhase(), TP_ENEMY_ATTACK);
+}

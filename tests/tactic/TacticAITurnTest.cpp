@@ -283,3 +283,16 @@ TEST_F(TacticAITurnTest, EnemiesBesideATroopAreFound) {
   EXPECT_TRUE(CTacticAI::AreTroopsAdjacent(&ai.HeroTroop(0), &ai.EnemyTroop(0)));
   EXPECT_FALSE(CTacticAI::AreTroopsAdjacent(&ai.HeroTroop(1), &ai.EnemyTroop(0)));
 }
+
+TEST_F(TacticAITurnTest, VictoryScreenIsAskedForOnceWhenTheHeroRests) {
+  CTacticAI::s_hooks.pfnVictory = [](CTacticLevel*) { ++s_nVictories; };
+  s_nVictories = 0;
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3)}, {One(4.0f, 0, 6)});
+  ai.KillEnemyArmy();
+  ASSERT_EQ(ai.GetPhase(), TP_VICTORY);
+  ai.Update(40.0f);  // the hero plays his victory
+  EXPECT_EQ(s_nVictories, ai.m_pHeroCreature->IsBusy() ? 0 : 1);
+  ai.m_pHeroCreature->SetIdle();
+  for (int frame = 0; frame < 3; ++frame) ai.Update(40.0f);
+  EXPECT_EQ(s_nVictories, 1);
+}
