@@ -12,6 +12,9 @@ Input = {
   CameraRight = "Right",
   CameraUp = "PgUp",
   CameraDown = "PgDown",
+  -- The battle uses CameraForward/Back/Left/Right too (the screen edges move it as well), and
+  -- flies the camera to the acting troop with this key.
+  ToCurrentTroop = "T",
   CameraToggle = "C",   -- kept for the camera modes; the world map does not use it yet
   HeroToCamera = "H",   -- kept for bringing the camera back to the hero
   -- The hero's own walk. Back, left and right also stop a walk to a clicked target.

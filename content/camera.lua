@@ -14,6 +14,12 @@ Camera = {
   -- Input.lua and the mouse wheel).
   WorldLevel = { FOV = 60, MinCliping = 1, MaxCliping = 5000, Aspect = 1.3333333, MinDistanse = 8, MaxDistanse = 60 },
 
+  -- The camera of the battle, the same fields. The orbit distance stays between MinDistanse
+  -- and MaxDistanse whether the player zooms with the wheel or holds the right mouse button
+  -- with CameraForward/CameraBack of Input.lua; at MaxDistanse CameraBack backs the camera
+  -- away over the field instead.
+  TacticLevel = { FOV = 55, MinCliping = 1, MaxCliping = 3000, Aspect = 1.3333333, MinDistanse = 10, MaxDistanse = 70 },
+
   -- The keys 1, 2 and 3 of the world map fly the camera to the presets p1, p2 and p3.
   Presets = {
     -- World map, behind the hero. speed: the largest share of the remaining way covered per
