@@ -22,10 +22,10 @@ local function Txt(key, default)
   return type(text) == "string" and text or default
 end
 
--- A whole number of a value from the battle, or 0.
+-- A whole number of a value from the battle, or 0 for anything else (text, NaN, infinity).
 local function Count(n)
   n = tonumber(n)
-  if n == nil or n ~= n then return 0 end
+  if n == nil or n ~= n or n == math.huge or n == -math.huge then return 0 end
   return math.floor(n)
 end
 
