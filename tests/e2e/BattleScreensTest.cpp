@@ -61,7 +61,7 @@ TEST_F(BattleScreens, EachScreenOpensTakesTheBattlesCallsAndCloses) {
   Open("Defeat", "{ bgnd = 'scrYouAreDead.tga' }");
   const std::vector<std::uint32_t> defeat = Shot();
   ASSERT_FALSE(defeat.empty());
-  const std::uint32_t sky = At(defeat, 6, 6);
+  const std::uint32_t sky = At(defeat, m_nWidth / 4, 6);  // the cursor stands in the corner
   EXPECT_GT(Channel(sky, 16), Channel(sky, 0) + 8) << std::hex << sky;
   EXPECT_LT(Channel(sky, 16), 0x60) << std::hex << sky;
   const std::uint32_t blade = At(defeat, m_nWidth / 2, m_nHeight * 55 / 100);
