@@ -24,3 +24,43 @@ function HeroArmy.Init()
 end
 
 HeroArmy.Init()
+
+-- A saved game keeps the army under Serialize.HeroArmy (Serialize.lua names this table among
+-- its parts). A saved army that is not one the battle could take (see TacticLevel.lua: the
+-- hero's troop first, at most 11 troops of 1 to 10 creatures of known units) is not loaded:
+-- the army stays as it is.
+local function CopyTroops(troops)
+  local copy = {}
+  for i, troop in ipairs(troops) do
+    local units = {}
+    for k, creature in ipairs(troop.Units) do
+      units[k] = type(creature) == "table" and { Health = creature.Health } or 1
+    end
+    copy[i] = { Unit = troop.Unit, Units = units }
+  end
+  return copy
+end
+
+local function LoadableTroops(troops)
+  if type(troops) ~= "table" or #troops < 1 or #troops > 11 then return false end
+  for i, troop in ipairs(troops) do
+    if type(troop) ~= "table" or type(troop.Unit) ~= "string" or type(troop.Units) ~= "table" then return false end
+    if i == 1 and troop.Unit ~= "Hero" then return false end
+    if i > 1 and (type(Unit) ~= "table" or type(Unit[troop.Unit]) ~= "table") then return false end
+    if #troop.Units < 1 or #troop.Units > 10 then return false end
+    for _, creature in ipairs(troop.Units) do
+      local health = type(creature) == "table" and creature.Health or nil
+      if creature ~= 1 and not (type(health) == "number" and health > 0 and health < math.huge) then return false end
+    end
+  end
+  return true
+end
+
+function HeroArmy.Save(s)
+  if type(HeroArmy.Troops) == "table" then s.HeroArmy = { Troops = CopyTroops(HeroArmy.Troops) } end
+end
+
+function HeroArmy.Load(s)
+  local saved = type(s.HeroArmy) == "table" and s.HeroArmy.Troops or nil
+  if LoadableTroops(saved) then HeroArmy.Troops = CopyTroops(saved) end
+end

@@ -193,6 +193,9 @@ function TacticLevel:Init()
   local hero = HeroSide()
   self.HeroArmyTroops = hero
   self.EnemyArmyTroops = enemy
+  -- The battle reads the army's place as armyPos.x and armyPos.z.
+  local pos = self.armyWhoAttack.armyPos
+  pos.x, pos.z = pos.x or pos[1], pos.z or pos[2]
   self.CurrentTroop = {}
   self.usedScapegoat = false
   self.result = nil
@@ -264,6 +267,28 @@ function TacticLevel:EndBattle()
     end
   end
   HeroArmy.Troops = kept
+end
+
+-- A saved game keeps the names of the beaten armies (Serialize.DefeatedArmies); loading marks
+-- them beaten again, so that the world map leaves them off (WorldArmy.lua).
+function TacticLevel.Save(s)
+  s.DefeatedArmies = {}
+  local armies = type(WorldLevel) == "table" and WorldLevel.Armys or nil
+  for name, army in pairs(type(armies) == "table" and armies or {}) do
+    if type(army) == "table" and army.Defeated == true then s.DefeatedArmies[#s.DefeatedArmies + 1] = name end
+  end
+end
+
+function TacticLevel.Load(s)
+  local armies = type(WorldLevel) == "table" and WorldLevel.Armys or nil
+  if type(s.DefeatedArmies) ~= "table" or type(armies) ~= "table" then return end
+  for _, name in ipairs(s.DefeatedArmies) do
+    if type(name) == "string" and type(armies[name]) == "table" then
+      armies[name].Defeated = true
+      local onMap = type(WorldArmies) == "table" and WorldArmies[name] or nil
+      if onMap ~= nil then onMap:Disable() end
+    end
+  end
 end
 
 -- Called by the battle when it hands control back to the world map: forgets the battle's

@@ -63,6 +63,9 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
       {"#TacticLevel.EnemyArmyTroops[3].Units", "4"},
       {"type(TacticLevel.CurrentTroop)", "table"},
       {"TacticLevel.Radius", "60"},
+      // The battle's centre as the battle reads it.
+      {"TacticLevel.armyWhoAttack.armyPos.x", "-440"},
+      {"TacticLevel.armyWhoAttack.armyPos.z", "-40"},
       // Every creature has its own numbers: a wound of one touches neither the others nor the unit.
       {"tostring(TacticLevel.EnemyArmyTroops[1].Units[1].BattleParams ~= "
        "TacticLevel.EnemyArmyTroops[1].Units[2].BattleParams)",
@@ -206,4 +209,55 @@ TEST(TacticLevelContent, DeInitForgetsTheBattleButKeepsTheAttackerForTheWorldMap
   // A second battle sets up again.
   EXPECT_EQ(Call(lua, "Init"), "ok");
   EXPECT_EQ(lua.Eval("#TacticLevel.EnemyArmyTroops"), "3");
+}
+
+TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNotHostileValues) {
+  CScriptEnv lua;
+  lua.Run("DoFile = function() end");
+  lua.Run(ContentFile("utils.lua").c_str());
+  lua.Run(ContentFile("Serialize.lua").c_str());
+  RunDemoTables(lua);
+  lua.Run("HeroArmy.Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Archer', Units = { 1, { Health = 9 } } } }"
+          "WorldLevel.Armys.ForestWolves.Defeated = true");
+  // Saved as the game saves, as text, then loaded into a new game.
+  const std::string text =
+      lua.Eval("(function() Serialize = {} SerializeTables:Save(Serialize) return utils.GetTextTable(Serialize, '', true) end)()");
+  const auto Restart = [&] {
+    for (const char* file : {"worldlevel.lua", "HeroArmy.lua"}) lua.Run(ContentFile(file).c_str());
+    lua.Run("disabled = 0 WorldArmies = { ForestWolves = { Disable = function(self) disabled = disabled + 1 end } }");
+  };
+  Restart();
+  lua.Run(("Serialize = assert(loadstring('return {' .. [==[" + text + "]==] .. '}'))() SerializeTables:Load(Serialize)").c_str());
+  const auto Army = [&] {
+    return lua.Eval("(function() local s = '' for _, t in ipairs(HeroArmy.Troops) do s = s .. t.Unit .. ':' "
+                    "for _, c in ipairs(t.Units) do s = s .. (type(c) == 'table' and c.Health or c) .. ',' end "
+                    "s = s .. ' ' end return s end)()");
+  };
+  EXPECT_EQ(Army(), "Hero:1, Archer:1,9, ");
+  EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "true");
+  EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.WolfPack.Defeated)"), "nil");
+  EXPECT_EQ(lua.Eval("disabled"), "1");
+
+  // Saves that the battle could not take leave the new game's army as it is.
+  const char* hostile[] = {
+      "{ HeroArmy = 5 }",
+      "{ HeroArmy = { Troops = {} } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Archer', Units = { 1 } } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Dragon', Units = { 1 } } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Archer', Units = {} } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Archer', Units = { 1,1,1,1,1,1,1,1,1,1,1 } } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Archer', Units = { { Health = 0/0 } } } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Archer', Units = { { Health = 1/0 } } } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = { 1 } }, { Unit = 'Archer', Units = { 'x' } } } } }",
+      "{ HeroArmy = { Troops = { { Unit = 'Hero', Units = 3 } } } }",
+      "{ DefeatedArmies = 'ForestWolves' }",
+      "{ DefeatedArmies = { 5, 'NoSuchArmy', {} } }",
+  };
+  for (const char* save : hostile) {
+    Restart();
+    lua.Run((std::string("SerializeTables:Load(") + save + ")").c_str());
+    EXPECT_EQ(Army(), "Hero:1, Archer:1,1,1,1,1, Swordsman:1,1,1,1,1,1, ") << save;
+    EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "nil") << save;
+    EXPECT_EQ(lua.Eval("disabled"), "0") << save;
+  }
 }
