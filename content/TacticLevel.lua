@@ -216,33 +216,35 @@ local function Engine()
   return type(screen) == "table" and screen.engine or nil
 end
 
--- Called by the battle when it is over, before the end screen opens. Reads the outcome from
--- the turn engine: the hero's side has won when no enemy troop has a living creature. After a
--- victory the army is marked beaten (armyWhoAttack.Defeated = true), leaves the map and its
--- OnArmyDefeated entry runs; the hero's army keeps its survivors (the dead leave HeroArmy.Troops, troops
--- left empty are dropped, the hero's own troop stays). TacticLevel.result is "victory" or
--- "defeat".
-function TacticLevel:EndBattle()
-  local engine = Engine()
-  local heroCount = type(self.HeroArmyTroops) == "table" and #self.HeroArmyTroops or 0
-  local total = heroCount + (type(self.EnemyArmyTroops) == "table" and #self.EnemyArmyTroops or 0)
-  local enemyAlive, heroAlive = false, false
+-- The live creatures of each of the hero's troops, by troop number, as far as the battle
+-- tells: from the turn engine (QnLive), else from the dead the level counts
+-- (TacticLevel.Scene:GetDeadTroops(), troop numbers from 0), else none lost.
+local function Survivors(self, engine, heroCount)
   local survivors = {}
-  if engine ~= nil then
-    for i = 1, total do
-      local alive = engine:LifeTroop(i) == true
-      if i > heroCount then
-        enemyAlive = enemyAlive or alive
-      else
-        heroAlive = heroAlive or alive
-        survivors[i] = alive and math.max(0, math.floor(tonumber(engine:QnLive(i)) or 0)) or 0
-      end
+  if engine ~= nil and engine.QnLive ~= nil then
+    for i = 1, heroCount do survivors[i] = math.max(0, math.floor(tonumber(engine:QnLive(i)) or 0)) end
+    return survivors
+  end
+  local level = self.Scene
+  local dead = level ~= nil and level.GetDeadTroops ~= nil and level:GetDeadTroops() or nil
+  for _, entry in ipairs(type(dead) == "table" and dead or {}) do
+    local i = type(entry) == "table" and tonumber(entry.liter) or nil
+    local troop = i ~= nil and type(self.HeroArmyTroops) == "table" and self.HeroArmyTroops[math.floor(i) + 1] or nil
+    if troop ~= nil then
+      survivors[math.floor(i) + 1] = math.max(0, #troop.Units - math.floor(tonumber(entry.qn) or 0))
     end
   end
-  local won = engine ~= nil and heroAlive and not enemyAlive
-  self.result = won and "victory" or "defeat"
-  if not won then return end
+  return survivors
+end
 
+-- Records a won battle (once): the army is marked beaten (armyWhoAttack.Defeated = true),
+-- leaves the map and its OnArmyDefeated entry runs; the hero's army keeps its survivors (the
+-- dead leave HeroArmy.Troops from the end of each troop, troops left empty are dropped, the
+-- hero's own troop stays). TacticLevel.result becomes "victory". The victory screen calls it
+-- too, so that a victory counts even when the battle could not tell who won.
+function TacticLevel:RecordVictory()
+  if self.result == "victory" then return end
+  self.result = "victory"
   local army = self.armyWhoAttack
   if type(army) == "table" then
     army.Defeated = true
@@ -252,9 +254,10 @@ function TacticLevel:EndBattle()
     local handler = self.OnArmyDefeated[army.Name]
     if type(handler) == "function" then handler() end
   end
-  -- The survivors stay in the hero's army; losses come off the end of each troop.
   local troops = type(HeroArmy) == "table" and HeroArmy.Troops or nil
   if type(troops) ~= "table" then return end
+  local heroCount = type(self.HeroArmyTroops) == "table" and #self.HeroArmyTroops or 0
+  local survivors = Survivors(self, Engine(), heroCount)
   local kept = {}
   for i, troop in ipairs(troops) do
     if i == 1 then
@@ -267,6 +270,30 @@ function TacticLevel:EndBattle()
     end
   end
   HeroArmy.Troops = kept
+end
+
+-- Called by the battle when it is over, before the end screen opens. The hero's side has won
+-- when it has a living troop and no enemy troop has one (the turn engine's LifeTroop); then
+-- the victory is recorded (RecordVictory). Otherwise TacticLevel.result is "defeat", or nil
+-- when the battle cannot tell.
+function TacticLevel:EndBattle()
+  local engine = Engine()
+  if engine == nil or engine.LifeTroop == nil then
+    self.result = nil
+    return
+  end
+  local heroCount = type(self.HeroArmyTroops) == "table" and #self.HeroArmyTroops or 0
+  local total = heroCount + (type(self.EnemyArmyTroops) == "table" and #self.EnemyArmyTroops or 0)
+  local enemyAlive, heroAlive = false, false
+  for i = 1, total do
+    local alive = engine:LifeTroop(i) == true
+    if i > heroCount then enemyAlive = enemyAlive or alive else heroAlive = heroAlive or alive end
+  end
+  if heroAlive and not enemyAlive then
+    self:RecordVictory()
+  else
+    self.result = "defeat"
+  end
 end
 
 -- A saved game keeps the names of the beaten armies (Serialize.DefeatedArmies); loading marks

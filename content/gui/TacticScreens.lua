@@ -193,11 +193,14 @@ GUIScene.Defeat = {
 }
 
 -- A won battle: a window with the hero's losses (TacticLevel.Scene:GetDeadTroops()) and
--- "Continue", which (like Escape) returns to the world map.
+-- "Continue", which (like Escape) returns to the world map. Opening it records the victory
+-- (TacticLevel:RecordVictory).
 GUIScene.TacticalEndVictory = {
   isChild = true,
 
   Load = function(self)
+    -- The battle opens this screen only for a won battle: make sure it counts.
+    if type(TacticLevel) == "table" and type(TacticLevel.RecordVictory) == "function" then TacticLevel:RecordVictory() end
     local x, y = WorldGui.Window(self, 360, 300, Txt("tVictory", "Victory!"))
     local lost = {}
     local level = type(TacticLevel) == "table" and TacticLevel.Scene or nil

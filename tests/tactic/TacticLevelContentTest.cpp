@@ -173,7 +173,7 @@ TEST(TacticLevelContent, EndBattleRecordsAWonBattleForTheWorldMapAndKeepsTheSurv
       {"won over the other pack", "WolfPack", "{ 1, 5, 6, 0 }", "victory", "false", "0", "Hero1 Archer5 Swordsman6 "},
       {"lost", "ForestWolves", "{ 0, 0, 0, 4, 0, 1 }", "defeat", "false", "0", "Hero1 Archer5 Swordsman6 "},
       {"wolves left", "ForestWolves", "{ 1, 5, 6, 0, 1, 0 }", "defeat", "false", "0", "Hero1 Archer5 Swordsman6 "},
-      {"no engine", "ForestWolves", "nil", "defeat", "false", "0", "Hero1 Archer5 Swordsman6 "},
+      {"no engine", "ForestWolves", "nil", "nil", "false", "0", "Hero1 Archer5 Swordsman6 "},
   };
   for (const auto& c : cases) {
     CScriptEnv lua;
@@ -189,10 +189,47 @@ TEST(TacticLevelContent, EndBattleRecordsAWonBattleForTheWorldMapAndKeepsTheSurv
     EXPECT_EQ(lua.Eval("tostring(TacticLevel.armyWhoAttack.Defeated == true)"),
               std::string(c.result) == "victory" ? "true" : "false")
         << c.what;
+    // Recording the victory again (the victory screen does) changes nothing more.
+    if (std::string(c.result) == "victory") {
+      ASSERT_EQ(Call(lua, "RecordVictory"), "ok");
+      EXPECT_EQ(lua.Eval("disabled"), c.disabled) << c.what;
+    }
     EXPECT_EQ(lua.Eval("(function() local s = '' for _, t in ipairs(HeroArmy.Troops) do "
                        "s = s .. t.Unit .. #t.Units .. ' ' end return s end)()"),
               c.heroArmy)
         << c.what;
+  }
+}
+
+TEST(TacticLevelContent, AVictoryTheBattleCouldNotTellIsRecordedByTheVictoryScreenFromTheLevelsDead) {
+  const struct {
+    const char* level;
+    const char* heroArmy;
+  } cases[] = {
+      {"{ GetDeadTroops = function() return { { liter = 1, name = 'Archer', qn = 2 }, "
+       "{ liter = 2, name = 'Swordsman', qn = 6 } } end }",
+       "Hero1 Archer3 "},
+      {"{ GetDeadTroops = function() return {} end }", "Hero1 Archer5 Swordsman6 "},
+      {"{ GetDeadTroops = function() return { 'x', { liter = 99, qn = 1 }, { liter = 'a' }, { liter = 1, qn = 1e300 } } end }",
+       "Hero1 Swordsman6 "},
+      {"nil", "Hero1 Archer5 Swordsman6 "},
+  };
+  for (const auto& c : cases) {
+    CScriptEnv lua;
+    RunDemoTables(lua);
+    ASSERT_EQ(Call(lua, "Init"), "ok");
+    // A turn engine without the methods that tell who won.
+    lua.Run((std::string("GUIScene = { TacticLevel = { engine = {} } } TacticLevel.Scene = ") + c.level).c_str());
+    ASSERT_EQ(Call(lua, "EndBattle"), "ok");
+    EXPECT_EQ(lua.Eval("tostring(TacticLevel.result)"), "nil");
+    EXPECT_EQ(lua.Eval("tostring(Quest.WolvesOfTheForest.PackDefeated)"), "false");
+    ASSERT_EQ(Call(lua, "RecordVictory"), "ok");
+    EXPECT_EQ(lua.Eval("TacticLevel.result"), "victory");
+    EXPECT_EQ(lua.Eval("tostring(Quest.WolvesOfTheForest.PackDefeated)"), "true");
+    EXPECT_EQ(lua.Eval("(function() local s = '' for _, t in ipairs(HeroArmy.Troops) do "
+                       "s = s .. t.Unit .. #t.Units .. ' ' end return s end)()"),
+              c.heroArmy)
+        << c.level;
   }
 }
 

@@ -217,6 +217,11 @@ TEST_F(TacticScreensContent, VictoryListsTheFallenAndContinueClosesIt) {
   }
   ASSERT_EQ(Try("GUIScene.TacticalEndVictory:_OnCancel()"), "ok");
   EXPECT_EQ(Eval("Calls"), "OnOk;OnOk;");
+  // Opening it records the victory.
+  m_Lua.Run("recorded = 0 TacticLevel = { RecordVictory = function(self) recorded = recorded + 1 end } "
+            "NewScene('TacticalEndVictory')");
+  ASSERT_EQ(Try("GUIScene.TacticalEndVictory:Load()"), "ok");
+  EXPECT_EQ(Eval("recorded"), "1");
 }
 
 TEST_F(TacticScreensContent, TheSpellBookOpensFromTheBattleWithNoSpellChosenAndCloses) {
