@@ -69,8 +69,8 @@ TacticLevel.PlaceTroop = {
 }
 
 -- The battle field's radius in world units around the attacking army's place: it sets the
--- number of cells (about 19 columns and 17 rows at 60) and keeps the battle camera in.
--- Every slot above must stay inside it.
+-- number of cells and keeps the battle camera in. At 60 the first three slots of each side
+-- (the demo's armies) fit; the outer slots need the radius of 120 named above.
 TacticLevel.Radius = 60
 
 -- The acting troop's description; the battle fills it each turn.
