@@ -22,4 +22,7 @@ Input = {
   HeroBack = "S",
   HeroLeft = "A",
   HeroRight = "D",
+  -- The battle: the acting troop waits (acts again after the others) or ends its turn.
+  Wait = "W",
+  Skip = "Space",
 }

@@ -8,4 +8,39 @@ LocalTexts = {
   Loading = "Loading...",
   -- Before the number of a critical blow in battle.
   tCriticalHit = "Critical!",
+  -- The banner at the start of each battle turn: tTurnT, the turn's number and whose move
+  -- it is ("Turn 2. Your move").
+  tTurnT = "Turn",
+  tTurnEnemyT = "The enemy moves",
+  tTurnFriendT = "Your move",
+  -- The battle's bar (gui/TacticScreens.lua).
+  tWait = "Wait",
+  tSkip = "Skip",
+  tSpells = "Spells",
+  tMenu = "Menu",
+  -- The panel of the creature under the cursor.
+  tInfoCount = "Creatures",
+  tInfoHealth = "Health",
+  tInfoDamage = "Blow",
+  tInfoShot = "Shot",
+  tInfoSpeed = "Walk",
+  tInfoSpells = "Spells",
+  -- The end of a battle.
+  tDefeatGoOn = "Click to go on",
+  tVictory = "Victory!",
+  tVictoryLosses = "Fallen in battle:",
+  tVictoryNoLosses = "Your army is whole.",
+  tContinue = "Continue",
+  -- The names of the units as the battle shows them, by unit key (Units.lua).
+  UnitNames = {
+    Warrior = "Warrior",
+    Mage = "Mage",
+    Valkyr = "Valkyrie",
+    Archer = "Archers",
+    Swordsman = "Swordsmen",
+    Wolf = "Wolves",
+  },
 }
+
+-- The same table under the name the battle's turn banner reads.
+LocalText = LocalTexts

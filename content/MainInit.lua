@@ -70,5 +70,9 @@ DoFile("gui/SaveLoad")
 DoFile("gui/Options")
 DoFile("gui/WorldScreens")
 
+-- The hero's army and the battle's screens (its bar, the unit panel, defeat and victory).
+DoFile("HeroArmy")
+DoFile("gui/TacticScreens")
+
 -- The scenes that stand in for the world level until it exists ("-nologo" starts on them).
 DoFile("TestScenes")

@@ -7,17 +7,17 @@ Serialize = {}
 -- that exists when the game is saved or loaded writes its state into Serialize with its
 -- Save(s) and reads it back with its Load(s), in this order.
 SerializeTables = {
-  Parts = { "QuestLog", "Journal" },
+  Parts = { "QuestLog", "Journal", "HeroArmy", "TacticLevel" },
   Save = function(self, s)
     for _, name in ipairs(self.Parts) do
       local part = _G[name]
-      if type(part) == "table" then part.Save(s) end
+      if type(part) == "table" and type(part.Save) == "function" then part.Save(s) end
     end
   end,
   Load = function(self, s)
     for _, name in ipairs(self.Parts) do
       local part = _G[name]
-      if type(part) == "table" then part.Load(s) end
+      if type(part) == "table" and type(part.Load) == "function" then part.Load(s) end
     end
   end,
 }

@@ -98,6 +98,18 @@ Unit.Archer = {
 }
 Unit.Archer.Animation.RangeAttack = { {archer, 369, 396, 414, 1} }
 
+-- The swordsman: a foot soldier of the hero's army in the warrior's figure. It cannot shoot.
+Unit.Swordsman = {
+  Animation = FigureAnimation("battleWarrior.skm;1;battleWarrior.ska"),
+  BattleParams = {
+    Health = 55, Speed = 3, Damage = 9, RangeAttackDamage = 0, RangeAttackAbility = false, Intelligence = 1,
+    Blood = { {0, 0.0, 90, BLOOD} },
+    RangeAttackObjectID = 0,
+    AttackMaterial = "Blade", DefenseMaterial = "Armor",
+    RangeAttackObjectPSP = "",
+  },
+}
+
 -- The wolf: idle 0-60, walk 61-91, attack 92-122 (bite at 110), death 123-153 (hit at 126),
 -- defence 154-184 (hit at 163), cast (a howl) 185-221 (at its height at 203), victory
 -- 222-282. Its world map sets (armys.lua) stay as they are.

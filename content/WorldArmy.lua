@@ -24,6 +24,9 @@ local function NewFigure(kind, x, z)
   return figure
 end
 
+-- The armies on the map, by name.
+WorldArmies = {}
+
 -- The army of WorldLevel.Armys[name]: one figure per troop of Army[name] (at most
 -- `figures`), spread over its circle; the first figure carries the banner.
 local function PlaceArmy(name, aggressive, figures, banner)
@@ -39,6 +42,10 @@ local function PlaceArmy(name, aggressive, figures, banner)
     army:AddUnit(figure)
   end
   army:SetAgressive(aggressive)
+  -- Kept by name, so that a won battle can take the army off the map (TacticLevel:EndBattle);
+  -- an army beaten before stays off it.
+  WorldArmies[name] = army
+  if WorldLevel.Armys[name].Defeated == true then army:Disable() end
   return army
 end
 

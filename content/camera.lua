@@ -47,6 +47,10 @@ Camera = {
       speed = 1.0, tb = 0.25, te = 0.35 },
     ToCurrentMoveTroopHero    = { dist = 28, angleX = -40, angleY = 180, offsX = 0, offsZ = -6,
       speed = 1.0, tb = 0.25, te = 0.35 },
+    -- The end of a won battle: close in on the hero's troop from the front, slowly, while
+    -- the victors play their Victory clips.
+    ToHeroVictory             = { dist = 16, angleX = -20, angleY = 180, offsX = 0, offsZ = 0,
+      speed = 0.5, tb = 0.3, te = 0.5 },
   },
 }
 

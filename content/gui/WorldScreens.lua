@@ -29,3 +29,12 @@ end)
 GUIScene.MapContinent1 = WorldGui.ShortScreen("Map", function()
   return { Config.ContinentName[1], "You are somewhere in the vale." }
 end)
+
+-- The battle casts GUIScene.SpellBook.SelectedSpell (a spell's name) when the book closes.
+-- No spell can be chosen here yet, so every opening clears the choice: closing the book
+-- casts nothing.
+local spellBookLoad = GUIScene.SpellBook.Load
+GUIScene.SpellBook.Load = function(self, args)
+  GUIScene.SpellBook.SelectedSpell = nil
+  return spellBookLoad(self, args)
+end

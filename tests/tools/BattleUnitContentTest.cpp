@@ -27,7 +27,7 @@ problems, entries = '', {}
 local function Problem(text) problems = problems .. text .. '; ' end
 local battleSets = { WaitTactical = 'idle', MoveTactical = 'walk', Attack = 'attack', RangeAttack = 'attack',
                      Defense = 'defence', DeathTactical = 'death', CastTactical = 'cast', Victory = 'victory' }
-local units = { 'Wolf', 'Archer' }
+local units = { 'Wolf', 'Archer', 'Swordsman' }
 for name, class in pairs(Hero) do
   if type(class) == 'table' and class.Skins ~= nil then table.insert(units, name) end
 end

@@ -472,6 +472,9 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     for (const char* glow : {"glowmove", "glowattack"}) generated.push_back(glow + number + ".tga");
   }
   generated.push_back("iskull.dds");
+  // The defeat screen's pictures (corvanex-guiart).
+  for (const char* picture : {"scryouaredead.tga", "scrilsadead.tga", "scrcorindead.tga", "scraldricdead.tga"})
+    generated.push_back(picture);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {

@@ -48,6 +48,57 @@ CCanvas Skull() {
   return canvas;
 }
 
+// The end-of-battle pictures: a dusk sky over a dark field, the fallen one's sword stuck in
+// the ground as a grave marker with its sign hung on it. Drawn small; the screen stretches
+// them over the whole window.
+constexpr int END_W = 400;
+constexpr int END_H = 300;
+
+enum class E_FALLEN_SIGN { Helmet, WingedHelmet, Shield, Staff };
+
+CCanvas FallenPicture(std::uint32_t skyTop, std::uint32_t skyLow, E_FALLEN_SIGN sign) {
+  constexpr std::uint32_t ground = 0xFF181410u;
+  constexpr std::uint32_t steel = 0xFFB8BCC4u;
+  constexpr std::uint32_t hilt = 0xFF6A4A28u;
+  constexpr std::uint32_t gold = 0xFFD8B040u;
+  CCanvas canvas(END_W, END_H, 0xFF000000u);
+  canvas.VerticalGradient(0, 0, END_W, 200, skyTop, skyLow);
+  // A low sun behind the hills, and the hills.
+  canvas.Disc(200.0f, 200.0f, 46.0f, CCanvas::Mix(skyLow, 0xFFFFE0A0u, 0.6f));
+  canvas.Disc(70.0f, 260.0f, 110.0f, ground);
+  canvas.Disc(330.0f, 270.0f, 120.0f, ground);
+  canvas.FillRect(0, 200, END_W, END_H, ground);
+  // The sword: blade, cross guard, grip and pommel.
+  canvas.FillRect(196, 120, 204, 236, steel);
+  canvas.Triangle(200.0f, 232.0f, 196.0f, 204.0f, 244.0f, steel);
+  canvas.FillRect(176, 112, 224, 120, hilt);
+  canvas.FillRect(197, 88, 203, 112, hilt);
+  canvas.Disc(200.0f, 86.0f, 5.0f, gold);
+  switch (sign) {
+    case E_FALLEN_SIGN::Helmet:
+      canvas.Disc(200.0f, 150.0f, 16.0f, steel);
+      canvas.FillRect(184, 150, 216, 166, steel);
+      canvas.FillRect(190, 150, 210, 154, 0xFF202020u);
+      break;
+    case E_FALLEN_SIGN::WingedHelmet:
+      canvas.Disc(200.0f, 150.0f, 16.0f, steel);
+      canvas.FillRect(184, 150, 216, 166, steel);
+      canvas.Triangle(176.0f, 128.0f, 170.0f, 186.0f, 152.0f, 0xFFF0F0F0u);
+      canvas.Triangle(224.0f, 128.0f, 214.0f, 230.0f, 152.0f, 0xFFF0F0F0u);
+      break;
+    case E_FALLEN_SIGN::Shield:
+      canvas.Triangle(200.0f, 176.0f, 180.0f, 220.0f, 140.0f, 0xFF3050A0u);
+      canvas.FillRect(180, 132, 220, 142, 0xFF3050A0u);
+      canvas.Diamond(200.0f, 150.0f, 6.0f, 9.0f, gold);
+      break;
+    case E_FALLEN_SIGN::Staff:
+      canvas.FillRect(232, 96, 238, 236, hilt);
+      canvas.Disc(235.0f, 92.0f, 8.0f, 0xFF60C0F0u);
+      break;
+  }
+  return canvas;
+}
+
 }  // namespace
 
 std::vector<ST_GUI_FILE> MakeBattlePictures() {
@@ -64,5 +115,11 @@ std::vector<ST_GUI_FILE> MakeBattlePictures() {
     }
   }
   files.push_back({"iskull.dds", Skull().Dds()});
+  // The defeat screen's pictures: the hero's own fall, and the falls of the story's companions
+  // (Ilsa the valkyrie, Corin the shield bearer, Aldric the mage).
+  files.push_back({"scrYouAreDead.tga", FallenPicture(0xFF200808u, 0xFF802010u, E_FALLEN_SIGN::Helmet).Tga()});
+  files.push_back({"scrIlsaDead.tga", FallenPicture(0xFF101830u, 0xFF704060u, E_FALLEN_SIGN::WingedHelmet).Tga()});
+  files.push_back({"scrCorinDead.tga", FallenPicture(0xFF181008u, 0xFF805020u, E_FALLEN_SIGN::Shield).Tga()});
+  files.push_back({"scrAldricDead.tga", FallenPicture(0xFF081018u, 0xFF205070u, E_FALLEN_SIGN::Staff).Tga()});
   return files;
 }

@@ -1,0 +1,235 @@
+// The battle's screens in content/gui/TacticScreens.lua (and the spell book it opens) run over
+// stand-ins of the interface classes that check the arguments the real classes require: each
+// screen loads, its functions take the argument shapes the battle gives them and hostile ones,
+// and its buttons call the battle's methods.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ContentFile.h"
+
+namespace {
+
+// Image, Text and Button stand-ins: each element is kept in Made with what it was given;
+// wrong argument types are errors, as in the real classes.
+constexpr const char* kInterfaceStandIns = R"(
+Config = { ScreenWidth = 800, ScreenHeight = 600, ContinentName = { "Vale" } }
+Made = {}
+local function Element(kind)
+  local e = { kind = kind, shown = true, enabled = true }
+  function e:SetText(t) assert(type(t) == 'string', 'SetText needs a string') self.text = t end
+  function e:Show() self.shown = true end
+  function e:Hide() self.shown = false end
+  function e:Enable() self.enabled = true end
+  function e:Disable() self.enabled = false end
+  function e:NeedGlowOnEnter() end
+  Made[#Made + 1] = e
+  return e
+end
+local function Numbers(...)
+  for i, v in ipairs({...}) do assert(type(v) == 'number', 'argument ' .. i .. ' is not a number') end
+end
+Image = { new = function(_, x, y, w, h, picture)
+  Numbers(x, y, w, h) assert(type(picture) == 'string')
+  local e = Element('Image') e.picture = picture return e end }
+Text = { new = function(_, x, y, size, text, font)
+  Numbers(x, y, size) assert(type(text) == 'string', 'text') assert(type(font) == 'string', 'font')
+  local e = Element('Text') e.text = text return e end }
+Button = { new = function(_, x, y, mode, description, owner, onClick)
+  Numbers(x, y)
+  local normal = description.Normal
+  assert(type(normal) == 'table' and type(normal[1]) == 'number' and type(normal[5]) == 'string', 'Normal')
+  local e = Element('Button') e.picture = normal[5] e.owner = owner e.onClick = onClick return e end }
+-- The texts the screen shows, in the order they were made.
+function Texts()
+  local s = {}
+  for _, e in ipairs(Made) do if e.kind == 'Text' and e.shown then s[#s + 1] = e.text end end
+  return table.concat(s, '|')
+end
+-- Clicks the button whose caption (the text made right after it) is given.
+function Click(caption)
+  for i, e in ipairs(Made) do
+    if e.kind == 'Button' and Made[i + 1] ~= nil and Made[i + 1].text == caption then
+      assert(e.enabled, caption .. ' is disabled')
+      return e.onClick(e.owner)
+    end
+  end
+  error('no button ' .. caption)
+end
+-- A scene that records the methods called on it.
+Calls = ''
+local function Recorder()
+  return setmetatable({}, { __index = function(_, name)
+    return function(self) Calls = Calls .. name .. ';' end
+  end })
+end
+function NewScene(name) GUIScene[name].scene = Recorder() Made = {} Calls = '' end
+GUIScene = {}
+)";
+
+class TacticScreensContent : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_Lua.Run(kInterfaceStandIns);
+    for (const char* file : {"LocalTexts.lua", "gui/WorldGui.lua", "gui/WorldScreens.lua", "gui/TacticScreens.lua"})
+      m_Lua.Run(ContentFile(file).c_str());
+  }
+  std::string Eval(const std::string& expression) const { return m_Lua.Eval(expression); }
+  // "ok" or the error of the chunk.
+  std::string Try(const std::string& chunk) const {
+    return m_Lua.Eval("(function() local ok, e = pcall(function() " + chunk +
+                      " end) if ok then return 'ok' end return tostring(e) end)()");
+  }
+
+  CScriptEnv m_Lua;
+};
+
+}  // namespace
+
+TEST_F(TacticScreensContent, TheBattleBarShowsTurnAndTroopAndItsButtonsCallTheBattle) {
+  m_Lua.Run("NewScene('TacticLevel') S = GUIScene.TacticLevel");
+  ASSERT_EQ(Try("S:Load({ engine = true })"), "ok");
+  EXPECT_EQ(Eval("tostring(S._IsWaitMove)"), "false");
+  EXPECT_EQ(Eval("tostring(S.isEnemyTurn)"), "false");
+  ASSERT_EQ(Try("S:NextTroop('Archer', 5) S:SetNumTurn(3) S:Update()"), "ok");
+  EXPECT_EQ(Eval("S.turnText.text"), "Turn 3");
+  EXPECT_EQ(Eval("S.troopText.text"), "Archers (5)");
+
+  for (const char* button : {"Wait", "Skip", "Spells", "Menu"}) ASSERT_EQ(Try(std::string("Click('") + button + "')"), "ok");
+  EXPECT_EQ(Eval("Calls"), "WaitMove;NextTroop;OnOpenSpellBook;OnOpenGameMenu;");
+
+  // A troop that has waited cannot wait again; in the enemy's turn no button answers.
+  const struct {
+    const char* state;
+    const char* enabled;  // Wait Skip Spells Menu
+  } cases[] = {
+      {"S._IsWaitMove = false S.isEnemyTurn = false", "true true true true"},
+      {"S._IsWaitMove = true S.isEnemyTurn = false", "false true true true"},
+      {"S._IsWaitMove = false S.isEnemyTurn = true", "false false false false"},
+  };
+  for (const auto& c : cases) {
+    m_Lua.Run((std::string(c.state) + " S:Update()").c_str());
+    EXPECT_EQ(Eval("tostring(S.buttons.Wait.button.enabled) .. ' ' .. tostring(S.buttons.Skip.button.enabled) .. ' ' "
+                   ".. tostring(S.buttons.Spells.button.enabled) .. ' ' .. tostring(S.buttons.Menu.button.enabled)"),
+              c.enabled)
+        << c.state;
+  }
+
+  // Values the battle should not give still show something sensible.
+  const struct {
+    const char* call;
+    const char* troop;
+    const char* turn;
+  } hostile[] = {
+      {"S:NextTroop(nil, nil)", " (0)", "Turn 3"},
+      {"S:NextTroop('Wolf', 0/0)", "Wolves (0)", "Turn 3"},
+      {"S:NextTroop('Bear', 2.7)", "Bear (2)", "Turn 3"},
+      {"S:NextTroop({}, 'x')", "", "Turn 3"},
+      {"S:SetNumTurn('x')", "", "Turn 0"},
+      {"S:SetNumTurn(1e400)", "", "Turn 0"},
+  };
+  for (const auto& h : hostile) {
+    EXPECT_EQ(Try(h.call), "ok") << h.call;
+    if (*h.troop != '\0') {
+      EXPECT_EQ(Eval("S.troopText.text"), h.troop) << h.call;
+    }
+    if (*h.turn != '\0') {
+      EXPECT_EQ(Eval("S.turnText.text"), h.turn) << h.call;
+    }
+  }
+}
+
+TEST_F(TacticScreensContent, TheUnitPanelShowsTheCreatureAndHidesAgain) {
+  m_Lua.Run("NewScene('UnitInfo') U = GUIScene.UnitInfo");
+  ASSERT_EQ(Try("U:Load({})"), "ok");
+  EXPECT_EQ(Eval("Texts()"), "");  // hidden until a creature is pointed at
+  ASSERT_EQ(Try("U:SetUnit('Archer', { Health = 31, Damage = 5, RangeAttackDamage = 12, RangeAttackAbility = true,"
+                " Speed = 3 }, 40)"),
+            "ok");
+  ASSERT_EQ(Try("U:SetInfo({ name = 'Archer', qn = 4, bp = U.bp, spells = { { name = 'Slow', qnturn = 2, castValue = 1 } } })"),
+            "ok");
+  EXPECT_EQ(Eval("Texts()"), "Archers|Creatures: 4|Health: 31 / 40|Blow: 5|Shot: 12|Walk: 3|Spells: Slow (2)");
+  ASSERT_EQ(Try("U:Hide()"), "ok");
+  EXPECT_EQ(Eval("Texts()"), "");
+
+  // Hostile shapes: missing tables, wrong types; the panel still fills.
+  const struct {
+    const char* call;
+    const char* texts;
+  } cases[] = {
+      {"U:SetUnit('Wolf', nil, nil) U:SetInfo(nil)", "Wolves|Creatures: 0|Health: 0 / 0|Blow: 0|Shot: -|Walk: 0|"},
+      {"U:SetUnit(nil, 'bp', 'x') U:SetInfo({ qn = 'many', bp = 5, spells = 'none' })",
+       "|Creatures: 0|Health: 0 / 0|Blow: 0|Shot: -|Walk: 0|"},
+      {"U:SetUnit('Wolf', { Health = 0/0, Damage = 'x' }, 30) U:SetInfo({ spells = { 5, { qnturn = 1 } } })",
+       "Wolves|Creatures: 0|Health: 0 / 30|Blow: 0|Shot: -|Walk: 0|"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Try(c.call), "ok") << c.call;
+    EXPECT_EQ(Eval("Texts()"), c.texts) << c.call;
+  }
+}
+
+TEST_F(TacticScreensContent, DefeatShowsItsPictureAndAClickOrEscapeGoesOn) {
+  const struct {
+    const char* args;
+    const char* picture;
+  } cases[] = {
+      {"{ bgnd = 'scrYouAreDead.tga' }", "scrYouAreDead.tga"},
+      {"{ bgnd = 'scrIlsaDead.tga' }", "scrIlsaDead.tga"},
+      {"nil", "scrYouAreDead.tga"},
+      {"{ bgnd = 5 }", "scrYouAreDead.tga"},
+      {"{ bgnd = '' }", "scrYouAreDead.tga"},
+  };
+  for (const auto& c : cases) {
+    m_Lua.Run("NewScene('Defeat')");
+    ASSERT_EQ(Try(std::string("GUIScene.Defeat:Load(") + c.args + ")"), "ok") << c.args;
+    EXPECT_EQ(Eval("Made[1].picture"), c.picture) << c.args;
+    EXPECT_EQ(Eval("Made[1].kind"), "Button") << c.args;
+    ASSERT_EQ(Try("Made[1].onClick(Made[1].owner)"), "ok");
+    EXPECT_EQ(Eval("Calls"), "OnOk;") << c.args;
+  }
+  EXPECT_EQ(Eval("tostring(GUIScene.Defeat.isChild)"), "true");
+  ASSERT_EQ(Try("GUIScene.Defeat:_OnCancel()"), "ok");
+  EXPECT_EQ(Eval("Calls"), "OnOk;OnOk;");
+}
+
+TEST_F(TacticScreensContent, VictoryListsTheFallenAndContinueClosesIt) {
+  const struct {
+    const char* level;
+    const char* texts;
+  } cases[] = {
+      {"{ GetDeadTroops = function() return { { liter = 1, name = 'Archer', qn = 2 }, "
+       "{ liter = 2, name = 'Swordsman', qn = 1 } } end }",
+       "Victory!|Fallen in battle:|Archers: 2|Swordsmen: 1|Continue"},
+      {"{ GetDeadTroops = function() return {} end }", "Victory!|Your army is whole.|Continue"},
+      {"{ GetDeadTroops = function() return 'x' end }", "Victory!|Your army is whole.|Continue"},
+      {"{ GetDeadTroops = function() return { 5, { name = 'Wolf' } } end }",
+       "Victory!|Fallen in battle:|Wolves: 0|Continue"},
+      {"nil", "Victory!|Your army is whole.|Continue"},
+  };
+  for (const auto& c : cases) {
+    m_Lua.Run((std::string("TacticLevel = { Scene = ") + c.level + " } NewScene('TacticalEndVictory')").c_str());
+    ASSERT_EQ(Try("GUIScene.TacticalEndVictory:Load()"), "ok") << c.level;
+    EXPECT_EQ(Eval("Texts()"), c.texts) << c.level;
+    ASSERT_EQ(Try("Click('Continue')"), "ok");
+    EXPECT_EQ(Eval("Calls"), "OnOk;") << c.level;
+  }
+  ASSERT_EQ(Try("GUIScene.TacticalEndVictory:_OnCancel()"), "ok");
+  EXPECT_EQ(Eval("Calls"), "OnOk;OnOk;");
+  // Opening it records the victory.
+  m_Lua.Run("recorded = 0 TacticLevel = { RecordVictory = function(self) recorded = recorded + 1 end } "
+            "NewScene('TacticalEndVictory')");
+  ASSERT_EQ(Try("GUIScene.TacticalEndVictory:Load()"), "ok");
+  EXPECT_EQ(Eval("recorded"), "1");
+}
+
+TEST_F(TacticScreensContent, TheSpellBookOpensFromTheBattleWithNoSpellChosenAndCloses) {
+  m_Lua.Run("GUIScene.SpellBook.SelectedSpell = 'spOld' NewScene('SpellBook')");
+  ASSERT_EQ(Try("GUIScene.SpellBook:Load({ Magic = 3, Scene = 'Tactic', CurIntelligence = 7, UnitName = 'Warrior' })"),
+            "ok");
+  EXPECT_EQ(Eval("type(GUIScene.SpellBook.SelectedSpell)"), "nil");
+  EXPECT_NE(Eval("Texts()").find("Intelligence: 7"), std::string::npos);
+  ASSERT_EQ(Try("GUIScene.SpellBook:_OnCancel()"), "ok");
+  EXPECT_EQ(Eval("Calls"), "OnOk;");
+}
