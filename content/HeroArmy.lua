@@ -10,6 +10,8 @@
 -- A side holds at most 11 troops of at most 10 creatures each.
 HeroArmy = {
   Forming = { w = 10, h = 6 },
+  -- The banner the hero's troops carry in battle: a key of Standard (armys.lua).
+  Standard = "Hero",
 }
 
 -- The army a new game starts with: the hero, 5 archers and 6 swordsmen. An army that is

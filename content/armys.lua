@@ -42,13 +42,9 @@ Unit.Wolf.Animation.Death = { {wolf, 123, 153, 1} }
 -- ("file.skm;levels;track.ska"). A battle flag needs at least 110 frames: it waves over
 -- frames 0-60 (looping 1-60) and falls over frames 61-108 when its troop is wiped out; a
 -- shorter model, or a banner name without an entry here, stops the battle with an error.
--- The hero's army names its banner in HeroArmy.Standard, an enemy army in the Standard of
+-- The hero's army names its banner in HeroArmy.Standard (HeroArmy.lua), an enemy army in the Standard of
 -- its entry in WorldLevel.Armys.
 Standard = {
   Hero = { WorldFileName = "Banner", TacticalFileName = "standardHero.skm;1;standardHero.ska" },
   Wolves = { WorldFileName = "Banner", TacticalFileName = "standardWolves.skm;1;standardWolves.ska" },
 }
-
--- The hero's army carries the banner "Hero" into battle (its troops are filled elsewhere).
-HeroArmy = HeroArmy or {}
-HeroArmy.Standard = HeroArmy.Standard or "Hero"
