@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/Scene.h"
 #include "core/Singleton.h"
 #include "render/CameraInterpolator.h"
@@ -105,6 +106,12 @@ void SetInfoScreen(CTacticLevel* level, GUIScene* screen) {
   if (level != nullptr) level->m_pInfoScreen = screen;
 }
 
+// The option "AutoCamera" of the settings: the camera flies to the acting troop.
+bool AutoCamera() {
+  const CConfig* config = CSingleton<CConfig>::m_instance;
+  return config != nullptr && config->m_bAutoCamera != 0;
+}
+
 STacticAIHooks MakeAIHooks() {
   STacticAIHooks hooks;
   hooks.pfnDefeat = &Defeat;
@@ -116,6 +123,7 @@ STacticAIHooks MakeAIHooks() {
   hooks.pfnSetCurrentLevel = &SetCurrentLevel;
   hooks.pfnGetInfoScreen = &GetInfoScreen;
   hooks.pfnSetInfoScreen = &SetInfoScreen;
+  hooks.pfnAutoCamera = &AutoCamera;
   return hooks;
 }
 
