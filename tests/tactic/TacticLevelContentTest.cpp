@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/GameException.h"
+#include "tactic/BarrierParser.h"
 #include "tactic/PlacingTroop.h"
 #include "tests/tactic/TroopTestEnv.h"
 
@@ -83,8 +84,16 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
   EXPECT_EQ(lua.Eval("TacticLevel.HeroArmyTroops[3].Units[1].BattleParams.Health"), "55");
 }
 
+// The demo's barrier rocks close cells of every battle field: no slot may stand on one.
+std::vector<ST_BARRIER_PAIR> DemoBarrier() {
+  const std::string text = ContentFile("barrier.bar");
+  return ParseBarrier(text.data(), text.size());
+}
+
 TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
-  CTroopTestEnv env(60.0f);
+  const std::vector<ST_BARRIER_PAIR> barrier = DemoBarrier();
+  ASSERT_FALSE(barrier.empty());
+  CTroopTestEnv env(60.0f, barrier);
   RunDemoTables(env.m_Lua);
   ASSERT_EQ(Call(env.m_Lua, "Init"), "ok");
   ASSERT_EQ(env.m_Lua.Eval("TacticLevel.Radius"), "60");
