@@ -107,6 +107,11 @@ CStandard::CStandard(const std::string& name, CTacticTroop* troop, CTacticTroop*
   // The flag keeps its own copy of the effect, to be changed for this banner alone.
   m_pFlagEffect = mesh->MakeEffectChangeable("Standard");
   if (m_pFlagEffect == nullptr) m_pFlagEffect = mesh->MakeEffectChangeable("standard");
+  if (m_pFlagEffect == nullptr) {
+    // A plain model draws all its parts with the object's own effect: that one is copied.
+    mesh->LoadEffect("standard", true);
+    m_pFlagEffect = mesh->GetEffect();
+  }
   if (mesh->m_nFrameCount < MIN_FRAME_COUNT) {
     const int frames = mesh->m_nFrameCount;
     delete mesh;
@@ -203,6 +208,16 @@ CStandard::~CStandard() noexcept(false) {
   if (m_bOwnsGlow) delete m_pGlow;
   m_pGlow = nullptr;
   if (m_pTroop != nullptr && m_pTroop->m_pStandard == this) m_pTroop->SetStandard(nullptr);
+}
+
+void CStandard::ForgetTroop() {
+  // The creatures went first (the level's list holds them before the engine): their events
+  // went with them, so the bearer is not touched.
+  m_pBearer = nullptr;
+  m_pTroop = nullptr;
+  m_ppCurrentTroop = nullptr;
+  m_AttackForward.m_pTroop = nullptr;
+  m_DefenseForward.m_pTroop = nullptr;
 }
 
 // --- Bearer -----------------------------------------------------------------------------------
