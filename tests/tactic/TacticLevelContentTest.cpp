@@ -84,8 +84,16 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
   EXPECT_EQ(lua.Eval("TacticLevel.HeroArmyTroops[3].Units[1].BattleParams.Health"), "55");
 }
 
+// The demo's barrier rocks close cells of every battle field: no slot may stand on one.
+std::vector<ST_BARRIER_PAIR> DemoBarrier() {
+  const std::string text = ContentFile("barrier.bar");
+  return ParseBarrier(text.data(), text.size());
+}
+
 TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
-  CTroopTestEnv env(60.0f);
+  const std::vector<ST_BARRIER_PAIR> barrier = DemoBarrier();
+  ASSERT_FALSE(barrier.empty());
+  CTroopTestEnv env(60.0f, barrier);
   RunDemoTables(env.m_Lua);
   ASSERT_EQ(Call(env.m_Lua, "Init"), "ok");
   ASSERT_EQ(env.m_Lua.Eval("TacticLevel.Radius"), "60");
@@ -113,25 +121,6 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
   }
   EXPECT_EQ(creatures, 1 + 5 + 6 + 8 + 6 + 4);
   EXPECT_EQ(cells.size(), static_cast<std::size_t>(creatures));
-}
-
-// The demo's barrier file closes cells of the battle field; none of them may lie under a
-// cell the demo's placing gives a creature, or the wolves' battle could not be set up.
-TEST(TacticLevelContent, TheDemoBarrierCellsLieOffEveryCellOfTheDemoPlacing) {
-  CTroopTestEnv env(60.0f);
-  const std::string barrierText = ContentFile("barrier.bar");
-  const std::vector<ST_BARRIER_PAIR> barrier = ParseBarrier(barrierText.data(), barrierText.size());
-  ASSERT_FALSE(barrier.empty()) << "the demo shows closed cells in battle";
-  CSingleton<CGexField>::Instance()->InitCells(0.0f, 0.0f, 0.0f, 60.0f, barrier);
-  RunDemoTables(env.m_Lua);
-  ASSERT_EQ(Call(env.m_Lua, "Init"), "ok");
-  env.m_Lua.Run("for _, unit in pairs(Unit) do unit.Animation = nil end");
-  std::vector<std::string> heroes, enemies;
-  for (int i = 1; i <= 3; ++i) heroes.push_back("TacticLevel.HeroArmyTroops[" + std::to_string(i) + "]");
-  for (int i = 1; i <= 3; ++i) enemies.push_back("TacticLevel.EnemyArmyTroops[" + std::to_string(i) + "]");
-  CTacticTroop* hero = env.MakeSide(0, heroes);
-  CTacticTroop* enemy = env.MakeSide(1, enemies);
-  EXPECT_NO_THROW(CPlacingTroop placing({hero, 3}, {enemy, 3}));
 }
 
 TEST(TacticLevelContent, HostileArmiesAreRefusedWithAnErrorNamingTheValueAndChangeNothing) {
