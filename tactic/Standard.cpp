@@ -107,8 +107,9 @@ CStandard::CStandard(const std::string& name, CTacticTroop* troop, CTacticTroop*
   // The flag keeps its own copy of the effect, to be changed for this banner alone.
   m_pFlagEffect = mesh->MakeEffectChangeable("Standard");
   if (m_pFlagEffect == nullptr) m_pFlagEffect = mesh->MakeEffectChangeable("standard");
+  // A plain model names no effect per part: the whole flag draws with the model's own
+  // effect, which then becomes a copy of this banner's (the distance fade changes it).
   if (m_pFlagEffect == nullptr) {
-    // A plain model draws all its parts with the object's own effect: that one is copied.
     mesh->LoadEffect("standard", true);
     m_pFlagEffect = mesh->GetEffect();
   }
