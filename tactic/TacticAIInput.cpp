@@ -185,6 +185,16 @@ void StartAttack(CTacticAI& ai, CTacticCreature* creature) {
   HideMoveMarks();
 }
 
+// The click on the hovered enemy. The hover was worked out with last frame's Shift; an
+// attack the troop cannot make now is not started.
+void AttackHovered(CTacticAI& ai) {
+  if (ai.m_pHoveredCreature == nullptr || ai.m_pMovingTroop == nullptr || !CanAttackNow(ai, ai.m_pHoveredCreature)) {
+    ai.m_nClickAction = CTacticAI::CA_NOTHING;
+    return;
+  }
+  StartAttack(ai, ai.m_pHoveredCreature);
+}
+
 // The hover on an enemy creature: what the current troop could do to it, with the preview.
 void EnemyRules(CTacticAI& ai, CTacticCreature* creature, int action) {
   CTacticTroop* troop = ai.m_pCurrentTroop;
@@ -286,23 +296,11 @@ bool ClickStep(CTacticAI& ai) {
           // The cast or the teleport step belongs to the spell casting code; the click goes on.
           continue;
         }
-        // The hover was worked out with last frame's Shift; an attack the troop cannot make
-        // now is not started.
-        if (ai.m_pHoveredCreature == nullptr || ai.m_pMovingTroop == nullptr ||
-            !CanAttackNow(ai, ai.m_pHoveredCreature)) {
-          ai.m_nClickAction = CTacticAI::CA_NOTHING;
-          return true;
-        }
-        StartAttack(ai, ai.m_pHoveredCreature);
+        AttackHovered(ai);
         return true;
       case CTacticAI::CA_ATTACK_STANDARD:
         HideMoveMarks();
-        if (ai.m_pHoveredCreature == nullptr || ai.m_pMovingTroop == nullptr ||
-            !CanAttackNow(ai, ai.m_pHoveredCreature)) {
-          ai.m_nClickAction = CTacticAI::CA_NOTHING;
-          return true;
-        }
-        StartAttack(ai, ai.m_pHoveredCreature);
+        AttackHovered(ai);
         return true;
       default:
         break;  // nothing usable under the cursor, or a friend: the scan goes on

@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "core/Config.h"
+#include "core/DeleteAndClear.h"
 #include "core/GameException.h"
 #include "core/GlobalTimer.h"
 #include "core/Input.h"
@@ -75,13 +76,6 @@ float ArmyCoordinate(const nScript::Table& position, const char* key, int index)
   if (position.GetType(key) == LUA_TNUMBER) return position.GetNumber(key);
   if (position.GetType(index) == LUA_TNUMBER) return position.GetNumber(index);
   return std::nanf("");
-}
-
-template <class T>
-void DeleteAndClear(T*& object) {
-  T* doomed = object;
-  object = nullptr;
-  delete doomed;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/CollisionManager.h"
 #include "core/Config.h"
+#include "core/DeleteAndClear.h"
 #include "core/GameException.h"
 #include "core/GlobalTimer.h"
 #include "core/Input.h"
@@ -134,13 +135,6 @@ int LuaCreateScreenForSave(lua_State* /*L*/) {
 
 // The continent is refined by the level itself; scripts of older maps still call this.
 int LuaContinentTessalateNow(lua_State* /*L*/) { return 0; }
-
-template <class T>
-void DeleteAndClear(T*& object) {
-  T* doomed = object;
-  object = nullptr;
-  delete doomed;
-}
 
 }  // namespace
 
