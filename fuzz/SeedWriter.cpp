@@ -443,6 +443,16 @@ void WriteWorldMethodsSeeds(const fs::path& out) {
                                2, 2, 3, 9, 8, 1, 9, 10});
 }
 
+// Steps of the battle methods' target: methods of the creatures, the turn engine and the
+// level called with plain and hostile arguments, frames of the turn engine, Kill.
+void WriteBattleMethodsSeeds(const fs::path& out) {
+  WriteBytes(out / "methods", {3, 0, 0, 0, 2, 4, 24, 4, 3, 1, 1, 6, 1, 5, 4, 2, 2, 7, 2, 3, 4, 0, 0, 1, 3, 5, 3, 2, 8,
+                               2, 3, 0, 2, 0, 0, 3, 0, 1, 50, 3});
+  WriteBytes(out / "hostile", {3, 0, 3, 200, 10, 3, 10, 11, 12, 3, 1, 2, 5, 3, 13, 14, 15, 3, 2, 6, 3, 8, 22, 3, 65,
+                               66, 67, 2, 1, 3, 2, 4, 3, 4, 10, 11, 20, 127, 128, 0, 0, 1, 2, 9, 10});
+  WriteBytes(out / "frames", {0, 40, 3, 0, 100, 3, 1, 0, 2, 1, 0, 40, 3, 3, 2, 1, 2, 1, 2, 4, 2, 0, 150, 3, 0, 40, 3});
+}
+
 // The demo ground's closed cells and small hand-made files: signs, blank kinds, a lone
 // last number, a word in between.
 void WriteBarrierSeeds(const fs::path& out, const fs::path& content) {
@@ -462,7 +472,7 @@ int main(int argc, char** argv) {
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
-        "world_methods", "barrier"})
+        "world_methods", "barrier", "battle_methods"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -483,6 +493,7 @@ int main(int argc, char** argv) {
   WriteForestSeeds(out, content);
   WriteWorldMethodsSeeds(out / "world_methods");
   WriteBarrierSeeds(out / "barrier", content);
+  WriteBattleMethodsSeeds(out / "battle_methods");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -31,8 +31,9 @@ set(CORVANEX_FUZZ_TARGETS
   forest_file:ForestFileFuzzer.cpp
   world_methods:WorldMethodsFuzzer.cpp
   barrier:BarrierFuzzer.cpp
+  battle_methods:BattleMethodsFuzzer.cpp
 )
 # Targets whose code reaches nearly every library: they link the main build's own libraries
 # (built with the same sanitizers) instead of the clang-built readers, so that the engine is
 # not compiled a second time.
-set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods)
+set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods)

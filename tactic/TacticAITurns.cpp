@@ -374,7 +374,8 @@ CTacticTroop* CTacticAI::TroopAt(int index0) const {
   return nullptr;
 }
 
-CTacticTroop* CTacticAI::TroopByGlobalIndex(int index1) const { return TroopAt(index1 - 1); }
+// Checked before the step down: a script's -1e300 arrives clamped to INT_MIN.
+CTacticTroop* CTacticAI::TroopByGlobalIndex(int index1) const { return index1 < 1 ? nullptr : TroopAt(index1 - 1); }
 
 int CTacticAI::GlobalIndexOf(const CTacticTroop* troop) const {
   for (int i = 0; i < GetTotalTroopCount(); ++i)

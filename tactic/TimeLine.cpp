@@ -3,6 +3,9 @@
 #include "tactic/GexField.h"
 #include "tactic/TrajectoryMove.h"
 
+// Out of line: clang cannot take a defaulted destructor's noexcept(false) inside the class.
+CTimeLine::~CTimeLine() noexcept(false) = default;
+
 CTimeLine::CTimeLine() : CTimeLine(CSingleton<CGexField>::Instance()) {}
 
 CTimeLine::CTimeLine(CGexField* field)

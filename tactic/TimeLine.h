@@ -18,7 +18,7 @@ class CTimeLine : public CSingleton<CTimeLine> {
   // For the field singleton.
   CTimeLine();
   explicit CTimeLine(CGexField* field);
-  ~CTimeLine() noexcept(false) override = default;
+  ~CTimeLine() noexcept(false) override;
 
   // Empties every cell's list.
   void Clear();

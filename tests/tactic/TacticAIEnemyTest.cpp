@@ -111,7 +111,8 @@ TEST_F(TacticAIEnemyTest, LuaMethodsAnswerForTroopNumbersAndRefuseOthers) {
       {"Engine:QnLive(0/0)", "0"},        {"Engine:QnLive('x')", "0"},
       {"Engine:QnLive()", "0"},           {"Engine:LifeTroop(9)", "false"},
       {"Engine:IsEnemy(-3)", "false"},    {"Engine:IsHeroTroop(99)", "false"},
-      {"Engine:NameTroop(0)", "nil"},
+      {"Engine:NameTroop(0)", "nil"},     {"Engine:QnLive(-1e300)", "0"},
+      {"Engine:IsEnemy(-1/0)", "false"},  {"Engine:NameTroop(-2^31)", "nil"},
   };
   for (const auto& c : cases) EXPECT_EQ(m_Env.m_Lua.Eval((std::string("tostring(") + c.call + ")").c_str()), c.answer) << c.call;
 }

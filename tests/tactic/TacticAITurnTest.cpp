@@ -3,6 +3,7 @@
 // steps, the forced attack, the blink, and the troop numbering Lua uses.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,7 +271,8 @@ TEST_F(TacticAITurnTest, GlobalIndicesOutsideTheTroopsNameNone) {
     CTacticTroop* troop;
   } cases[] = {{1, &ai.HeroTroop(0)}, {2, &ai.HeroTroop(1)}, {3, &ai.EnemyTroop(0)},
                {0, nullptr},          {4, nullptr},          {-1, nullptr},
-               {1 << 30, nullptr}};
+               {1 << 30, nullptr},    {std::numeric_limits<int>::min(), nullptr},
+               {std::numeric_limits<int>::max(), nullptr}};
   for (const auto& c : cases) EXPECT_EQ(ai.TroopByGlobalIndex(c.index1), c.troop) << c.index1;
   EXPECT_EQ(ai.GlobalIndexOf(nullptr), -1);
 }
