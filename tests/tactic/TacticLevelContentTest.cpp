@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/GameException.h"
+#include "tactic/BarrierParser.h"
+#include "tactic/GexField.h"
 #include "tactic/PlacingTroop.h"
 #include "tests/tactic/TroopTestEnv.h"
 
@@ -95,6 +97,12 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
   for (int i = 1; i <= 3; ++i) enemies.push_back("TacticLevel.EnemyArmyTroops[" + std::to_string(i) + "]");
   CTacticTroop* hero = env.MakeSide(0, heroes);
   CTacticTroop* enemy = env.MakeSide(1, enemies);
+  // The demo's closed cells ("barrier.bar") lie on the field the battle lays: no slot may
+  // stand on one, or the battle is refused as it starts.
+  const std::string barrierText = ContentFile("barrier.bar");
+  const std::vector<ST_BARRIER_PAIR> barrier = ParseBarrier(barrierText.data(), barrierText.size());
+  ASSERT_FALSE(barrier.empty());
+  CSingleton<CGexField>::Instance()->InitCells(0.0f, 0.0f, 0.0f, 60.0f, barrier);
   ASSERT_NO_THROW(CPlacingTroop placing({hero, 3}, {enemy, 3}));
 
   std::set<int> cells;
