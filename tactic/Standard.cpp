@@ -107,6 +107,12 @@ CStandard::CStandard(const std::string& name, CTacticTroop* troop, CTacticTroop*
   // The flag keeps its own copy of the effect, to be changed for this banner alone.
   m_pFlagEffect = mesh->MakeEffectChangeable("Standard");
   if (m_pFlagEffect == nullptr) m_pFlagEffect = mesh->MakeEffectChangeable("standard");
+  // A flag whose parts name no effect of their own is drawn with the model's default
+  // effect: the flag takes a changeable copy of that one (the distance fade writes to it).
+  if (m_pFlagEffect == nullptr) {
+    mesh->LoadEffect("standard", true);
+    m_pFlagEffect = mesh->GetEffect();
+  }
   if (mesh->m_nFrameCount < MIN_FRAME_COUNT) {
     const int frames = mesh->m_nFrameCount;
     delete mesh;
