@@ -306,3 +306,8 @@ TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNo
     EXPECT_EQ(lua.Eval("disabled"), "0") << save;
   }
 }
+
+TEST(TacticLevelContent, TheFilesTheBattleOpensByNameLieAtTheContentRoot) {
+  // The battle opens these by bare name as it starts: a file elsewhere stops the battle.
+  for (const char* file : {"UnitsAppearance.psp", "barrier.bar"}) EXPECT_FALSE(ContentFile(file).empty()) << file;
+}
