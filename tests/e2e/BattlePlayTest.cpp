@@ -146,7 +146,6 @@ class BattlePlay : public testing::Test {
           CTacticAI* ai = AI();
           if (ai == nullptr) return true;
           m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
-          if (getenv("PLAY_TRACE")) printf("turn phase %d side %d cycle %d\n", ai->GetPhase(), ai->GetCurrentTroop()->GetSide(), ai->GetCycle());
           std::set<int> at;
           for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
             for (CTacticCreature* c : ai->TroopAt(i)->m_live)
@@ -178,7 +177,14 @@ class BattlePlay : public testing::Test {
         high = std::max(high, ai->GetBlinkLevel());
       }
       EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink";
+      // The wolf idles meanwhile: the cursor is set on it again before the click.
+      if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2) || ai->m_nClickAction != CTacticAI::CA_ATTACK ||
+          ai->m_pHoveredCreature == nullptr)
+        continue;
+      victim = ai->m_pHoveredCreature;
+      healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
       Click(x, y);
+      EXPECT_NE(ai->GetPhase(), TP_PLAYER_TURN) << "the click on the wolf started no attack";
       EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end: phase " << ai->GetPhase() << " troop side "
                                              << troop->GetSide() << " ranged " << troop->m_bRanged << " state "
                                              << troop->m_live[0]->GetState() << " victim " << victim->GetState()
@@ -197,11 +203,24 @@ class BattlePlay : public testing::Test {
       cells.emplace_back(std::hypot(cell.x - aim.x, cell.z - aim.z), i);
     }
     std::sort(cells.begin(), cells.end());
+    int seen = 0;
+    std::string actions;
     for (const auto& [distance, i] : cells) {
       const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
       int x = 0, y = 0;
       if (!PixelOf(D3DXVECTOR3(cell.x, troop->m_live[0]->m_vPosition.y, cell.z), x, y)) continue;
+      ++seen;
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2)) continue;
+      actions += std::to_string(ai->m_nClickAction);
+      // A wolf under the cursor there that the troop reaches is struck.
+      if (ai->m_nClickAction == CTacticAI::CA_ATTACK && ai->m_pHoveredCreature != nullptr &&
+          ai->m_pHoveredCreature->GetTroop()->GetSide() == 1) {
+        victim = ai->m_pHoveredCreature;
+        healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
+        Click(x, y);
+        EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end";
+        return "attack";
+      }
       if (ai->m_nClickAction != CTacticAI::CA_MOVE) continue;
       const D3DXVECTOR3 start = troop->m_live[0]->m_vPosition;
       Click(x, y);
@@ -210,6 +229,7 @@ class BattlePlay : public testing::Test {
           << "the click on a reachable cell did not walk the troop";
       return "move";
     }
+    ADD_FAILURE() << cells.size() << " reachable cells, " << seen << " on the screen, click actions " << actions;
     return "";
   }
 
@@ -273,7 +293,6 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     ASSERT_TRUE(Game().RunUntil(
         [&] {
           m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
-          if (getenv("PLAY_TRACE")) printf("phase %d side %d cycle %d\n", ai->GetPhase(), ai->GetCurrentTroop()->GetSide(), ai->GetCycle());
           return ai->GetPhase() == TP_PLAYER_TURN && ai->GetCurrentTroop()->GetSide() == 0;
         },
         3000))
@@ -293,7 +312,6 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     const std::string done = PlayerMove(shared, victim, before);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(done, "") << "no click in turn " << turn << " found a cell or a wolf";
-    if (getenv("PLAY_TRACE")) printf("DONE %s ranged %d\n", done.c_str(), troop->m_bRanged);
     moved |= done == "move";
     if (done == "attack") {
       EXPECT_LT(CTacticAI::LiveHealth(victim->GetTroop()), before) << "the pack struck kept its health";
