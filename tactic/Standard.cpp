@@ -107,8 +107,8 @@ CStandard::CStandard(const std::string& name, CTacticTroop* troop, CTacticTroop*
   // The flag keeps its own copy of the effect, to be changed for this banner alone.
   m_pFlagEffect = mesh->MakeEffectChangeable("Standard");
   if (m_pFlagEffect == nullptr) m_pFlagEffect = mesh->MakeEffectChangeable("standard");
-  // A flag whose parts name no effect of their own is drawn with the model's default
-  // effect: the flag takes a changeable copy of that one (the distance fade writes to it).
+  // A plain model names no effect per part: the whole flag draws with the model's own
+  // effect, which then becomes a copy of this banner's (the distance fade changes it).
   if (m_pFlagEffect == nullptr) {
     mesh->LoadEffect("standard", true);
     m_pFlagEffect = mesh->GetEffect();
@@ -209,6 +209,16 @@ CStandard::~CStandard() noexcept(false) {
   if (m_bOwnsGlow) delete m_pGlow;
   m_pGlow = nullptr;
   if (m_pTroop != nullptr && m_pTroop->m_pStandard == this) m_pTroop->SetStandard(nullptr);
+}
+
+void CStandard::ForgetTroop() {
+  // The creatures went first (the level's list holds them before the engine): their events
+  // went with them, so the bearer is not touched.
+  m_pBearer = nullptr;
+  m_pTroop = nullptr;
+  m_ppCurrentTroop = nullptr;
+  m_AttackForward.m_pTroop = nullptr;
+  m_DefenseForward.m_pTroop = nullptr;
 }
 
 // --- Bearer -----------------------------------------------------------------------------------

@@ -101,6 +101,9 @@ class CStandard : public CRenderObject3D, public CShadowObject {
   // The shadow, when the flag was in view at the last step.
   void RenderShadow() override;
 
+  // The troop is going away before the banner (the turn engine ends first): the banner no
+  // longer reads it, nor the engine's current-troop slot, nor its (already deleted) bearer.
+  void ForgetTroop();
   // Follows another creature (a wiped-out troop got one back): the forwards move to it, the
   // flag waves again from a random frame, standing upright. Null changes nothing.
   void SetBearer(CTacticCreature* creature);

@@ -244,8 +244,8 @@ void CTacticAI::StartOpening() {
 void CTacticAI::MakeBanner() {
   // The banner needs the fonts of a text manager; a battle without one shows none.
   if (CTextManager::GetCurrent() == nullptr) return;
-  m_pBanner = new CRenderString(3.0f, 23.0f, 20.0f, std::string(), "fCenturyGothic", 'l', 1, "colorWhiteBlue.tga", 1.0f,
-                                false, false);
+  m_pBanner = std::make_unique<CRenderString>(3.0f, 23.0f, 20.0f, std::string(), "fCenturyGothic", 'l', 1,
+                                              "colorWhiteBlue.tga", 1.0f, false, false);
 }
 
 void CTacticAI::MakeUnitInfoScreen() {
@@ -258,8 +258,10 @@ void CTacticAI::MakeUnitInfoScreen() {
 // --- Destruction --------------------------------------------------------------------------
 
 CTacticAI::~CTacticAI() noexcept(false) {
-  delete m_pBanner;
-  m_pBanner = nullptr;
+  // The banners outlive the troops they follow (their list goes after the engine).
+  for (CStandard* standard : m_standards) standard->ForgetTroop();
+  m_standards.clear();
+  m_pBanner.reset();
   for (auto& picture : m_pCursorPictures) picture = nullptr;
   if (m_bBattle) {
     // The hero earns a fifth of the battle's score in gold.

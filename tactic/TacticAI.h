@@ -315,7 +315,7 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   int m_nNextTroopSpell = 0;
 
   // The turn banner, shared for the whole battle.
-  CRenderString* m_pBanner = nullptr;
+  std::unique_ptr<CRenderString> m_pBanner;
   std::string m_sBannerText;
   // Set by the battle constructor: only a battle's engine tears the battle's singletons down.
   bool m_bBattle = false;

@@ -83,7 +83,8 @@ TEST(EngineRun, ReadsTheCursorsAtStartAndDropsThemAtShutdown) {
   // that the archives hold.
   static const char* const NAMES[] = {
       "Default", "Use", "ExitBlue", "ExitRed", "Camera", "Shoot", "ShootInactive", "ArrowLeft", "ArrowRight",
-      "ArrowUp", "ArrowDown", "CastSpell", "CastSpellInactive", "Move", "MoveInactive", "Attack", "AttackInactive"};
+      "ArrowUp", "ArrowDown", "CastSpell", "CastSpellInactive", "Move", "MoveInactive", "Attack", "AttackInactive", "Arrow",
+      "ArrowInactive", "NoChange"};
   {
     CEngineHarness game;
     game.Start();

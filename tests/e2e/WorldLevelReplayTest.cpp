@@ -24,6 +24,7 @@
 #include "render/VideoClip.h"
 #include "screens/ChooseHeroScene.h"
 #include "script/Serializator.h"
+#include "tactic/TacticLevel.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
@@ -198,7 +199,6 @@ TEST_F(WorldLevelReplay, FromTheHeroChoiceToTheWolvesQuestionAnsweredBothWaysAnd
   ASSERT_TRUE(m_Game.RunFrames(4));
   EXPECT_GT(ReplayDistanceXZ(CHero::Instance()->m_vPosition, start), 1.0f) << "the replayed W did not walk the hero";
   EXPECT_TRUE(m_Game.BackBuffer() != before) << "the picture did not change as the hero walked";
-  const D3DXVECTOR3 walked = CHero::Instance()->m_vPosition;
 
   // Retreat: the hero stands outside the circle and the map goes on.
   const std::vector<std::uint32_t> map = m_Game.BackBuffer();
@@ -219,18 +219,12 @@ TEST_F(WorldLevelReplay, FromTheHeroChoiceToTheWolvesQuestionAnsweredBothWaysAnd
   ASSERT_TRUE(QuestionOpen()) << "the lost device closed the question";
   EXPECT_LT(ReplayQuestionChanged(askedAgain, m_Game.BackBuffer()), 0.05) << "the question looks different";
 
-  // Fight: the game is saved as "game00" and the map goes on. With no battle to go to the
-  // hero would still stand among the wolves, who would ask again: he is taken back first.
-  m_Game.LuaRun("WorldHero:SetPos(" + std::to_string(walked.x) + ", " + std::to_string(walked.z) + ", 0)");
+  // Fight: the game is saved as "game00" and the battle opens over the wolves' ground.
   ClickAt(REPLAY_FIGHT_X, REPLAY_ANSWER_Y);
-  ASSERT_TRUE(m_Game.RunUntil([&] { return LevelIsCurrent(); }, 20)) << "Fight did not answer";
+  ASSERT_TRUE(m_Game.RunUntil(
+      [&] { return CTacticLevel::Current() != nullptr && m_Game.Engine()->GetCurrentScene() == CTacticLevel::Current(); },
+      40))
+      << "Fight did not open the battle";
   EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00")));
-  ASSERT_TRUE(m_Game.RunFrames(2));
-  const D3DXVECTOR3 fought = CHero::Instance()->m_vPosition;
-  InjectKey("W", true);
-  ASSERT_TRUE(m_Game.RunFrames(20));
-  InjectKey("W", false);
-  ASSERT_TRUE(m_Game.RunFrames(2));
-  EXPECT_TRUE(LevelIsCurrent());
-  EXPECT_GT(ReplayDistanceXZ(CHero::Instance()->m_vPosition, fought), 0.5f) << "the map did not go on";
+  ASSERT_TRUE(m_Game.RunFrames(4));
 }

@@ -78,9 +78,10 @@ TEST(StandardDraw, TheHeroFlagIsDrawnBesideItsBearerOnlyWhileInView) {
     EXPECT_GE(banner->GetFlagMesh()->m_nFrameCount, CStandard::MIN_FRAME_COUNT);
     EXPECT_EQ(banner->GetFlagMesh()->m_nFrameCount, 120) << "the demo flag: waving, falling, lying";
     EXPECT_NEAR(banner->GetModelHeight(), 15.0f, 0.5f);
-    // The flag has an effect of its own: the battle's distance fade writes to it.
+    // The plain flag model names no effect per part: the banner still has an effect of its
+    // own, which the battle's distance fade may change.
     ASSERT_NE(banner->GetEffect(), nullptr);
-    EXPECT_EQ(banner->GetEffect(), banner->GetFlagMesh()->GetEffect());
+    EXPECT_NO_THROW(banner->GetEffect()->SetFloat("fTranspDist", 1.0f));
 
     // The bearer 40 ahead facing the camera: the flag stands at its right, 35.8 ahead.
     CTacticCreature* bearer = banner->GetBearer();

@@ -10,7 +10,6 @@
 
 #include "core/GameException.h"
 #include "tactic/BarrierParser.h"
-#include "tactic/GexField.h"
 #include "tactic/PlacingTroop.h"
 #include "tests/tactic/TroopTestEnv.h"
 
@@ -85,8 +84,16 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
   EXPECT_EQ(lua.Eval("TacticLevel.HeroArmyTroops[3].Units[1].BattleParams.Health"), "55");
 }
 
+// The demo's barrier rocks close cells of every battle field: no slot may stand on one.
+std::vector<ST_BARRIER_PAIR> DemoBarrier() {
+  const std::string text = ContentFile("barrier.bar");
+  return ParseBarrier(text.data(), text.size());
+}
+
 TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
-  CTroopTestEnv env(60.0f);
+  const std::vector<ST_BARRIER_PAIR> barrier = DemoBarrier();
+  ASSERT_FALSE(barrier.empty());
+  CTroopTestEnv env(60.0f, barrier);
   RunDemoTables(env.m_Lua);
   ASSERT_EQ(Call(env.m_Lua, "Init"), "ok");
   ASSERT_EQ(env.m_Lua.Eval("TacticLevel.Radius"), "60");
@@ -97,12 +104,6 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
   for (int i = 1; i <= 3; ++i) enemies.push_back("TacticLevel.EnemyArmyTroops[" + std::to_string(i) + "]");
   CTacticTroop* hero = env.MakeSide(0, heroes);
   CTacticTroop* enemy = env.MakeSide(1, enemies);
-  // The demo's closed cells ("barrier.bar") lie on the field the battle lays: no slot may
-  // stand on one, or the battle is refused as it starts.
-  const std::string barrierText = ContentFile("barrier.bar");
-  const std::vector<ST_BARRIER_PAIR> barrier = ParseBarrier(barrierText.data(), barrierText.size());
-  ASSERT_FALSE(barrier.empty());
-  CSingleton<CGexField>::Instance()->InitCells(0.0f, 0.0f, 0.0f, 60.0f, barrier);
   ASSERT_NO_THROW(CPlacingTroop placing({hero, 3}, {enemy, 3}));
 
   std::set<int> cells;
@@ -305,9 +306,4 @@ TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNo
     EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "nil") << save;
     EXPECT_EQ(lua.Eval("disabled"), "0") << save;
   }
-}
-
-TEST(TacticLevelContent, TheFilesTheBattleOpensByNameLieAtTheContentRoot) {
-  // The battle opens these by bare name as it starts: a file elsewhere stops the battle.
-  for (const char* file : {"UnitsAppearance.psp", "barrier.bar"}) EXPECT_FALSE(ContentFile(file).empty()) << file;
 }

@@ -35,11 +35,11 @@ end
 
 class CTroopTestEnv {
  public:
-  explicit CTroopTestEnv(float radius = 60.0f) {
+  explicit CTroopTestEnv(float radius = 60.0f, const std::vector<ST_BARRIER_PAIR>& barrier = {}) {
     m_Lua.Run(ContentFile("tacticAI.lua").c_str());
     m_Lua.Run(ContentFile("TacticLevel.lua").c_str());
     m_Lua.Run(kTroopTestFixtures);
-    CSingleton<CGexField>::Instance()->InitCells(0.0f, 0.0f, 0.0f, radius, {});
+    CSingleton<CGexField>::Instance()->InitCells(0.0f, 0.0f, 0.0f, radius, barrier);
     CAroundGex::BuildTable();
   }
   ~CTroopTestEnv() {

@@ -1,0 +1,232 @@
+// The demo battle as the game starts it, warm and in-process, on the build's demo content at
+// 800 x 600 offscreen (run with LP_NUM_THREADS=2 for llvmpipe's two threads):
+// - BM_BattleFrameRatio800x600: one engine frame (the message queue, update, render, present,
+//   then a read of one back-buffer pixel that waits for the frame) of the wolves' battle (the
+//   hero, the archers and the swordsmen against the wolves, with banners, health bars,
+//   shadows and marks) /0, against the world map's frame at the wolves' circle just before
+//   the battle /1, and against an empty frame (the device's clear and present, then the same
+//   pixel read) /2 on the same window and device. The battle's cost is read as /0 over /1
+//   and /0 over /2.
+// - BM_BattleAcceptToFirstFrame: from the player's "Fight" on the question before battle to
+//   the first presented frame of the battle scene: the world level's leave, the battle's
+//   whole set-up with its loading strip, then the first battle frame. Each run starts a new
+//   game untimed (a first game warms the libraries and the shaders).
+// Every benchmark fails when it did not do its work: the battle not current, no creatures,
+// the world map not current, or the presented frame equal to a cleared one.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/BackBufferCheck.h"
+#include "bench/BenchGame.h"
+#include "engine/Engine.h"
+#include "gui/GUIScene.h"
+#include "render/RenderDevice.h"
+#include "script/VM.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticLevel.h"
+#include "tactic/TacticTroop.h"
+#include "tests/support/TempDir.h"
+#include "world/WorldLevel.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+namespace {
+
+constexpr const char* kBattleFrameClass = "CorvanexBattleFrameBench";
+using Clock = std::chrono::steady_clock;
+
+CEngine* Engine() { return CSingleton<CEngine>::m_instance; }
+
+bool WorldLevelCurrent() {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  return level != nullptr && Engine()->GetCurrentScene() == static_cast<CScene*>(level);
+}
+
+bool BattleCurrent() {
+  CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
+  return level != nullptr && !level->IsCleared() && Engine()->GetCurrentScene() == static_cast<CScene*>(level);
+}
+
+bool ScreenCurrent(const char* name) {
+  auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
+  return screen != nullptr && screen->GetName() == name;
+}
+
+// The live creatures of both sides of the current battle.
+int BattleCreatures() {
+  CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
+  CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;
+  if (ai == nullptr) return 0;
+  int count = 0;
+  for (int i = 0; i < ai->GetHeroTroopCount(); ++i)
+    for (CTacticCreature* creature : ai->HeroTroop(i).m_live) count += creature != nullptr ? 1 : 0;
+  for (int i = 0; i < ai->GetEnemyTroopCount(); ++i)
+    for (CTacticCreature* creature : ai->EnemyTroop(i).m_live) count += creature != nullptr ? 1 : 0;
+  return count;
+}
+
+// Pixels of the presented frame that differ from the clear colour.
+int DrawnPixels() {
+  const CBackBufferPixels pixels = ReadBackBuffer(g_pD3DDevice);
+  int drawn = 0;
+  for (std::uint32_t p : pixels.m_Data) drawn += RgbWithin(p, Engine()->m_dwClearColor, 2) ? 0 : 1;
+  return drawn;
+}
+
+bool LuaRun(const char* code) {
+  lua_State* L = nScript::g_pLuaState;
+  if (luaL_dostring(L, code) == 0) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+bool RunUntil(nBench::CBenchGame& game, int turns, bool (*done)()) {
+  for (int turn = 0; turn < turns; ++turn) {
+    if (done()) return true;
+    if (!game.RunToPresent()) return false;
+  }
+  return done();
+}
+
+// From a started engine to the wolves' question on screen: the level warms (its loading
+// picture fades, the terrain settles, the shaders compile), then the hero steps into the
+// wolves' circle 5 units from its centre and they ask. Empty when it came, else what failed.
+std::string ToTheWolvesQuestion(nBench::CBenchGame& game) {
+  if (!RunUntil(game, 200, WorldLevelCurrent)) return "-nologo did not open the world level";
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!game.RunToPresent()) return "the world level was not presented";
+  }
+  if (!WorldLevelCurrent()) return "the world level left before the battle";
+  if (!LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)"))
+    return "the hero could not be set into the wolves' circle";
+  if (!RunUntil(game, 120, [] { return ScreenCurrent("RequestBeforeBattle"); })) return "the wolves did not ask";
+  for (int frame = 0; frame < 4; ++frame) {
+    if (!game.RunToPresent()) return "the question was not presented";
+  }
+  return {};
+}
+
+// The player's "Fight": the question's own answer, as its button gives it.
+bool AcceptBattle() {
+  return LuaRun("GUIScene.RequestBeforeBattle.select = true GUIScene.RequestBeforeBattle.scene:OnOk()");
+}
+
+// Turns until the battle is current and one of its frames was presented: a turn to a
+// render that leaves the battle current rendered the battle.
+bool RunToFirstBattleFrame(nBench::CBenchGame& game) {
+  for (int turn = 0; turn < 60; ++turn) {
+    if (!game.RunToPresent()) return false;
+    if (BattleCurrent()) return true;
+  }
+  return false;
+}
+
+// A game on its way to the battle: the folder, the engine and the question.
+struct SBattleGame {
+  TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-battle-frame-bench"};
+  std::unique_ptr<nBench::CBenchGame> m_pGame;
+
+  std::string Start() {
+    if (!nBench::MakeGameFolder(m_Folder.Path())) return "no Resource0.pak beside the benchmark";
+    m_pGame = std::make_unique<nBench::CBenchGame>(m_Folder.Dir(), kBattleFrameClass);
+    if (!m_pGame->Start("-nologo") || !m_pGame->RunToPresent()) return "the engine did not start";
+    return ToTheWolvesQuestion(*m_pGame);
+  }
+};
+
+enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2 };
+
+void BM_BattleFrameRatio800x600(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const auto kind = static_cast<E_RATIO_FRAME>(state.range(0));
+  state.SetLabel(kind == RF_BATTLE      ? "battle frame"
+                 : kind == RF_WORLD_MAP ? "world map frame (ratio base)"
+                                        : "empty frame: clear and present (ratio base)");
+  SBattleGame battle;
+  if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+  nBench::CBenchGame& game = *battle.m_pGame;
+  if (kind == RF_WORLD_MAP) {
+    // The question closes unanswered (the hero steps back) and the map runs on.
+    if (!LuaRun("GUIScene.RequestBeforeBattle.select = false GUIScene.RequestBeforeBattle.scene:OnOk()") ||
+        !RunUntil(game, 60, WorldLevelCurrent))
+      return state.SkipWithError("the question did not close back to the world map");
+  } else {
+    if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
+    if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
+  }
+  // Warm: the opening flight settles, the battle's shaders compile.
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!game.RunToPresent()) return state.SkipWithError("a warm-up frame was not presented");
+  }
+  const int creatures = BattleCreatures();
+  if (kind != RF_WORLD_MAP && (!BattleCurrent() || creatures == 0))
+    return state.SkipWithError("the battle is not current or has no creatures");
+  if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map is not current");
+  std::uint32_t pixel = 0;
+  for (auto _ : state) {
+    bool ok = false;
+    if (kind == RF_EMPTY) {
+      ok = SUCCEEDED(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Engine()->m_dwClearColor,
+                                         1.0f, 0)) &&
+           SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
+    } else {
+      ok = game.RunToPresent();
+    }
+    if (!ok || !ReadOnePixel(g_pD3DDevice, &pixel)) return state.SkipWithError("a frame was not presented");
+  }
+  if (kind == RF_EMPTY) {
+    if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");
+  } else {
+    if (kind == RF_BATTLE && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
+    if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map left");
+    const int drawn = DrawnPixels();
+    if (drawn < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
+      return state.SkipWithError("the frame is mostly the clear colour");
+    state.counters["drawn_pixels"] = drawn;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (kind == RF_BATTLE) state.counters["creatures"] = creatures;
+}
+
+void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // An untimed battle first: the libraries load and the battle's shaders compile.
+  {
+    SBattleGame warm;
+    if (const std::string why = warm.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+    if (!AcceptBattle() || !RunToFirstBattleFrame(*warm.m_pGame))
+      return state.SkipWithError("the warm-up battle did not present a frame");
+  }
+  int creatures = 0;
+  for (auto _ : state) {
+    SBattleGame battle;
+    if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+    const Clock::time_point start = Clock::now();
+    if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
+    const bool presented = RunToFirstBattleFrame(*battle.m_pGame);
+    std::uint32_t pixel = 0;
+    const bool read = ReadOnePixel(g_pD3DDevice, &pixel);
+    const Clock::time_point end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    if (!presented || !read || !BattleCurrent()) return state.SkipWithError("the battle did not present a frame");
+    creatures = BattleCreatures();
+    if (creatures == 0) return state.SkipWithError("the battle has no creatures");
+    if (DrawnPixels() < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
+      return state.SkipWithError("the first battle frame is mostly the clear colour");
+  }
+  state.counters["creatures"] = creatures;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleAcceptToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
