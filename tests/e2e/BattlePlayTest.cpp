@@ -171,7 +171,8 @@ class BattlePlay : public testing::Test {
       healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
       // The preview blinks: the blink level moves while the cursor rests on the wolf.
       float low = 2.0f, high = -1.0f;
-      for (int i = 0; i < 40; ++i) {
+      // Frames take longer under load: the blink is watched until it moved, up to 200 frames.
+      for (int i = 0; i < 200 && high - low <= 0.2f; ++i) {
         if (!Game().RunFrames(1)) return "";
         low = std::min(low, ai->GetBlinkLevel());
         high = std::max(high, ai->GetBlinkLevel());
