@@ -397,9 +397,7 @@ void CTacticLevel::ClearBattle() {
   }
   DeleteAndClear(m_pAttackSphere);
   // 3. The turn engine, the triggers, the render list, the banners, the glow plane and the
-  // listener go with the collectors' owned objects. The banners go first: they point to
-  // the troops, which the turn engine owns.
-  if (m_pStandardList != nullptr) m_pStandardList->DeleteOwnedObjects();
+  // listener go with the collectors' owned objects.
   DeleteOwnedObjects();
   m_pTacticAI = nullptr;
   m_pRenderList = nullptr;
