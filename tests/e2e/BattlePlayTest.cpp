@@ -1,0 +1,379 @@
+// A whole battle played through the running engine on the demo content, as a player plays
+// it: accepting the aggressive wolves' request saves "game00", the battle's loading strip
+// fills, the camera flies around the field, the turn banner reads "Turn 1" and the battle
+// screen is up; clicks walk and strike, the wolves answer in their turn; Escape opens the
+// game menu and closing it comes back; Kill() wins, the victory screen leads back to the map
+// and a second battle opens; a battle whose hero dies ends on the defeat screen and the menu.
+// With CORVANEX_SCREENSHOT_DIR set, the player's turn and the victory screen are saved there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/Scene.h"
+#include "engine/Engine.h"
+#include "gui/GUIScene.h"
+#include "platform/CRuntime.h"
+#include "platform/EventInjection.h"
+#include "render/Camera.h"
+#include "render/RenderString.h"
+#include "script/Serializator.h"
+#include "tactic/Blood.h"
+#include "tactic/GexField.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
+#include "tactic/TacticTroop.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+#include "world/Hero.h"
+#include "terrain/Forest.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+// The battle question's "Fight" button in the harness's 480 x 360 window.
+constexpr int PLAY_FIGHT_X = 192, PLAY_ANSWER_Y = 201;
+
+
+int PlayChannel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+
+// The share of pixels that differ clearly between two pictures of the same size.
+double PlayChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 0.0;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(PlayChannel(a[i], shift) - PlayChannel(b[i], shift));
+    changed += d > 30;
+  }
+  return static_cast<double>(changed) / static_cast<double>(a.size());
+}
+
+void KeepPlayScreenshot(CEngineHarness& game, const char* name) {
+  const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  std::filesystem::remove_all(game.ScreenshotDir());
+  game.Engine()->TakeScreenshot();
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(game.ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / name,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// The live creatures of every enemy troop.
+std::vector<CTacticCreature*> LiveWolves(CTacticAI* ai) {
+  std::vector<CTacticCreature*> wolves;
+  for (int t = 0; t < ai->GetEnemyTroopCount(); ++t)
+    for (CTacticCreature* creature : ai->EnemyTroop(t).m_live) wolves.push_back(creature);
+  return wolves;
+}
+
+class BattlePlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    CrtSrand(41);
+    ST_ENGINE_RUN run;
+    run.commandLine = "-nologo";
+    run.standInWorld = false;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    ASSERT_TRUE(m_pGame->RunFrames(6));
+    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  }
+
+  CEngineHarness& Game() { return *m_pGame; }
+
+  CTacticLevel* Level() { return dynamic_cast<CTacticLevel*>(Game().Engine()->GetCurrentScene()); }
+  CTacticAI* AI() {
+    CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
+    return level != nullptr && !level->IsCleared() ? level->GetTacticAI() : nullptr;
+  }
+
+  void ClickAt(int x, int y) {
+    ASSERT_TRUE(Game().MoveCursorTo(x, y)) << "the cursor did not reach " << x << ", " << y;
+    InjectMouseButton(InjectedButton::Left, true, x, y);
+    ASSERT_TRUE(Game().RunFrames(2));
+    InjectMouseButton(InjectedButton::Left, false, x, y);
+    ASSERT_TRUE(Game().RunFrames(2));
+  }
+
+  // The hero steps into the circle of the army of that name, and it asks for battle; Fight.
+  void AcceptBattleOf(const std::string& army) {
+    Game().LuaRun("local p = WorldLevel.Armys." + army + ".armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
+        << army << " did not ask for battle";
+    ASSERT_TRUE(Game().RunFrames(4));
+    ClickAt(PLAY_FIGHT_X, PLAY_ANSWER_Y);
+  }
+
+  // From the accepted request to the first player's turn.
+  void RunOpening() {
+    ASSERT_TRUE(Game().RunUntil([&] { return AI() != nullptr; }, 200)) << "no battle was set up";
+    EXPECT_EQ(CSingleton<CTacticLevel>::m_instance->m_nProgress, CTacticLevel::SETUP_PROGRESS_STEPS)
+        << "the loading strip did not reach its last band";
+    bool flew = false;
+    ASSERT_TRUE(Game().RunUntil(
+        [&] {
+          flew |= AI() != nullptr && AI()->IsOpeningRunning();
+          return AI() != nullptr && !AI()->IsOpeningRunning() && AI()->GetPhase() == TP_PLAYER_TURN;
+        },
+        3000))
+        << "the opening did not end in the player's turn";
+    EXPECT_TRUE(flew) << "no opening camera flight";
+  }
+
+  // The pixel where the battle camera shows a world point; false when it is off the screen.
+  bool PixelOf(const D3DXVECTOR3& p, int& x, int& y) {
+    const CCamera* camera = CSingleton<CCamera>::Instance();
+    const D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection();
+    int width = 0, height = 0;
+    Game().BackBuffer(&width, &height);
+    // The bar of buttons takes the bottom of the screen.
+    return ProjectToPixel(p, viewProjection, width, height, 8, x, y) && y < height - 60;
+  }
+
+  // Runs until the acting troop's turn is over (another troop acts, or the battle ended),
+  // noting any step at which two walking creatures stood in one cell.
+  bool RunTurnOut(CTacticTroop* troop, bool& shared) {
+    return Game().RunUntil(
+        [&] {
+          CTacticAI* ai = AI();
+          if (ai == nullptr) return true;
+          m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
+          std::set<int> at;
+          for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
+            for (CTacticCreature* c : ai->TroopAt(i)->m_live)
+              if (c->GetState() == CS_WALK)
+                shared |= !at.insert(ai->m_pField->GetCellIndex(c->m_vPosition.x, c->m_vPosition.z)).second;
+          return ai->GetCurrentTroop() != troop && (ai->GetPhase() == TP_PLAYER_TURN || ai->GetPhase() == TP_VICTORY);
+        },
+        3000);
+  }
+
+  // The player's move with the acting troop: a wolf it can strike or shoot is hovered (the
+  // damage preview blinks) and clicked; else the reachable cell nearest the wolves is.
+  // Returns what was done: "attack", "move" or "" when no click was found.
+  std::string PlayerMove(bool& shared, CTacticCreature*& victim, int& healthBefore) {
+    CTacticAI* ai = AI();
+    CTacticTroop* troop = ai->GetCurrentTroop();
+    for (CTacticCreature* wolf : LiveWolves(ai)) {
+      int x = 0, y = 0;
+      if (!PixelOf(wolf->m_vPosition + D3DXVECTOR3(0.0f, 1.0f, 0.0f), x, y)) continue;
+      if (!Game().MoveCursorTo(x, y)) continue;
+      if (!Game().RunFrames(4) || ai->m_nClickAction != CTacticAI::CA_ATTACK || ai->m_pHoveredCreature == nullptr) continue;
+      victim = ai->m_pHoveredCreature;
+      healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
+      // The preview blinks: the blink level moves while the cursor rests on the wolf.
+      float low = 2.0f, high = -1.0f;
+      // Frames take longer under load: the blink is watched until it moved, up to 200 frames.
+      for (int i = 0; i < 200 && high - low <= 0.2f; ++i) {
+        if (!Game().RunFrames(1)) return "";
+        low = std::min(low, ai->GetBlinkLevel());
+        high = std::max(high, ai->GetBlinkLevel());
+      }
+      EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink";
+      // The wolf idles meanwhile: the cursor is set on it again before the click.
+      if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2) || ai->m_nClickAction != CTacticAI::CA_ATTACK ||
+          ai->m_pHoveredCreature == nullptr)
+        continue;
+      victim = ai->m_pHoveredCreature;
+      healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
+      Click(x, y);
+      EXPECT_NE(ai->GetPhase(), TP_PLAYER_TURN) << "the click on the wolf started no attack";
+      EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end: phase " << ai->GetPhase() << " troop side "
+                                             << troop->GetSide() << " ranged " << troop->m_bRanged << " state "
+                                             << troop->m_live[0]->GetState() << " victim " << victim->GetState()
+                                             << " cycle " << ai->GetCycle();
+      return "attack";
+    }
+    // The reachable cell nearest the first wolf.
+    const std::vector<CTacticCreature*> wolves = LiveWolves(ai);
+    if (wolves.empty()) return "";
+    const D3DXVECTOR3 aim = wolves.front()->m_vPosition;
+    troop->UpdateTargets(false, false);
+    std::vector<std::pair<float, int>> cells;
+    for (int i = 0; i < ai->m_pField->GetCellCount(); ++i) {
+      if (!troop->m_reachable[i] || !ai->m_pField->GetCell(i).bFree) continue;
+      const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
+      cells.emplace_back(std::hypot(cell.x - aim.x, cell.z - aim.z), i);
+    }
+    std::sort(cells.begin(), cells.end());
+    int seen = 0;
+    std::string actions;
+    for (const auto& [distance, i] : cells) {
+      const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
+      int x = 0, y = 0;
+      if (!PixelOf(D3DXVECTOR3(cell.x, troop->m_live[0]->m_vPosition.y, cell.z), x, y)) continue;
+      ++seen;
+      if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2)) continue;
+      actions += std::to_string(ai->m_nClickAction);
+      // A wolf under the cursor there that the troop reaches is struck.
+      if (ai->m_nClickAction == CTacticAI::CA_ATTACK && ai->m_pHoveredCreature != nullptr &&
+          ai->m_pHoveredCreature->GetTroop()->GetSide() == 1) {
+        victim = ai->m_pHoveredCreature;
+        healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
+        Click(x, y);
+        EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end";
+        return "attack";
+      }
+      if (ai->m_nClickAction != CTacticAI::CA_MOVE) continue;
+      const D3DXVECTOR3 start = troop->m_live[0]->m_vPosition;
+      Click(x, y);
+      EXPECT_TRUE(RunTurnOut(troop, shared)) << "the walk did not end";
+      EXPECT_GT(std::hypot(troop->m_live[0]->m_vPosition.x - start.x, troop->m_live[0]->m_vPosition.z - start.z), 1.0f)
+          << "the click on a reachable cell did not walk the troop";
+      return "move";
+    }
+    ADD_FAILURE() << cells.size() << " reachable cells, " << seen << " on the screen, click actions " << actions;
+    return "";
+  }
+
+  void Click(int x, int y) {
+    InjectMouseButton(InjectedButton::Left, true, x, y);
+    ASSERT_TRUE(Game().RunFrames(2));
+    InjectMouseButton(InjectedButton::Left, false, x, y);
+    ASSERT_TRUE(Game().RunFrames(2));
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+  // The wolves walked or struck in one of their turns.
+  bool m_bEnemyActed = false;
+};
+
+}  // namespace
+
+TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
+  // 1. The request accepted: the save, the loading strip, the opening, the banner, the screen.
+  AcceptBattleOf("ForestWolves");
+  EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00"))) << "accepting did not save the game";
+  RunOpening();
+  if (HasFatalFailure()) return;
+  CTacticAI* ai = AI();
+  ASSERT_NE(ai->m_pBanner, nullptr) << "no turn banner";
+  EXPECT_NE(ai->m_pBanner->GetText().find("Turn 1"), std::string::npos) << ai->m_pBanner->GetText();
+  {
+    const std::vector<std::uint32_t> shown = Game().BackBuffer();
+    const std::string text = ai->m_pBanner->GetText();
+    ai->m_pBanner->SetText("");
+    ASSERT_TRUE(Game().RunFrames(2));
+    const std::vector<std::uint32_t> hidden = Game().BackBuffer();
+    ai->m_pBanner->SetText(text);
+    EXPECT_GT(PlayChangedShare(shown, hidden), 0.001) << "the banner's text draws nothing";
+  }
+  ASSERT_TRUE(Level() != nullptr) << "the battle is not the current scene";
+  EXPECT_EQ(Game().LuaString("type(GUIScene.TacticLevel)"), "table") << "no battle screen";
+  EXPECT_EQ(ai->GetCurrentTroop()->GetSide(), 0) << "the hero's side acts first";
+  KeepPlayScreenshot(Game(), "BattleTurn.jpg");
+
+  // 3a. Escape opens the game menu; closing it goes back to the battle.
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Level() != nullptr; }, 30)) << "the game menu did not go back to the battle";
+  ASSERT_EQ(AI(), ai);
+
+  // 3b. In cycle 1 the wait key does nothing.
+  {
+    CTacticTroop* acting = ai->GetCurrentTroop();
+    ASSERT_TRUE(Game().PressKey("W"));
+    ASSERT_TRUE(Game().RunFrames(4));
+    EXPECT_EQ(ai->GetCurrentTroop(), acting) << "the wait key acted in cycle 1";
+    EXPECT_NE(ai->GetCurrentEntry()->state, CTacticAI::TS_WAITING);
+  }
+
+  // 2, 3c. Player's turns by clicks until a walk, a strike and a shot were seen; the wolves
+  // answer in between.
+  bool shared = false, moved = false, struck = false, shot = false, bled = false, waited = false;
+  for (int turn = 0; turn < 24 && !(moved && struck && shot && waited); ++turn) {
+    ASSERT_TRUE(Game().RunUntil(
+        [&] {
+          m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
+          return ai->GetPhase() == TP_PLAYER_TURN && ai->GetCurrentTroop()->GetSide() == 0;
+        },
+        3000))
+        << "the player's turn did not come back";
+    if (LiveWolves(ai).empty()) break;
+    CTacticTroop* troop = ai->GetCurrentTroop();
+    // From cycle 2 the wait key hands the turn on once.
+    if (ai->GetCycle() >= 2 && !waited) {
+      ASSERT_TRUE(Game().PressKey("W"));
+      ASSERT_TRUE(Game().RunFrames(4));
+      EXPECT_NE(ai->GetCurrentTroop(), troop) << "the wait key did nothing in cycle " << ai->GetCycle();
+      waited = true;
+      continue;
+    }
+    CTacticCreature* victim = nullptr;
+    int before = 0;
+    const std::string done = PlayerMove(shared, victim, before);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(done, "") << "no click in turn " << turn << " found a cell or a wolf";
+    moved |= done == "move";
+    if (done == "attack") {
+      EXPECT_LT(CTacticAI::LiveHealth(victim->GetTroop()), before) << "the pack struck kept its health";
+      (troop->m_bRanged ? shot : struck) = true;
+      for (const CUpdateObject* object : Level() != nullptr ? Level()->GetObjects() : std::list<CUpdateObject*>{})
+        bled |= dynamic_cast<const CBlood*>(object) != nullptr;
+    }
+  }
+  EXPECT_FALSE(shared) << "two walkers stood in one cell at one step";
+  EXPECT_TRUE(moved) << "no click walked a troop";
+  EXPECT_TRUE(shot) << "no archer shot a wolf";
+  EXPECT_TRUE(struck) << "no melee strike";
+  EXPECT_TRUE(m_bEnemyActed) << "the wolves never acted";
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(bled) << "no blood";
+
+  // 4. Kill(): the hero's victory animation, the victory screen, back to the map.
+  ASSERT_TRUE(Game().RunUntil([&] { return AI() != nullptr && ai->GetPhase() == TP_PLAYER_TURN; }, 3000));
+  const D3DXVECTOR3 centre = Level()->GetHeroPos();
+  Game().LuaRun("Kill()");
+  bool victoryAnimation = false;
+  ASSERT_TRUE(Game().RunUntil(
+      [&] {
+        victoryAnimation |= AI() != nullptr && AI()->GetPhase() == TP_VICTORY;
+        return Game().ScreenIsCurrent("TacticalEndVictory");
+      },
+      3000))
+      << "no victory screen";
+  EXPECT_TRUE(victoryAnimation) << "no victory animation";
+  ASSERT_TRUE(Game().RunFrames(6));
+  KeepPlayScreenshot(Game(), "Victory.jpg");
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 200)) << "the victory did not go back to the map";
+  ASSERT_TRUE(Game().RunFrames(4));
+  const D3DXVECTOR3 hero = CHero::Instance()->m_vPosition;
+  EXPECT_LT(std::hypot(hero.x - centre.x, hero.z - centre.z), 60.0f) << "the hero is not at the battle's place";
+  EXPECT_EQ(Game().LuaString("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "true");
+  ASSERT_NE(CEngine::GetWorldLevel()->m_pForest, nullptr);
+  EXPECT_FALSE(CEngine::GetWorldLevel()->m_pForest->IsHiddenCircleEnabled()) << "the trees stay hidden";
+
+  // A second battle against the other pack, made aggressive, opens without errors.
+  Game().LuaRun("WorldArmies.WolfPack:SetAgressive(true)");
+  AcceptBattleOf("WolfPack");
+  RunOpening();
+  if (HasFatalFailure()) return;
+  EXPECT_NE(AI()->m_pBanner->GetText().find("Turn 1"), std::string::npos);
+}
+
+TEST_F(BattlePlay, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
+  AcceptBattleOf("ForestWolves");
+  RunOpening();
+  if (HasFatalFailure()) return;
+  CTacticAI* ai = AI();
+  ASSERT_NE(ai->m_pHeroCreature, nullptr);
+  ai->m_pHeroCreature->Kill();
+  Game().LuaRun("TacticLevel.Scene:NextTroop()");
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
+  EXPECT_EQ(Game().LuaString("GUIScene.Defeat.picture"), "scrYouAreDead.tga");
+  ASSERT_TRUE(Game().RunFrames(4));
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 300)) << "no game menu after the defeat";
+  ASSERT_TRUE(Game().RunFrames(2));
+  EXPECT_EQ(Game().LuaString("tostring(GUIScene.GameMenu.dead)"), "true") << "the menu is not the fallen hero's";
+}
