@@ -109,12 +109,16 @@ void CEngine::RenderCurrentScene() {
 }
 
 void CEngine::DeleteScenes() {
+  // Whose the current scene is, asked before the battle goes: a screen the battle opened (its
+  // game menu, say) goes with it.
+  CScene* current = m_pCurrentScene;
+  const bool owned = current == nullptr || IsOwnedScene(current);
+  m_pCurrentScene = nullptr;
   // A battle still running is released while the world level it borrowed from still exists.
   if (CWorldLevel::s_pfnGetTacticLevel != nullptr) {
     if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) battle->ClearBattle();
   }
-  if (m_pCurrentScene != nullptr && !IsOwnedScene(m_pCurrentScene)) delete m_pCurrentScene;
-  m_pCurrentScene = nullptr;
+  if (!owned) delete current;
   m_pPrevScene = nullptr;
   DeleteWorldLevel();
   DeleteFirstScene();

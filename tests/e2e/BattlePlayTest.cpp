@@ -139,18 +139,25 @@ class BattlePlay : public testing::Test {
   }
 
   // Runs until the acting troop's turn is over (another troop acts, or the battle ended),
-  // noting any step at which two walking creatures stood in one cell.
+  // noting any moment at which two walking creatures stood in one cell.
   bool RunTurnOut(CTacticTroop* troop, bool& shared) {
     return Game().RunUntil(
         [&] {
           CTacticAI* ai = AI();
           if (ai == nullptr) return true;
           m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
+          // A walker stands in a cell when it is near the cell's centre, where a step puts
+          // it; between steps two walkers may both cross one cell's rim.
           std::set<int> at;
           for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
-            for (CTacticCreature* c : ai->TroopAt(i)->m_live)
-              if (c->GetState() == CS_WALK)
-                shared |= !at.insert(ai->m_pField->GetCellIndex(c->m_vPosition.x, c->m_vPosition.z)).second;
+            for (CTacticCreature* c : ai->TroopAt(i)->m_live) {
+              if (c->GetState() != CS_WALK) continue;
+              const int cell = ai->m_pField->GetCellIndex(c->m_vPosition.x, c->m_vPosition.z);
+              if (!ai->m_pField->IsInside(cell)) continue;
+              const ST_GEX_CELL& centre = ai->m_pField->GetCell(cell);
+              if (std::hypot(c->m_vPosition.x - centre.x, c->m_vPosition.z - centre.z) > CGexField::C * 0.4f) continue;
+              shared |= !at.insert(cell).second;
+            }
           return ai->GetCurrentTroop() != troop && (ai->GetPhase() == TP_PLAYER_TURN || ai->GetPhase() == TP_VICTORY);
         },
         3000);
@@ -376,4 +383,14 @@ TEST_F(BattlePlay, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 300)) << "no game menu after the defeat";
   ASSERT_TRUE(Game().RunFrames(2));
   EXPECT_EQ(Game().LuaString("tostring(GUIScene.GameMenu.dead)"), "true") << "the menu is not the fallen hero's";
+}
+
+TEST_F(BattlePlay, TheGameEndsCleanlyWithTheBattlesMenuOpen) {
+  AcceptBattleOf("ForestWolves");
+  RunOpening();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  // The harness ends the engine here, as closing the window does: the menu goes with the
+  // battle that opened it, and the sanitizers watch that nothing reads it afterwards.
 }
