@@ -51,8 +51,10 @@ GUIScene.TacticLevel = {
     hud.numTurn = 1
     local W, H = Config.ScreenWidth, Config.ScreenHeight
     hud.back = Image:new(0, H - BAR_H, W, BAR_H, "guiWindow.tga")
+    -- The turn at the left, the acting troop beside it: both clear of the four buttons on
+    -- the right even on an 800 pixel wide screen.
     hud.turnText = Text:new(16, H - 14, 18, "", FONT, "<", "colorYellow.tga", 1, false)
-    hud.troopText = Text:new(220, H - 14, 18, "", FONT, "<", "colorWhiteBlue.tga", 1, false)
+    hud.troopText = Text:new(100, H - 14, 18, "", FONT, "<", "colorWhiteBlue.tga", 1, false)
     hud.buttons = {}
     local gap = 8
     local x = W - 4 * (WorldGui.BUTTON_W + gap)
