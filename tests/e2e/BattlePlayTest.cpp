@@ -141,6 +141,7 @@ class BattlePlay : public testing::Test {
   // Runs until the acting troop's turn is over (another troop acts, or the battle ended),
   // noting any moment at which two walking creatures stood in one cell.
   bool RunTurnOut(CTacticTroop* troop, bool& shared) {
+    const int cycle = AI() != nullptr ? AI()->GetCycle() : 0;
     return Game().RunUntil(
         [&] {
           CTacticAI* ai = AI();
@@ -158,7 +159,10 @@ class BattlePlay : public testing::Test {
               if (std::hypot(c->m_vPosition.x - centre.x, c->m_vPosition.z - centre.z) > CGexField::C * 0.4f) continue;
               shared |= !at.insert(cell).second;
             }
-          return ai->GetCurrentTroop() != troop && (ai->GetPhase() == TP_PLAYER_TURN || ai->GetPhase() == TP_VICTORY);
+          // Over when the player may act again (another troop, or this one in a later cycle
+          // when the others fell or waited) or the battle is ending.
+          const bool again = ai->GetCurrentTroop() != troop || ai->GetCycle() != cycle;
+          return (again && ai->GetPhase() == TP_PLAYER_TURN) || ai->GetPhase() == TP_VICTORY;
         },
         3000);
   }
@@ -368,7 +372,10 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   EXPECT_NE(AI()->m_pBanner->GetText().find("Turn 1"), std::string::npos);
 }
 
-TEST_F(BattlePlay, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
+// The battle's ends that need no long play, as a suite of their own.
+class BattleEnd : public BattlePlay {};
+
+TEST_F(BattleEnd, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
   AcceptBattleOf("ForestWolves");
   RunOpening();
   if (HasFatalFailure()) return;
@@ -385,7 +392,7 @@ TEST_F(BattlePlay, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
   EXPECT_EQ(Game().LuaString("tostring(GUIScene.GameMenu.dead)"), "true") << "the menu is not the fallen hero's";
 }
 
-TEST_F(BattlePlay, TheGameEndsCleanlyWithTheBattlesMenuOpen) {
+TEST_F(BattleEnd, TheGameEndsCleanlyWithTheBattlesMenuOpen) {
   AcceptBattleOf("ForestWolves");
   RunOpening();
   if (HasFatalFailure()) return;
