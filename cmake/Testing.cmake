@@ -1,9 +1,12 @@
-# Environment of every test: no display, no sound card, no GPU.
+# Environment of every test: no display, no sound card, no GPU. The software rasteriser
+# compiles every shader to machine code, which costs a test process more than half of its
+# start-up; a shader cache of the build's own (fresh with the build folder, never the user's)
+# lets the hundreds of test processes compile each shader once.
 set(CORVANEX_TEST_ENV
   SDL_VIDEODRIVER=offscreen
   SDL_AUDIODRIVER=dummy
   ALSOFT_DRIVERS=null
-  MESA_SHADER_CACHE_DISABLE=true
+  MESA_SHADER_CACHE_DIR=${CMAKE_BINARY_DIR}/mesa-shader-cache
   LP_NUM_THREADS=2)
 
 if(CORVANEX_SANITIZE)

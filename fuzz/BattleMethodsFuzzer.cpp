@@ -21,6 +21,7 @@
 
 #include "core/Singleton.h"
 #include "fuzz/FuzzEnv.h"
+#include "fuzz/FuzzSteps.h"
 #include "script/ConsoleOutput.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -35,31 +36,19 @@
 #include "tactic/TacticTroop.h"
 #include "tactic/TimeLine.h"
 #include "tests/support/ContentFile.h"
+#include "tests/tactic/TroopFixtureScript.h"
 
 namespace {
 
-// The troop tables (as the tactic tests make them), the battle screen the engine calls, and
-// the helpers the steps use: the live objects sit in the slots of O, N[class] holds the
-// sorted names of the class's methods, taken from a live object's method table.
+// Run after the tactic tests' troop tables (MakeTroop): the texts and the battle screen the
+// engine calls, and the helpers the steps use: the live objects sit in the slots of O,
+// N[class] holds the sorted names of the class's methods, taken from a live object's method
+// table.
 constexpr const char* kBattleFuzzScript = R"(
-Unit = Unit or {}
-LocalTexts = LocalTexts or {}
 LocalTexts.tCriticalHit = "Critical"
 LocalTexts.tTurnT = "Turn"
 LocalTexts.tTurnEnemyT = "Enemy"
 LocalTexts.tTurnFriendT = "Yours"
-function TroopParams(overrides)
-  local p = { Health = 10, Speed = 4, Damage = 3, RangeAttackDamage = 2, RangeAttackAbility = false,
-              Intelligence = 1, RangeAttackObjectID = 0, AttackMaterial = "claw", DefenseMaterial = "fur",
-              RangeAttackObjectPSP = "" }
-  for k, v in pairs(overrides or {}) do p[k] = v end
-  return p
-end
-function MakeTroop(unit, n, overrides)
-  local t = { Unit = unit, BattleParams = TroopParams(overrides), Units = {} }
-  for i = 1, n do t.Units[i] = { BattleParams = TroopParams(overrides) } end
-  return t
-end
 TacticLevel = TacticLevel or {}
 TacticLevel.CurrentTroop = TacticLevel.CurrentTroop or {}
 GUIScene = GUIScene or {}
@@ -89,39 +78,10 @@ end
 
 constexpr int kSlots = 12;
 
-// Reads the input byte by byte; zeros past its end.
-class CSteps {
- public:
-  CSteps(const std::uint8_t* data, std::size_t size) : m_pData(data), m_nSize(size) {}
-  bool More() const { return m_nAt < m_nSize; }
-  std::uint8_t Byte() { return m_nAt < m_nSize ? m_pData[m_nAt++] : 0; }
-  float Float() {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits = bits << 8 | Byte();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-  std::string Text() {
-    std::string text;
-    for (int n = Byte() % 12; n > 0; --n) text += static_cast<char>(Byte());
-    return text;
-  }
-
- private:
-  const std::uint8_t* m_pData;
-  std::size_t m_nSize;
-  std::size_t m_nAt = 0;
-};
-
-void PushBattleFuzzSlot(lua_State* L, std::uint8_t slot) {
-  lua_getglobal(L, "O");
-  lua_rawgeti(L, -1, 1 + slot % kSlots);
-  lua_remove(L, -2);
-}
+void PushBattleFuzzSlot(lua_State* L, std::uint8_t slot) { CFuzzSteps::PushSlot(L, slot, kSlots); }
 
 // Pushes one argument of the hostile list.
-void PushBattleFuzzValue(lua_State* L, CSteps& steps) {
+void PushBattleFuzzValue(lua_State* L, CFuzzSteps& steps) {
   switch (steps.Byte() % 26) {
     case 0: lua_pushnil(L); break;
     case 1: lua_pushboolean(L, 1); break;
@@ -173,7 +133,7 @@ void BattleFuzzCall(lua_State* L, int arguments) {
 
 // One method call: N's class, a method of it taken from the method table of a live object
 // of the class (M[class]), called on a chosen self with hostile arguments.
-void BattleFuzzMethod(lua_State* L, CSteps& steps) {
+void BattleFuzzMethod(lua_State* L, CFuzzSteps& steps) {
   const int klass = 1 + steps.Byte() % 3;
   lua_getglobal(L, "N");
   lua_rawgeti(L, -1, klass);
@@ -209,6 +169,7 @@ class CBattleFuzzRun {
   CBattleFuzzRun() : m_pVM(new nScript::VM), L(m_pVM->m_pState) {
     Run(ContentFile("tacticAI.lua"));
     Run(ContentFile("TacticLevel.lua"));
+    Run(kTroopTestFixtures);
     Run(kBattleFuzzScript);
     RegisterTacticAIClass();
     RegisterTacticCreatureClass();
@@ -280,7 +241,7 @@ class CBattleFuzzRun {
   CBattleFuzzRun(const CBattleFuzzRun&) = delete;
   CBattleFuzzRun& operator=(const CBattleFuzzRun&) = delete;
 
-  void Steps(CSteps& steps) {
+  void Steps(CFuzzSteps& steps) {
     for (int step = 0; step < 200 && steps.More(); ++step) {
       switch (steps.Byte() % 8) {
         case 0: {  // frames of the turn engine and its creatures
@@ -347,7 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const CFuzzEnv env("battle_methods");
   if (size > 4096) return 0;
   g_pfnConsoleOutput = ConsoleOutputNothing;
-  CSteps steps(data, size);
+  CFuzzSteps steps(data, size);
   CBattleFuzzRun run;
   run.Steps(steps);
   return 0;

@@ -24,6 +24,7 @@
 #include "core/Singleton.h"
 #include "core/UsualCollector.h"
 #include "fuzz/FuzzEnv.h"
+#include "fuzz/FuzzSteps.h"
 #include "platform/StructuredException.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
@@ -92,40 +93,10 @@ class CFlatGround : public iHeightMap {
   }
 };
 
-// Reads the input byte by byte; zeros past its end.
-class CSteps {
- public:
-  CSteps(const std::uint8_t* data, std::size_t size) : m_pData(data), m_nSize(size) {}
-  bool More() const { return m_nAt < m_nSize; }
-  std::uint8_t Byte() { return m_nAt < m_nSize ? m_pData[m_nAt++] : 0; }
-  float Float() {
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits = bits << 8 | Byte();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-  std::string Text() {
-    std::string text;
-    for (int n = Byte() % 12; n > 0; --n) text += static_cast<char>(Byte());
-    return text;
-  }
-
- private:
-  const std::uint8_t* m_pData;
-  std::size_t m_nSize;
-  std::size_t m_nAt = 0;
-};
-
-// Pushes the object of a slot (nil when empty).
-void PushWorldFuzzSlot(lua_State* L, std::uint8_t slot) {
-  lua_getglobal(L, "O");
-  lua_rawgeti(L, -1, 1 + slot % kSlots);
-  lua_remove(L, -2);
-}
+void PushWorldFuzzSlot(lua_State* L, std::uint8_t slot) { CFuzzSteps::PushSlot(L, slot, kSlots); }
 
 // Pushes one argument of the hostile list.
-void PushWorldFuzzValue(lua_State* L, CSteps& steps) {
+void PushWorldFuzzValue(lua_State* L, CFuzzSteps& steps) {
   const double huge = std::numeric_limits<double>::max();
   switch (steps.Byte() % 28) {
     case 0: lua_pushnil(L); break;
@@ -206,7 +177,7 @@ void SetWorldFuzzSlot(lua_State* L, int slot) {
 }
 
 // Pushes the class's constructor with `arguments` hostile arguments and runs it into a slot.
-void WorldFuzzMake(lua_State* L, CSteps& steps, const char* constructor, int arguments) {
+void WorldFuzzMake(lua_State* L, CFuzzSteps& steps, const char* constructor, int arguments) {
   const int slot = 1 + steps.Byte() % kSlots;
   lua_getglobal(L, "O");
   lua_pushinteger(L, slot);
@@ -218,7 +189,7 @@ void WorldFuzzMake(lua_State* L, CSteps& steps, const char* constructor, int arg
 }
 
 // One method call: M[class][name](self, arguments...).
-void WorldFuzzMethod(lua_State* L, CSteps& steps) {
+void WorldFuzzMethod(lua_State* L, CFuzzSteps& steps) {
   lua_getglobal(L, "Classes");
   lua_rawgeti(L, -1, 1 + steps.Byte() % 5);
   const std::string klass = lua_tostring(L, -1);
@@ -252,7 +223,7 @@ void WorldFuzzMethod(lua_State* L, CSteps& steps) {
 }
 
 // A border's points and castle from the input, set from the program's side.
-void WorldFuzzBorderPoints(lua_State* L, CSteps& steps) {
+void WorldFuzzBorderPoints(lua_State* L, CFuzzSteps& steps) {
   lua_getglobal(L, "O");
   lua_rawgeti(L, -1, 1 + steps.Byte() % kSlots);
   CBorder* border = CBorder::FromTable(L, -1);
@@ -269,14 +240,14 @@ void WorldFuzzBorderPoints(lua_State* L, CSteps& steps) {
 // What the steps of one input work on.
 struct CWorldFuzzRun {
   lua_State* L;
-  CSteps steps;
+  CFuzzSteps steps;
   UpdateRenderList* armies;
   UpdateRenderList* spheres;
 };
 
 void RunWorldFuzzSteps(CWorldFuzzRun& run) {
   lua_State* L = run.L;
-  CSteps& steps = run.steps;
+  CFuzzSteps& steps = run.steps;
   for (int step = 0; step < 200 && steps.More(); ++step) {
     switch (steps.Byte() % 12) {
       case 0: WorldFuzzMake(L, steps, "WorldUnit:new(select(3, ...))", 1); break;
@@ -362,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  CWorldFuzzRun run{L, CSteps(data, size), armies.get(), spheres.get()};
+  CWorldFuzzRun run{L, CFuzzSteps(data, size), armies.get(), spheres.get()};
   // As the game's own filter does, a missing file (a model a script names) is let go and
   // the game goes on; any other structured exception ends the run as a finding.
   RunGuarded([](void* context) { RunWorldFuzzSteps(*static_cast<CWorldFuzzRun*>(context)); }, &run,

@@ -95,7 +95,9 @@ TEST_F(BloodTest, SystemsLeaveWhenFinishedAndTheBloodDeletesItself) {
   // blood deletes itself in the update that removes its last system.
   int frames = 3;
   while (m_List.GetCount() > 0 && frames < 100) {
-    if (m_List.GetCount() == 2) EXPECT_EQ(blood->GetSystems().front(), late);
+    if (m_List.GetCount() == 2) {
+      EXPECT_EQ(blood->GetSystems().front(), late);
+    }
     Frame();
     ++frames;
   }

@@ -21,7 +21,9 @@ TEST(MovingTroopSortTest, SortsAndKillCountBoundsFollowTheirRules) {
   std::set<unsigned> nums;
   for (unsigned i = 0; i < 5; ++i) {
     nums.insert(dist[i].num);
-    if (i > 0) EXPECT_GE(dist[i - 1].dist, dist[i].dist);
+    if (i > 0) {
+      EXPECT_GE(dist[i - 1].dist, dist[i].dist);
+    }
   }
   EXPECT_EQ(nums.size(), 5u);
   CMovingTroop::SortByFDist(dist, 5);

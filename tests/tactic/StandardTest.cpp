@@ -320,7 +320,9 @@ TEST(Standard, PicksByRayTheClothWhereTheFlagStands) {
   EXPECT_FALSE(banner->PickFlag(rays[0].origin, along));
   EXPECT_TRUE(banner->PickFlag(rays[0].origin + D3DXVECTOR3(0.0f, 0.0f, 40.0f), along));
   // The exact tests answer only for a flag in view.
-  if (!banner->IsFlagVisible()) EXPECT_FALSE(banner->IntersectRay(rays[0].origin, along));
+  if (!banner->IsFlagVisible()) {
+    EXPECT_FALSE(banner->IntersectRay(rays[0].origin, along));
+  }
 }
 
 TEST(Standard, ABannerWhoseGlowCannotLoadLeavesNoTraceOnItsTroopOrBearer) {

@@ -119,10 +119,14 @@ TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
     ASSERT_EQ(hero, ai.HeroTroop(0).m_live[0]);
     if (c.heroDies) hero->Kill();
     if (c.enemyDies) ai.EnemyTroop(0).m_live[0]->Kill();
-    if (c.heroDies) ASSERT_GT(ai.HeroTroop(0).m_live[0]->GetLiveHealth(), 0);
+    if (c.heroDies) {
+      ASSERT_GT(ai.HeroTroop(0).m_live[0]->GetLiveHealth(), 0);
+    }
     ai.NextTroop();
     EXPECT_EQ(!s_sDefeat.empty(), c.defeat);
-    if (c.defeat) EXPECT_EQ(s_sDefeat, "scrYouAreDead.tga");
+    if (c.defeat) {
+      EXPECT_EQ(s_sDefeat, "scrYouAreDead.tga");
+    }
     EXPECT_EQ(ai.GetPhase(), c.phase);
   }
 }
@@ -180,7 +184,9 @@ TEST_F(TacticAITurnTest, OpeningEndsByTheFlightSpeedAndGivesTheTurnToTheFirstSid
     ai.Update(c.ms);
     EXPECT_EQ(ai.GetPhase(), c.phase);
     EXPECT_EQ(m_Env.m_Lua.Eval("EnemyCalls"), c.heroFirst ? "0" : "1");
-    if (c.phase == TP_PLAYER_TURN) EXPECT_EQ(ai.GetBannerText(), "Turn 1. Yours");
+    if (c.phase == TP_PLAYER_TURN) {
+      EXPECT_EQ(ai.GetBannerText(), "Turn 1. Yours");
+    }
   }
 }
 

@@ -97,10 +97,14 @@ TEST_F(DemoQuestTalkTest, TheQuestIsOfferedTakenFinishedAndReported) {
   };
   for (const Step& s : steps) {
     Run(s.before);
-    if (*s.before != '\0') EXPECT_EQ(IsActive("Brenna"), "true") << s.before;  // done, not yet told
+    if (*s.before != '\0') {
+      EXPECT_EQ(IsActive("Brenna"), "true") << s.before;  // done, not yet told
+    }
     EXPECT_EQ(Eval("RunTalk('Brenna', 1)"), std::string(s.greeting ? kGreeting : "") + s.talk);
     EXPECT_EQ(IsActive("Brenna"), s.activeAfter) << s.talk;
-    if (s.journal != nullptr) EXPECT_EQ(Eval("Journal.Entries[#Journal.Entries]"), s.journal);
+    if (s.journal != nullptr) {
+      EXPECT_EQ(Eval("Journal.Entries[#Journal.Entries]"), s.journal);
+    }
   }
   EXPECT_EQ(Eval("tostring(QuestLog.IsFinished('WolvesOfTheForest'))"), "true");
   EXPECT_EQ(Eval("#Journal.Entries"), "2");
