@@ -23,6 +23,7 @@
 #include "tests/mesh/GdlFixture.h"
 #include "tests/render/FlatColourEffect.h"
 #include "tests/render/FontFixture.h"
+#include "tests/support/ContentFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/tactic/CreatureTestEnv.h"
 #include "tests/world/ModelBytes.h"
@@ -70,6 +71,8 @@ TEST(UnitInfoWindowCorners, CornersKeepEightPixelsFromTheScreensEdges) {
 
 constexpr std::uint32_t kInfoPanelColour = 0xFF204080u;
 constexpr std::uint32_t kInfoPortraitColour = 0xFFE0C020u;
+constexpr std::uint32_t kInfoBarLeft = 0xFFFF0000u;
+constexpr std::uint32_t kInfoBarRight = 0xFF00FF00u;
 
 // A panel of 100 x 80 with a portrait of 40 x 50 at (10, 10), the unit's name, a title, two
 // labelled values (one the creatures have, in another case, and one they lack), a health
@@ -125,12 +128,21 @@ class UnitInfoWindowTest : public CCursorFixture {
         .Add("iskull.dds", MakeFontDds(4))
         .Add("wolfclip.gdl", std::string(bytes.begin(), bytes.end()))
         .Add("panel.tga", MakeSolidTga(100, 80, kInfoPanelColour))
-        .Add("bar.tga", MakeSolidTga(4, 4, 0xFF00FF00u))
+        .Add("bar.tga", MakeTga(8, 4, ST_QUADRANTS{{kInfoBarLeft, kInfoBarRight, kInfoBarLeft, kInfoBarRight}}))
         .Add("pic.tga", MakeSolidTga(4, 4, 0xFF0000FFu))
         .Add("white.tga", MakeSolidTga(4, 4, 0xFFFFFFFFu))
         .Add("ftest.dds", MakeFontDds())
         .Add("ftest.dat", MakeGlyphs({{' ', 0.25f}}).Serialize())
         .Add("interface.dat", kInfoLayout);
+  // The demo's own layout and what it names.
+  const std::string generated = std::string(CORVANEX_BINARY_DIR) + "/generated-content/";
+  m_Env.Add("demo.dat", ContentFile("Interface.dat"))
+        .Add("default2dalpha.fx", ReadWholeFile(source + "Default2DAlpha.fx"))
+        .Add("guiwindow.tga", ReadWholeFile(generated + "guiWindow.tga"))
+        .Add("coloryellow.tga", ReadWholeFile(generated + "colorYellow.tga"))
+        .Add("colorwhiteblue.tga", ReadWholeFile(generated + "colorWhiteBlue.tga"))
+        .Add("fcenturygothic.dds", ReadWholeFile(generated + "fCenturyGothic.dds"))
+        .Add("fcenturygothic.dat", ReadWholeFile(generated + "fCenturyGothic.dat"));
     AddBrokenLayouts();
     MountCursors(CursorsDat());
     m_pCursor = CSingleton<CCursor>::Instance();
@@ -225,16 +237,17 @@ TEST_F(UnitInfoWindowTest, ReadsItsLayoutHiddenAndWithItsCornersForThePanelsSize
 
 TEST_F(UnitInfoWindowTest, OpensAfterThirtyVisibleRestingStepsOnOneCreature) {
   MakeWindow();
+  // Driven as a collector drives it: one fixed step per update of that length.
   PointAt(m_pWolf, 10, 10);
   m_pCursor->SetVisible(false);
-  for (int step = 0; step < 40; ++step) m_pWindow->FixedUpdate();
+  for (int step = 0; step < 40; ++step) m_pWindow->Update(FIXED_STEP_MS);
   EXPECT_EQ(m_pWindow->GetRestCounter(), 0) << "a hidden cursor does not count";
   m_pCursor->SetVisible(true);
-  for (int step = 0; step < 20; ++step) m_pWindow->FixedUpdate();
+  for (int step = 0; step < 20; ++step) m_pWindow->Update(FIXED_STEP_MS);
   PointAt(m_pOther, 10, 10);
-  for (int step = 0; step < 29; ++step) m_pWindow->FixedUpdate();
+  for (int step = 0; step < 29; ++step) m_pWindow->Update(FIXED_STEP_MS);
   EXPECT_FALSE(m_pWindow->IsShown()) << "the count starts again on another creature";
-  m_pWindow->FixedUpdate();
+  m_pWindow->Update(FIXED_STEP_MS);
   ASSERT_TRUE(m_pWindow->IsShown());
   EXPECT_TRUE(m_pWindow->IsVisible());
   EXPECT_TRUE(TextsVisible(true));
@@ -350,11 +363,27 @@ TEST_F(UnitInfoWindowTest, ALayoutOfMoreTextsThanTheTextBuffersHoldIsRefusedClea
   EXPECT_EQ(m_pWindow->GetTexts().size(), 6u);
 }
 
+TEST_F(UnitInfoWindowTest, TheDemoLayoutShowsAUnitsNameAndBattleParameters) {
+  CSingleton<CReadInterfaceDat>::Instance()->Read("demo.dat");
+  MakeWindow();
+  EXPECT_EQ(m_pWindow->GetDelay(), 30);
+  Open(m_pWolf, 10, 10);
+  EXPECT_EQ(m_pWindow->GetNameText()->GetText(), "Wolf");
+  std::string values;
+  for (const auto& value : m_pWindow->GetValueKeys()) values += value.m_sKey + "=" + value.m_pValue->GetText() + " ";
+  EXPECT_EQ(values, "health=12 damage=3 speed=4 ");
+  EXPECT_EQ(m_pWindow->GetPortrait()->GetDeviceViewport().Width, 60u);
+  EXPECT_EQ(m_pWindow->GetHealthBar()->GetFullWidth(), 56.0f);
+}
+
 TEST_F(UnitInfoWindowTest, ThePortraitDrawsInItsRectangleAndGivesTheFullScreenBack) {
   MakeWindow();
   Open(m_pWolf, 10, 10);  // the panel at (212, 152); the portrait at (222, 162), 40 x 50
   CCamera* camera = CRenderObject::s_pCamera;
   const D3DXMATRIX view = camera->GetView();
+  // Half the health: the bar (40 x 4 at (222, 216)) shows the left half of its picture.
+  m_pWindow->GetHealthBar()->SetFraction(0.5f);
+  m_pWindow->GetHealthBar()->UpdateNow();
 
   BeginFrame();
   m_pWindow->Render();
@@ -373,6 +402,9 @@ TEST_F(UnitInfoWindowTest, ThePortraitDrawsInItsRectangleAndGivesTheFullScreenBa
   // The model fills the rectangle's width: nothing of it spills onto the panel beside it.
   EXPECT_TRUE(RgbNear(pixels.At(216, 187), kInfoPanelColour, 8)) << std::hex << pixels.At(216, 187);
   EXPECT_TRUE(RgbNear(pixels.At(100, 100), kCursorClear, 8)) << std::hex << pixels.At(100, 100);
+  EXPECT_TRUE(RgbNear(pixels.At(224, 217), kInfoBarLeft, 8)) << std::hex << pixels.At(224, 217);
+  EXPECT_TRUE(RgbNear(pixels.At(239, 217), kInfoBarLeft, 8)) << "cut, not squeezed: " << std::hex << pixels.At(239, 217);
+  EXPECT_TRUE(RgbNear(pixels.At(250, 217), kInfoPanelColour, 8)) << std::hex << pixels.At(250, 217);
 
   // A draw that fails gives the viewport and the camera back all the same.
   CInfoFailingEffect failing("standart3d");
