@@ -12,13 +12,14 @@
 //   #text { <text> <x y align colourTexture size font> ... }
 //                                           "<UnitName>" shows the creature's unit name
 //   #inscription { <label> <label's text description> <value's text description> <value> }
-//                                           the label less its last character, lower-cased,
-//                                           is the battle parameter shown as the value
+//                                           the label less its last character names the
+//                                           battle parameter shown (matched in any case)
 //   #unitwindow <x y w h>                   the portrait's rectangle
 //   #images <effect> { <texture x y w h> ... }
 //                                           the first picture is the health bar
-// Offsets are pixels from the panel's top-left corner. A negative or non-finite size,
-// offset or delay is refused (CGameException naming the record), as is a missing record.
+// Offsets are pixels from the panel's top-left corner (negative ones stand out of it). A
+// number that is not finite, a negative size, a delay outside 0 .. MAX_DELAY and a missing
+// record are refused (CGameException naming the record).
 //
 // Nothing in the game creates the panel yet; its owner adds it to a collector of the
 // battle and keeps the pointed creature up to date.
