@@ -3,6 +3,7 @@
 // and vertex input. Uniforms: GLDeviceUniforms.cpp.
 #include <algorithm>
 
+#include "platform/D3D9TextureTransform.h"
 #include "platform/D3DX9Math.h"
 #include "platform/DebugOutput.h"
 #include "platform/GLDevice.h"
@@ -257,6 +258,7 @@ bool GLDevice::ApplyProgram(bool batched) {
       key.tween = state_.renderStates[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING && inputs.position1 && !pretransformed;
       key.tweenNormal = key.tween && inputs.normal && inputs.normal1;
       key.batched = batched && !pretransformed;
+      key.textureTransform0 = !pretransformed && state_.stageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2;
       for (DWORD stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage)
         key.texCoordIndex[stage] = static_cast<BYTE>(std::min<DWORD>(state_.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 8));
       vertex = programs_->Fixed(key.Serialize(), GL_VERTEX_SHADER, [&key] { return FFVertexShaderSource(key); });

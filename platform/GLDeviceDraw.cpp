@@ -97,6 +97,8 @@ bool GLDevice::Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const {
     if (state_.vertexShader != nullptr || state_.renderStates[D3DRS_LIGHTING] != 0 || FogMode() != D3DFOG_NONE)
       return false;
     if (((state_.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) > 4) return false;
+    // The texture matrix is a uniform of the draw, not carried by the batch's vertices.
+    if (state_.stageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS] != D3DTTFF_DISABLE) return false;
   }
   // Pre-transformed vertices need nothing per draw but themselves.
   return CGLDrawBatch::Fits(type, count, stride, BatchCarriesMatrix());

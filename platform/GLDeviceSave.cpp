@@ -231,7 +231,9 @@ void GLDevice::MarkPartDifferences(const GLDeviceState& from, const GLDeviceStat
     case kPartShaders:
       if (from.vertexShader != to.vertexShader || from.pixelShader != to.pixelShader) dirtyProgram_ = true;
       break;
-    case kPartTextureTransforms:  // read from the state at each draw
+    case kPartTextureTransforms:
+      if (!Same(from.textureTransforms[0], to.textureTransforms[0])) stamps_[kGroupTransforms] = NextStamp();
+      break;
     case kPartIndices:            // bound at each indexed draw
     case kPartCount:
       break;

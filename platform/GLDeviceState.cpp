@@ -190,6 +190,8 @@ HRESULT GLDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* mat
     default:
       if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7) {
         state_.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+        // Stage 0's matrix is uploaded with the transforms (d3d_Texture0).
+        if (state == D3DTS_TEXTURE0) stamps_[kGroupTransforms] = NextStamp();
         return D3D_OK;
       }
       return D3DERR_INVALIDCALL;

@@ -64,6 +64,7 @@ void GLDevice::UploadUniforms() {
     UniformMatrix(u[kUWorldView], worldView_);
     UniformMatrix(u[kUViewProj], viewProj_);
     UniformMatrix(u[kUWorldViewProj], worldViewProj_);
+    UniformMatrix(u[kUTexture0], state_.textureTransforms[0]);
     if (u[kUNormalMatrix] >= 0) gl.UniformMatrix3fv(u[kUNormalMatrix], 1, GL_TRUE, normalMatrix_);
     if (u[kUClipPlane] >= 0) {
       // A world point w has clip position c = w * VP, so the world plane n (w . n >= 0) is

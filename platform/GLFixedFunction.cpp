@@ -18,7 +18,7 @@ constexpr const char* kBuiltinNames[kUBuiltinCount] = {
     "d3d_LightSpecular", "d3d_LightAmbient", "d3d_LightPosition", "d3d_LightDirection", "d3d_LightAttenuation",
     "d3d_LightSpot",    "d3d_TextureFactor", "d3d_StageConstant", "d3d_AlphaTest",    "d3d_SpecularEnable",
     "d3d_FogColor",     "d3d_Fog",           "d3d_TweenFactor",   "d3d_VSConstant",
-    "d3d_ClipPlane",
+    "d3d_ClipPlane",    "d3d_Texture0",
 };
 
 constexpr const char* kBatchMatrixNames[4] = {"d3d_BatchMatrix0", "d3d_BatchMatrix1", "d3d_BatchMatrix2",
@@ -94,6 +94,8 @@ uniform vec4 d3d_VSConstant[96];
 // The user clip planes in Direct3D clip space (SetClipPlane's world-space planes taken
 // through the inverse view-projection); GL uses the distances of the enabled ones only.
 uniform vec4 d3d_ClipPlane[2];
+// SetTransform(D3DTS_TEXTURE0): the texture matrix of stage 0 (row vectors, as the others).
+uniform mat4 d3d_Texture0;
 
 // Turns a clip-space position with Direct3D conventions into GL's: the image is stored top
 // row first, pixel centres sit on integer coordinates, and depth may need -1..1.
@@ -278,6 +280,7 @@ std::string FFVertexKey::Serialize() const {
                          (batched << 5) | (tween << 6) | (tweenNormal << 7));
   s += static_cast<char>(texCoordMask);
   for (BYTE index : texCoordIndex) s += static_cast<char>('0' + index);
+  s += textureTransform0 ? 'T' : '-';
   return s;
 }
 
@@ -315,6 +318,9 @@ std::string FFVertexShaderSource(const FFVertexKey& key) {
     else
       s += Line("  vTexCoord%d = vec4(0.0, 0.0, 0.0, 1.0);\n", static_cast<int>(stage));
   }
+  // Two transformed coordinates: (u, v, 1) times the matrix, as Direct3D does for COUNT2.
+  if (key.textureTransform0)
+    s += "  vTexCoord0 = vec4((vec4(vTexCoord0.xy, 1.0, 0.0) * d3d_Texture0).xy, 0.0, 1.0);\n";
   if (key.pretransformed) {
     // x, y are pixels of the target, z is the depth, w holds 1/w.
     s += R"(  vec4 p = iPosition;

@@ -44,6 +44,9 @@ struct FFVertexKey {
   // The transform comes with each vertex (kAttribBatchMatrix); lighting and fog are off and
   // at most four texture sets are read.
   bool batched = false;
+  // D3DTSS_TEXTURETRANSFORMFLAGS of stage 0 is D3DTTFF_COUNT2: its coordinates (u, v, 1)
+  // are multiplied by d3d_Texture0 (the offset sits in the matrix's third row).
+  bool textureTransform0 = false;
   std::string Serialize() const;
 };
 
@@ -123,6 +126,7 @@ enum GLBuiltinUniform : unsigned {
   kUTweenFactor,
   kUVSConstant,
   kUClipPlane,
+  kUTexture0,
   kUBuiltinCount,
 };
 const char* BuiltinUniformName(unsigned uniform);

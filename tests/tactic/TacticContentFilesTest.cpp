@@ -13,6 +13,7 @@
 TEST(TacticContentFiles, EveryParticleDefinitionLoadedByAFixedNameIsAContentFileOfThatName) {
   const std::string names[] = {
       "UnitsAppearance.psp",  // the hero's troops arriving (CTacticAI)
+      "UnitsActive.psp",      // the circles under the active troop (CCircleSelection)
       CStandard::GLOW_FILE,   // the acting troop's banner
       "spRessurection.psp",   // a creature rising again
       "spTeleport2.psp",      // a creature arriving from a teleport

@@ -472,6 +472,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     for (const char* glow : {"glowmove", "glowattack"}) generated.push_back(glow + number + ".tga");
   }
   generated.push_back("iskull.dds");
+  generated.push_back("fireball.tga");  // the fire ball's tile sheet
+  generated.push_back("tacticalfogident.gdl");  // the battle's fog ring (corvanex-modelgen)
   // The defeat screen's pictures (corvanex-guiart).
   for (const char* picture : {"scryouaredead.tga", "scrilsadead.tga", "scrcorindead.tga", "scraldricdead.tga"})
     generated.push_back(picture);

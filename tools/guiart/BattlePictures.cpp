@@ -34,6 +34,32 @@ CCanvas GlowFrame(int frame, std::uint32_t rgb) {
   return canvas;
 }
 
+// The fire ball's sheet: 4 x 4 tiles of 64 pixels, played left to right and top to bottom,
+// a flame that flares up, turns from white-yellow to deep red and fades out.
+CCanvas FireSheet() {
+  constexpr int tiles = 4;
+  constexpr int side = 64;
+  CCanvas canvas(tiles * side, tiles * side, 0);
+  for (int tile = 0; tile < tiles * tiles; ++tile) {
+    const float t = static_cast<float>(tile) / static_cast<float>(tiles * tiles - 1);
+    const float radius = 10.0f + 18.0f * std::sin(t * PI * 0.8f + 0.3f);
+    const float strength = t < 0.2f ? 0.5f + 2.5f * t : 1.0f - 0.85f * (t - 0.2f) / 0.8f;
+    const std::uint32_t core = CCanvas::Mix(0xFFFFF0A0u, 0xFFC02008u, t);
+    const std::uint32_t rim = CCanvas::Mix(0xFFFF8010u, 0xFF400404u, t);
+    const int left = (tile % tiles) * side, top = (tile / tiles) * side;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const float d = std::hypot(x + 0.5f - side / 2.0f, y + 0.5f - side / 2.0f) / radius;
+        const float alpha = d < 1.0f ? strength * (1.0f - d * d) : 0.0f;
+        const std::uint32_t rgb = CCanvas::Mix(core, rim, std::fmin(1.0f, d)) & 0x00FFFFFFu;
+        const auto a = static_cast<std::uint32_t>(std::fmin(1.0f, alpha) * 255.0f + 0.5f);
+        canvas.Set(left + x, top + y, (a << 24) | rgb);
+      }
+    }
+  }
+  return canvas;
+}
+
 // A bone-white skull on a clear ground: the cranium, the jaw, dark eyes and nose, and teeth.
 CCanvas Skull() {
   constexpr std::uint32_t bone = 0xFFF2EEDCu;
@@ -115,6 +141,7 @@ std::vector<ST_GUI_FILE> MakeBattlePictures() {
     }
   }
   files.push_back({"iskull.dds", Skull().Dds()});
+  files.push_back({"fireBall.tga", FireSheet().Tga()});
   // The defeat screen's pictures: the hero's own fall, and the falls of the story's companions
   // (Ilsa the valkyrie, Corin the shield bearer, Aldric the mage).
   files.push_back({"scrYouAreDead.tga", FallenPicture(0xFF200808u, 0xFF802010u, E_FALLEN_SIGN::Helmet).Tga()});

@@ -29,6 +29,8 @@ foreach(_frame 000 001 002 003 004 005 006 007 008 009 010 011)
   endforeach()
 endforeach()
 list(APPEND _guiart_outputs ${_generated_dir}/iskull.dds)
+# The fire ball's tile sheet.
+list(APPEND _guiart_outputs ${_generated_dir}/fireBall.tga)
 # The defeat screen's pictures.
 foreach(_picture scrYouAreDead.tga scrIlsaDead.tga scrCorinDead.tga scrAldricDead.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
                 {"TownContour", CTownModels::TownContour}, {"TownContourCollision", CTownModels::TownContourCollision},
                 {"Smith", CTownFigureModels::Smith}, {"Dog", CTownFigureModels::Dog},
                 {"TownGate", CTownFigureModels::TownGate}, {"Archer", CHeroModels::Archer},
-                {"StandardHero", CStandardModels::Hero}, {"StandardWolves", CStandardModels::Wolves}};
+                {"StandardHero", CStandardModels::Hero}, {"StandardWolves", CStandardModels::Wolves},
+                {"TacticalFogIdent", CStaticModels::TacticalFogIdent}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;

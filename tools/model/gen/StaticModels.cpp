@@ -1,6 +1,8 @@
 #include "tools/model/gen/StaticModels.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "tools/model/gen/Palette.h"
@@ -90,4 +92,24 @@ void CStaticModels::Banner(CGltfDocument& document) {
   cloth.Box({0.35f, 2.6f, 0.025f}, {0.12f, 0.14f, 0.005f}, PAL_DARK);  // the wolf's-head device
   const int banner = Node(document, "BannerPole", {0, 0, 0}, -1, pole);
   Node(document, "BannerCloth", {0, 0, 0}, banner, cloth);
+}
+
+void CStaticModels::TacticalFogIdent(CGltfDocument& document) {
+  constexpr int points = 48;
+  constexpr float twoPi = 6.2831853f;
+  ST_GLTF_PRIMITIVE ring;
+  for (int i = 0; i < points; ++i) {
+    const float a = twoPi * static_cast<float>(i) / static_cast<float>(points);
+    ring.m_Positions.insert(ring.m_Positions.end(), {std::cos(a), 0.0f, std::sin(a)});
+    ring.m_Normals.insert(ring.m_Normals.end(), {0.0f, 1.0f, 0.0f});
+    ring.m_Uv.insert(ring.m_Uv.end(), {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+  }
+  // A fan over the ring, its fronts facing up (counter-clockwise seen from above).
+  for (int i = 1; i + 1 < points; ++i)
+    ring.m_Indices.insert(ring.m_Indices.end(),
+                          {0u, static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(i)});
+  const float white[4] = {1, 1, 1, 1};
+  ring.m_nMaterial = document.AddMaterial("FogRing", white);
+  const int node = document.AddNode("FogRing", std::array<float, 3>{0, 0, 0}.data(), kIdentity);
+  document.SetMesh(node, document.AddMesh("FogRing", {ring}));
 }
