@@ -79,7 +79,9 @@ TEST(FireBallTest, AFixedStepRunsSpeedOverDistanceOver30SubSteps) {
     EXPECT_EQ(ball.GetActiveFrames().size(), c.alive);
     EXPECT_EQ(ball.GetCurrentPoint(), std::min<std::size_t>(2 * c.subSteps, 300));
     // The oldest sprite has aged once every sub-step since it was emitted.
-    if (c.alive != 0) EXPECT_EQ(ball.GetActiveFrames().front()->m_nAge, 2u * c.subSteps);
+    if (c.alive != 0) {
+      EXPECT_EQ(ball.GetActiveFrames().front()->m_nAge, 2u * c.subSteps);
+    }
   }
 }
 
