@@ -51,6 +51,16 @@ int CTacticAI::LuaNameTroop(nScript::TableGet& args) {
   return 1;
 }
 
+int CTacticAI::LuaCalcWD(nScript::TableGet& args) { return PushNumber(CalcWD(static_cast<int>(args[1]))); }
+int CTacticAI::LuaCalcWRD(nScript::TableGet& args) { return PushNumber(CalcWRD(static_cast<int>(args[1]))); }
+int CTacticAI::LuaGetBP(nScript::TableGet& /*args*/) { lua_pushnil(nScript::g_pLuaState); return 1; }
+int CTacticAI::LuaSpellCasted(nScript::TableGet& /*args*/) { return PushBool(false); }
+int CTacticAI::LuaCastCurSpell(nScript::TableGet& /*args*/) { CastPendingSpell(); return 0; }
+int CTacticAI::LuaFactHealth(nScript::TableGet& /*args*/) { return PushNumber(0); }
+int CTacticAI::LuaWillMove(nScript::TableGet& /*args*/) { return PushBool(false); }
+int CTacticAI::LuaIsNotMaxHealth(nScript::TableGet& /*args*/) { return PushBool(false); }
+int CTacticAI::LuaHaveDeadUnits(nScript::TableGet& /*args*/) { return PushNumber(0); }
+
 const ST_LUA_METHOD<CTacticAI>* CTacticAI::LuaMethods() {
   static const ST_LUA_METHOD<CTacticAI> methods[] = {
       {"LifeTroop", &CTacticAI::LuaLifeTroop},     {"IsEnemy", &CTacticAI::LuaIsEnemy},
