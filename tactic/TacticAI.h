@@ -103,6 +103,9 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   static const ST_LUA_METHOD<CTacticAI>* LuaMethods();
 
   static inline STacticAIHooks s_hooks{};
+  // Makes a spell by its script name; null uses the spells manager. A factory may throw
+  // CGameException or answer null for a name it cannot make.
+  static inline nSpell::iSpell* (*s_pfnCreateSpell)(const std::string& name) = nullptr;
 
   // One entry of the turn order.
   struct ST_TURN_ENTRY {
