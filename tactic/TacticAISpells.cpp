@@ -25,10 +25,7 @@
 #include "sound/Sound2D.h"
 #include "sound/UnitSoundManager.h"
 #include "tactic/GexField.h"
-#if __has_include("tactic/SpellsManager.h")
 #include "tactic/SpellsManager.h"
-#define CORVANEX_HAS_SPELLS_MANAGER 1
-#endif
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
@@ -118,9 +115,7 @@ nSpell::iSpell* MakeSpell(const std::string& name) {
     } else if (CTacticAI::s_pfnCreateSpell != nullptr) {
       spell = CTacticAI::s_pfnCreateSpell(name);
     } else {
-#ifdef CORVANEX_HAS_SPELLS_MANAGER
       spell = nSpell::SpellsManager::Instance()->CreateSpell(name);
-#endif
     }
   } catch (const std::exception& error) {
     WriteErrorLog("The spell \"" + name + "\" cannot be made: " + error.what() + "\n");
