@@ -19,6 +19,7 @@
 #include "core/Singleton.h"
 #include "script/VM.h"
 #include "tactic/AroundGex.h"
+#include "tactic/BarrierParser.h"
 #include "tactic/GexField.h"
 #include "tactic/GexOffset.h"
 #include "tactic/MovingTroop.h"
