@@ -1,6 +1,7 @@
 #include "tactic/HermesBoots.h"
 
 #include "script/LOTable.h"
+#include "tactic/TacticTroop.h"
 
 namespace nSpell {
 
@@ -9,10 +10,19 @@ HermesBoots::HermesBoots(const nScript::Table& spellTable, const std::string& na
 
 HermesBoots::~HermesBoots() noexcept(false) = default;
 
-void HermesBoots::StartScript() {}
+void HermesBoots::StartScript() {
+  CTroopSpellSupport::RunScript(GetName());
+  m_pScript = CTroopSpellSupport::SpellEntry(GetName());
+  if (m_pScript->GetType("Delete") != LUA_TFUNCTION) CTroopSpellSupport::Fail(GetName(), "Delete - не функция");
+  CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Begin");
+}
 
-void HermesBoots::MakeFollowers() {}
+void HermesBoots::MakeFollowers() {
+  FollowStandard(CTroopSpellSupport::SubTable(CTroopSpellSupport::SubTable(*m_pScript, "MainObject"), "Main"));
+}
 
-void HermesBoots::CallDelete() {}
+void HermesBoots::CallDelete() {
+  if (m_pScript != nullptr) CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Delete");
+}
 
 }  // namespace nSpell

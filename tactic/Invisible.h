@@ -29,8 +29,12 @@ class Invisible : public TimedTroopSpell {
   void BeforeDelete() override;
   void CallDelete() override;
   bool StepsDown() const override { return false; }
+  void SubscribeTroop() override;
+  void UnsubscribeTroop() override;
 
  private:
+  void OnWipedOut(nEvent::NullInfo& info);
+
   std::unique_ptr<lua::CLOTable> m_pScript;
   bool m_bWeightTaken = false;
 };

@@ -43,14 +43,17 @@ class Regeneration : public iSpell {
   const CTroopSpellSupport& GetSupport() const { return m_support; }
 
  private:
-  void FinishNow();
+  // Ends a step that ran script code: a spell finished meanwhile is deleted now.
+  void EndBusy();
 
   CTacticTroop* m_pTroop = nullptr;
   int m_nTurns = 0;
   nScript::Table m_scriptTable;
   CTroopSpellSupport m_support;
   int m_nType = 0;
-  bool m_bListening = false;
+  // Script code of this spell runs; a Finish meanwhile leaves the deletion to its end.
+  int m_nBusy = 0;
+  bool m_bFinished = false;
 };
 
 }  // namespace nSpell

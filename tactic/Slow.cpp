@@ -1,6 +1,7 @@
 #include "tactic/Slow.h"
 
 #include "script/LOTable.h"
+#include "tactic/TacticTroop.h"
 
 namespace nSpell {
 
@@ -9,12 +10,22 @@ Slow::Slow(const nScript::Table& spellTable, const std::string& name)
 
 Slow::~Slow() noexcept(false) = default;
 
-void Slow::BeforeScript() {}
+// The script learns where the troop's banner stands before it runs.
+void Slow::BeforeScript() { CTroopSpellSupport::RunStandardChunk(*m_pTroop); }
 
-void Slow::StartScript() {}
+void Slow::StartScript() {
+  CTroopSpellSupport::RunScript(GetName());
+  m_pScript = CTroopSpellSupport::SpellEntry(GetName());
+  if (m_pScript->GetType("Delete") != LUA_TFUNCTION) CTroopSpellSupport::Fail(GetName(), "Delete - не функция");
+  CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Begin");
+}
 
-void Slow::MakeFollowers() {}
+void Slow::MakeFollowers() {
+  FollowStandard(CTroopSpellSupport::SubTable(CTroopSpellSupport::SubTable(*m_pScript, "MainObject"), "MainObject"));
+}
 
-void Slow::CallDelete() {}
+void Slow::CallDelete() {
+  if (m_pScript != nullptr) CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Delete");
+}
 
 }  // namespace nSpell

@@ -53,20 +53,25 @@ class TimedTroopSpell : public iSpell {
 
   // The offset (0, 2 x spell count + 11, 0) above the banner, for the troop's spell count.
   D3DXVECTOR3 StandardOffset() const;
+  // Followers for the table's PSMesh and PSDetMesh at StandardOffset above the banner.
+  void FollowStandard(const nScript::Table& meshes);
+  // Around script code that may finish the spell: the deletion waits for the end.
+  void BeginBusy() { ++m_nBusy; }
+  void EndBusy();
 
   CTacticTroop* m_pTroop = nullptr;
   CTroopSpellSupport m_support;
 
  private:
+  // One battle turn less; Finish when none is left.
   void OnBattleTurn(nEvent::NullInfo& info);
-  void OnWipedOut(nEvent::NullInfo& info);
 
   int m_nTurnsAtCast;
   int m_nBattleTurns = 0;
   bool m_bEndsOnWipeOut;
   E_TargetSide m_eSide;
-  bool m_bCast = false;
-  bool m_bFinishing = false;
+  int m_nBusy = 0;
+  bool m_bFinished = false;
 };
 
 }  // namespace nSpell

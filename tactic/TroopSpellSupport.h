@@ -6,14 +6,21 @@
 //
 // A spell owns one CTroopSpellSupport; it holds the followers through counted references and
 // releases them when the spell goes.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/RefPtr.h"
 #include "platform/D3DX9Math.h"
+#include "script/Table.h"
+#include "tactic/Follower.h"
 
 class CRenderObject3D;
 class CTacticTroop;
-class Follower;
+
+namespace lua {
+class CLOTable;
+}
 
 namespace nSpell {
 
@@ -25,6 +32,10 @@ class CTroopSpellSupport {
   static constexpr int DEFAULT_TURNS = 3;
   // The most followers one spell keeps.
   static constexpr int MAX_FOLLOWERS = 16;
+
+  // The troops of the player's side, for spells that only one of them may bear. While unset,
+  // the running battle's hero troops.
+  static inline std::vector<CTacticTroop*> (*s_pfnPlayerTroops)() = nullptr;
 
   CTroopSpellSupport() = default;
   ~CTroopSpellSupport() noexcept(false);
@@ -44,6 +55,25 @@ class CTroopSpellSupport {
   // A turn count from a script's number: truncated toward zero, DEFAULT_TURNS for a value
   // that is no finite number, at most MAX_TURNS.
   static int TurnsFromScript(double value, bool present);
+  static std::vector<CTacticTroop*> PlayerTroops();
+
+  // Script access shared by the spells; every failure names the spell.
+  // Runs the spell's script (name + ".lua").
+  static void RunScript(const std::string& name);
+  // SpellAct[name] after the script ran; throws when it is no table.
+  static nScript::Table SpellActEntry(const std::string& name);
+  // Spell[name] through the older value layer; throws when it is no table.
+  static std::unique_ptr<lua::CLOTable> SpellEntry(const std::string& name);
+  // The handle of table[key] when it is a table, else an empty handle.
+  static nScript::Table SubTable(const nScript::Table& table, const char* key);
+  static nScript::Table SubTable(const nScript::Table& table, int index);
+  static nScript::Table SubTable(lua::CLOTable& table, const char* key);
+  // The live render object at table[key]; null for anything else.
+  static CRenderObject3D* MeshOf(const nScript::Table& table, const char* key);
+  // Calls table:key(); the function must exist.
+  static void CallMethod(lua::CLOTable& table, const std::string& name, const char* key);
+  // Throws "Заклинание <name>: <what>".
+  [[noreturn]] static void Fail(const std::string& name, const std::string& what);
 
   // A follower keeping the object at that offset from the followed one, in the current
   // scene's collector. Null objects, and followers beyond MAX_FOLLOWERS, are left out.
@@ -56,7 +86,7 @@ class CTroopSpellSupport {
   Follower* GetFollower(int index) const;
 
  private:
-  std::vector<Follower*> m_followers;
+  std::vector<CRefPtr<Follower>> m_followers;
 };
 
 }  // namespace nSpell
