@@ -7,6 +7,8 @@
 #include "script/RestoreStack.h"
 #include "script/VM.h"
 #include "tactic/LuaSpell.h"
+#include "tactic/Regeneration.h"
+#include "tactic/Target.h"
 
 namespace nSpell {
 
@@ -17,15 +19,6 @@ iSpell* Make(const nScript::Table& spellTable, const std::string& name) {
   return new T(spellTable, name);
 }
 
-// The lasting troop spells; they are made as Lua spells until their classes are built in.
-iSpell* MakeRegeneration(const nScript::Table& spellTable, const std::string& name) {
-  return new LuaSpell(spellTable, name);
-}
-
-iSpell* MakeTarget(const nScript::Table& spellTable, const std::string& name) {
-  return new LuaSpell(spellTable, name);
-}
-
 // The length of a spell id: "sp", the school letter and two digits.
 constexpr std::size_t ID_LENGTH = 5;
 
@@ -33,8 +26,8 @@ constexpr std::size_t ID_LENGTH = 5;
 
 SpellsManager::SpellsManager() {
   const SpellsManager::Factory lua = &Make<LuaSpell>;
-  const SpellsManager::Factory regeneration = &MakeRegeneration;
-  const SpellsManager::Factory target = &MakeTarget;
+  const SpellsManager::Factory regeneration = &Make<Regeneration>;
+  const SpellsManager::Factory target = &Make<Target>;
   const std::pair<const char*, Factory> table[] = {
       {"spF01", lua},          {"spF04", lua},          {"spF05", regeneration}, {"spF08", lua},
       {"spF09", lua},          {"spF10", lua},          {"spA01", regeneration}, {"spA02", regeneration},

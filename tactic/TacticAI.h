@@ -312,8 +312,6 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   nScript::Table m_teleportTable;
   UpdateRenderList* m_pTeleportEffects = nullptr;
   CEffect* m_pTeleportGlow = nullptr;
-  // Index into the current troop's spell list of the next per-turn step.
-  int m_nNextTroopSpell = 0;
   // Ten spell effects the engine keeps ready; a battle binds none of them.
   CSimpleStack<CSpell> m_spellEffects{10};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,9 @@ TEST_F(LuaSpellTest, PreBeginRunsAtCreationAndPostEndWhenCastDeletesTheSpell) {
 }
 
 TEST_F(LuaSpellTest, GroundPointCarriesTheTerrainHeightWithTwoDecimalsInAnyLocale) {
+  // A value that is no number would make the chunk invalid Lua ("-inf"): it is written as 0.
+  EXPECT_EQ(nSpell::LuaSpell::FormatGroundInfo(std::nanf(""), -INFINITY, 2.0f),
+            "SpellGroundInfo = { x = 0.00, y = 0.00, z = 2.00 };");
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) {
     GTEST_SKIP() << "no German locale";
