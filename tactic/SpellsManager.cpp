@@ -21,6 +21,19 @@ iSpell* Make(const nScript::Table& spellTable, const std::string& name) {
 
 // The length of a spell id: "sp", the school letter and two digits.
 constexpr std::size_t ID_LENGTH = 5;
+// Room for ".lua" within the 128 bytes of an archive entry's name.
+constexpr std::size_t MAX_NAME_LENGTH = 120;
+
+// A spell name is a script name and a Lua key: letters, digits and '_' only, so that a
+// name handed over by a script cannot reach a file outside the scripts.
+bool IsSpellName(const std::string& name) {
+  if (name.empty() || name.size() > MAX_NAME_LENGTH) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -48,7 +61,7 @@ SpellsManager::Factory SpellsManager::FindFactory(const std::string& id) const {
 }
 
 iSpell* SpellsManager::CreateSpell(const std::string& name) {
-  if (name.empty()) THROW_GAME_EXCEPTION("Заклинание без имени");
+  if (!IsSpellName(name)) THROW_GAME_EXCEPTION("Недопустимое имя заклинания: \"" + name + "\"");
   const nScript::Table spellTable = GetSpellTable();
   const Factory factory = name.size() >= ID_LENGTH ? FindFactory(name.substr(0, ID_LENGTH)) : nullptr;
   iSpell* spell = factory != nullptr ? factory(spellTable, name) : new LuaSpell(spellTable, name);

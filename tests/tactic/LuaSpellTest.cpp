@@ -163,7 +163,11 @@ TEST_F(LuaSpellTest, BrokenScriptsAreErrorsNamingTheSpell) {
       EXPECT_NE(error.find(c.name), std::string::npos) << error;
     }
   }
-  // Through the manager too: the caller gets the error, not a half-made spell.
-  EXPECT_THROW(nSpell::SpellsManager::Instance()->CreateSpell("spZ99_NoScript"), CGameException);
+  // Through the manager too: the caller gets the error, not a half-made spell; a name that
+  // is no script name never reaches the file layer.
+  for (const char* name : {"spZ99_NoScript", "", "../spF01_Enemy", "spF01_Enemy.lua", "spF01 Enemy", "sp/F01"}) {
+    EXPECT_THROW(nSpell::SpellsManager::Instance()->CreateSpell(name), CGameException) << name;
+  }
+  EXPECT_THROW(nSpell::SpellsManager::Instance()->CreateSpell(std::string(121, 'a')), CGameException);
   EXPECT_EQ(Eval("Log"), "nil");
 }
