@@ -94,8 +94,9 @@ void Regeneration::Cast() {
   troop.m_evWipedOut.Subscribe(this, &Regeneration::Finish);
 
   const nScript::Table main = CTroopSpellSupport::SubTable(m_scriptTable, "MainObjectTable");
-  const bool present = !main.IsEmpty() && main.GetType("QnTurn") == LUA_TNUMBER;
-  m_nTurns = CTroopSpellSupport::TurnsFromScript(present ? main.GetNumber("QnTurn") : 0.0, present);
+  double turns = 0.0;
+  const bool present = CTroopSpellSupport::NumberField(main, "QnTurn", turns);
+  m_nTurns = CTroopSpellSupport::TurnsFromScript(turns, present);
 
   if (endNow) {
     nEvent::NullInfo info;

@@ -12,15 +12,13 @@
 
 #include "core/RefPtr.h"
 #include "platform/D3DX9Math.h"
+#include "script/LOTable.h"
 #include "script/Table.h"
 #include "tactic/Follower.h"
 
 class CRenderObject3D;
 class CTacticTroop;
 
-namespace lua {
-class CLOTable;
-}
 
 namespace nSpell {
 
@@ -62,16 +60,13 @@ class CTroopSpellSupport {
   static void RunScript(const std::string& name);
   // SpellAct[name] after the script ran; throws when it is no table.
   static nScript::Table SpellActEntry(const std::string& name);
-  // Spell[name] through the older value layer; throws when it is no table.
-  static std::unique_ptr<lua::CLOTable> SpellEntry(const std::string& name);
+  // table[key] as a double when it is a number.
+  static bool NumberField(const nScript::Table& table, const char* key, double& value);
   // The handle of table[key] when it is a table, else an empty handle.
   static nScript::Table SubTable(const nScript::Table& table, const char* key);
   static nScript::Table SubTable(const nScript::Table& table, int index);
-  static nScript::Table SubTable(lua::CLOTable& table, const char* key);
   // The live render object at table[key]; null for anything else.
   static CRenderObject3D* MeshOf(const nScript::Table& table, const char* key);
-  // Calls table:key(); the function must exist.
-  static void CallMethod(lua::CLOTable& table, const std::string& name, const char* key);
   // Throws "Заклинание <name>: <what>".
   [[noreturn]] static void Fail(const std::string& name, const std::string& what);
 
@@ -82,11 +77,24 @@ class CTroopSpellSupport {
   void StepDown();
   // Releases every follower.
   void ReleaseFollowers();
+  // The spell's entry Spell[name] of the global table Spell, through the older value layer:
+  // runs the script (name + ".lua"), takes the entry and checks that Begin and Delete are
+  // functions; each failure throws, naming the spell.
+  void LoadSpellEntry(const std::string& name);
+  bool HasSpellEntry() const { return m_pEntry != nullptr; }
+  // Calls Spell[name]:key() when it is a function.
+  void CallSpellEntry(const char* key);
+  // The handle of Spell[name][key] when it is a table, else an empty handle.
+  nScript::Table SpellEntryTable(const char* key);
+  // Lets the entry go.
+  void ReleaseSpellEntry();
+
   int GetFollowerCount() const { return static_cast<int>(m_followers.size()); }
   Follower* GetFollower(int index) const;
 
  private:
   std::vector<CRefPtr<Follower>> m_followers;
+  std::unique_ptr<lua::CLOTable> m_pEntry;
 };
 
 }  // namespace nSpell
