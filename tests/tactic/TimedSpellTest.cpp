@@ -49,6 +49,9 @@ class TimedSpellTest : public testing::Test {
              TimedScript("Spell", "spX03_Slow", "MainObject = { MainObject = { PSMesh = Mesh5, PSDetMesh = Mesh6 } }",
                          "  Height = CurStandardInfo and CurStandardInfo.height\n")},
             {"spx04_invisible.lua", TimedScript("Spell", "spX04_Invisible", kInvisibleMeshes)},
+            {"spx05_crowd.lua",
+             "local systems = {} for i = 1, 18 do systems[i] = { RendObj = { PSMesh = Mesh1 } } end\n" +
+                 TimedScript("Spell", "spX05_Crowd", "MainObject = { ParSys = systems }")},
         }) {}
 
   static std::vector<ST_TIMED_CASE> Cases() {
@@ -142,6 +145,11 @@ TEST_F(TimedSpellTest, InvisibleTakesItsThousandOnceAndFollowsEachCreature) {
   CTroopSpellTestEnv::NewTurn(3);
   EXPECT_TRUE(troop->m_spells.empty());
   EXPECT_FLOAT_EQ(troop->m_fWeight, 0.0f);
+
+  // A troop larger than placing allows still gets no more than 16 effects.
+  CTacticTroop* crowd = m_Env.Troop(0, 18);
+  nSpell::TimedTroopSpell* many = Cast(new nSpell::Invisible(nScript::Table("Spell"), "spX05_Crowd"), crowd);
+  EXPECT_EQ(many->GetSupport().GetFollowerCount(), nSpell::CTroopSpellSupport::MAX_FOLLOWERS);
 }
 
 TEST_F(TimedSpellTest, AresSwordSplashesOnDefenceAndSlowKnowsTheBanner) {
