@@ -50,6 +50,14 @@ class LastingSpellTest : public testing::Test {
             {"spa04_shootdamage.lua", RegenScript("spA04_ShootDamage", "3", "3")},
             {"spa06_snapgoat.lua", RegenScript("spA06_Snapgoat", "3", "3")},
             {"spf05_none.lua", RegenScript("spF05_None", "2", "3")},
+            {"spf08_huge.lua", RegenScript("spF08_Huge", "1e30", "3")},
+            {"spw02_gone.lua",
+             "SpellAct.spW02_Gone = { Type = 3,\n"
+             "  Begin = function(self) self.MainObjectTable.FinishHeartTable.PSMesh = SpellTestMesh:new() end,\n"
+             "  BeginUnitMain = function(self) local heart = self.MainObjectTable.FinishHeartTable\n"
+             "    heart.PSMesh:delete() heart.PSMesh = nil end,\n"
+             "  Delete = function(self) end,\n"
+             "  MainObjectTable = { QnTurn = 3, FinishHeartTable = {} } }\n"},
             {"spa03_target.lua", kTargetScript},
             {"spw10_nodelete.lua", "SpellAct.spW10_NoDelete = { Type = 3, Begin = function() end }"},
             {"spe02_noentry.lua", "SpellAct.Other = {}"},
@@ -144,6 +152,17 @@ TEST_F(LastingSpellTest, SpellsLeavingDuringTheWalkSkipNone) {
   EXPECT_TRUE(troop->m_spells.empty());
 }
 
+TEST_F(LastingSpellTest, AnEffectTheScriptDeletedIsNoLongerMoved) {
+  CTacticTroop* troop = m_Env.BannerTroop(0, 1);
+  auto* spell = Cast<nSpell::Regeneration>("spW02_Gone", troop);
+  ASSERT_EQ(spell->GetSupport().GetFollowerCount(), 1);  // PSDetMesh is absent
+  Follower* follower = spell->GetSupport().GetFollower(0);
+  EXPECT_NE(follower->GetObject(), nullptr);
+  RunTurnSteps(troop);
+  EXPECT_EQ(follower->GetObject(), nullptr);
+  follower->Update(50.0f);
+}
+
 TEST_F(LastingSpellTest, TurnsFromTheScriptAreBounded) {
   const struct {
     const char* name;
@@ -172,6 +191,7 @@ TEST_F(LastingSpellTest, TargetsFollowTypeSideAndRangedAttack) {
       {"spA02_Enemy", false, false, true},
       {"spW06_AtOnce", true, true, true},
       {"spF05_None", false, false, false},
+      {"spF08_Huge", false, false, false},  // no int: targets nothing
   };
   for (const auto& c : cases) {
     nSpell::Regeneration spell(nScript::Table("Spell"), c.name);
