@@ -26,7 +26,11 @@ class TimedTroopSpell : public iSpell {
 
   // True for a troop of the accepted side, which is then remembered.
   bool CanTargetCreature(CTacticCreature* creature) override;
+  // Joins the remembered troop; from then on the spell deletes itself when it finishes. A
+  // cast without a troop deletes the spell at once; a script that fails (an error naming
+  // the spell) leaves the troop as it was and the spell deleted.
   void Cast() override;
+  // Once only; while the spell's own script code runs the deletion waits for its end.
   void Finish(nEvent::NullInfo& info) override;
   // The followers step down; spells whose effects do not stack keep theirs.
   void OnSpellRemoved() override;

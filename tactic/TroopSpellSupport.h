@@ -1,11 +1,12 @@
 #pragma once
 // The steps that every spell lying on a troop shares: finishing the spell of the same name
 // already on the troop, the "CurStandardInfo" chunk that tells a script where the troop's
-// banner stands, the turn counts read from scripts, and the followers that keep the spell's
-// effect meshes above the banner or over the creatures.
+// banner stands, reading the spell's script tables (every failure names the spell), the turn
+// counts read from scripts, and the followers that keep the spell's effect meshes above the
+// banner or over the creatures.
 //
 // A spell owns one CTroopSpellSupport; it holds the followers through counted references and
-// releases them when the spell goes.
+// the spell's Spell[name] entry, and lets both go when the spell goes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 
 class CRenderObject3D;
 class CTacticTroop;
-
 
 namespace nSpell {
 
@@ -43,7 +43,8 @@ class CTroopSpellSupport {
   // Finishes the spell of that name lying on the troop, if any: it leaves the troop's list
   // and is deleted.
   static void FinishSameName(CTacticTroop& troop, const std::string& name);
-  // The position of the troop's banner and the height of its model (zeros without a banner).
+  // The position of the troop's banner and the height of its model; without a banner, the
+  // troop's position and 0.
   static void GetStandardInfo(const CTacticTroop& troop, D3DXVECTOR3& position, float& height);
   // Runs "CurStandardInfo = { x = .., y = .., z = .., height = .. };" for the troop's banner,
   // two decimals each, whatever the process locale.
@@ -51,11 +52,10 @@ class CTroopSpellSupport {
   // The chunk's text for that position and height.
   static std::string StandardChunk(const D3DXVECTOR3& position, float height);
   // A turn count from a script's number: truncated toward zero, DEFAULT_TURNS for a value
-  // that is no finite number, at most MAX_TURNS.
+  // that is absent or no finite number, between 0 and MAX_TURNS.
   static int TurnsFromScript(double value, bool present);
   static std::vector<CTacticTroop*> PlayerTroops();
 
-  // Script access shared by the spells; every failure names the spell.
   // Runs the spell's script (name + ".lua").
   static void RunScript(const std::string& name);
   // SpellAct[name] after the script ran; throws when it is no table.
