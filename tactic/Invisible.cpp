@@ -9,7 +9,7 @@ Invisible::Invisible(const nScript::Table& spellTable, const std::string& name)
     : TimedTroopSpell(spellTable, name, TURNS, E_OWN_SIDE, false) {}
 
 Invisible::~Invisible() noexcept(false) {
-  if (m_pTroop != nullptr) m_pTroop->m_evWipedOut.RemoveListener(this, &Invisible::OnWipedOut);
+  if (IsJoined()) m_pTroop->m_evWipedOut.RemoveListener(this, &Invisible::OnWipedOut);
 }
 
 void Invisible::BeforeScript() {

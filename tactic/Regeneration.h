@@ -58,6 +58,9 @@ class Regeneration : public iSpell {
   // Script code of this spell runs; a Finish meanwhile leaves the deletion to its end.
   int m_nBusy = 0;
   bool m_bFinished = false;
+  // Set once the spell joined its troop: only then does it listen to the troop. A spell
+  // that was only offered a target may outlive that troop.
+  bool m_bJoined = false;
 };
 
 }  // namespace nSpell

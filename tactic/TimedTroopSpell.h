@@ -36,6 +36,8 @@ class TimedTroopSpell : public iSpell {
   void OnSpellRemoved() override;
 
   CTacticTroop* GetTroop() const { return m_pTroop; }
+  // Whether the spell joined its troop (only then does it listen to the troop).
+  bool IsJoined() const { return m_bJoined; }
   // Battle turns left.
   int GetBattleTurns() const { return m_nBattleTurns; }
   const CTroopSpellSupport& GetSupport() const { return m_support; }
@@ -76,6 +78,7 @@ class TimedTroopSpell : public iSpell {
   E_TargetSide m_eSide;
   int m_nBusy = 0;
   bool m_bFinished = false;
+  bool m_bJoined = false;
 };
 
 }  // namespace nSpell

@@ -206,6 +206,22 @@ TEST_F(LastingSpellTest, TargetsFollowTypeSideAndRangedAttack) {
   EXPECT_EQ(target.GetTroop(), own);
 }
 
+TEST_F(LastingSpellTest, ASpellOnlyOfferedATargetMayOutliveThatTroop) {
+  nSpell::Regeneration regeneration(nScript::Table("Spell"), "spW03_Heal");
+  nSpell::Target target(nScript::Table("Spell"), "spA03_Target");
+  {
+    CTacticTroop troop;
+    m_Env.m_Lua.Run("TroopUnderTest = MakeTroop('Wolf', 1)");
+    nScript::Table table("TroopUnderTest");
+    troop.Init(table, 0, 0);
+    EXPECT_TRUE(regeneration.CanTargetCreature(troop.m_live[0]));
+    EXPECT_TRUE(target.CanTargetCreature(troop.m_live[0]));
+    delete troop.m_live[0];
+    troop.m_live.Clear();
+  }
+  // Deleting the spells now reads nothing of the gone troop.
+}
+
 TEST_F(LastingSpellTest, OnlyOnePlayerTroopBearsTheSnapgoat) {
   CTacticTroop* a = m_Env.BannerTroop(0, 1);
   CTacticTroop* b = m_Env.BannerTroop(0, 1);
