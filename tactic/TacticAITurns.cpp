@@ -149,7 +149,7 @@ void CTacticAI::NextTroop() {
   }
 
   if (!m_pCurrentTroop->m_spells.empty()) {
-    m_nNextTroopSpell = 0;
+    m_pCurrentTroop->StartSpellWalk();
     ApplyTroopSpells();
     return;
   }
@@ -205,11 +205,14 @@ void CTacticAI::KillEnemyArmy() {
 
 bool CTacticAI::ResetTurnState() {
   if (m_bTeleportMode) {
-    if (ViewMovePoint* marks = ViewMovePoint::Instance()) marks->ShowTroopMoves(nullptr);
+    if (ViewMovePoint* marks = ViewMovePoint::Instance()) {
+      marks->ShowTroopMoves(nullptr);
+      marks->SetEffect(nullptr);
+    }
     if (m_pCurrentTroop != nullptr && CTacticTroop::s_pfnShowMoveMarkers != nullptr)
       CTacticTroop::s_pfnShowMoveMarkers(m_pCurrentTroop->m_reachable.begin(),
                                          static_cast<int>(m_pCurrentTroop->m_reachable.GetCount()));
-    m_pTeleportEffects = nullptr;
+    DropTeleportEffects();
     m_bTeleportMode = false;
     if (!m_bTeleportFirstStep && m_pCurrentTroop != nullptr && m_pCurrentTroop == m_pSpellTargetTroop)
       m_pCurrentTroop->UpdateTargets(IsFreeOfEnemies(m_pCurrentTroop), false);
@@ -228,15 +231,14 @@ void CTacticAI::ApplyTroopSpells() {
     NextTroop();
     return;
   }
-  auto& spells = m_pCurrentTroop->m_spells;
-  if (m_nNextTroopSpell < 0 || m_nNextTroopSpell >= static_cast<int>(spells.size())) {
+  // The troop keeps the walk's place, so that spells leaving its list skip no other.
+  nSpell::iSpell* spell = m_pCurrentTroop->NextSpellOfTurn();
+  if (spell == nullptr) {
     HandTurnToSide();
     return;
   }
-  auto it = std::next(spells.begin(), m_nNextTroopSpell);
-  ++m_nNextTroopSpell;
   m_nPhase = TP_TROOP_SPELLS;
-  if (*it != nullptr) (*it)->OnTurn();
+  spell->OnTurn();
 }
 
 void CTacticAI::ForcedAttack() {
