@@ -217,8 +217,8 @@ class CBattleFuzzRun {
     lua_setglobal(L, "M");
     Run("for i = 1, 3 do N[i] = MethodNames(M[i]) end");
     // The target fuzzes nothing when the lists come out short: every creature method, the
-    // engine's five and the level's six that run without a device.
-    Run("assert(#N[1] >= 15 and #N[2] == 5 and #N[3] == 6, #N[1] .. ' ' .. #N[2] .. ' ' .. #N[3])");
+    // engine's fourteen and the level's six that run without a device.
+    Run("assert(#N[1] >= 15 and #N[2] == 14 and #N[3] == 6, #N[1] .. ' ' .. #N[2] .. ' ' .. #N[3])");
   }
 
   ~CBattleFuzzRun() {

@@ -133,8 +133,12 @@ void ExpectCut(const std::vector<bool>& alive, const std::string& cut) {
   ASSERT_EQ(alive.size(), services.size());
   bool before = true;
   for (std::size_t i = 0; i < services.size(); ++i) {
-    if (before) EXPECT_FALSE(alive[i]) << services[i].name << " is still there";
-    if (!before && !services[i].early) EXPECT_TRUE(alive[i]) << services[i].name << " went before";
+    if (before) {
+      EXPECT_FALSE(alive[i]) << services[i].name << " is still there";
+    }
+    if (!before && !services[i].early) {
+      EXPECT_TRUE(alive[i]) << services[i].name << " went before";
+    }
     if (services[i].name == cut) before = false;
   }
 }
