@@ -79,7 +79,7 @@ local function HeroUnit(model, params)
 end
 
 Unit.Warrior = HeroUnit("battleWarrior.skm;1;battleWarrior.ska", {
-  Health = 120, Speed = 3, Damage = 30, Intelligence = 4, AttackMaterial = "Blade", DefenseMaterial = "Armor",
+  Health = 120, Speed = 3, Damage = 30, Intelligence = 6, AttackMaterial = "Blade", DefenseMaterial = "Armor",
 })
 Unit.Mage = HeroUnit("battleMage.skm;1;battleMage.ska", {
   Health = 70, Speed = 3, Damage = 15, Intelligence = 12, AttackMaterial = "Blade", DefenseMaterial = "Flesh",

@@ -16,8 +16,9 @@ GUIScene.SpellBook = {}
 -- it. Escape or "Back" closes the book with no spell. Opened from the world map the book
 -- only lists the spells: they are cast in battle.
 local SCHOOLS = { "Fire", "Water", "Air", "Earth" }
-local BOOK_W, BOOK_H = 520, 440
-local MAX_LINES = 10   -- the spells that fit on the page
+local BOOK_W, BOOK_H = 520, 440   -- smaller on a smaller screen
+local LINE_H = 30                 -- a spell's caption and its line of text
+local MAX_LINES = 10              -- the most spells a page shows
 
 -- A text of the book's data: strings as they are, a rich text (a table of pieces) joined,
 -- anything else empty.
@@ -80,7 +81,10 @@ function GUIScene.SpellBook:Load(args)
   book.SelectedSpell = nil
   local inBattle = args.Scene == "Tactic"
   local intelligence = BookNumber(args.CurIntelligence)
-  local x, y = WorldGui.Window(self, BOOK_W, BOOK_H, "Spell book")
+  local w = math.min(BOOK_W, BookNumber(Config.ScreenWidth) - 16)
+  local h = math.min(BOOK_H, BookNumber(Config.ScreenHeight) - 16)
+  local lines = math.max(1, math.min(MAX_LINES, math.floor((h - 130) / LINE_H)))
+  local x, y = WorldGui.Window(self, w, h, "Spell book")
   local who = type(args.UnitName) == "string" and args.UnitName ~= "" and (args.UnitName .. " - ") or ""
   Text:new(x + 30, y + 70, 16, who .. "Magic: " .. BookNumber(args.Magic) .. "   Intelligence: " .. intelligence,
            WorldGui.FONT, "<", "colorYellow.tga", 1, false)
@@ -90,8 +94,8 @@ function GUIScene.SpellBook:Load(args)
     Text:new(x + 30, y + 110, 16, "No spells learned yet.", WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
   end
   for i, spell in ipairs(spells) do
-    if i > MAX_LINES then break end
-    local line = y + 100 + (i - 1) * 30
+    if i > lines then break end
+    local line = y + 100 + (i - 1) * LINE_H
     local caption = spell.caption .. " (" .. spell.school .. ", " .. spell.cost .. ")"
     local affordable = spell.cost <= intelligence
     if inBattle and affordable then
@@ -107,10 +111,10 @@ function GUIScene.SpellBook:Load(args)
     Text:new(x + 46, line + 14, 12, spell.text, WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
   end
   if not inBattle then
-    Text:new(x + 30, y + BOOK_H - 50, 14, "Spells are cast in battle.", WorldGui.FONT, "<", "colorWhiteBlue.tga", 1,
+    Text:new(x + 30, y + h - 40, 14, "Spells are cast in battle.", WorldGui.FONT, "<", "colorWhiteBlue.tga", 1,
              false)
   end
-  self.back = WorldGui.Link(self, x + 20, y + BOOK_H - 16, "Back", function(self) self.scene:OnOk() end)
+  self.back = WorldGui.Link(self, x + 20, y + h - 16, "Back", function(self) self.scene:OnOk() end)
 end
 
 -- Escape closes the book with no spell.
