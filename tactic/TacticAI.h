@@ -311,8 +311,6 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   nScript::Table m_teleportTable;
   UpdateRenderList* m_pTeleportEffects = nullptr;
   CEffect* m_pTeleportGlow = nullptr;
-  // Index into the current troop's spell list of the next per-turn step.
-  int m_nNextTroopSpell = 0;
 
   // The turn banner, shared for the whole battle.
   std::unique_ptr<CRenderString> m_pBanner;

@@ -149,7 +149,7 @@ void CTacticAI::NextTroop() {
   }
 
   if (!m_pCurrentTroop->m_spells.empty()) {
-    m_nNextTroopSpell = 0;
+    m_pCurrentTroop->StartSpellWalk();
     ApplyTroopSpells();
     return;
   }
@@ -228,15 +228,14 @@ void CTacticAI::ApplyTroopSpells() {
     NextTroop();
     return;
   }
-  auto& spells = m_pCurrentTroop->m_spells;
-  if (m_nNextTroopSpell < 0 || m_nNextTroopSpell >= static_cast<int>(spells.size())) {
+  // The troop keeps the walk's place, so that spells leaving its list skip no other.
+  nSpell::iSpell* spell = m_pCurrentTroop->NextSpellOfTurn();
+  if (spell == nullptr) {
     HandTurnToSide();
     return;
   }
-  auto it = std::next(spells.begin(), m_nNextTroopSpell);
-  ++m_nNextTroopSpell;
   m_nPhase = TP_TROOP_SPELLS;
-  if (*it != nullptr) (*it)->OnTurn();
+  spell->OnTurn();
 }
 
 void CTacticAI::ForcedAttack() {

@@ -262,8 +262,15 @@ void CTacticTroop::AddSpell(nSpell::iSpell* spell) { m_spells.push_back(spell); 
 void CTacticTroop::RemoveSpell(nSpell::iSpell* spell) {
   const auto found = std::find(m_spells.begin(), m_spells.end(), spell);
   if (found == m_spells.end()) return;
+  if (std::distance(m_spells.begin(), found) < m_nNextSpell) --m_nNextSpell;
   for (auto it = std::next(found); it != m_spells.end(); ++it) (*it)->OnSpellRemoved();
   m_spells.erase(found);
+}
+
+nSpell::iSpell* CTacticTroop::NextSpellOfTurn() {
+  if (m_nNextSpell < 0) m_nNextSpell = 0;
+  if (m_nNextSpell >= static_cast<int>(m_spells.size())) return nullptr;
+  return *std::next(m_spells.begin(), m_nNextSpell++);
 }
 
 nSpell::iSpell* CTacticTroop::FindSpell(const std::string& name) const {

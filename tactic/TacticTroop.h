@@ -108,6 +108,12 @@ class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
   nSpell::iSpell* FindSpell(const std::string& name) const;
   // Offers the spells n + 1 drop-down steps, first spell first.
   void DropDownSpell(int n);
+  // The walk over the spells at the start of the troop's turn: StartSpellWalk, then
+  // NextSpellOfTurn until it gives null. A spell that leaves the list meanwhile (finishing
+  // in its own step or in another's) takes the walk's place back with it, so that no spell
+  // is skipped or run twice.
+  void StartSpellWalk() { m_nNextSpell = 0; }
+  nSpell::iSpell* NextSpellOfTurn();
   nScript::Table GetSpellsTable();
 
   // TacticLevel.SpellTargetTroop: the troop described around that creature.
@@ -142,6 +148,8 @@ class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
   CStandard* m_pStandard = nullptr;
   float m_fWeight = 0.0f;
   std::list<nSpell::iSpell*> m_spells;
+  // The position in m_spells of the walk's next spell.
+  int m_nNextSpell = 0;
   bool m_bShot = false;
   nScript::Table m_spellsTable;
   // Whether this troop is in the shared count (Init ran).

@@ -1,0 +1,33 @@
+#pragma once
+// A spell on an enemy troop for three battle turns. Its script defines Spell[name] with Begin,
+// Delete and MainObject.MainObject holding the effect meshes PSMesh and PSDetMesh above the
+// troop's banner; the script learns where the banner stands (CurStandardInfo) before it runs.
+#include <memory>
+#include <string>
+
+#include "tactic/TimedTroopSpell.h"
+
+namespace lua {
+class CLOTable;
+}
+
+namespace nSpell {
+
+class Slow : public TimedTroopSpell {
+ public:
+  static constexpr int TURNS = 3;
+
+  Slow(const nScript::Table& spellTable, const std::string& name);
+  ~Slow() noexcept(false) override;
+
+ protected:
+  void BeforeScript() override;
+  void StartScript() override;
+  void MakeFollowers() override;
+  void CallDelete() override;
+
+ private:
+  std::unique_ptr<lua::CLOTable> m_pScript;
+};
+
+}  // namespace nSpell

@@ -1,0 +1,182 @@
+#include "tactic/TroopSpellSupport.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/GameException.h"
+#include "core/Scene.h"
+#include "render/RenderObject3D.h"
+#include "script/LOLuaFunction.h"
+#include "script/LOTable.h"
+#include "script/RestoreStack.h"
+#include "script/VM.h"
+#include "tactic/Follower.h"
+#include "tactic/Standard.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticHooks.h"
+#include "tactic/TacticLevel.h"
+#include "tactic/TacticTroop.h"
+#include "tactic/iSpell.h"
+
+namespace nSpell {
+
+namespace {
+
+// "%.2f" with a decimal point whatever the C locale; a value that is no finite number is
+// written as 0 so that the chunk stays valid Lua.
+void AppendFixed2(std::string& out, float value) {
+  if (!std::isfinite(value)) value = 0.0f;
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+CTroopSpellSupport::~CTroopSpellSupport() noexcept(false) { ReleaseFollowers(); }
+
+void CTroopSpellSupport::Fail(const std::string& name, const std::string& what) {
+  THROW_GAME_EXCEPTION("Заклинание " + name + ": " + what);
+}
+
+void CTroopSpellSupport::FinishSameName(CTacticTroop& troop, const std::string& name) {
+  if (iSpell* old = troop.FindSpell(name)) {
+    nEvent::NullInfo info;
+    old->Finish(info);  // it leaves the list and is deleted
+  }
+}
+
+void CTroopSpellSupport::GetStandardInfo(const CTacticTroop& troop, D3DXVECTOR3& position, float& height) {
+  position = troop.GetPosition();
+  height = 0.0f;
+  if (troop.m_pStandard != nullptr && CTacticTroop::s_standardHooks.pfnGetInfo != nullptr)
+    CTacticTroop::s_standardHooks.pfnGetInfo(troop.m_pStandard, position, height);
+}
+
+std::string CTroopSpellSupport::StandardChunk(const D3DXVECTOR3& position, float height) {
+  std::string chunk = "CurStandardInfo = { x = ";
+  AppendFixed2(chunk, position.x);
+  chunk += ", y = ";
+  AppendFixed2(chunk, position.y);
+  chunk += ", z = ";
+  AppendFixed2(chunk, position.z);
+  chunk += ", height = ";
+  AppendFixed2(chunk, height);
+  chunk += " };";
+  return chunk;
+}
+
+void CTroopSpellSupport::RunStandardChunk(const CTacticTroop& troop) {
+  D3DXVECTOR3 position;
+  float height = 0.0f;
+  GetStandardInfo(troop, position, height);
+  nScript::VM* vm = nScript::VM::Instance();
+  if (vm == nullptr) return;
+  const nScript::RestoreStack guard;
+  vm->DoString(StandardChunk(position, height).c_str());
+}
+
+int CTroopSpellSupport::TurnsFromScript(double value, bool present) {
+  if (!present || !std::isfinite(value)) return DEFAULT_TURNS;
+  if (value >= MAX_TURNS) return MAX_TURNS;
+  if (value <= 0.0) return 0;
+  return static_cast<int>(value);
+}
+
+std::vector<CTacticTroop*> CTroopSpellSupport::PlayerTroops() {
+  if (s_pfnPlayerTroops != nullptr) return s_pfnPlayerTroops();
+  std::vector<CTacticTroop*> troops;
+  CTacticLevel* level = CTacticLevel::Current();
+  CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;
+  if (ai == nullptr) return troops;
+  for (int i = 0; i < ai->GetHeroTroopCount(); ++i) troops.push_back(&ai->HeroTroop(i));
+  return troops;
+}
+
+void CTroopSpellSupport::RunScript(const std::string& name) {
+  nScript::VM* vm = nScript::VM::Instance();
+  if (vm == nullptr) Fail(name, "нет машины скриптов");
+  const nScript::RestoreStack guard;
+  try {
+    vm->DoFile(name.c_str());
+  } catch (const CGameException& error) {
+    Fail(name, "не удалось загрузить скрипт " + name + ".lua\n" + error);
+  }
+}
+
+nScript::Table CTroopSpellSupport::SpellActEntry(const std::string& name) {
+  bool haveSpellAct = false;
+  {
+    const nScript::RestoreStack guard;
+    lua_getglobal(nScript::g_pLuaState, "SpellAct");
+    haveSpellAct = lua_istable(nScript::g_pLuaState, -1);
+  }
+  if (!haveSpellAct) Fail(name, "нет таблицы SpellAct");
+  const nScript::Table spellAct("SpellAct");
+  if (spellAct.GetType(name.c_str()) != LUA_TTABLE) Fail(name, "нет таблицы SpellAct[" + name + "]");
+  return spellAct.GetTable(name.c_str());
+}
+
+std::unique_ptr<lua::CLOTable> CTroopSpellSupport::SpellEntry(const std::string& name) {
+  lua_State* L = nScript::g_pLuaState;
+  const nScript::RestoreStack guard;
+  lua_getglobal(L, "Spell");
+  if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell");
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, -2);
+  if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell[" + name + "]");
+  // A root of its own: the entry names itself without a parent that could go away first.
+  return std::make_unique<lua::CLOTable>(-1, "Spell." + name);
+}
+
+nScript::Table CTroopSpellSupport::SubTable(const nScript::Table& table, const char* key) {
+  if (table.IsEmpty() || table.GetType(key) != LUA_TTABLE) return {};
+  return table.GetTable(key);
+}
+
+nScript::Table CTroopSpellSupport::SubTable(const nScript::Table& table, int index) {
+  if (table.IsEmpty() || table.GetType(index) != LUA_TTABLE) return {};
+  return table.GetTable(index);
+}
+
+nScript::Table CTroopSpellSupport::SubTable(lua::CLOTable& table, const char* key) {
+  const nScript::RestoreStack guard;
+  table.Push(key);
+  if (!lua_istable(nScript::g_pLuaState, -1)) return {};
+  return nScript::Table(-1);
+}
+
+CRenderObject3D* CTroopSpellSupport::MeshOf(const nScript::Table& table, const char* key) {
+  if (table.IsEmpty() || table.GetType(key) != LUA_TUSERDATA) return nullptr;
+  try {
+    return dynamic_cast<CRenderObject3D*>(table.GetObject<nScript::iScriptable>(key));
+  } catch (const CGameException&) {
+    return nullptr;  // a userdata that is no program object
+  }
+}
+
+void CTroopSpellSupport::CallMethod(lua::CLOTable& table, const std::string& name, const char* key) {
+  if (table.GetType(key) != LUA_TFUNCTION) Fail(name, std::string(key) + " - не функция");
+  const nScript::RestoreStack guard;
+  const std::unique_ptr<lua::CLOLuaFunction> function(table.GetFunction(key));
+  function->CallWithSelf();
+}
+
+void CTroopSpellSupport::Follow(CRenderObject3D* object, CRenderObject3D* followed, const D3DXVECTOR3& offset) {
+  if (object == nullptr || followed == nullptr || GetFollowerCount() >= MAX_FOLLOWERS) return;
+  m_followers.emplace_back(new Follower(object, followed, offset, GetBattleScene()));
+}
+
+void CTroopSpellSupport::StepDown() {
+  for (const CRefPtr<Follower>& follower : m_followers) follower->StepDown();
+}
+
+// A follower leaves its collector when the last count goes.
+void CTroopSpellSupport::ReleaseFollowers() { m_followers.clear(); }
+
+Follower* CTroopSpellSupport::GetFollower(int index) const {
+  if (index < 0 || index >= GetFollowerCount()) return nullptr;
+  return m_followers[static_cast<std::size_t>(index)].Get();
+}
+
+}  // namespace nSpell
