@@ -15,6 +15,7 @@
 #include "render/RenderString.h"
 #include "render/TextManager.h"
 #include "render/UpdateRenderList.h"
+#include "render/Effect.h"
 #include "mesh/ParticleSystem.h"
 #include "script/LuaClass.h"
 #include "script/TableGet.h"
@@ -279,6 +280,14 @@ CTacticAI::~CTacticAI() noexcept(false) {
   m_infoTable = nScript::Table();
   m_teleportTable = nScript::Table();
   m_pUnitInfoScene = nullptr;
+  // The teleport particles belong to the level's render list, which deletes them.
+  m_pTeleportEffects = nullptr;
+  if (m_pTeleportGlow != nullptr) {
+    if (ViewMovePoint* marks = ViewMovePoint::Instance(); marks != nullptr && marks->GetEffect() == m_pTeleportGlow)
+      marks->SetEffect(nullptr);
+    m_pTeleportGlow->Release();
+    m_pTeleportGlow = nullptr;
+  }
 }
 
 void CTacticAI::Push() { CLuaClass<CTacticAI>::Push(this); }

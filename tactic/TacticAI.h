@@ -103,6 +103,9 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   static const ST_LUA_METHOD<CTacticAI>* LuaMethods();
 
   static inline STacticAIHooks s_hooks{};
+  // Makes a spell by its script name; null uses the spells manager. A factory may throw
+  // CGameException or answer null for a name it cannot make.
+  static inline nSpell::iSpell* (*s_pfnCreateSpell)(const std::string& name) = nullptr;
 
   // One entry of the turn order.
   struct ST_TURN_ENTRY {
@@ -180,9 +183,47 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   void EnemyTurn();
   // Walks the current troop toward hero troop p (0-based) as far as it reaches.
   void MoveToTroop(int heroTroop);
-  // The enemy's cast of the spell of that name on a troop. Spell casting is not part of the
-  // engine yet: it casts nothing and answers false, and the troop passes.
+  // The enemy's cast of the spell of that name on a troop (tactic/TacticAISpells.cpp).
+  // False when the spell cannot be made (unknown script, missing SpellAct entry, the
+  // manager throwing or answering null): the error is logged naming the spell and nothing
+  // is cast; the caller makes the troop pass.
   bool CastEnemySpell(const std::string& name, CTacticTroop* target);
+
+  // --- Spell casting (tactic/TacticAISpells.cpp) ---
+  // The spell book returned with GUIScene.SpellBook.SelectedSpell: drops what was aimed and
+  // makes that spell the pending one ("spA05_Teleport" aims in two steps).
+  void CastSelectedSpell();
+  // The Intelligence a cast costs: GetSpellIntelligence(Spell[name].Level), truncated; 0
+  // when the function, the entry or a finite answer is missing.
+  int GetSpellIntelligence(nSpell::iSpell* spell);
+  // The hover while a spell is pending: on a creature (also a banner's bearer), and on the
+  // ground (hit: the ray met the ground at the engine's ground point and target cell).
+  void SpellHoverCreature(CTacticCreature* creature);
+  void SpellHoverGround(bool hit);
+  // A left click with click action 4 while a spell is pending: the cast, or a teleport
+  // step. True when the click was used.
+  bool SpellClick();
+  // The ordinary cast on the hovered creature or the ground (the click cast and the Lua
+  // method CastCurSpell). Does nothing without a pending spell. The spell is forgotten
+  // right after its Cast: it deletes itself or belongs to its troop from then on.
+  void CastPendingSpell();
+  // The teleport's two steps: the troop to move (the hovered creature's), its destination
+  // (the target cell). The first does nothing without a hovered creature.
+  void TeleportFirstStep();
+  void TeleportSecondStep();
+  // Every creature of the troop pays the spell's Intelligence cost.
+  void PayIntelligence(CTacticTroop* troop, int cost);
+  // The teleport effects leave the level's render list and are deleted.
+  void DropTeleportEffects();
+
+  // --- Weights of an attack for the enemy's choice (tactic/TacticAIWeights.cpp) ---
+  // Whether the attacker's melee (or shot) on the target's first creature kills every live
+  // creature of the target.
+  bool KillsWholeTroop(CTacticTroop* attacker, CTacticTroop* target, bool melee);
+  // The weight of a melee (CalcWD) or a shot (CalcWRD) of the current troop on troop i
+  // (global, 1-based); 0 for an index outside 1 .. total troop count.
+  float CalcWD(int index1);
+  float CalcWRD(int index1);
 
   // --- The player's turn (tactic/TacticAIInput.cpp) ---
   void ProcessPlayerInput();
@@ -198,6 +239,15 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   int LuaIsHeroTroop(nScript::TableGet& args);
   int LuaQnLive(nScript::TableGet& args);
   int LuaNameTroop(nScript::TableGet& args);
+  int LuaCalcWD(nScript::TableGet& args);
+  int LuaCalcWRD(nScript::TableGet& args);
+  int LuaGetBP(nScript::TableGet& args);
+  int LuaSpellCasted(nScript::TableGet& args);
+  int LuaCastCurSpell(nScript::TableGet& args);
+  int LuaFactHealth(nScript::TableGet& args);
+  int LuaWillMove(nScript::TableGet& args);
+  int LuaIsNotMaxHealth(nScript::TableGet& args);
+  int LuaHaveDeadUnits(nScript::TableGet& args);
 
   // --- Helpers kept with the class ---
   static bool AreCreaturesAdjacent(const CTacticCreature* a, const CTacticCreature* b);

@@ -148,4 +148,3 @@ void CTacticAI::MoveToTroop(int heroTroop) {
   AutoCameraTo(m_pCurrentTroop, nullptr, false);
 }
 
-bool CTacticAI::CastEnemySpell(const std::string& /*name*/, CTacticTroop* /*target*/) { return false; }

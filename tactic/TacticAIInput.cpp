@@ -3,9 +3,8 @@
 // cursor (a creature, a banner or a cell), sets the cursor picture, previews the damage of
 // the attack a click would start and fills the unit info screen.
 //
-// The spell cases (a pending spell aimed at a creature or a cell, the teleport) belong to the
-// spell casting code; until it joins, their branch points below show the inactive spell
-// cursor and leave the click action at nothing, so that no stale action fires.
+// The spell cases (a pending spell aimed at a creature or a cell, the teleport) are the spell
+// casting code's (tactic/TacticAISpells.cpp): the hover and the click hand over to it.
 #include <string>
 
 #include "core/Config.h"
@@ -81,12 +80,6 @@ void SetHoverTroop(CTacticAI& ai, CTacticTroop* troop) {
   if (ai.m_pHoverTroop != nullptr && ai.m_pHoverTroop != troop) ai.m_pHoverTroop->HideHealthBars();
   ai.m_pHoverTroop = troop;
   if (troop != nullptr) troop->UpdateAliveFlags();
-}
-
-// A spell is aimed: its cases belong to the spell casting code (see the file's comment).
-void PendingSpellHover(CTacticAI& ai) {
-  ShowPicture(ai, CTacticAI::CP_CAST_SPELL_INACTIVE);
-  ai.m_nClickAction = CTacticAI::CA_NOTHING;
 }
 
 // The current troop shoots at an enemy rather than strikes: it can shoot, no enemy stands
@@ -221,7 +214,7 @@ void EnemyRules(CTacticAI& ai, CTacticCreature* creature, int action) {
 
 void CreatureRules(CTacticAI& ai, CTacticCreature* creature) {
   if (ai.m_bSpellPending) {
-    PendingSpellHover(ai);
+    ai.SpellHoverCreature(creature);
     return;
   }
   if (creature->GetTroop() == nullptr || creature->GetTroop()->GetSide() != 1) {
@@ -244,14 +237,7 @@ void HoverStandard(CTacticAI& ai, CStandard* standard) {
   }
   CTacticTroop* troop = creature->GetTroop();
   if (ai.m_bSpellPending) {
-    if (ai.m_pPendingSpell != nullptr && ai.m_pPendingSpell->CanTargetCreature(creature)) {
-      ShowPicture(ai, CTacticAI::CP_CAST_SPELL);
-      ai.m_nClickAction = CTacticAI::CA_ATTACK;
-      troop->MakeInfoTable(creature);
-      ai.m_pPendingSpell->SetHealthBar();
-    } else {
-      PendingSpellHover(ai);
-    }
+    ai.SpellHoverCreature(creature);
   } else if (troop->GetSide() == 1) {
     EnemyRules(ai, creature, CTacticAI::CA_ATTACK_STANDARD);
   } else {
@@ -293,7 +279,8 @@ bool ClickStep(CTacticAI& ai) {
         return true;
       case CTacticAI::CA_ATTACK:
         if (ai.m_bSpellPending) {
-          // The cast or the teleport step belongs to the spell casting code; the click goes on.
+          // The cast or a teleport step; a click that aims at nothing goes on.
+          if (ai.SpellClick()) return true;
           continue;
         }
         AttackHovered(ai);
@@ -374,7 +361,11 @@ void HoverStep(CTacticAI& ai) {
   }
   if (!hit) {
     if (!somethingUnder) ai.RestartBlink();
-    ShowPicture(ai, ai.m_bSpellPending ? CTacticAI::CP_CAST_SPELL_INACTIVE : CTacticAI::CP_DEFAULT);
+    if (ai.m_bSpellPending) {
+      ai.SpellHoverGround(false);
+      return;
+    }
+    ShowPicture(ai, CTacticAI::CP_DEFAULT);
     ai.m_nClickAction = CTacticAI::CA_NOTHING;
     return;
   }
@@ -386,7 +377,7 @@ void HoverStep(CTacticAI& ai) {
   CTacticCreature* occupant = inside ? ai.m_pField->GetCell(cell).pOccupant : nullptr;
   if (!inside || occupant == nullptr || ai.m_bTeleportMode) {
     if (ai.m_bSpellPending) {
-      PendingSpellHover(ai);
+      ai.SpellHoverGround(true);
       return;
     }
     const CTacticTroop* troop = ai.m_pCurrentTroop;

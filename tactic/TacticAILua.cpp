@@ -6,6 +6,8 @@
 #include "script/LuaClass.h"
 #include "script/TableGet.h"
 #include "tactic/TacticAI.h"
+#include "tactic/TacticCreature.h"
+#include "tactic/TacticTroop.h"
 
 namespace {
 
@@ -51,11 +53,88 @@ int CTacticAI::LuaNameTroop(nScript::TableGet& args) {
   return 1;
 }
 
+int CTacticAI::LuaCalcWD(nScript::TableGet& args) { return PushNumber(CalcWD(static_cast<int>(args[1]))); }
+
+int CTacticAI::LuaCalcWRD(nScript::TableGet& args) { return PushNumber(CalcWRD(static_cast<int>(args[1]))); }
+
+int CTacticAI::LuaGetBP(nScript::TableGet& args) {
+  // The first creature's own table (not a copy); a troop without live creatures answers
+  // with its first dead one's.
+  CTacticTroop* troop = TroopByGlobalIndex(static_cast<int>(args[1]));
+  CTacticCreature* first = nullptr;
+  if (troop != nullptr) first = !troop->m_live.IsEmpty() ? troop->m_live[0] : (troop->m_dead.empty() ? nullptr : troop->m_dead.front());
+  if (first == nullptr || first->GetBattleParams().IsEmpty()) {
+    lua_pushnil(nScript::g_pLuaState);
+    return 1;
+  }
+  first->GetBattleParams().PushValue();
+  return 1;
+}
+
+int CTacticAI::LuaSpellCasted(nScript::TableGet& args) {
+  const CTacticTroop* troop = TroopByGlobalIndex(static_cast<int>(args[1]));
+  const int slot = args.ReadIndex(2);
+  if (troop == nullptr || slot == 0 || lua_type(nScript::g_pLuaState, slot) != LUA_TSTRING) return PushBool(false);
+  return PushBool(troop->FindSpell(lua_tostring(nScript::g_pLuaState, slot)) != nullptr);
+}
+
+int CTacticAI::LuaCastCurSpell(nScript::TableGet& /*args*/) {
+  CastPendingSpell();
+  return 0;
+}
+
+int CTacticAI::LuaFactHealth(nScript::TableGet& args) {
+  const CTacticTroop* troop = TroopByGlobalIndex(static_cast<int>(args[1]));
+  if (troop == nullptr) return PushNumber(0);
+  const std::size_t live = static_cast<std::size_t>(troop->CountLive());
+  double sum = 0.0;
+  for (std::size_t k = 0; k < live && k < troop->m_live.GetCount(); ++k) sum += troop->m_live[k]->GetLiveHealth();
+  return PushNumber(sum);
+}
+
+int CTacticAI::LuaWillMove(nScript::TableGet& args) {
+  const CTacticTroop* troop = TroopByGlobalIndex(static_cast<int>(args[1]));
+  if (troop == nullptr) return PushBool(false);
+  for (const ST_TURN_ENTRY& entry : m_turnOrder)
+    if (entry.troop == troop) return PushBool(entry.state == TS_NOT_ACTED);
+  return PushBool(false);
+}
+
+int CTacticAI::LuaIsNotMaxHealth(nScript::TableGet& /*args*/) {
+  for (int i = 0; i < m_nEnemyTroops; ++i) {
+    const CTacticTroop& troop = EnemyTroop(i);
+    const std::size_t live = static_cast<std::size_t>(troop.CountLive());
+    for (std::size_t k = 0; k < live && k < troop.m_live.GetCount(); ++k) {
+      const CTacticCreature* creature = troop.m_live[k];
+      if (creature->GetLiveHealth() < creature->GetMaxHealth()) return PushBool(true);
+    }
+  }
+  return PushBool(false);
+}
+
+int CTacticAI::LuaHaveDeadUnits(nScript::TableGet& args) {
+  const CTacticTroop* troop = TroopByGlobalIndex(static_cast<int>(args[1]));
+  return PushNumber(troop != nullptr ? troop->CountDead() : 0);
+}
+
 const ST_LUA_METHOD<CTacticAI>* CTacticAI::LuaMethods() {
+  // The order of the class's method table.
   static const ST_LUA_METHOD<CTacticAI> methods[] = {
-      {"LifeTroop", &CTacticAI::LuaLifeTroop},     {"IsEnemy", &CTacticAI::LuaIsEnemy},
-      {"IsHeroTroop", &CTacticAI::LuaIsHeroTroop}, {"QnLive", &CTacticAI::LuaQnLive},
-      {"NameTroop", &CTacticAI::LuaNameTroop},     {nullptr, nullptr},
+      {"LifeTroop", &CTacticAI::LuaLifeTroop},
+      {"CalcWD", &CTacticAI::LuaCalcWD},
+      {"CalcWRD", &CTacticAI::LuaCalcWRD},
+      {"GetBP", &CTacticAI::LuaGetBP},
+      {"IsEnemy", &CTacticAI::LuaIsEnemy},
+      {"IsHeroTroop", &CTacticAI::LuaIsHeroTroop},
+      {"QnLive", &CTacticAI::LuaQnLive},
+      {"SpellCasted", &CTacticAI::LuaSpellCasted},
+      {"CastCurSpell", &CTacticAI::LuaCastCurSpell},
+      {"FactHealth", &CTacticAI::LuaFactHealth},
+      {"WillMove", &CTacticAI::LuaWillMove},
+      {"IsNotMaxHealth", &CTacticAI::LuaIsNotMaxHealth},
+      {"HaveDeadUnits", &CTacticAI::LuaHaveDeadUnits},
+      {"NameTroop", &CTacticAI::LuaNameTroop},
+      {nullptr, nullptr},
   };
   return methods;
 }

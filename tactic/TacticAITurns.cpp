@@ -205,11 +205,14 @@ void CTacticAI::KillEnemyArmy() {
 
 bool CTacticAI::ResetTurnState() {
   if (m_bTeleportMode) {
-    if (ViewMovePoint* marks = ViewMovePoint::Instance()) marks->ShowTroopMoves(nullptr);
+    if (ViewMovePoint* marks = ViewMovePoint::Instance()) {
+      marks->ShowTroopMoves(nullptr);
+      marks->SetEffect(nullptr);
+    }
     if (m_pCurrentTroop != nullptr && CTacticTroop::s_pfnShowMoveMarkers != nullptr)
       CTacticTroop::s_pfnShowMoveMarkers(m_pCurrentTroop->m_reachable.begin(),
                                          static_cast<int>(m_pCurrentTroop->m_reachable.GetCount()));
-    m_pTeleportEffects = nullptr;
+    DropTeleportEffects();
     m_bTeleportMode = false;
     if (!m_bTeleportFirstStep && m_pCurrentTroop != nullptr && m_pCurrentTroop == m_pSpellTargetTroop)
       m_pCurrentTroop->UpdateTargets(IsFreeOfEnemies(m_pCurrentTroop), false);

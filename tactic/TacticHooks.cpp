@@ -27,6 +27,13 @@ CTacticAI* CurrentAI() {
   return level != nullptr ? level->GetTacticAI() : nullptr;
 }
 
+// --- Spells ---
+
+// The spell book returned with a spell: the turn engine aims it.
+void CastSelectedSpell(CTacticAI* ai) {
+  if (ai != nullptr) ai->CastSelectedSpell();
+}
+
 // --- The world level ---
 
 iTacticLevel* GetTacticLevel() { return CSingleton<CTacticLevel>::Instance(); }
@@ -140,6 +147,7 @@ void InstallTacticHooks() {
   CTacticTroop::s_pfnHideMoveMarkers = &HideMoves;
   CTacticAI::s_hooks = MakeAIHooks();
   CameraInterpolator::s_pfnGetMovingTroopCell = &GetMovingTroopCellPosition;
+  CTacticLevel::s_pfnCastSelectedSpell = &CastSelectedSpell;
 }
 
 void RemoveTacticHooks() {
@@ -148,6 +156,7 @@ void RemoveTacticHooks() {
   if (CTacticTroop::s_pfnShowMoveMarkers == &ShowMoves) CTacticTroop::s_pfnShowMoveMarkers = nullptr;
   if (CTacticTroop::s_pfnHideMoveMarkers == &HideMoves) CTacticTroop::s_pfnHideMoveMarkers = nullptr;
   if (CTacticAI::s_hooks.pfnDefeat == &Defeat) CTacticAI::s_hooks = STacticAIHooks{};
+  if (CTacticLevel::s_pfnCastSelectedSpell == &CastSelectedSpell) CTacticLevel::s_pfnCastSelectedSpell = nullptr;
   if (CameraInterpolator::s_pfnGetMovingTroopCell == &GetMovingTroopCellPosition)
     CameraInterpolator::s_pfnGetMovingTroopCell = nullptr;
   g_pBattleScene = nullptr;
