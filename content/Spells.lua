@@ -62,12 +62,12 @@ function SpellFx.Burst(file, x, y, z)
 end
 
 -- The two glowing rings a lasting spell hangs over its troop's banner (PSMesh, PSDetMesh):
--- particle meshes on the small ring model "spRing.gdl", started and shown. The battle keeps
+-- particle meshes on the small ring model "spRing" (spRing.gdl), started and shown. The battle keeps
 -- them above the banner. Answers the two, or nils where none can be made.
 function SpellFx.Rings(psp, detailPsp)
   if type(ParticleSystemMesh) ~= "table" or type(ParticleSystemMesh.new) ~= "function" then return nil, nil end
-  local ring = ParticleSystemMesh:new("spRing.gdl", "Default", psp, false, true)
-  local detail = ParticleSystemMesh:new("spRing.gdl", "Default", detailPsp, false, true)
+  local ring = ParticleSystemMesh:new("spRing", "Default", psp, false, true)
+  local detail = ParticleSystemMesh:new("spRing", "Default", detailPsp, false, true)
   ring:Start()
   detail:Start()
   return ring, detail

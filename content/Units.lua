@@ -153,6 +153,12 @@ Unit.Shaman = {
     RangeAttackObjectPSP = "",
   },
 }
+-- The shaman's figure among its pack's figures on the world map (the sets of armys.lua's
+-- wolf): it walks, stands watching an approaching hero, and falls.
+local shamanWorld = "heroMage.skm;1;heroMage.ska"
+Unit.Shaman.Animation.MoveWorld = { {shamanWorld, 61, 61, 91, 91, 1} }
+Unit.Shaman.Animation.Stop = { {shamanWorld, 0, 10, 50, 60, 1} }
+Unit.Shaman.Animation.Death = { {shamanWorld, 225, 270, 1} }
 
 -- The numbers that rise over a struck creature: font, size, colour of a blow and of a
 -- killing blow, rise in pixels per second, life in seconds, and OffsetHeight, how far above
