@@ -10,7 +10,7 @@ AresSword::AresSword(const nScript::Table& spellTable, const std::string& name)
     : TimedTroopSpell(spellTable, name, TURNS, E_OWN_SIDE, true) {}
 
 AresSword::~AresSword() noexcept(false) {
-  if (m_pTroop != nullptr) m_pTroop->m_evDefense.RemoveListener(this, &AresSword::Splash);
+  if (IsJoined()) m_pTroop->m_evDefense.RemoveListener(this, &AresSword::Splash);
 }
 
 void AresSword::StartScript() {

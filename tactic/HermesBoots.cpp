@@ -1,6 +1,5 @@
 #include "tactic/HermesBoots.h"
 
-#include "script/LOTable.h"
 #include "tactic/TacticTroop.h"
 
 namespace nSpell {
@@ -11,18 +10,14 @@ HermesBoots::HermesBoots(const nScript::Table& spellTable, const std::string& na
 HermesBoots::~HermesBoots() noexcept(false) = default;
 
 void HermesBoots::StartScript() {
-  CTroopSpellSupport::RunScript(GetName());
-  m_pScript = CTroopSpellSupport::SpellEntry(GetName());
-  if (m_pScript->GetType("Delete") != LUA_TFUNCTION) CTroopSpellSupport::Fail(GetName(), "Delete - не функция");
-  CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Begin");
+  m_support.LoadSpellEntry(GetName());
+  m_support.CallSpellEntry("Begin");
 }
 
 void HermesBoots::MakeFollowers() {
-  FollowStandard(CTroopSpellSupport::SubTable(CTroopSpellSupport::SubTable(*m_pScript, "MainObject"), "Main"));
+  FollowStandard(CTroopSpellSupport::SubTable(m_support.SpellEntryTable("MainObject"), "Main"));
 }
 
-void HermesBoots::CallDelete() {
-  if (m_pScript != nullptr) CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Delete");
-}
+void HermesBoots::CallDelete() { m_support.CallSpellEntry("Delete"); }
 
 }  // namespace nSpell

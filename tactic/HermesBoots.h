@@ -2,14 +2,9 @@
 // A spell on an own troop for three battle turns. Its script defines Spell[name] with Begin,
 // Delete and MainObject.Main holding the effect meshes PSMesh and PSDetMesh above the
 // troop's banner.
-#include <memory>
 #include <string>
 
 #include "tactic/TimedTroopSpell.h"
-
-namespace lua {
-class CLOTable;
-}
 
 namespace nSpell {
 
@@ -25,8 +20,6 @@ class HermesBoots : public TimedTroopSpell {
   void MakeFollowers() override;
   void CallDelete() override;
 
- private:
-  std::unique_ptr<lua::CLOTable> m_pScript;
 };
 
 }  // namespace nSpell

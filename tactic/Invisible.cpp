@@ -1,6 +1,5 @@
 #include "tactic/Invisible.h"
 
-#include "script/LOTable.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
 
@@ -10,7 +9,7 @@ Invisible::Invisible(const nScript::Table& spellTable, const std::string& name)
     : TimedTroopSpell(spellTable, name, TURNS, E_OWN_SIDE, false) {}
 
 Invisible::~Invisible() noexcept(false) {
-  if (m_pTroop != nullptr) m_pTroop->m_evWipedOut.RemoveListener(this, &Invisible::OnWipedOut);
+  if (IsJoined()) m_pTroop->m_evWipedOut.RemoveListener(this, &Invisible::OnWipedOut);
 }
 
 void Invisible::BeforeScript() {
@@ -26,15 +25,13 @@ void Invisible::BeforeDelete() {
 }
 
 void Invisible::StartScript() {
-  CTroopSpellSupport::RunScript(GetName());
-  m_pScript = CTroopSpellSupport::SpellEntry(GetName());
-  if (m_pScript->GetType("Delete") != LUA_TFUNCTION) CTroopSpellSupport::Fail(GetName(), "Delete - не функция");
-  CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Begin");
+  m_support.LoadSpellEntry(GetName());
+  m_support.CallSpellEntry("Begin");
 }
 
 void Invisible::MakeFollowers() {
   const nScript::Table systems =
-      CTroopSpellSupport::SubTable(CTroopSpellSupport::SubTable(*m_pScript, "MainObject"), "ParSys");
+      CTroopSpellSupport::SubTable(m_support.SpellEntryTable("MainObject"), "ParSys");
   const int count = static_cast<int>(m_pTroop->m_live.GetCount());
   for (int i = 0; i < count && i < CTroopSpellSupport::MAX_FOLLOWERS; ++i) {
     CTacticCreature* creature = m_pTroop->m_live[static_cast<std::size_t>(i)];
@@ -52,8 +49,6 @@ void Invisible::UnsubscribeTroop() { m_pTroop->m_evWipedOut.RemoveListener(this,
 
 void Invisible::OnWipedOut(nEvent::NullInfo& /*info*/) { m_bWeightTaken = false; }
 
-void Invisible::CallDelete() {
-  if (m_pScript != nullptr) CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Delete");
-}
+void Invisible::CallDelete() { m_support.CallSpellEntry("Delete"); }
 
 }  // namespace nSpell

@@ -3,14 +3,9 @@
 // by 1000 while it lasts. Its script defines Spell[name] with Begin, Delete and
 // MainObject.ParSys, whose i-th entry's RendObj.PSMesh follows the troop's i-th creature (at
 // most 16). The spell outlasts the troop's wipe-out and its effects do not stack.
-#include <memory>
 #include <string>
 
 #include "tactic/TimedTroopSpell.h"
-
-namespace lua {
-class CLOTable;
-}
 
 namespace nSpell {
 
@@ -35,7 +30,6 @@ class Invisible : public TimedTroopSpell {
  private:
   void OnWipedOut(nEvent::NullInfo& info);
 
-  std::unique_ptr<lua::CLOTable> m_pScript;
   bool m_bWeightTaken = false;
 };
 

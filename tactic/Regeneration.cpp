@@ -30,7 +30,7 @@ Regeneration::Regeneration(const nScript::Table& spellTable, const std::string& 
 }
 
 Regeneration::~Regeneration() noexcept(false) {
-  if (m_pTroop != nullptr) m_pTroop->m_evWipedOut.RemoveListener(this, &Regeneration::Finish);
+  if (m_bJoined) m_pTroop->m_evWipedOut.RemoveListener(this, &Regeneration::Finish);
 }
 
 bool Regeneration::CanTargetCreature(CTacticCreature* creature) {
@@ -64,6 +64,7 @@ void Regeneration::Cast() {
       if (other != nullptr && other != &troop) CTroopSpellSupport::FinishSameName(*other, GetName());
   }
   troop.AddSpell(this);
+  m_bJoined = true;
   ++m_nBusy;
 
   CTroopSpellSupport::RunStandardChunk(troop);
@@ -94,8 +95,9 @@ void Regeneration::Cast() {
   troop.m_evWipedOut.Subscribe(this, &Regeneration::Finish);
 
   const nScript::Table main = CTroopSpellSupport::SubTable(m_scriptTable, "MainObjectTable");
-  const bool present = !main.IsEmpty() && main.GetType("QnTurn") == LUA_TNUMBER;
-  m_nTurns = CTroopSpellSupport::TurnsFromScript(present ? main.GetNumber("QnTurn") : 0.0, present);
+  double turns = 0.0;
+  const bool present = CTroopSpellSupport::NumberField(main, "QnTurn", turns);
+  m_nTurns = CTroopSpellSupport::TurnsFromScript(turns, present);
 
   if (endNow) {
     nEvent::NullInfo info;
@@ -109,7 +111,7 @@ void Regeneration::Finish(nEvent::NullInfo& /*info*/) {
   m_bFinished = true;
   ++m_nBusy;
   if (m_scriptTable.IsFunction("Delete")) m_scriptTable.GetFunction("Delete").Call(0);
-  if (m_pTroop != nullptr) {
+  if (m_bJoined) {
     m_pTroop->m_evWipedOut.RemoveListener(this, &Regeneration::Finish);
     m_pTroop->RemoveSpell(this);
   }

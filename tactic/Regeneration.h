@@ -22,19 +22,23 @@ class Regeneration : public iSpell {
   static constexpr int TYPE_ANY = 5;
 
   // Runs the spell's script (name + ".lua") and reads Type from SpellAct[name]; a missing
-  // script or table throws, naming the spell.
+  // script or table, or a Begin or Delete that is no function, throws, naming the spell.
   Regeneration(const nScript::Table& spellTable, const std::string& name);
   ~Regeneration() noexcept(false) override;
 
   // Remembers the creature's troop, also when the answer is false.
   bool CanTargetCreature(CTacticCreature* creature) override;
+  // Joins the remembered troop; from then on the spell deletes itself when it finishes. A
+  // cast without a troop deletes the spell at once.
   void Cast() override;
-  // Calls the script's Delete, leaves the troop and deletes the spell.
+  // Calls the script's Delete, leaves the troop and deletes the spell; once only. While the
+  // spell's own script code runs (Begin, BeginUnitMain) the deletion waits for its end.
   void Finish(nEvent::NullInfo& info) override;
   void OnSpellRemoved() override;
   int GetTurns() override { return m_nTurns; }
   bool DropTurn() override;
   int GetCastValue() override;
+  // Throws, naming the spell, when BeginUnitMain is no function.
   void OnTurn() override;
   nScript::Table* GetScriptTable() override { return &m_scriptTable; }
 
@@ -54,6 +58,9 @@ class Regeneration : public iSpell {
   // Script code of this spell runs; a Finish meanwhile leaves the deletion to its end.
   int m_nBusy = 0;
   bool m_bFinished = false;
+  // Set once the spell joined its troop: only then does it listen to the troop. A spell
+  // that was only offered a target may outlive that troop.
+  bool m_bJoined = false;
 };
 
 }  // namespace nSpell

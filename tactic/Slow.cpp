@@ -1,6 +1,5 @@
 #include "tactic/Slow.h"
 
-#include "script/LOTable.h"
 #include "tactic/TacticTroop.h"
 
 namespace nSpell {
@@ -14,18 +13,14 @@ Slow::~Slow() noexcept(false) = default;
 void Slow::BeforeScript() { CTroopSpellSupport::RunStandardChunk(*m_pTroop); }
 
 void Slow::StartScript() {
-  CTroopSpellSupport::RunScript(GetName());
-  m_pScript = CTroopSpellSupport::SpellEntry(GetName());
-  if (m_pScript->GetType("Delete") != LUA_TFUNCTION) CTroopSpellSupport::Fail(GetName(), "Delete - не функция");
-  CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Begin");
+  m_support.LoadSpellEntry(GetName());
+  m_support.CallSpellEntry("Begin");
 }
 
 void Slow::MakeFollowers() {
-  FollowStandard(CTroopSpellSupport::SubTable(CTroopSpellSupport::SubTable(*m_pScript, "MainObject"), "MainObject"));
+  FollowStandard(CTroopSpellSupport::SubTable(m_support.SpellEntryTable("MainObject"), "MainObject"));
 }
 
-void Slow::CallDelete() {
-  if (m_pScript != nullptr) CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Delete");
-}
+void Slow::CallDelete() { m_support.CallSpellEntry("Delete"); }
 
 }  // namespace nSpell

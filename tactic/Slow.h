@@ -2,14 +2,9 @@
 // A spell on an enemy troop for three battle turns. Its script defines Spell[name] with Begin,
 // Delete and MainObject.MainObject holding the effect meshes PSMesh and PSDetMesh above the
 // troop's banner; the script learns where the banner stands (CurStandardInfo) before it runs.
-#include <memory>
 #include <string>
 
 #include "tactic/TimedTroopSpell.h"
-
-namespace lua {
-class CLOTable;
-}
 
 namespace nSpell {
 
@@ -26,8 +21,6 @@ class Slow : public TimedTroopSpell {
   void MakeFollowers() override;
   void CallDelete() override;
 
- private:
-  std::unique_ptr<lua::CLOTable> m_pScript;
 };
 
 }  // namespace nSpell

@@ -7,6 +7,8 @@
 #include "script/RestoreStack.h"
 #include "script/VM.h"
 #include "tactic/LuaSpell.h"
+#include "tactic/Regeneration.h"
+#include "tactic/Target.h"
 
 namespace nSpell {
 
@@ -17,24 +19,28 @@ iSpell* Make(const nScript::Table& spellTable, const std::string& name) {
   return new T(spellTable, name);
 }
 
-// The lasting troop spells; they are made as Lua spells until their classes are built in.
-iSpell* MakeRegeneration(const nScript::Table& spellTable, const std::string& name) {
-  return new LuaSpell(spellTable, name);
-}
-
-iSpell* MakeTarget(const nScript::Table& spellTable, const std::string& name) {
-  return new LuaSpell(spellTable, name);
-}
-
 // The length of a spell id: "sp", the school letter and two digits.
 constexpr std::size_t ID_LENGTH = 5;
+// Room for ".lua" within the 128 bytes of an archive entry's name.
+constexpr std::size_t MAX_NAME_LENGTH = 120;
+
+// A spell name is a script name and a Lua key: letters, digits and '_' only, so that a
+// name handed over by a script cannot reach a file outside the scripts.
+bool IsSpellName(const std::string& name) {
+  if (name.empty() || name.size() > MAX_NAME_LENGTH) return false;
+  for (const char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 SpellsManager::SpellsManager() {
   const SpellsManager::Factory lua = &Make<LuaSpell>;
-  const SpellsManager::Factory regeneration = &MakeRegeneration;
-  const SpellsManager::Factory target = &MakeTarget;
+  const SpellsManager::Factory regeneration = &Make<Regeneration>;
+  const SpellsManager::Factory target = &Make<Target>;
   const std::pair<const char*, Factory> table[] = {
       {"spF01", lua},          {"spF04", lua},          {"spF05", regeneration}, {"spF08", lua},
       {"spF09", lua},          {"spF10", lua},          {"spA01", regeneration}, {"spA02", regeneration},
@@ -55,7 +61,7 @@ SpellsManager::Factory SpellsManager::FindFactory(const std::string& id) const {
 }
 
 iSpell* SpellsManager::CreateSpell(const std::string& name) {
-  if (name.empty()) THROW_GAME_EXCEPTION("Заклинание без имени");
+  if (!IsSpellName(name)) THROW_GAME_EXCEPTION("Недопустимое имя заклинания: \"" + name + "\"");
   const nScript::Table spellTable = GetSpellTable();
   const Factory factory = name.size() >= ID_LENGTH ? FindFactory(name.substr(0, ID_LENGTH)) : nullptr;
   iSpell* spell = factory != nullptr ? factory(spellTable, name) : new LuaSpell(spellTable, name);

@@ -8,8 +8,9 @@
 // lacks (a shorter name too) makes a LuaSpell.
 //
 // Errors: CreateSpell throws CGameException naming the spell when its script cannot make it
-// (no script, no SpellAct entry, no Begin function, no Spell table); the caller drops the
-// spell (the turn engine lets an enemy troop pass).
+// (no script, no SpellAct entry, no Begin function, no Spell table) or when the name is no
+// script name (letters, digits and '_', at most 120 characters); the caller drops the spell
+// (the turn engine lets an enemy troop pass).
 #include <map>
 #include <string>
 

@@ -28,6 +28,7 @@
 #include "script/Table.h"
 #include "script/iScriptable.h"
 #include "tactic/AroundGex.h"
+#include "tactic/Spell.h"
 #include "tactic/TacticTroop.h"
 
 class CCamera;
@@ -361,6 +362,8 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   nScript::Table m_teleportTable;
   UpdateRenderList* m_pTeleportEffects = nullptr;
   CEffect* m_pTeleportGlow = nullptr;
+  // Ten spell effects the engine keeps ready; a battle binds none of them.
+  CSimpleStack<CSpell> m_spellEffects{10};
 
   // The turn banner, shared for the whole battle.
   std::unique_ptr<CRenderString> m_pBanner;

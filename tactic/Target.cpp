@@ -1,6 +1,5 @@
 #include "tactic/Target.h"
 
-#include "script/LOTable.h"
 #include "tactic/TacticTroop.h"
 
 namespace nSpell {
@@ -23,18 +22,14 @@ void Target::BeforeDelete() {
 }
 
 void Target::StartScript() {
-  CTroopSpellSupport::RunScript(GetName());
-  m_pScript = CTroopSpellSupport::SpellEntry(GetName());
-  if (m_pScript->GetType("Delete") != LUA_TFUNCTION) CTroopSpellSupport::Fail(GetName(), "Delete - не функция");
-  CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Begin");
+  m_support.LoadSpellEntry(GetName());
+  m_support.CallSpellEntry("Begin");
 }
 
 void Target::MakeFollowers() {
-  FollowStandard(CTroopSpellSupport::SubTable(CTroopSpellSupport::SubTable(*m_pScript, "MainObject"), "Finish"));
+  FollowStandard(CTroopSpellSupport::SubTable(m_support.SpellEntryTable("MainObject"), "Finish"));
 }
 
-void Target::CallDelete() {
-  if (m_pScript != nullptr) CTroopSpellSupport::CallMethod(*m_pScript, GetName(), "Delete");
-}
+void Target::CallDelete() { m_support.CallSpellEntry("Delete"); }
 
 }  // namespace nSpell

@@ -2,14 +2,9 @@
 // A spell that marks a troop for three battle turns: the troop's evaluation weight grows by
 // 100 while it lasts. Its script defines Spell[name] with Begin, Delete and MainObject, whose
 // Finish table holds the effect meshes PSMesh and PSDetMesh shown above the troop's banner.
-#include <memory>
 #include <string>
 
 #include "tactic/TimedTroopSpell.h"
-
-namespace lua {
-class CLOTable;
-}
 
 namespace nSpell {
 
@@ -29,7 +24,6 @@ class Target : public TimedTroopSpell {
   void CallDelete() override;
 
  private:
-  std::unique_ptr<lua::CLOTable> m_pScript;
   bool m_bWeightGiven = false;
 };
 

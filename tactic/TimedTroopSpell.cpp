@@ -13,7 +13,8 @@ TimedTroopSpell::TimedTroopSpell(const nScript::Table& spellTable, const std::st
 
 TimedTroopSpell::~TimedTroopSpell() noexcept(false) {
   g_evNewTurn.RemoveListener(this, &TimedTroopSpell::OnBattleTurn);
-  if (m_pTroop != nullptr) m_pTroop->m_evWipedOut.RemoveListener(this, &TimedTroopSpell::Finish);
+  // A spell only offered a target may outlive that troop: it never listened to it.
+  if (m_bJoined) m_pTroop->m_evWipedOut.RemoveListener(this, &TimedTroopSpell::Finish);
 }
 
 bool TimedTroopSpell::CanTargetCreature(CTacticCreature* creature) {
@@ -34,6 +35,7 @@ void TimedTroopSpell::Cast() {
   CTacticTroop& troop = *m_pTroop;
   CTroopSpellSupport::FinishSameName(troop, GetName());
   troop.AddSpell(this);
+  m_bJoined = true;
   ++m_nBusy;
   m_nBattleTurns = m_nTurnsAtCast;
   try {
@@ -65,7 +67,7 @@ void TimedTroopSpell::Finish(nEvent::NullInfo& /*info*/) {
   ++m_nBusy;
   BeforeDelete();
   CallDelete();
-  if (m_pTroop != nullptr) {
+  if (m_bJoined) {
     m_pTroop->m_evWipedOut.RemoveListener(this, &TimedTroopSpell::Finish);
     UnsubscribeTroop();
     m_pTroop->RemoveSpell(this);

@@ -26,12 +26,18 @@ class TimedTroopSpell : public iSpell {
 
   // True for a troop of the accepted side, which is then remembered.
   bool CanTargetCreature(CTacticCreature* creature) override;
+  // Joins the remembered troop; from then on the spell deletes itself when it finishes. A
+  // cast without a troop deletes the spell at once; a script that fails (an error naming
+  // the spell) leaves the troop as it was and the spell deleted.
   void Cast() override;
+  // Once only; while the spell's own script code runs the deletion waits for its end.
   void Finish(nEvent::NullInfo& info) override;
   // The followers step down; spells whose effects do not stack keep theirs.
   void OnSpellRemoved() override;
 
   CTacticTroop* GetTroop() const { return m_pTroop; }
+  // Whether the spell joined its troop (only then does it listen to the troop).
+  bool IsJoined() const { return m_bJoined; }
   // Battle turns left.
   int GetBattleTurns() const { return m_nBattleTurns; }
   const CTroopSpellSupport& GetSupport() const { return m_support; }
@@ -72,6 +78,7 @@ class TimedTroopSpell : public iSpell {
   E_TargetSide m_eSide;
   int m_nBusy = 0;
   bool m_bFinished = false;
+  bool m_bJoined = false;
 };
 
 }  // namespace nSpell

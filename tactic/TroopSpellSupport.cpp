@@ -31,9 +31,25 @@ void AppendFixed2(std::string& out, float value) {
   out.append(buffer, result.ptr);
 }
 
+// The older value layer works on its own state pointer, which is set only while it is used:
+// it is the script machine's state for as long as this scope lasts.
+class CValueLayerScope {
+ public:
+  CValueLayerScope() : m_pSaved(lua::g_pLuaState) { lua::g_pLuaState = nScript::g_pLuaState; }
+  ~CValueLayerScope() { lua::g_pLuaState = m_pSaved; }
+  CValueLayerScope(const CValueLayerScope&) = delete;
+  CValueLayerScope& operator=(const CValueLayerScope&) = delete;
+
+ private:
+  lua_State* m_pSaved;
+};
+
 }  // namespace
 
-CTroopSpellSupport::~CTroopSpellSupport() noexcept(false) { ReleaseFollowers(); }
+CTroopSpellSupport::~CTroopSpellSupport() noexcept(false) {
+  ReleaseFollowers();
+  ReleaseSpellEntry();
+}
 
 void CTroopSpellSupport::Fail(const std::string& name, const std::string& what) {
   THROW_GAME_EXCEPTION("Заклинание " + name + ": " + what);
@@ -117,16 +133,58 @@ nScript::Table CTroopSpellSupport::SpellActEntry(const std::string& name) {
   return spellAct.GetTable(name.c_str());
 }
 
-std::unique_ptr<lua::CLOTable> CTroopSpellSupport::SpellEntry(const std::string& name) {
+void CTroopSpellSupport::LoadSpellEntry(const std::string& name) {
+  RunScript(name);
   lua_State* L = nScript::g_pLuaState;
+  const CValueLayerScope scope;
+  {
+    const nScript::RestoreStack guard;
+    lua_getglobal(L, "Spell");
+    if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell");
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell[" + name + "]");
+    // A root of its own: the entry names itself without a parent that could go away first.
+    m_pEntry = std::make_unique<lua::CLOTable>(-1, "Spell." + name);
+  }
+  for (const char* key : {"Begin", "Delete"})
+    if (m_pEntry->GetType(key) != LUA_TFUNCTION) Fail(name, std::string(key) + " - не функция");
+}
+
+void CTroopSpellSupport::CallSpellEntry(const char* key) {
+  if (m_pEntry == nullptr) return;
+  const CValueLayerScope scope;
+  if (m_pEntry->GetType(key) != LUA_TFUNCTION) return;
   const nScript::RestoreStack guard;
-  lua_getglobal(L, "Spell");
-  if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell");
-  lua_pushlstring(L, name.data(), name.size());
-  lua_rawget(L, -2);
-  if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell[" + name + "]");
-  // A root of its own: the entry names itself without a parent that could go away first.
-  return std::make_unique<lua::CLOTable>(-1, "Spell." + name);
+  const std::unique_ptr<lua::CLOLuaFunction> function(m_pEntry->GetFunction(key));
+  function->CallWithSelf();
+}
+
+nScript::Table CTroopSpellSupport::SpellEntryTable(const char* key) {
+  if (m_pEntry == nullptr) return {};
+  const CValueLayerScope scope;
+  const nScript::RestoreStack guard;
+  m_pEntry->Push(key);
+  if (!lua_istable(nScript::g_pLuaState, -1)) return {};
+  return nScript::Table(-1);
+}
+
+void CTroopSpellSupport::ReleaseSpellEntry() {
+  if (m_pEntry == nullptr) return;
+  const CValueLayerScope scope;
+  m_pEntry.reset();
+}
+
+bool CTroopSpellSupport::NumberField(const nScript::Table& table, const char* key, double& value) {
+  if (table.IsEmpty()) return false;
+  const nScript::RestoreStack guard;
+  table.PushValue();
+  if (!lua_istable(nScript::g_pLuaState, -1)) return false;
+  lua_pushstring(nScript::g_pLuaState, key);
+  lua_rawget(nScript::g_pLuaState, -2);
+  if (lua_type(nScript::g_pLuaState, -1) != LUA_TNUMBER) return false;
+  value = lua_tonumber(nScript::g_pLuaState, -1);
+  return true;
 }
 
 nScript::Table CTroopSpellSupport::SubTable(const nScript::Table& table, const char* key) {
@@ -139,13 +197,6 @@ nScript::Table CTroopSpellSupport::SubTable(const nScript::Table& table, int ind
   return table.GetTable(index);
 }
 
-nScript::Table CTroopSpellSupport::SubTable(lua::CLOTable& table, const char* key) {
-  const nScript::RestoreStack guard;
-  table.Push(key);
-  if (!lua_istable(nScript::g_pLuaState, -1)) return {};
-  return nScript::Table(-1);
-}
-
 CRenderObject3D* CTroopSpellSupport::MeshOf(const nScript::Table& table, const char* key) {
   if (table.IsEmpty() || table.GetType(key) != LUA_TUSERDATA) return nullptr;
   try {
@@ -153,13 +204,6 @@ CRenderObject3D* CTroopSpellSupport::MeshOf(const nScript::Table& table, const c
   } catch (const CGameException&) {
     return nullptr;  // a userdata that is no program object
   }
-}
-
-void CTroopSpellSupport::CallMethod(lua::CLOTable& table, const std::string& name, const char* key) {
-  if (table.GetType(key) != LUA_TFUNCTION) Fail(name, std::string(key) + " - не функция");
-  const nScript::RestoreStack guard;
-  const std::unique_ptr<lua::CLOLuaFunction> function(table.GetFunction(key));
-  function->CallWithSelf();
 }
 
 void CTroopSpellSupport::Follow(CRenderObject3D* object, CRenderObject3D* followed, const D3DXVECTOR3& offset) {

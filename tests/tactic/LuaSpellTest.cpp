@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,9 @@ TEST_F(LuaSpellTest, PreBeginRunsAtCreationAndPostEndWhenCastDeletesTheSpell) {
 }
 
 TEST_F(LuaSpellTest, GroundPointCarriesTheTerrainHeightWithTwoDecimalsInAnyLocale) {
+  // A value that is no number would make the chunk invalid Lua ("-inf"): it is written as 0.
+  EXPECT_EQ(nSpell::LuaSpell::FormatGroundInfo(std::nanf(""), -INFINITY, 2.0f),
+            "SpellGroundInfo = { x = 0.00, y = 0.00, z = 2.00 };");
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr) {
     GTEST_SKIP() << "no German locale";
@@ -159,7 +163,11 @@ TEST_F(LuaSpellTest, BrokenScriptsAreErrorsNamingTheSpell) {
       EXPECT_NE(error.find(c.name), std::string::npos) << error;
     }
   }
-  // Through the manager too: the caller gets the error, not a half-made spell.
-  EXPECT_THROW(nSpell::SpellsManager::Instance()->CreateSpell("spZ99_NoScript"), CGameException);
+  // Through the manager too: the caller gets the error, not a half-made spell; a name that
+  // is no script name never reaches the file layer.
+  for (const char* name : {"spZ99_NoScript", "", "../spF01_Enemy", "spF01_Enemy.lua", "spF01 Enemy", "sp/F01"}) {
+    EXPECT_THROW(nSpell::SpellsManager::Instance()->CreateSpell(name), CGameException) << name;
+  }
+  EXPECT_THROW(nSpell::SpellsManager::Instance()->CreateSpell(std::string(121, 'a')), CGameException);
   EXPECT_EQ(Eval("Log"), "nil");
 }

@@ -11,6 +11,8 @@
 #include "script/iScriptable.h"
 #include "tactic/Follower.h"
 #include "tactic/LuaSpell.h"
+#include "tactic/Regeneration.h"
+#include "tactic/Target.h"
 #include "tactic/Spell.h"
 #include "tactic/SpellsManager.h"
 #include "tests/script/ScriptTestEnv.h"
@@ -55,9 +57,13 @@ TEST_F(SpellFrameworkTest, IdTableKnowsTwentyFiveIdsAndUnknownNamesMakeLuaSpells
   EXPECT_NE(Manager().FindFactory("spF01"), Manager().FindFactory("spF05"));
   EXPECT_EQ(Manager().FindFactory("spZ99"), nullptr);
 
-  // Unknown ids, names shorter than an id and known Lua ids all make a Lua spell.
+  // Unknown ids, names shorter than an id and known Lua ids all make a Lua spell; the
+  // lasting ids make their own classes.
   const char* const names[] = {"spZ99_Unknown", "spX", "spF01_Fireball"};
   const CScriptArchive archive({
+      {"spa01_heal.lua",
+       "SpellAct = { spA01_Heal = { Type = 3, Begin = function() end, BeginUnitMain = function() end,"
+       " Delete = function() end } }"},
       {"spz99_unknown.lua", "SpellAct = { spZ99_Unknown = { Type = 1, Begin = function() end } }"},
       {"spx.lua", "SpellAct = { spX = { Type = 1, Begin = function() end } }"},
       {"spf01_fireball.lua", "SpellAct = { spF01_Fireball = { Type = 1, Begin = function() end } }"},
@@ -68,6 +74,10 @@ TEST_F(SpellFrameworkTest, IdTableKnowsTwentyFiveIdsAndUnknownNamesMakeLuaSpells
     EXPECT_NE(dynamic_cast<nSpell::LuaSpell*>(spell.get()), nullptr) << name;
     EXPECT_EQ(spell->m_sName, name);
   }
+  std::unique_ptr<nSpell::iSpell> heal(Manager().CreateSpell("spA01_Heal"));
+  EXPECT_NE(dynamic_cast<nSpell::Regeneration*>(heal.get()), nullptr);
+  std::unique_ptr<nSpell::iSpell> target(Manager().CreateSpell("spA03_Target"));
+  EXPECT_NE(dynamic_cast<nSpell::Target*>(target.get()), nullptr);
   EXPECT_THROW(Manager().CreateSpell(""), CGameException);
 }
 

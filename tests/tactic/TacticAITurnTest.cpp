@@ -8,9 +8,33 @@
 #include <vector>
 
 #include "tactic/TacticAI.h"
+#include "tactic/iSpell.h"
 #include "tests/tactic/TacticAITestEnv.h"
 
 namespace {
+
+// A spell whose turn step counts its runs and, when asked, finishes: it leaves its troop's
+// list and deletes itself inside the step.
+class CStepSpell : public nSpell::iSpell {
+ public:
+  CStepSpell(CTacticTroop* troop, bool leaves, int* runs)
+      : iSpell("Step", nScript::Table()), m_pTroop(troop), m_bLeaves(leaves), m_pRuns(runs) {}
+  void Cast() override {}
+  void Finish(nEvent::NullInfo& /*info*/) override {
+    m_pTroop->RemoveSpell(this);
+    delete this;
+  }
+  void OnTurn() override {
+    ++*m_pRuns;
+    nEvent::NullInfo info;
+    if (m_bLeaves) Finish(info);
+  }
+
+ private:
+  CTacticTroop* m_pTroop;
+  bool m_bLeaves;
+  int* m_pRuns;
+};
 
 std::string Troop(int creatures, const std::string& overrides = "nil") {
   return "MakeTroop('Wolf', " + std::to_string(creatures) + ", " + overrides + ")";
@@ -206,6 +230,21 @@ TEST_F(TacticAITurnTest, PhaseStepsFollowTheGraph) {
     EXPECT_EQ(ai.GetPhase(), c.after);
     EXPECT_EQ(Current(), c.current);
   }
+}
+
+TEST_F(TacticAITurnTest, ASpellFinishingInItsTurnStepSkipsNoOther) {
+  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3)}, {One(4.0f, 0, 6)});
+  CTacticTroop* troop = ai.GetCurrentTroop();
+  int runs[3] = {0, 0, 0};
+  troop->AddSpell(new CStepSpell(troop, true, &runs[0]));
+  troop->AddSpell(new CStepSpell(troop, true, &runs[1]));
+  troop->AddSpell(new CStepSpell(troop, false, &runs[2]));
+  troop->StartSpellWalk();
+  ai.m_nPhase = TP_TROOP_SPELLS;
+  for (int i = 0; i < 4; ++i) ai.Update(40.0f);
+  EXPECT_EQ(std::vector<int>(runs, runs + 3), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(troop->m_spells.size(), 1u);
+  EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN);
 }
 
 TEST_F(TacticAITurnTest, PlayersPhaseCallsTheScreensUpdate) {
