@@ -304,9 +304,11 @@ void CTacticAI::TeleportFirstStep() {
       auto* system = new NParticleSystem::CParticleSystem(std::string(), nullptr, false);
       try {
         system->LoadFromFile("spTeleport1.psp");
-      } catch (...) {
+      } catch (const std::exception& error) {
+        // The glow is decoration: without its file the teleport goes on without it.
         delete system;
-        throw;
+        WriteErrorLog(std::string("The teleport particles cannot be loaded: ") + error.what() + "\n");
+        break;
       }
       system->Start(0, 0.0f);
       system->SetUpdateDistanceSq(kEffectUpdateDistanceSq);

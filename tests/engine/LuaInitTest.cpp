@@ -142,8 +142,10 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Row<NSound::MusicManager>("MusicManager",
                                 {{"SetState", "SetVolume", "GetVolume", "SetNumFramesForFade", "Update"}}, 5),
       Row<NSound::UnitSoundManager>("UnitSoundManager", {{"SetVolume", "GetVolume", "PlayVolumeMusic"}}, 3),
-      Row<CTacticAI>("GUISceneClass", {{"LifeTroop", "IsEnemy", "IsHeroTroop", "QnLive", "NameTroop"}},
-                     5),  // the turn engine (the other nine methods come with the spells)
+      Row<CTacticAI>("GUISceneClass",
+                     {{"LifeTroop", "CalcWD", "CalcWRD", "GetBP", "IsEnemy", "IsHeroTroop", "QnLive", "SpellCasted",
+                       "CastCurSpell", "FactHealth", "WillMove", "IsNotMaxHealth", "HaveDeadUnits", "NameTroop"}},
+                     14),  // the turn engine
       Row<EnemyArmy>("EnemyArmy",
                      {{"AddUnit", "DelUnit", "SetPos", "SetRadius", "Disable", "Enable", "SetAgressive"}}, 7),
   };

@@ -65,3 +65,43 @@ TEST(TacticAIContent, EnemyTurnShootsWithABowElseStrikesTheWeakestLivingHeroTroo
   };
   for (const auto& c : cases) EXPECT_EQ(lua.Eval(c.call), c.answer) << c.call;
 }
+
+TEST(TacticAIContent, EnemyTurnCastsItsSpellThenWeighsTargets) {
+  CScriptEnv lua;
+  lua.Run(ContentFile("tacticAI.lua").c_str());
+  // A stand-in engine with the weights: troops 1 and 2 are the hero's, 3 is the acting troop.
+  lua.Run("Spell = { spF01_FireStrike = { Level = 2 } } "
+          "function GetSpellIntelligence(level) return level * 5 end "
+          "Engine = { bp = {}, wd = { 0, 0 }, wrd = { 0, 0 }, cast = {} } "
+          "function Engine:IsHeroTroop(n) return n == 1 or n == 2 end "
+          "function Engine:LifeTroop(n) return true end "
+          "function Engine:QnLive(n) return n end "
+          "function Engine:GetBP(n) return self.bp end "
+          "function Engine:FactHealth(n) return n * 10 end "
+          "function Engine:SpellCasted(n, name) return self.cast[n] == name end "
+          "function Engine:CalcWD(n) return self.wd[n] end "
+          "function Engine:CalcWRD(n) return self.wrd[n] end "
+          "function Answer(bp, wd, wrd, cast, archer) "
+          "  Engine.bp, Engine.wd, Engine.wrd, Engine.cast = bp, wd, wrd, cast "
+          "  TacticLevel = { EnemyArmyTroops = { { BattleParams = { RangeAttackAbility = archer } } } } "
+          "  local a = TacticAI:EnemyTurn(Engine, 3, 3) "
+          "  return a.w .. ' ' .. a.num .. ' ' .. tostring(a.t) .. ' ' .. tostring(a.name) end");
+  const struct {
+    const char* call;
+    const char* answer;
+  } cases[] = {
+      // The spell goes to the troop with the most health left, while Intelligence pays.
+      {"Answer({ Spell = 'spF01_FireStrike', Intelligence = 10 }, {}, {}, {}, false)", "1 2 magic spF01_FireStrike"},
+      {"Answer({ Spell = 'spF01_FireStrike', Intelligence = 10 }, {}, {}, { [2] = 'spF01_FireStrike' }, false)",
+       "1 1 magic spF01_FireStrike"},
+      {"Answer({ Spell = 'spF01_FireStrike', Intelligence = 9 }, { 0.5, 0 }, {}, {}, false)", "0.5 1 attack nil"},
+      {"Answer({ Spell = 'spUnknown', Intelligence = 99 }, { 0, 0.3 }, {}, {}, false)", "0.3 2 attack nil"},
+      {"Answer({ Spell = 5, Intelligence = 99 }, { 0, 0.3 }, {}, {}, false)", "0.3 2 attack nil"},
+      // The heaviest target; an archer that cannot shoot strikes; nothing weighs: the weakest.
+      {"Answer({}, { 0.2, 0.7 }, { 0.9, 0.1 }, {}, true)", "0.9 1 shoot nil"},
+      {"Answer({}, { 0.2, 0.7 }, { 0, 0 }, {}, true)", "0.7 2 attack nil"},
+      {"Answer({}, { 0, 0 }, { 0, 0 }, {}, true)", "1 1 shoot nil"},
+      {"Answer({}, { 0/0, 0 }, { 0, 0 }, {}, false)", "1 1 attack nil"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lua.Eval(c.call), c.answer) << c.call;
+}

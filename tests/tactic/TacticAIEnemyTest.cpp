@@ -117,14 +117,15 @@ TEST_F(TacticAIEnemyTest, LuaMethodsAnswerForTroopNumbersAndRefuseOthers) {
   for (const auto& c : cases) EXPECT_EQ(m_Env.m_Lua.Eval((std::string("tostring(") + c.call + ")").c_str()), c.answer) << c.call;
 }
 
-TEST_F(TacticAIEnemyTest, DemoScriptAimsAtTheWeakestLivingHeroTroop) {
+TEST_F(TacticAIEnemyTest, DemoScriptStrikesTheHeaviestTargetOrWalksTowardTheWeakest) {
   m_Env.m_Lua.Run(ContentFile("tacticAI.lua").c_str());
   m_Env.m_Lua.Run("TacticLevel.EnemyArmyTroops = { MakeTroop('Wolf', 1, { Speed = 2 }) }");
   CTacticAI& ai = Start();
-  ai.Update(10.0f);  // the weakest living hero troop is far: the troop walks
-  EXPECT_EQ(ai.GetPhase(), TP_ENEMY_MOVE);
+  ai.Update(10.0f);  // the troop beside it weighs more than the weaker one far away
+  EXPECT_EQ(ai.GetPhase(), TP_ENEMY_ATTACK);
   CTacticAI& again = Start();
-  again.HeroTroop(0).m_live[0]->Kill();  // now only the troop beside it lives
-  again.Update(10.0f);
-  EXPECT_EQ(again.GetPhase(), TP_ENEMY_ATTACK);
+  for (CTacticCreature* creature : again.HeroTroop(1).m_live) creature->SetHealth(0);
+  while (!again.HeroTroop(1).m_live.IsEmpty()) again.HeroTroop(1).m_live[0]->Kill();
+  again.Update(10.0f);  // only the far troop lives: the troop walks toward it
+  EXPECT_EQ(again.GetPhase(), TP_ENEMY_MOVE);
 }
