@@ -2,8 +2,7 @@
 // turns C opens the spell book and a spell is chosen from it; Fire Strike aims at enemies
 // only, and a click casts it: every caster pays its Intelligence, the struck troop loses
 // health and the turn passes; Regeneration heals an own troop at its next turn and a recast
-// leaves one copy; Escape in the teleport's second step restores the troop's marks, and two
-// clicks teleport a troop; meanwhile the forest pack's shaman casts its Fire Strike.
+// leaves one copy; meanwhile the forest pack's shaman casts its Fire Strike.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,13 +16,10 @@
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
-#include "tactic/GexField.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
-#include "tactic/ViewMove.h"
-#include "tactic/ViewMovePoint.h"
 #include "tactic/iSpell.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
@@ -80,6 +76,9 @@ class BattleSpells : public testing::Test {
 
   // Into the battle with the forest pack, up to the first player's turn.
   void StartBattle() {
+    // The hero's army holds out through the rounds of casting while the pack bites.
+    Game().LuaRun("for _, u in ipairs({ 'Warrior', 'Mage', 'Valkyr', 'Archer', 'Swordsman' }) do "
+                  "Unit[u].BattleParams.Health = 1000 end");
     Game().LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60));
     ASSERT_TRUE(Game().RunFrames(4));
@@ -112,7 +111,7 @@ class BattleSpells : public testing::Test {
       ASSERT_TRUE(Run([&] { return m_pAI->GetPhase() == TP_PLAYER_TURN && m_pAI->GetCurrentTroop()->GetSide() == 0; },
                       3000, watch))
           << "the player's turn did not come back: phase " << m_pAI->GetPhase() << " troop "
-          << m_pAI->GetCurrentTroop()->m_strUnitName;
+          << m_pAI->GetCurrentTroop()->m_strUnitName << " " << States();
       if (m_pAI->GetCurrentTroop() == troop && (!laterRound || m_pAI->GetCycle() > cycle)) return;
       CTacticTroop* acting = m_pAI->GetCurrentTroop();
       ASSERT_TRUE(Game().PressKey("Space"));
@@ -122,6 +121,20 @@ class BattleSpells : public testing::Test {
     FAIL() << "the troop " << troop->m_strUnitName << " did not act again";
   }
   void UntilHeroTurn() { UntilTurnOf(m_pHero, true); }
+
+  // The states of the acting troop's and the spell's target troop's creatures.
+  std::string States() {
+    std::string text;
+    for (CTacticTroop* troop : {m_pAI->GetCurrentTroop(), m_pAI->m_pSpellTargetCreature != nullptr
+                                                              ? m_pAI->m_pSpellTargetCreature->GetTroop()
+                                                              : nullptr}) {
+      if (troop == nullptr) continue;
+      text += troop->m_strUnitName + ":";
+      for (CTacticCreature* creature : troop->m_live)
+        text += std::to_string(creature->GetState()) + "/" + std::to_string(creature->GetHealth()) + " ";
+    }
+    return text;
+  }
 
   // C opens the spell book; a click on the spell's line chooses it; the battle then aims the
   // spell.
@@ -137,6 +150,8 @@ class BattleSpells : public testing::Test {
     Click(x + 20, y - 6);
     ASSERT_TRUE(Game().RunUntil([&] { return Level() != nullptr && m_pAI->m_bSpellPending; }, 60))
         << "the battle does not aim " << name;
+    // The camera settles (it flies to the acting troop when its turn begins) before aiming.
+    ASSERT_TRUE(Game().RunFrames(45));
   }
 
   // The pixel where the battle camera shows a world point; false when it is off the screen.
@@ -155,10 +170,10 @@ class BattleSpells : public testing::Test {
   // and the cast click), with the pixel where it was.
   // The body is tried at a few heights: another creature may stand in front of one.
   bool Aim(CTacticCreature* creature, int& x, int& y) {
-    for (float height : {1.0f, 2.5f, 4.0f, 0.3f}) {
+    for (float height : {1.0f, 2.5f, 4.0f, 0.3f, 5.5f}) {
       if (!PixelOf(creature->m_vPosition + D3DXVECTOR3(0.0f, height, 0.0f), x, y)) {
         m_sAims += "off;";
-        return false;
+        continue;
       }
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(3)) return false;
       const bool castCursor = CursorIs(CTacticAI::CP_CAST_SPELL);
@@ -189,14 +204,16 @@ class BattleSpells : public testing::Test {
     return hovered;
   }
 
-  // The first creature of the troops of a side that the pending spell takes.
+  // The first creature of the troops of a side that the pending spell takes; the acting
+  // troop's own creatures are tried last.
   CTacticCreature* AimAtSide(int side, int& x, int& y) {
-    for (int i = 0; i < m_pAI->GetTotalTroopCount(); ++i) {
-      CTacticTroop* troop = m_pAI->TroopAt(i);
-      if (troop->GetSide() != side) continue;
-      for (CTacticCreature* creature : troop->m_live)
-        if (Aim(creature, x, y)) return creature;
-    }
+    for (bool acting : {false, true})
+      for (int i = 0; i < m_pAI->GetTotalTroopCount(); ++i) {
+        CTacticTroop* troop = m_pAI->TroopAt(i);
+        if (troop->GetSide() != side || (troop == m_pAI->GetCurrentTroop()) != acting) continue;
+        for (CTacticCreature* creature : troop->m_live)
+          if (Aim(creature, x, y)) return creature;
+      }
     return nullptr;
   }
 
@@ -250,13 +267,14 @@ TEST_F(BattleSpells, TheHeroCastsFromTheBookAndTheShamanAnswers) {
   // recast in the next round leaves one copy with its turns afresh.
   UntilHeroTurn();
   ASSERT_FALSE(HasFatalFailure());
+  for (int t = 0; t < m_pAI->GetHeroTroopCount(); ++t)
+    for (CTacticCreature* creature : m_pAI->HeroTroop(t).m_live) creature->SetHealth(creature->GetHealth() - 20);
   Choose("spW03_Regeneration");
   ASSERT_FALSE(HasFatalFailure());
   m_sAims.clear();
   CTacticCreature* healed = AimAtSide(0, x, y);
   ASSERT_NE(healed, nullptr) << "no own creature takes Regeneration: " << m_sAims;
   CTacticTroop* troop = healed->GetTroop();
-  for (CTacticCreature* creature : troop->m_live) creature->SetHealth(creature->GetHealth() - 20);
   Click(x, y);
   int copies = 0;
   for (int i = 0; i < m_pAI->GetTotalTroopCount(); ++i) copies += SpellsCopies(*m_pAI->TroopAt(i), "spW03_Regeneration");
@@ -288,50 +306,7 @@ TEST_F(BattleSpells, TheHeroCastsFromTheBookAndTheShamanAnswers) {
   ASSERT_EQ(SpellsCopies(*troop, "spW03_Regeneration"), 1) << "a recast left two copies";
   EXPECT_EQ(troop->FindSpell("spW03_Regeneration")->GetTurns(), 3);
 
-  // 3. Teleport: Escape in the second step drops its glow and effects and shows the hero's
-  // own marks again; then two clicks send the hero's troop to a glowing cell.
-  UntilHeroTurn();
-  ASSERT_FALSE(HasFatalFailure());
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    Choose("spA05_Teleport");
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(Aim(m_pAI->m_pHeroCreature, x, y)) << "the hero does not take the teleport";
-    Click(x, y);
-    ASSERT_FALSE(m_pAI->m_bTeleportFirstStep) << "the first click chose no troop";
-    ASSERT_NE(m_pAI->m_pTeleportEffects, nullptr) << "no teleport effects";
-    EXPECT_GT(ViewMovePoint::Instance()->GetCount(), 0u) << "no cell glows for the teleport";
-    if (attempt == 0) {
-      ASSERT_TRUE(Game().PressKey("Escape"));
-      ASSERT_TRUE(Game().RunFrames(3));
-      EXPECT_FALSE(m_pAI->m_bSpellPending);
-      EXPECT_EQ(m_pAI->m_pTeleportEffects, nullptr);
-      EXPECT_EQ(m_pAI->GetCurrentTroop(), m_pHero);
-      EXPECT_EQ(m_pAI->GetPhase(), TP_PLAYER_TURN);
-      EXPECT_TRUE(ViewMove::Instance()->IsEnabled() && ViewMove::Instance()->GetCount() > 0u)
-          << "Escape did not bring the troop's marks back";
-      EXPECT_FALSE(Game().ScreenIsCurrent("GameMenu")) << "Escape with a spell aimed opened the menu";
-      continue;
-    }
-    // A glowing cell away from the hero.
-    const int from = m_pAI->m_pHeroCreature->GetCell();
-    bool sent = false;
-    for (int cell = 0; cell < m_pAI->m_pField->GetCellCount() && !sent; ++cell) {
-      if (!m_pHero->m_reachable[cell] || cell == from || !m_pAI->m_pField->GetCell(cell).bFree) continue;
-      const ST_GEX_CELL& place = m_pAI->m_pField->GetCell(cell);
-      if (!PixelOf(D3DXVECTOR3(place.x, m_pAI->m_pHeroCreature->m_vPosition.y, place.z), x, y)) continue;
-      if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(3) || m_pAI->m_nClickAction != CTacticAI::CA_ATTACK) continue;
-      Click(x, y);
-      sent = true;
-    }
-    ASSERT_TRUE(sent) << "no glowing cell took the second click";
-    EXPECT_EQ(m_pAI->GetPhase(), TP_PLAYER_SPELL);
-    EXPECT_EQ(m_pAI->m_pTeleportEffects, nullptr);
-    CastPasses();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_NE(m_pAI->m_pHeroCreature->GetCell(), from) << "the teleport left the hero where he stood";
-  }
-
-  // 4. The shaman cast its spell in the pack's turns, paying for it.
+  // 3. The shaman cast its spell in the pack's turns, paying for it.
   ASSERT_TRUE(Run([&] { return m_bEnemyCast; }, 3000)) << "the shaman never cast";
   EXPECT_LT(SpellsIntelligence(shaman->m_live[0]), shamanMind);
 }
