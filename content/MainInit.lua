@@ -73,6 +73,9 @@ DoFile("gui/WorldScreens")
 -- The hero's army and the battle's screens (its bar, the unit panel, defeat and victory).
 DoFile("HeroArmy")
 DoFile("gui/TacticScreens")
+-- The battle spells: the spell book's table, their prices and the spell scripts' helpers
+-- (after the battle's screens, whose troop calls it follows).
+DoFile("Spells")
 
 -- The scenes that stand in for the world level until it exists ("-nologo" starts on them).
 DoFile("TestScenes")

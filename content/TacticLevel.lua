@@ -59,7 +59,7 @@ TacticLevel.PlaceTroop = {
   A = { uiTroop = 1, headPos = { 0, 3 } },
   B = { uiTroop = 2, headPos = { -4, 3 } },
   C = { uiTroop = 3, headPos = { 4, 3 } },
-  D = { uiTroop = 4, headPos = { -8, 3 } },
+  D = { uiTroop = 4, headPos = { 0, 6 } },   -- behind A: room for a troop of one (a shaman)
   E = { uiTroop = 5, headPos = { 8, 3 } },
   R = { uiTroop = 6, headPos = { 0, 7 } },
   S = { uiTroop = 7, headPos = { -4, 7 } },
@@ -70,7 +70,8 @@ TacticLevel.PlaceTroop = {
 
 -- The battle field's radius in world units around the attacking army's place: it sets the
 -- number of cells and keeps the battle camera in. At 60 the first three slots of each side
--- (the demo's armies) fit; the outer slots need the radius of 120 named above.
+-- (the demo's armies) and the enemy's slot D fit; the outer slots need the radius of 120
+-- named above.
 TacticLevel.Radius = 60
 
 -- The acting troop's description; the battle fills it each turn.

@@ -29,7 +29,12 @@
 --   Damage               damage of one blow
 --   RangeAttackDamage    damage of one shot
 --   RangeAttackAbility   true for a unit that shoots
---   Intelligence         for the spells
+--   Intelligence         what the troop's creatures pay spells with: each creature of a
+--                        casting troop pays the spell's price (GetSpellIntelligence,
+--                        Spells.lua); the spell book offers the spells the first creature
+--                        can pay for
+--   Spell                (enemy units) the spell the unit casts in the enemy's turn, by name
+--                        (tacticAI.lua): the caster keeps casting while its Intelligence pays
 --   Blood                sprays of a hit: {delay in steps of 1/30 s, height above the hit
 --                        point, angle in degrees (90: straight back toward the attacker; 0
 --                        and 180 turn it a quarter turn one way or the other in the upright
@@ -74,13 +79,13 @@ local function HeroUnit(model, params)
 end
 
 Unit.Warrior = HeroUnit("battleWarrior.skm;1;battleWarrior.ska", {
-  Health = 120, Speed = 3, Damage = 30, Intelligence = 1, AttackMaterial = "Blade", DefenseMaterial = "Armor",
+  Health = 120, Speed = 3, Damage = 30, Intelligence = 6, AttackMaterial = "Blade", DefenseMaterial = "Armor",
 })
 Unit.Mage = HeroUnit("battleMage.skm;1;battleMage.ska", {
-  Health = 70, Speed = 3, Damage = 15, Intelligence = 5, AttackMaterial = "Blade", DefenseMaterial = "Flesh",
+  Health = 70, Speed = 3, Damage = 15, Intelligence = 12, AttackMaterial = "Blade", DefenseMaterial = "Flesh",
 })
 Unit.Valkyr = HeroUnit("battleValkyrie.skm;1;battleValkyrie.ska", {
-  Health = 100, Speed = 4, Damage = 25, Intelligence = 3, AttackMaterial = "Blade", DefenseMaterial = "Armor",
+  Health = 100, Speed = 4, Damage = 25, Intelligence = 8, AttackMaterial = "Blade", DefenseMaterial = "Armor",
 })
 
 -- The archer: the heroes' clips, and its shot 369-414 with the arrow leaving the hand at
@@ -89,7 +94,7 @@ local archer = "battleArcher.skm;1;battleArcher.ska"
 Unit.Archer = {
   Animation = FigureAnimation(archer),
   BattleParams = {
-    Health = 40, Speed = 3, Damage = 5, RangeAttackDamage = 12, RangeAttackAbility = true, Intelligence = 1,
+    Health = 40, Speed = 3, Damage = 5, RangeAttackDamage = 12, RangeAttackAbility = true, Intelligence = 4,
     Blood = { {0, 0.0, 90, BLOOD} },
     RangeAttackObjectID = 1,
     AttackMaterial = "Blade", DefenseMaterial = "Flesh",
@@ -102,7 +107,7 @@ Unit.Archer.Animation.RangeAttack = { {archer, 369, 396, 414, 1} }
 Unit.Swordsman = {
   Animation = FigureAnimation("battleWarrior.skm;1;battleWarrior.ska"),
   BattleParams = {
-    Health = 55, Speed = 3, Damage = 9, RangeAttackDamage = 0, RangeAttackAbility = false, Intelligence = 1,
+    Health = 55, Speed = 3, Damage = 9, RangeAttackDamage = 0, RangeAttackAbility = false, Intelligence = 3,
     Blood = { {0, 0.0, 90, BLOOD} },
     RangeAttackObjectID = 0,
     AttackMaterial = "Blade", DefenseMaterial = "Armor",
@@ -133,6 +138,27 @@ Unit.Wolf.BattleParams = {
   AttackMaterial = "Claw", DefenseMaterial = "Flesh",
   RangeAttackObjectPSP = "",
 }
+
+-- The shaman of the forest pack: a wolf-kin caster in the mage's figure (the heroes' clips).
+-- It bites weakly and burns the hero's troops with Fire Strike while its Intelligence lasts
+-- (Fire Strike costs 1: six casts).
+Unit.Shaman = {
+  Animation = FigureAnimation("battleMage.skm;1;battleMage.ska"),
+  BattleParams = {
+    Health = 45, Speed = 3, Damage = 6, RangeAttackDamage = 0, RangeAttackAbility = false, Intelligence = 6,
+    Spell = "spF01_FireStrike",
+    Blood = { {0, 0.0, 90, BLOOD} },
+    RangeAttackObjectID = 0,
+    AttackMaterial = "Blade", DefenseMaterial = "Flesh",
+    RangeAttackObjectPSP = "",
+  },
+}
+-- The shaman's figure among its pack's figures on the world map (the sets of armys.lua's
+-- wolf): it walks, stands watching an approaching hero, and falls.
+local shamanWorld = "heroMage.skm;1;heroMage.ska"
+Unit.Shaman.Animation.MoveWorld = { {shamanWorld, 61, 61, 91, 91, 1} }
+Unit.Shaman.Animation.Stop = { {shamanWorld, 0, 10, 50, 60, 1} }
+Unit.Shaman.Animation.Death = { {shamanWorld, 225, 270, 1} }
 
 -- The numbers that rise over a struck creature: font, size, colour of a blow and of a
 -- killing blow, rise in pixels per second, life in seconds, and OffsetHeight, how far above

@@ -8,11 +8,13 @@ Army = {
     },
   },
   -- The pack of the old forest: the quest "WolvesOfTheForest" asks the hero to break it.
+  -- Its shaman stands behind the wolves and casts Fire Strike (Units.lua, Unit.Shaman).
   ForestWolves = {
     troops = {
       { creature = "Wolf", qn = 8 },
       { creature = "Wolf", qn = 6 },
       { creature = "Wolf", qn = 4 },
+      { creature = "Shaman", qn = 1 },
     },
   },
 }

@@ -157,9 +157,10 @@ add_custom_command(
   COMMENT "Converting the model body"
   VERBATIM)
 list(APPEND _generated_files ${_generated_dir}/body.gdl)
-# Models kept as small source files (tools/model/sources): the hero choice's ground plane.
+# Models kept as small source files (tools/model/sources): the hero choice's ground plane and
+# the ring of the lasting spells' particle meshes.
 set(_model_files_dir ${CMAKE_SOURCE_DIR}/tools/model/sources)
-foreach(_model PlaneIdent)
+foreach(_model PlaneIdent spRing)
   add_custom_command(
     OUTPUT ${_generated_dir}/${_model}.gdl
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}

@@ -6,13 +6,122 @@
 Unit = Unit or {}
 Unit.Hero = Unit.Hero or { BattleParams = { Magic = 5, Intelligence = 5 } }
 
-GUIScene.SpellBook = WorldGui.ShortScreen("Spell book", function(args)
-  return {
-    "Magic: " .. tostring(args.Magic or 0),
-    "Intelligence: " .. tostring(args.CurIntelligence or 0),
-    "No spells learned yet.",
-  }
-end)
+GUIScene.SpellBook = {}
+
+-- The spell book: the spells the hero's army has learned (Spell[school][level][number] with
+-- Learned = true, content/Spells.lua), each with its caption, its price in Intelligence and
+-- what it does. The battle opens it with {Magic, Scene = "Tactic", CurIntelligence, UnitName}
+-- (the acting troop's first creature); a click on a spell the troop can pay for chooses it
+-- (GUIScene.SpellBook.SelectedSpell = its name) and closes the book, and the battle then aims
+-- it. Escape or "Back" closes the book with no spell. Opened from the world map the book
+-- only lists the spells: they are cast in battle.
+local SCHOOLS = { "Fire", "Water", "Air", "Earth" }
+local BOOK_W, BOOK_H = 520, 440   -- smaller on a smaller screen
+local LINE_H = 30                 -- a spell's caption and its line of text
+local MAX_LINES = 10              -- the most spells a page shows
+
+-- A text of the book's data: strings as they are, a rich text (a table of pieces) joined,
+-- anything else empty.
+local function BookText(value)
+  if type(value) == "string" then return value end
+  if type(value) ~= "table" then return "" end
+  local pieces = {}
+  for _, piece in ipairs(value) do
+    if type(piece) == "string" then pieces[#pieces + 1] = piece end
+  end
+  return table.concat(pieces)
+end
+
+-- A whole number shown for a value of the battle: 0 for what is no finite number.
+local function BookNumber(n)
+  n = tonumber(n)
+  if n == nil or n ~= n or n == math.huge or n == -math.huge then return 0 end
+  return math.floor(n)
+end
+
+-- The learned spells in book order (school, level, number): {name, caption, text, cost}.
+-- Entries of a wrong shape are skipped: a spell needs a NameFile string and Learned = true.
+function GUIScene.SpellBook.LearnedSpells()
+  local list = {}
+  if type(Spell) ~= "table" then return list end
+  for school = 1, 4 do
+    local levels = Spell[school]
+    for level = 1, 4 do
+      local numbers = type(levels) == "table" and levels[level] or nil
+      for number = 1, 4 do
+        local entry = type(numbers) == "table" and numbers[number] or nil
+        if type(entry) == "table" and entry.Learned == true and type(entry.NameFile) == "string"
+           and entry.NameFile ~= "" then
+          local byName = Spell[entry.NameFile]
+          local cost = level
+          if type(GetSpellIntelligence) == "function" then
+            local ok, answer = pcall(GetSpellIntelligence, type(byName) == "table" and byName.Level or level)
+            cost = ok and BookNumber(answer) or level
+          end
+          local caption = BookText(entry.Caption)
+          list[#list + 1] = {
+            name = entry.NameFile,
+            caption = caption ~= "" and caption or entry.NameFile,
+            text = BookText(entry.Text),
+            school = SCHOOLS[school],
+            cost = cost,
+          }
+        end
+      end
+    end
+  end
+  return list
+end
+
+GUIScene.SpellBook.isChild = true
+
+function GUIScene.SpellBook:Load(args)
+  args = type(args) == "table" and args or {}
+  local book = GUIScene.SpellBook
+  book.SelectedSpell = nil
+  local inBattle = args.Scene == "Tactic"
+  local intelligence = BookNumber(args.CurIntelligence)
+  local w = math.min(BOOK_W, BookNumber(Config.ScreenWidth) - 16)
+  local h = math.min(BOOK_H, BookNumber(Config.ScreenHeight) - 16)
+  local lines = math.max(1, math.min(MAX_LINES, math.floor((h - 130) / LINE_H)))
+  local x, y = WorldGui.Window(self, w, h, "Spell book")
+  local who = type(args.UnitName) == "string" and args.UnitName ~= "" and (args.UnitName .. " - ") or ""
+  Text:new(x + 30, y + 70, 16, who .. "Magic: " .. BookNumber(args.Magic) .. "   Intelligence: " .. intelligence,
+           WorldGui.FONT, "<", "colorYellow.tga", 1, false)
+  local spells = book.LearnedSpells()
+  book.links = {}
+  if #spells == 0 then
+    Text:new(x + 30, y + 110, 16, "No spells learned yet.", WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
+  end
+  for i, spell in ipairs(spells) do
+    if i > lines then break end
+    local line = y + 100 + (i - 1) * LINE_H
+    local caption = spell.caption .. " (" .. spell.school .. ", " .. spell.cost .. ")"
+    local affordable = spell.cost <= intelligence
+    if inBattle and affordable then
+      local name = spell.name
+      book.links[name] = WorldGui.Link(self, x + 30, line, caption, function(self)
+        GUIScene.SpellBook.SelectedSpell = name
+        self.scene:OnOk()
+      end)
+    else
+      Text:new(x + 30, line, 18, caption, WorldGui.FONT, "<", inBattle and "mdlRed.tga" or "colorWhiteBlue.tga", 1,
+               false)
+    end
+    Text:new(x + 46, line + 14, 12, spell.text, WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
+  end
+  if not inBattle then
+    Text:new(x + 30, y + h - 40, 14, "Spells are cast in battle.", WorldGui.FONT, "<", "colorWhiteBlue.tga", 1,
+             false)
+  end
+  self.back = WorldGui.Link(self, x + 20, y + h - 16, "Back", function(self) self.scene:OnOk() end)
+end
+
+-- Escape closes the book with no spell.
+function GUIScene.SpellBook:_OnCancel()
+  GUIScene.SpellBook.SelectedSpell = nil
+  self.scene:OnOk()
+end
 
 GUIScene.Notes = WorldGui.ShortScreen("Notes", function()
   return { "Nothing written down yet." }
@@ -29,12 +138,3 @@ end)
 GUIScene.MapContinent1 = WorldGui.ShortScreen("Map", function()
   return { Config.ContinentName[1], "You are somewhere in the vale." }
 end)
-
--- The battle casts GUIScene.SpellBook.SelectedSpell (a spell's name) when the book closes.
--- No spell can be chosen here yet, so every opening clears the choice: closing the book
--- casts nothing.
-local spellBookLoad = GUIScene.SpellBook.Load
-GUIScene.SpellBook.Load = function(self, args)
-  GUIScene.SpellBook.SelectedSpell = nil
-  return spellBookLoad(self, args)
-end

@@ -17,6 +17,7 @@ TEST(TacticContentFiles, EveryParticleDefinitionLoadedByAFixedNameIsAContentFile
       CStandard::GLOW_FILE,   // the acting troop's banner
       "spRessurection.psp",   // a creature rising again
       "spTeleport2.psp",      // a creature arriving from a teleport
+      "spTeleport1.psp",      // the creatures of a troop chosen for a teleport
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

@@ -57,11 +57,15 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
       {"tostring(TacticLevel.HeroArmyTroops[2].BattleParams.RangeAttackAbility)", "true"},
       {"TacticLevel.HeroArmyTroops[3].Unit", "Swordsman"},
       {"#TacticLevel.HeroArmyTroops[3].Units", "6"},
-      {"#TacticLevel.EnemyArmyTroops", "3"},
+      {"#TacticLevel.EnemyArmyTroops", "4"},
       {"TacticLevel.EnemyArmyTroops[1].Unit", "Wolf"},
       {"#TacticLevel.EnemyArmyTroops[1].Units", "8"},
       {"#TacticLevel.EnemyArmyTroops[2].Units", "6"},
       {"#TacticLevel.EnemyArmyTroops[3].Units", "4"},
+      // The pack's shaman: one caster naming the spell it casts.
+      {"TacticLevel.EnemyArmyTroops[4].Unit", "Shaman"},
+      {"#TacticLevel.EnemyArmyTroops[4].Units", "1"},
+      {"TacticLevel.EnemyArmyTroops[4].Units[1].BattleParams.Spell", "spF01_FireStrike"},
       {"type(TacticLevel.CurrentTroop)", "table"},
       {"TacticLevel.Radius", "60"},
       // The battle's centre as the battle reads it.
@@ -101,16 +105,17 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
   env.m_Lua.Run("for _, unit in pairs(Unit) do unit.Animation = nil end");
   std::vector<std::string> heroes, enemies;
   for (int i = 1; i <= 3; ++i) heroes.push_back("TacticLevel.HeroArmyTroops[" + std::to_string(i) + "]");
-  for (int i = 1; i <= 3; ++i) enemies.push_back("TacticLevel.EnemyArmyTroops[" + std::to_string(i) + "]");
+  // The pack's three wolf troops and its shaman.
+  for (int i = 1; i <= 4; ++i) enemies.push_back("TacticLevel.EnemyArmyTroops[" + std::to_string(i) + "]");
   CTacticTroop* hero = env.MakeSide(0, heroes);
   CTacticTroop* enemy = env.MakeSide(1, enemies);
-  ASSERT_NO_THROW(CPlacingTroop placing({hero, 3}, {enemy, 3}));
+  ASSERT_NO_THROW(CPlacingTroop placing({hero, 3}, {enemy, 4}));
 
   std::set<int> cells;
   int creatures = 0;
   const int count = CSingleton<CGexField>::Instance()->GetCellCount();
   for (CTacticTroop* side : {hero, enemy}) {
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < (side == enemy ? 4 : 3); ++t) {
       for (CTacticCreature* creature : side[t].m_live) {
         EXPECT_GE(creature->GetCell(), 0);
         EXPECT_LT(creature->GetCell(), count);
@@ -119,7 +124,7 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
       }
     }
   }
-  EXPECT_EQ(creatures, 1 + 5 + 6 + 8 + 6 + 4);
+  EXPECT_EQ(creatures, 1 + 5 + 6 + 8 + 6 + 4 + 1);
   EXPECT_EQ(cells.size(), static_cast<std::size_t>(creatures));
 }
 
@@ -254,7 +259,7 @@ TEST(TacticLevelContent, DeInitForgetsTheBattleButKeepsTheAttackerForTheWorldMap
   EXPECT_EQ(lua.Eval("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
   // A second battle sets up again.
   EXPECT_EQ(Call(lua, "Init"), "ok");
-  EXPECT_EQ(lua.Eval("#TacticLevel.EnemyArmyTroops"), "3");
+  EXPECT_EQ(lua.Eval("#TacticLevel.EnemyArmyTroops"), "4");
 }
 
 TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNotHostileValues) {

@@ -33,9 +33,9 @@ end
 Image = { new = function(_, x, y, w, h, picture)
   Numbers(x, y, w, h) assert(type(picture) == 'string')
   local e = Element('Image') e.picture = picture return e end }
-Text = { new = function(_, x, y, size, text, font)
+Text = { new = function(_, x, y, size, text, font, align, colour, a, b, owner, onClick)
   Numbers(x, y, size) assert(type(text) == 'string', 'text') assert(type(font) == 'string', 'font')
-  local e = Element('Text') e.text = text return e end }
+  local e = Element('Text') e.text = text e.owner = owner e.onClick = onClick return e end }
 Button = { new = function(_, x, y, mode, description, owner, onClick)
   Numbers(x, y)
   local normal = description.Normal
@@ -232,4 +232,84 @@ TEST_F(TacticScreensContent, TheSpellBookOpensFromTheBattleWithNoSpellChosenAndC
   EXPECT_NE(Eval("Texts()").find("Intelligence: 7"), std::string::npos);
   ASSERT_EQ(Try("GUIScene.SpellBook:_OnCancel()"), "ok");
   EXPECT_EQ(Eval("Calls"), "OnOk;");
+}
+
+TEST_F(TacticScreensContent, TheSpellBookListsTheLearnedSpellsAndAClickOnOneThatCanBePaidChoosesIt) {
+  m_Lua.Run(ContentFile("Spells.lua").c_str());
+  m_Lua.Run("NewScene('SpellBook') B = GUIScene.SpellBook");
+  ASSERT_EQ(Try("B:Load({ Magic = 3, Scene = 'Tactic', CurIntelligence = 2, UnitName = 'Mage' })"), "ok");
+  const std::string texts = Eval("Texts()");
+  for (const char* line : {"Mage - Magic: 3   Intelligence: 2", "Fire Strike (Fire, 1)", "Regeneration (Water, 1)",
+                           "Resurrection (Water, 4)", "Mark (Air, 1)", "Teleport (Air, 2)", "Fire Rain (Fire, 1)"})
+    EXPECT_NE(texts.find(line), std::string::npos) << line << " in " << texts;
+  // Only the spells the caster can pay for answer a click.
+  EXPECT_EQ(Eval("tostring(B.links.spA05_Teleport ~= nil) .. tostring(B.links.spW10_Resurrection ~= nil)"),
+            "truefalse");
+  ASSERT_EQ(Try("local l = B.links.spF01_FireStrike l.onClick(l.owner)"), "ok");
+  EXPECT_EQ(Eval("B.SelectedSpell"), "spF01_FireStrike");
+  EXPECT_EQ(Eval("Calls"), "OnOk;");
+
+  // Opened again, the last choice is gone; Escape closes with none.
+  m_Lua.Run("NewScene('SpellBook')");
+  ASSERT_EQ(Try("B:Load({ Scene = 'Tactic', CurIntelligence = 9 })"), "ok");
+  EXPECT_EQ(Eval("type(B.SelectedSpell)"), "nil");
+  ASSERT_EQ(Try("B:_OnCancel()"), "ok");
+  EXPECT_EQ(Eval("type(B.SelectedSpell) .. Calls"), "nilOnOk;");
+
+  // From the world map the book only lists: nothing can be chosen there.
+  m_Lua.Run("NewScene('SpellBook')");
+  ASSERT_EQ(Try("B:Load({ Magic = 5, CurIntelligence = 5 })"), "ok");
+  EXPECT_EQ(Eval("next(B.links) == nil and 'none' or 'some'"), "none");
+  EXPECT_NE(Eval("Texts()").find("Spells are cast in battle."), std::string::npos);
+}
+
+TEST_F(TacticScreensContent, HostileSpellBookDataIsSkippedAndTheBookStillOpens) {
+  m_Lua.Run(ContentFile("Spells.lua").c_str());
+  m_Lua.Run("Cost = GetSpellIntelligence "
+            "function Listed() local s = {} for _, e in ipairs(GUIScene.SpellBook.LearnedSpells()) do "
+            "s[#s + 1] = e.name .. ':' .. e.cost .. ':' .. e.caption end return table.concat(s, ',') end");
+  const std::string one = "{ { { { NameFile = 'spF01_A', Learned = true";
+  const struct {
+    std::string data;  // the chunk that sets Spell (and maybe GetSpellIntelligence)
+    const char* listed;
+  } cases[] = {
+      {"Spell = nil", ""},
+      {"Spell = 5", ""},
+      {"Spell = { 'fire', {}, { 7 }, { { 'x' } } }", ""},
+      {"Spell = " + one + ", Caption = 'A' } } } }", "spF01_A:1:A"},
+      {"Spell = { { { { Learned = true, Caption = 'no name' } } } }", ""},
+      {"Spell = { { { { NameFile = 12, Learned = true } } } }", ""},
+      {"Spell = { { { { NameFile = '', Learned = true } } } }", ""},
+      {"Spell = { { { { NameFile = 'spF01_A', Learned = 'yes' } } } }", ""},
+      {"Spell = { { { { NameFile = 'spF01_A' } } } }", ""},
+      // A caption that is no text shows the name; rich text pieces are joined.
+      {"Spell = " + one + ", Caption = { 5, {} }, Text = 9 } } } }", "spF01_A:1:spF01_A"},
+      {"Spell = " + one + ", Caption = { 'Fi', 're', 3 } } } } }", "spF01_A:1:Fire"},
+      // Places outside the book's 4 x 4 x 4 are not read.
+      {"Spell = { [0] = { { { A } } }, { [5] = { { A } } }, { { [9] = A } } }", ""},
+      // The price: the entry's Level through GetSpellIntelligence; its failures give the level.
+      {"Spell = { { {}, { A } }, spF01_A = { Level = 3 } }", "spF01_A:3:spF01_A"},
+      {"Spell = { { {}, { A } }, spF01_A = 'x' } GetSpellIntelligence = function() error('no') end", "spF01_A:2:spF01_A"},
+      {"Spell = " + one + " } } } } GetSpellIntelligence = function() return 0/0 end", "spF01_A:0:spF01_A"},
+      {"Spell = " + one + " } } } } GetSpellIntelligence = 'x'", "spF01_A:1:spF01_A"},
+  };
+  for (const auto& c : cases) {
+    m_Lua.Run(("GetSpellIntelligence = Cost A = { NameFile = 'spF01_A', Learned = true } " + c.data).c_str());
+    EXPECT_EQ(Eval("Listed()"), c.listed) << c.data;
+    m_Lua.Run("NewScene('SpellBook')");
+    EXPECT_EQ(Try("GUIScene.SpellBook:Load({ Scene = 'Tactic', CurIntelligence = 1/0 })"), "ok") << c.data;
+    EXPECT_EQ(Try("GUIScene.SpellBook:Load({ Scene = 'Tactic', CurIntelligence = 'x', Magic = {}, UnitName = 5 })"),
+              "ok")
+        << c.data;
+    EXPECT_EQ(Try("GUIScene.SpellBook:Load(nil)"), "ok") << c.data;
+  }
+
+  // A book of 64 spells shows the first ten.
+  m_Lua.Run("GetSpellIntelligence = Cost Spell = {} for s = 1, 4 do Spell[s] = {} for l = 1, 4 do Spell[s][l] = {} "
+            "for n = 1, 4 do Spell[s][l][n] = { NameFile = 'sp' .. s .. l .. n, Learned = true } end end end "
+            "NewScene('SpellBook')");
+  ASSERT_EQ(Try("GUIScene.SpellBook:Load({ Scene = 'Tactic', CurIntelligence = 9 })"), "ok");
+  EXPECT_EQ(Eval("#GUIScene.SpellBook.LearnedSpells()"), "64");
+  EXPECT_EQ(Eval("(function() local n = 0 for _ in pairs(GUIScene.SpellBook.links) do n = n + 1 end return n end)()"),
+            "10");
 }

@@ -396,7 +396,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   std::vector<std::string> generated = {"studiologo.bik", "logo.bik", "intro.bik", "productlogo.bik",
                                         "fcenturygothic.dds", "fcenturygothic.dat", "colorwhiteblue.tga",
                                         "coloryellow.tga",
-                                        "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl", "body.gdl"};
+                                        "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl", "body.gdl", "spring.gdl"};
   for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf", "warriorappearance",
                              "townsmith", "towndog", "towngate", "creaturearcher", "battlewarrior", "battlemage", "battlevalkyrie",
                              "battlewolf", "battlearcher", "standardhero", "standardwolves"}) {
@@ -424,7 +424,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                             "water_step1_2", "water_step1_3", "water_step1_4", "water_step2_1", "water_step2_2",
                             "water_step2_3", "water_step2_4", "swing1", "swing2", "blowmetal1", "blowmetal2",
                             "blowflesh1", "blowflesh2", "press1", "buttonclick", "buttonhover", "begining",
-                            "get_level2_01", "teleport_in", "resurrection"})
+                            "get_level2_01", "teleport_in", "resurrection", "firestrike"})
     generated.push_back(std::string(sound) + ".wav");
   // The demo continent's terrain data, ground pictures and sound zones (corvanex-terrain) and
   // its horizon files (corvanex-horizon).

@@ -221,6 +221,24 @@ CSignal Magic(int variant) {
   return s;
 }
 
+// Fire: a roaring whoosh of noise that swells and dies, with crackles over it.
+CSignal Fire(int variant) {
+  CSignal s(kRate, 1, 0.9);
+  CNoise noise(700 + variant);
+  CNoise crackle(710 + variant);
+  CLowPass roar(900.0f, kRate);
+  for (std::size_t i = 0; i < s.Frames(); ++i) {
+    const double t = double(i) / kRate;
+    const double swell = std::sin(M_PI * std::min(1.0, t / 0.9)) * Decay(t, 0.5);
+    double sample = roar.Run(noise.Next()) * swell;
+    if (crackle.Next() > 0.995f) sample += 0.6 * crackle.Next();
+    s.Add(i, float(sample));
+  }
+  s.FadeEnds(0.01, 0.1);
+  s.Normalize(0.85f);
+  return s;
+}
+
 }  // namespace
 
 const std::vector<ST_DEMO_SOUND>& DemoSounds() {
@@ -256,6 +274,7 @@ const std::vector<ST_DEMO_SOUND>& DemoSounds() {
       {"get_level2_01.wav", E_SOUND_ONESHOT, Call, 1},
       {"teleport_in.wav", E_SOUND_3D, Magic, 0},
       {"resurrection.wav", E_SOUND_3D, Magic, 1},
+      {"FireStrike.wav", E_SOUND_3D, Fire, 0},
   };
   return sounds;
 }

@@ -16,7 +16,8 @@ foreach(_sound
     Water_step1_1 Water_step1_2 Water_step1_3 Water_step1_4
     Water_step2_1 Water_step2_2 Water_step2_3 Water_step2_4
     Swing1 Swing2 BlowMetal1 BlowMetal2 BlowFlesh1 BlowFlesh2
-    press1 ButtonClick ButtonHover begining get_level2_01 teleport_in resurrection)
+    press1 ButtonClick ButtonHover begining get_level2_01 teleport_in resurrection
+    FireStrike)
   list(APPEND _soundgen_outputs ${_generated_dir}/${_sound}.wav)
 endforeach()
 add_custom_command(
