@@ -13,6 +13,7 @@
 #include "platform/CRuntime.h"
 #include "platform/D3D9Device.h"
 #include "render/Camera.h"
+#include "render/CameraViewRestore.h"
 #include "render/RenderDevice.h"
 #include "script/LuaArrayRecords.h"
 
@@ -28,35 +29,6 @@ DWORD PixelCount(float value) {
 // The screen corner of the rectangle: the hit origin cut toward zero, never left of or above
 // the screen (the device viewport's corner is unsigned).
 DWORD Corner(float hitOrigin) { return PixelCount(std::trunc(hitOrigin)); }
-
-// Puts the viewport and the camera back, whatever happened while the model was drawn.
-class CRestoreView {
- public:
-  CRestoreView(CCamera* camera, const D3DVIEWPORT9& full) : m_pCamera(camera), m_Full(full) {
-    camera->GetState(m_State);
-    g_pD3DDevice->GetViewport(&m_Saved);
-    m_View = camera->GetView();
-    m_Projection = camera->GetProjection();
-  }
-  ~CRestoreView() noexcept(false) {
-    // Without a known screen size the full viewport is refused: the one found is put back.
-    if (g_pD3DDevice->SetViewport(&m_Full) != D3D_OK) g_pD3DDevice->SetViewport(&m_Saved);
-    m_pCamera->SetViewMatrix(m_View);
-    m_pCamera->SetProjectionMatrix(m_Projection);
-    m_pCamera->Apply3D();
-    m_pCamera->SetState(m_State);
-  }
-  CRestoreView(const CRestoreView&) = delete;
-  CRestoreView& operator=(const CRestoreView&) = delete;
-
- private:
-  CCamera* m_pCamera;
-  D3DVIEWPORT9 m_Full;
-  D3DVIEWPORT9 m_Saved{};
-  ST_CAMERA_STATE m_State;
-  D3DXMATRIX m_View;
-  D3DXMATRIX m_Projection;
-};
 
 }  // namespace
 
@@ -194,7 +166,7 @@ void Viewport::Render() {
   CSimpleAnimation* model = GetShownModel();
   if (model == nullptr) return;
   iGUIElement::Render();
-  CRestoreView restore(s_pCamera, m_FullViewport);
+  CCameraViewRestore restore(s_pCamera, m_FullViewport);
   // A rectangle the device refuses (empty, or reaching past the screen) draws nothing,
   // rather than drawing the unit over the whole screen.
   if (g_pD3DDevice->SetViewport(&m_Viewport) != D3D_OK) return;

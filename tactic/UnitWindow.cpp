@@ -9,6 +9,7 @@
 #include "mesh/SimpleAnimation.h"
 #include "platform/D3D9Device.h"
 #include "render/Camera.h"
+#include "render/CameraViewRestore.h"
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
 #include "tactic/TacticCreature.h"
@@ -25,36 +26,6 @@ DWORD PixelCount(float value) {
   const int pixels = TruncateToInt(value);
   return pixels > 0 ? static_cast<DWORD>(pixels) : 0u;
 }
-
-// Puts the full-screen viewport and the camera back, whatever happened while the model was
-// drawn.
-class CRestorePortraitView {
- public:
-  CRestorePortraitView(CCamera* camera, const D3DVIEWPORT9& full) : m_pCamera(camera), m_Full(full) {
-    camera->GetState(m_State);
-    g_pD3DDevice->GetViewport(&m_Saved);
-    m_View = camera->GetView();
-    m_Projection = camera->GetProjection();
-  }
-  ~CRestorePortraitView() noexcept(false) {
-    // Without a known screen size the full viewport is refused: the one found is put back.
-    if (g_pD3DDevice->SetViewport(&m_Full) != D3D_OK) g_pD3DDevice->SetViewport(&m_Saved);
-    m_pCamera->SetViewMatrix(m_View);
-    m_pCamera->SetProjectionMatrix(m_Projection);
-    m_pCamera->Apply3D();
-    m_pCamera->SetState(m_State);
-  }
-  CRestorePortraitView(const CRestorePortraitView&) = delete;
-  CRestorePortraitView& operator=(const CRestorePortraitView&) = delete;
-
- private:
-  CCamera* m_pCamera;
-  D3DVIEWPORT9 m_Full;
-  D3DVIEWPORT9 m_Saved{};
-  ST_CAMERA_STATE m_State;
-  D3DXMATRIX m_View;
-  D3DXMATRIX m_Projection;
-};
 
 // Ends the effect's pass and the effect, also when drawing throws.
 class CEffectPass {
@@ -124,7 +95,7 @@ void CUnitWindow::Render() {
   if (!m_bVisible || m_pCreature == nullptr || m_pEffect == nullptr || g_pD3DDevice == nullptr) return;
   CSimpleAnimation* model = m_pCreature->GetCurrentAnimation();
   if (model == nullptr || model->GetMesh() == nullptr) return;
-  CRestorePortraitView restore(s_pCamera, m_FullViewport);
+  CCameraViewRestore restore(s_pCamera, m_FullViewport);
   // A rectangle the device refuses (empty, or reaching past the screen) draws nothing,
   // rather than drawing the unit over the whole screen.
   if (g_pD3DDevice->SetViewport(&m_Viewport) != D3D_OK) return;

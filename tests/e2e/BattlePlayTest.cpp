@@ -182,14 +182,19 @@ class BattlePlay : public testing::Test {
       healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
       // The preview blinks: the blink level moves while the cursor rests on the wolf.
       float low = 2.0f, high = -1.0f;
-      // Frames take longer under load: the blink is watched until it moved, up to 200 frames.
-      for (int i = 0; i < 200 && high - low <= 0.2f; ++i) {
-        if (!Game().RunFrames(1)) return "";
+      // The blink runs on the clock (it rests 500 ms between flashes) and restarts whenever the
+      // cursor leaves the creature; the wolf idles meanwhile, and under load a frame moves it
+      // far: the cursor follows it while the blink is watched until it moved, up to 1000 frames.
+      for (int i = 0; i < 1000 && high - low <= 0.2f; ++i) {
+        int fx = x, fy = y;
+        PixelOf(wolf->m_vPosition + D3DXVECTOR3(0.0f, 1.0f, 0.0f), fx, fy);
+        if (!Game().MoveCursorTo(fx, fy)) return "";
         low = std::min(low, ai->GetBlinkLevel());
         high = std::max(high, ai->GetBlinkLevel());
       }
       EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink";
       // The wolf idles meanwhile: the cursor is set on it again before the click.
+      PixelOf(wolf->m_vPosition + D3DXVECTOR3(0.0f, 1.0f, 0.0f), x, y);
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2) || ai->m_nClickAction != CTacticAI::CA_ATTACK ||
           ai->m_pHoveredCreature == nullptr)
         continue;
@@ -260,6 +265,14 @@ class BattlePlay : public testing::Test {
 }  // namespace
 
 TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
+  // The pack fights without its shaman here: the whole play of blows, shots and walks is about
+  // the wolves, and a shaman burning the hero's troops from afar makes the turns it takes to
+  // see them depend on where its strikes land (the spells' play has a test of its own).
+  Game().LuaRun(R"(
+    local troops = Army.ForestWolves.troops
+    for i = #troops, 1, -1 do
+      if troops[i].creature == "Shaman" then table.remove(troops, i) end
+    end)");
   // 1. The request accepted: the save, the loading strip, the opening, the banner, the screen.
   AcceptBattleOf("ForestWolves");
   EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00"))) << "accepting did not save the game";

@@ -192,7 +192,9 @@ TEST_F(GUIScreenTest, ATooltipAppearsAfterItsDelayAndStaysOnTheScreenAtItsEdges)
     for (int frame = 0; frame < 100 && !tip->IsVisible(); ++frame) {
       ASSERT_TRUE(Step());
       rested += m_pScreen->GetLastElapsed();
-      if (rested < 99.9f) EXPECT_FALSE(tip->IsVisible()) << "shown after " << rested << " ms";
+      if (rested < 99.9f) {
+        EXPECT_FALSE(tip->IsVisible()) << "shown after " << rested << " ms";
+      }
     }
     ASSERT_TRUE(tip->IsVisible());
     EXPECT_GE(rested, 99.9f);

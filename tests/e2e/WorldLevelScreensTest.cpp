@@ -5,6 +5,7 @@
 // a new game of the warrior, so it starts with the hero's appearance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -135,7 +136,7 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
     const char* key;
     std::string screen;
     int windowWidth, windowHeight;
-  } screens[] = {{"Escape", "GameMenu", 300, 330}, {"M", "MapContinent1", 400, 280}, {"B", "SpellBook", 400, 280},
+  } screens[] = {{"Escape", "GameMenu", 300, 330}, {"M", "MapContinent1", 400, 280}, {"B", "SpellBook", 520, 440},
                  {"J", "Notes", 400, 280},         {"U", "ArmyScreen", 400, 280},    {"I", "Inventory", 400, 280}};
   for (const auto& s : screens) {
     SCOPED_TRACE(s.screen);
@@ -151,13 +152,17 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
       camera->m_bOrbitChanged = true;
     }
     const ScreensPicture shown = Shot();
-    // Outside the window: the map through the checkered shade.
-    const int left = (m_nWidth - s.windowWidth) / 2, top = (m_nHeight - s.windowHeight) / 2;
-    for (const auto& [x, y] : {std::pair{20, 300}, std::pair{m_nWidth - 15, 200}, std::pair{left / 2, m_nHeight / 2}})
+    // Outside the window (a window keeps 8 pixels of the screen free on every side): the map
+    // through the checkered shade.
+    const int windowWidth = std::min(s.windowWidth, m_nWidth - 16);
+    const int windowHeight = std::min(s.windowHeight, m_nHeight - 16);
+    const int left = (m_nWidth - windowWidth) / 2, top = (m_nHeight - windowHeight) / 2;
+    for (const auto& [x, y] : {std::pair{left / 2, 300}, std::pair{m_nWidth - 1 - left / 2, 200},
+                               std::pair{left / 2, m_nHeight / 2}})
       EXPECT_TRUE(ShadedOver(At(shown, x, y), At(map, x, y), 12))
           << x << ", " << y << ": " << std::hex << At(shown, x, y) << " over " << At(map, x, y);
     // Inside: the window's dark blue face, whatever the map showed there.
-    const std::uint32_t face = At(shown, left + s.windowWidth - 30, top + s.windowHeight - 40);
+    const std::uint32_t face = At(shown, left + windowWidth - 30, top + windowHeight - 40);
     EXPECT_GT(Channel(face, 0), Channel(face, 16) + 8) << std::hex << face;
     EXPECT_LT(Channel(face, 0), 0x60) << std::hex << face;
     EXPECT_LT(ScreensSameShare(map, shown, 8), 0.5);

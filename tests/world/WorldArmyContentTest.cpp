@@ -43,9 +43,11 @@ class WorldArmyContentTest : public testing::Test {
 }  // namespace
 
 TEST_F(WorldArmyContentTest, PlacesAPassiveAndAnAggressivePackWithTheirBannerFirst) {
-  for (const char* file : {"worldlevel.lua", "armys.lua", "WorldArmy.lua"})
+  for (const char* file : {"worldlevel.lua", "Units.lua", "armys.lua", "WorldArmy.lua"})
     ASSERT_FALSE(ContentFile(file).empty()) << file;
   m_Lua.Run(ContentFile("worldlevel.lua").c_str());
+  // The pack's shaman and its world clips live with the battle's units.
+  m_Lua.Run(ContentFile("Units.lua").c_str());
   m_Lua.Run(ContentFile("armys.lua").c_str());
   m_Lua.Run(ContentFile("Hero.lua").c_str());
   m_Lua.Run(kWorldArmyStandIns);
@@ -71,13 +73,16 @@ TEST_F(WorldArmyContentTest, PlacesAPassiveAndAnAggressivePackWithTheirBannerFir
     local f, h = WorldLevel.Armys.ForestWolves.armyPos, Hero.Warrior.Start
     if (f[1] - h.x) ^ 2 + (f[2] - h.z) ^ 2 > 250 ^ 2 then problems = problems .. 'forest pack far; ' end
     -- Every clip entry is a looping {figure, first, loop start, loop end, last, weight} or a
-    -- plain {figure, first, last, weight} one.
-    for set, list in pairs(Unit.Wolf.Animation) do
-      for _, e in ipairs(list) do
-        if #e ~= 4 and #e ~= 6 then problems = problems .. set .. ' entry; ' end
+    -- plain {figure, first, last, weight} one (the world clips of the pack's figures).
+    for _, kind in ipairs({ 'Wolf', 'Shaman' }) do
+      for _, set in ipairs({ 'MoveWorld', 'Stop', 'Death' }) do
+        local list = Unit[kind].Animation[set]
+        if list == nil then problems = problems .. kind .. ' no ' .. set .. '; ' end
+        for _, e in ipairs(list or {}) do
+          if #e ~= 4 and #e ~= 6 then problems = problems .. kind .. ' ' .. set .. ' entry; ' end
+        end
       end
     end
-    if Unit.Wolf.Animation.Death == nil then problems = problems .. 'no death; ' end
   )");
   EXPECT_EQ(m_Lua.Eval("problems"), "");
 }
