@@ -403,6 +403,10 @@ void CEngine::InstallGUIHooks() {
       case E_GUI_ENGINE_REQUEST::NewGame:
         engine->SetState(ES_NEW_GAME);
         break;
+      case E_GUI_ENGINE_REQUEST::MainMenuWithCredits:
+        engine->m_bShowCredits = true;
+        engine->SetState(ES_MAIN_MENU);
+        break;
     }
   };
   // A cancelled screen goes back to the world level, or to its battle while one runs.

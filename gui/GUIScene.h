@@ -28,6 +28,7 @@ enum class E_GUI_ENGINE_REQUEST {
   NextScene,    // go to the current scene's next scene and resume it
   ReturnScene,  // go to the next scene keeping a way back
   NewGame,      // rebuild the scripts and start a new game
+  MainMenuWithCredits,  // leave for a new main menu that opens with the credits
 };
 
 // Installed by the engine (the layers above this one): how a screen changes the engine's state, and

@@ -1,0 +1,56 @@
+#include "screens/CodeScene.h"
+
+#include "core/Config.h"
+#include "core/Singleton.h"
+#include "gui/GUIScene.h"
+#include "core/Input.h"
+#include "render/BackBufferTexture.h"
+#include "render/Checkers.h"
+#include "render/Effect.h"
+#include "render/FPSCounter.h"
+#include "render/MeshObject2DRes.h"
+
+CCodeScene::CCodeScene(const std::string& name) : CScene(nullptr) { m_sName = name; }
+
+CCodeScene::~CCodeScene() noexcept(false) = default;
+
+D3DXVECTOR2 CCodeScene::LayoutOrigin() {
+  return D3DXVECTOR2((g_fScreenWidth - LAYOUT_WIDTH) * 0.5f, (g_fScreenHeight - LAYOUT_HEIGHT) * 0.5f);
+}
+
+void CCodeScene::CaptureBackdrop(CScene* previous) {
+  if (previous == nullptr) return;
+  CBackBufferTexture* texture = CSingleton<CBackBufferTexture>::Instance();
+  texture->BeginScene();
+  previous->Render();
+  CCheckers checkers;
+  checkers.Render();
+  texture->EndScene();
+}
+
+CMeshObject2DRes* CCodeScene::AddBackdropPicture() {
+  auto* picture = new CMeshObject2DRes("BackBuffer");
+  AddObject(picture);
+  picture->LoadEffect("BackBuffer", true);
+  if (picture->GetEffect() != nullptr)
+    picture->GetEffect()->SetTexture("tBackBuffer", CSingleton<CBackBufferTexture>::Instance()->GetTexture());
+  picture->SetSize(g_fScreenWidth, g_fScreenHeight);
+  return picture;
+}
+
+CFPSCounter* CCodeScene::AddFrameCounter(float x, float y, const std::string& colourTexture) {
+  auto* counter = new CFPSCounter;
+  AddObject(counter);
+  counter->Init(x, y, 16.0f, 1.0f, "fCenturyGothic", colourTexture);
+  return counter;
+}
+
+void CCodeScene::Leave() {
+  CSingleton<CInput>::Instance()->Reset();
+  if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::NextScene);
+}
+
+void CCodeScene::LeaveToMainMenuWithCredits() {
+  CSingleton<CInput>::Instance()->Reset();
+  if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
+}
