@@ -24,7 +24,9 @@
 #include "render/Camera.h"
 #include "render/RenderString.h"
 #include "script/Serializator.h"
+#include "mesh/SimpleAnimation.h"
 #include "tactic/Blood.h"
+#include "tactic/MovingTroop.h"
 #include "tactic/GexField.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
@@ -72,6 +74,28 @@ std::vector<CTacticCreature*> LiveWolves(CTacticAI* ai) {
   for (int t = 0; t < ai->GetEnemyTroopCount(); ++t)
     for (CTacticCreature* creature : ai->EnemyTroop(t).m_live) wolves.push_back(creature);
   return wolves;
+}
+
+// What keeps a move, blow or shot from ending: the planner's mode and every busy creature
+// (troop index, creature index, state, health, clip), for a failure's message.
+std::string DescribeBusy(CTacticAI* ai) {
+  std::string text;
+  if (ai->m_pMovingTroop != nullptr) text += "mode " + std::to_string(ai->m_pMovingTroop->GetMode());
+  for (int t = 0; t < ai->GetTotalTroopCount(); ++t) {
+    CTacticTroop* troop = ai->TroopAt(t);
+    if (troop == nullptr) continue;
+    for (std::size_t i = 0; i < troop->m_live.GetCount(); ++i) {
+      CTacticCreature* c = troop->m_live[i];
+      if (c == nullptr || !c->IsBusy()) continue;
+      text += "; troop " + std::to_string(t) + " creature " + std::to_string(i) + " state " +
+              std::to_string(c->GetState()) + " health " + std::to_string(c->GetLiveHealth()) + " pending " +
+              std::to_string(c->GetPendingDamage());
+      if (CSimpleAnimation* clip = c->GetCurrentAnimation())
+        text += " frame " + std::to_string(clip->GetCurrentFrame()) + " of " + std::to_string(clip->GetFirstFrame()) +
+                ".." + std::to_string(clip->GetLastFrame()) + " key " + std::to_string(clip->GetCritKey());
+    }
+  }
+  return text;
 }
 
 class BattlePlay : public testing::Test {
@@ -169,7 +193,8 @@ class BattlePlay : public testing::Test {
 
   // The player's move with the acting troop: a wolf it can strike or shoot is hovered (the
   // damage preview blinks) and clicked; else the reachable cell nearest the wolves is.
-  // Returns what was done: "attack", "move" or "" when no click was found.
+  // Returns what was done: "attack", "move", "blocked" when the troop can reach no cell but
+  // its friends', or "" when no click was found.
   std::string PlayerMove(bool& shared, CTacticCreature*& victim, int& healthBefore) {
     CTacticAI* ai = AI();
     CTacticTroop* troop = ai->GetCurrentTroop();
@@ -205,7 +230,7 @@ class BattlePlay : public testing::Test {
       EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end: phase " << ai->GetPhase() << " troop side "
                                              << troop->GetSide() << " ranged " << troop->m_bRanged << " state "
                                              << troop->m_live[0]->GetState() << " victim " << victim->GetState()
-                                             << " cycle " << ai->GetCycle();
+                                             << " cycle " << ai->GetCycle() << "; " << DescribeBusy(ai);
       return "attack";
     }
     // The reachable cell nearest the first wolf.
@@ -235,17 +260,20 @@ class BattlePlay : public testing::Test {
         victim = ai->m_pHoveredCreature;
         healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
         Click(x, y);
-        EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end";
+        EXPECT_TRUE(RunTurnOut(troop, shared)) << "the attack did not end: " << DescribeBusy(ai);
         return "attack";
       }
       if (ai->m_nClickAction != CTacticAI::CA_MOVE) continue;
       const D3DXVECTOR3 start = troop->m_live[0]->m_vPosition;
       Click(x, y);
-      EXPECT_TRUE(RunTurnOut(troop, shared)) << "the walk did not end";
+      EXPECT_TRUE(RunTurnOut(troop, shared)) << "the walk did not end: " << DescribeBusy(ai);
       EXPECT_GT(std::hypot(troop->m_live[0]->m_vPosition.x - start.x, troop->m_live[0]->m_vPosition.z - start.z), 1.0f)
           << "the click on a reachable cell did not walk the troop";
       return "move";
     }
+    // A troop hemmed in by its own side (every cell it reaches is a friend's) has nothing to
+    // click: the player passes its turn.
+    if (seen > 0 && actions.find_first_not_of('0' + CTacticAI::CA_FRIEND) == std::string::npos) return "blocked";
     ADD_FAILURE() << cells.size() << " reachable cells, " << seen << " on the screen, click actions " << actions;
     return "";
   }
@@ -268,11 +296,14 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   // The pack fights without its shaman here: the whole play of blows, shots and walks is about
   // the wolves, and a shaman burning the hero's troops from afar makes the turns it takes to
   // see them depend on where its strikes land (the spells' play has a test of its own).
+  // The hero himself stands in the front line of these clicks, alone in his troop: a few unlucky
+  // turns would end the battle in defeat before the play is seen. He is made hard to kill.
   Game().LuaRun(R"(
     local troops = Army.ForestWolves.troops
     for i = #troops, 1, -1 do
       if troops[i].creature == "Shaman" then table.remove(troops, i) end
-    end)");
+    end
+    for _, class in ipairs({ "Warrior", "Mage", "Valkyr" }) do Unit[class].BattleParams.Health = 5000 end)");
   // 1. The request accepted: the save, the loading strip, the opening, the banner, the screen.
   AcceptBattleOf("ForestWolves");
   EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00"))) << "accepting did not save the game";
@@ -321,7 +352,8 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
           return ai->GetPhase() == TP_PLAYER_TURN && ai->GetCurrentTroop()->GetSide() == 0;
         },
         3000))
-        << "the player's turn did not come back";
+        << "the player's turn did not come back: phase " << ai->GetPhase() << " scene "
+        << Game().Engine()->GetCurrentScene()->GetName() << "; " << DescribeBusy(ai);
     if (LiveWolves(ai).empty()) break;
     CTacticTroop* troop = ai->GetCurrentTroop();
     // From cycle 2 the wait key hands the turn on once.
@@ -337,6 +369,12 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     const std::string done = PlayerMove(shared, victim, before);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(done, "") << "no click in turn " << turn << " found a cell or a wolf";
+    if (done == "blocked") {
+      ASSERT_TRUE(Game().PressKey("Space"));
+      ASSERT_TRUE(Game().RunFrames(4));
+      EXPECT_NE(ai->GetCurrentTroop(), troop) << "Space did not pass the hemmed-in troop's turn";
+      continue;
+    }
     moved |= done == "move";
     if (done == "attack") {
       EXPECT_LT(CTacticAI::LiveHealth(victim->GetTroop()), before) << "the pack struck kept its health";
