@@ -1,5 +1,6 @@
 #include "render/RenderObject.h"
 
+#include "core/Collector.h"
 #include "core/GameException.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
@@ -15,6 +16,12 @@ CRenderObject::CRenderObject(const std::string& name, CCollector* collector) : C
 CRenderObject::~CRenderObject() noexcept(false) {
   GiveBackEffect();
   DeleteOwnedTexture();
+  // Lent to another list (a battle borrows the world's objects): it leaves that one here and
+  // its own list, put back, in the base destructor, so neither keeps a dangling entry.
+  if (m_pSavedCollector != nullptr && m_pSavedCollector != m_pCollector) {
+    if (m_pCollector != nullptr) m_pCollector->DetachObject(this);
+    Reattach();
+  }
 }
 
 void CRenderObject::GiveBackEffect() {
@@ -47,6 +54,7 @@ void CRenderObject::Reattach() {
   m_bOwned = m_bSavedOwned;
   m_pCollector = m_pSavedCollector;
   m_itNode = m_itSavedNode;
+  m_pSavedCollector = nullptr;
 }
 
 void CRenderObject::SetEffect(CEffect* effect) {

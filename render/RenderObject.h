@@ -31,7 +31,8 @@ class CRenderObject : public CUpdateObject {
   void FixedUpdate() override {}
   void UpdateNow() override { Update(0.0f); }
   // Keeps a copy of the collector link (owned flag, collector, list position) and returns
-  // the object; the link itself is unchanged. Reattach puts the copy back.
+  // the object; the link itself is unchanged. Reattach puts the copy back and forgets it. An
+  // object deleted while lent elsewhere (its link no longer the saved one) leaves both lists.
   CUpdateObject* Detach() override;
   void Reattach() override;
   void AfterFixedUpdates(int /*steps*/) override {}

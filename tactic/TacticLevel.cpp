@@ -2,6 +2,7 @@
 #include "tactic/TacticLevel.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include <lua.hpp>
 
@@ -402,12 +403,15 @@ void CTacticLevel::ClearBattle() {
   if (m_pTextManager != nullptr) DetachObject(m_pTextManager);
   DeleteAndClear(m_pTextManager);
   DeleteAndClear(m_pShadowManager);
-  // 5. The borrowed objects go back to the world level's list in their places.
-  for (CUpdateObject* object : std::list<CUpdateObject*>(GetObjects().begin(), GetObjects().end()))
-    DetachObject(object);
+  // 5. The borrowed objects go back to the world level's list in their places; one deleted
+  // during the battle has left both lists and is no longer in this one.
+  const std::list<CUpdateObject*> present(GetObjects().begin(), GetObjects().end());
+  for (CUpdateObject* object : present) DetachObject(object);
   ForgetAll();
   m_SecondCollector.ForgetAll();
-  for (CRenderObject* object : m_BorrowedObjects) object->Reattach();
+  const std::unordered_set<CUpdateObject*> still(present.begin(), present.end());
+  for (CRenderObject* object : m_BorrowedObjects)
+    if (still.count(object) != 0) object->Reattach();
   m_BorrowedObjects.clear();
   // 6.
   if (CWorldLevel* world = CWorldLevel::s_pEngineLevel) {

@@ -153,6 +153,12 @@ CWorldLevel::CWorldLevel(nScript::TableGet& /*args*/) {}
 // --- Teardown ------------------------------------------------------------------------------------
 
 CWorldLevel::~CWorldLevel() noexcept(false) {
+  // The battle goes with the level that entered it, first, while every object it borrowed from
+  // this level is still alive: the scripts' farewells below may delete some of them (an army's
+  // figures), and the battle hands its borrowed objects back when it clears.
+  if (m_bInBattle && s_pfnGetTacticLevel != nullptr) {
+    if (iTacticLevel* battle = s_pfnGetTacticLevel()) battle->ClearBattle();
+  }
   if (m_bInitialised) RemoveLevelHooks();
   if (m_bEngineLevel) DeleteAndClear(IconBlinker::m_instance);
   if (m_pTalker != nullptr) m_pTalker->GetInfoEvent().RemoveListener(this, &CWorldLevel::OnInfoMessage);
@@ -172,10 +178,6 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
       lua_pop(L, 1);
       if (hasDeInit) nScript::Function("DeInitEnemyArmy").Call(0);
     }
-  }
-  // The battle goes with the level that entered it.
-  if (m_bInBattle && s_pfnGetTacticLevel != nullptr) {
-    if (iTacticLevel* battle = s_pfnGetTacticLevel()) battle->ClearBattle();
   }
   if (m_bInitialised) {
     KillSingleton<CameraInterpolator>();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "core/UsualCollector.h"
@@ -127,6 +129,28 @@ TEST_F(RenderObjectTest, VisibilityAndTheSavedCollectorLink) {
   EXPECT_EQ(object->IsOwned(), owned);
   EXPECT_EQ(object->m_itNode, node);
   // The collector still deletes its object.
+}
+
+// A battle borrows the world's objects (Detach, then a link to its own list); one deleted
+// during the loan leaves both lists, and a later loan of another object is unaffected.
+TEST_F(RenderObjectTest, AnObjectDeletedWhileLentLeavesBothLists) {
+  CUsualCollector home;
+  CUsualCollector lender;
+  auto* lent = new CPlainObject("lent", &home);
+  auto* kept = new CPlainObject("kept", &home);
+  for (CPlainObject* object : {lent, kept}) {
+    ASSERT_EQ(object->Detach(), object);
+    lender.AddObjectNotOwned(object);
+  }
+  delete lent;
+  EXPECT_EQ(std::count(home.GetObjects().begin(), home.GetObjects().end(), lent), 0);
+  EXPECT_EQ(std::count(lender.GetObjects().begin(), lender.GetObjects().end(), lent), 0);
+  lender.ForgetAll();
+  kept->Reattach();
+  EXPECT_EQ(kept->m_pCollector, &home);
+  ASSERT_EQ(home.GetObjects().size(), 1u);
+  EXPECT_EQ(home.GetObjects().front(), kept);
+  // Home again: deleting it leaves home only (the collector deletes it).
 }
 
 TEST_F(RenderObjectTest, UpdateRunsTheEffectBeforeTheFixedSteps) {
