@@ -22,7 +22,6 @@ class CCursor;
 class CCursorTexture;
 class CInput;
 class CMaskControlsManager;
-class CMaskTexture;
 class CMeshObject2DRes;
 class CRenderString;
 class CTextManager;
@@ -89,6 +88,5 @@ class C2DScene : public CCodeScene {
   std::vector<std::unique_ptr<CMeshObject2DRes>> m_Pictures;
   CMaskControlsManager* m_pMaskControls = nullptr;
   CAlphaControlManager* m_pAlphaControls = nullptr;
-  std::unique_ptr<CMaskTexture> m_pMaskTexture;
   bool m_bExitCursor = false;
 };

@@ -21,11 +21,12 @@ D3DXVECTOR2 CCodeScene::LayoutOrigin() {
 void CCodeScene::CaptureBackdrop(CScene* previous) {
   if (previous == nullptr) return;
   CBackBufferTexture* texture = CSingleton<CBackBufferTexture>::Instance();
-  texture->BeginScene();
+  // The scene may show the texture itself: draw into the scratch target, then copy.
+  texture->BeginCaptureScene();
   previous->Render();
   CCheckers checkers;
   checkers.Render();
-  texture->EndScene();
+  texture->EndCaptureScene();
 }
 
 CMeshObject2DRes* CCodeScene::AddBackdropPicture() {
