@@ -93,4 +93,5 @@ class CTLEndVictoryScene : public CCodeScene {
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;
   std::unique_ptr<CCursorTexture> m_pCursorTexture;
+  bool m_bStringsFull = false;
 };
