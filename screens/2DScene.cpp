@@ -25,18 +25,19 @@ C2DScene::C2DScene(const std::string& screenName) : CCodeScene(screenName) {
   m_pTextManager = new CTextManager;
   m_pInput = CSingleton<CInput>::Instance();
   m_pCursor = CSingleton<CCursor>::Instance();
-  m_pDefaultCursor = std::make_unique<CCursorTexture>("Default");
-  m_pExitCursor = std::make_unique<CCursorTexture>("ExitBlue");
-  m_pCursor->SetTexture(m_pDefaultCursor.get());
+  // Held counted: the cursor holds the picture it shows in the same way.
+  m_pDefaultCursor = new CCursorTexture("Default");
+  m_pExitCursor = new CCursorTexture("ExitBlue");
+  m_pCursor->SetTexture(m_pDefaultCursor.Get());
   m_pTextManager->SetCurrent();
   AddObject(m_pTextManager);
 }
 
 C2DScene::~C2DScene() noexcept(false) {
   C2DScene::DeleteOwnedObjects();
-  // The cursor must not keep showing a picture this scene deletes.
-  if (m_pCursor != nullptr && (m_pCursor->GetCursorTexture() == m_pDefaultCursor.get() ||
-                               m_pCursor->GetCursorTexture() == m_pExitCursor.get()))
+  // The cursor lets go of the pictures of this screen.
+  if (m_pCursor != nullptr && (m_pCursor->GetCursorTexture() == m_pDefaultCursor.Get() ||
+                               m_pCursor->GetCursorTexture() == m_pExitCursor.Get()))
     m_pCursor->SetTexture(static_cast<CCursorTexture*>(nullptr));
 }
 
@@ -69,7 +70,7 @@ void C2DScene::OnFrame() {
     if (m_pInput->m_Keys[i].isDown != 0 && m_pInput->m_Keys[i].key == 1) leave = true;
   if (leave) Leave();
   m_bExitCursor = !inside;
-  m_pCursor->SetTexture(inside ? m_pDefaultCursor.get() : m_pExitCursor.get());
+  m_pCursor->SetTexture(inside ? m_pDefaultCursor.Get() : m_pExitCursor.Get());
 }
 
 CRenderString* C2DScene::AddString(const std::string& text, const ST_TEXT_DESC& desc) {
@@ -87,8 +88,7 @@ void C2DScene::Build() {
   const ST_INTERFACE_SCENE& record = FindRecord(m_sName);
 
   // The frame picture at the size of its texture, centred.
-  m_pFramePicture = std::make_unique<CMeshObject2DRes>(record.m_sSecondBackground);
-  m_pFramePicture->LoadTexture(record.m_sBackground, 0);
+  m_pFramePicture.reset(nLayoutValues::NewPicture(record.m_sSecondBackground, record.m_sBackground));
   m_pFramePicture->SetSize(0.0f, 0.0f);
   const D3DXVECTOR2 size = m_pFramePicture->m_vSize;
   m_fOriginX = (g_fScreenWidth - size.x) * 0.5f;
@@ -112,8 +112,7 @@ void C2DScene::Build() {
                   std::to_string(MAX_STRINGS) + " are shown\n");
 
   for (const ST_IMAGE_RECT& image : record.m_Images.m_Entries) {
-    auto picture = std::make_unique<CMeshObject2DRes>(record.m_Images.m_sName);
-    picture->LoadTexture(image.m_sName, 0);
+    std::unique_ptr<CMeshObject2DRes> picture(nLayoutValues::NewPicture(record.m_Images.m_sName, image.m_sName));
     picture->SetPosition(nLayoutValues::Offset(image.m_fX), nLayoutValues::Offset(image.m_fY));
     picture->SetSize(nLayoutValues::Size(image.m_fW), nLayoutValues::Size(image.m_fH));
     AddObjectNotOwned(picture.get());

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/RefPtr.h"
+#include "gui/CursorTexture.h"
 #include "screens/CodeScene.h"
 
 class CAlphaControlManager;
 class CCursor;
-class CCursorTexture;
 class CInput;
 class CMaskControlsManager;
 class CMeshObject2DRes;
@@ -78,8 +79,8 @@ class C2DScene : public CCodeScene {
   CTextManager* m_pTextManager = nullptr;
   CMeshObject2DRes* m_pBackgroundPicture = nullptr;
   std::unique_ptr<CMeshObject2DRes> m_pFramePicture;
-  std::unique_ptr<CCursorTexture> m_pDefaultCursor;
-  std::unique_ptr<CCursorTexture> m_pExitCursor;
+  CRefPtr<CCursorTexture> m_pDefaultCursor;
+  CRefPtr<CCursorTexture> m_pExitCursor;
   CInput* m_pInput = nullptr;
   CCursor* m_pCursor = nullptr;
   std::vector<std::unique_ptr<CRenderString>> m_Strings;

@@ -36,6 +36,8 @@ CMeshObject2DRes* CCodeScene::AddBackdropPicture() {
   if (picture->GetEffect() != nullptr)
     picture->GetEffect()->SetTexture("tBackBuffer", CSingleton<CBackBufferTexture>::Instance()->GetTexture());
   picture->SetSize(g_fScreenWidth, g_fScreenHeight);
+  // Placed at once: a screen may be drawn (captured under another) before its first update.
+  picture->UpdateNow();
   return picture;
 }
 

@@ -29,15 +29,14 @@ CTLEndVictoryScene::CTLEndVictoryScene(const ArmyList& heroBefore, const ArmyLis
 
   m_pInput = CSingleton<CInput>::Instance();
   m_pCursor = CSingleton<CCursor>::Instance();
-  m_pCursorTexture = std::make_unique<CCursorTexture>("ExitBlue");
-  m_pCursor->SetTexture(m_pCursorTexture.get());
+  m_pCursorTexture = new CCursorTexture("ExitBlue");
+  m_pCursor->SetTexture(m_pCursorTexture.Get());
   m_pCursor->SetPosition(g_fScreenWidth * 0.5f, g_fScreenHeight * 0.5f);
   m_pCursor->Show();
 
   const ST_INTERFACE_SCENE& record = C2DScene::FindRecord(RECORD_NAME);
-  m_pBackgroundPicture = new CMeshObject2DRes(record.m_sSecondBackground);
+  m_pBackgroundPicture = nLayoutValues::NewPicture(record.m_sSecondBackground, record.m_sBackground);
   AddObject(m_pBackgroundPicture);
-  m_pBackgroundPicture->LoadTexture(record.m_sBackground, 0);
   m_pBackgroundPicture->SetSize(0.0f, 0.0f);
   const D3DXVECTOR2 size = m_pBackgroundPicture->m_vSize;
   m_fBackgroundX = (g_fScreenWidth - size.x) * 0.5f;
@@ -74,9 +73,9 @@ void CTLEndVictoryScene::DeleteOwnedObjects() {
   while (!m_Strings.empty()) m_Strings.pop_back();
   m_Pictures.clear();
   // The cursor lets go of the picture before it goes.
-  if (m_pCursorTexture != nullptr && m_pCursor != nullptr && m_pCursor->GetCursorTexture() == m_pCursorTexture.get())
+  if (m_pCursorTexture.Get() != nullptr && m_pCursor != nullptr && m_pCursor->GetCursorTexture() == m_pCursorTexture.Get())
     m_pCursor->SetTexture(static_cast<CCursorTexture*>(nullptr));
-  m_pCursorTexture.reset();
+  m_pCursorTexture.Release();
 }
 
 std::map<std::string, std::string> CTLEndVictoryScene::CountLosses(const ArmyList& before, const ArmyList& after) {
@@ -171,8 +170,7 @@ void CTLEndVictoryScene::AddLossLines(const ST_INTERFACE_SCENE& record) {
 void CTLEndVictoryScene::AddImages(const ST_INTERFACE_SCENE& record) {
   m_Pictures.clear();
   for (const ST_IMAGE_RECT& image : record.m_Images.m_Entries) {
-    auto picture = std::make_unique<CMeshObject2DRes>(record.m_Images.m_sName);
-    picture->LoadTexture(image.m_sName, 0);
+    std::unique_ptr<CMeshObject2DRes> picture(nLayoutValues::NewPicture(record.m_Images.m_sName, image.m_sName));
     picture->SetPosition(nLayoutValues::Offset(image.m_fX), nLayoutValues::Offset(image.m_fY));
     picture->SetSize(nLayoutValues::Size(image.m_fW), nLayoutValues::Size(image.m_fH));
     AddObjectNotOwned(picture.get());

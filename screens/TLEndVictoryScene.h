@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/RefPtr.h"
+#include "gui/CursorTexture.h"
 #include "screens/CodeScene.h"
 #include "tactic/BattleArmies.h"
 
 class CCursor;
-class CCursorTexture;
 class CFPSCounter;
 class CInput;
 class CMeshObject2DRes;
@@ -92,6 +93,6 @@ class CTLEndVictoryScene : public CCodeScene {
   bool m_bEnemyLost = false;
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;
-  std::unique_ptr<CCursorTexture> m_pCursorTexture;
+  CRefPtr<CCursorTexture> m_pCursorTexture;
   bool m_bStringsFull = false;
 };
