@@ -277,11 +277,12 @@ void GUIScene::OpenScene(const std::string& name) {
 
 void GUIScene::SaveBackBuffer() {
   CBackBufferTexture* texture = CSingleton<CBackBufferTexture>::Instance();
-  texture->BeginScene();
+  // The scene may show the texture itself: draw into the scratch target, then copy.
+  texture->BeginCaptureScene();
   Render();
   CCheckers checkers;
   checkers.Render();
-  texture->EndScene();
+  texture->EndCaptureScene();
 }
 
 // The background picture at its size (a zero width: the texture's), centred on the screen; the

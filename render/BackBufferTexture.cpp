@@ -9,6 +9,10 @@
 #include "render/Texture.h"
 
 CBackBufferTexture::~CBackBufferTexture() noexcept(false) {
+  if (m_pScratchSurface != nullptr) m_pScratchSurface->Release();
+  m_pScratchSurface = nullptr;
+  delete m_pScratch;
+  m_pScratch = nullptr;
   if (m_pRenderToSurface != nullptr) m_pRenderToSurface->Release();
   m_pRenderToSurface = nullptr;
   delete m_pTexture;
@@ -42,16 +46,21 @@ void CBackBufferTexture::CreateTarget() {
 }
 
 void CBackBufferTexture::ReleaseTarget() {
+  if (m_pScratchSurface != nullptr) m_pScratchSurface->Release();
+  m_pScratchSurface = nullptr;
   if (m_pSurface != nullptr) m_pSurface->Release();
   m_pSurface = nullptr;
   if (m_pRenderToSurface != nullptr) m_pRenderToSurface->Release();
   m_pRenderToSurface = nullptr;
 }
 
-void CBackBufferTexture::BeginScene() {
+void CBackBufferTexture::BeginScene() { BeginOn(m_pSurface); }
+
+void CBackBufferTexture::BeginOn(IDirect3DSurface9* surface) {
   // Between a device loss and the reset there is nothing to draw into.
-  const HRESULT hr =
-      m_pRenderToSurface != nullptr ? m_pRenderToSurface->BeginScene(m_pSurface, nullptr) : D3DERR_INVALIDCALL;
+  const HRESULT hr = m_pRenderToSurface != nullptr && surface != nullptr
+                         ? m_pRenderToSurface->BeginScene(surface, nullptr)
+                         : D3DERR_INVALIDCALL;
   if (FAILED(hr)) {
     throw CGameException(std::string("Ошибка при begin Render to surface в CBackBufferTexture: '") +
                              DXGetErrorString9(hr),
@@ -64,6 +73,30 @@ void CBackBufferTexture::BeginScene() {
     m_nSavedFrame = static_cast<int>(*s_pFrameCounter);
     *s_pFrameCounter = static_cast<std::uint32_t>(-1);
   }
+}
+
+bool CBackBufferTexture::CreateScratch() {
+  if (m_pScratchSurface != nullptr) return true;
+  if (m_pTexture == nullptr || g_pD3DDevice == nullptr) return false;
+  if (m_pScratch == nullptr)
+    m_pScratch = new CTexture(static_cast<UINT>(g_nScreenWidth / 2), static_cast<UINT>(g_nScreenHeight / 2), 1,
+                              D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+  IDirect3DTexture9* texture = m_pScratch->GetD3DTexture();
+  return texture != nullptr && SUCCEEDED(texture->GetSurfaceLevel(0, &m_pScratchSurface)) &&
+         m_pScratchSurface != nullptr;
+}
+
+void CBackBufferTexture::BeginCaptureScene() {
+  // Without a scratch target BeginOn refuses as BeginScene does after a device loss.
+  BeginOn(m_pRenderToSurface != nullptr && CreateScratch() ? m_pScratchSurface : nullptr);
+}
+
+void CBackBufferTexture::EndCaptureScene() {
+  EndScene();
+  if (m_pScratchSurface == nullptr || m_pSurface == nullptr || g_pD3DDevice == nullptr) return;
+  const HRESULT hr = g_pD3DDevice->StretchRect(m_pScratchSurface, nullptr, m_pSurface, nullptr, D3DTEXF_NONE);
+  if (FAILED(hr))
+    THROW_GAME_EXCEPTION(std::string("Cannot copy the capture into the back-buffer texture: ") + DXGetErrorString9(hr));
 }
 
 void CBackBufferTexture::EndScene() {

@@ -26,6 +26,12 @@ class CBackBufferTexture : public CSingleton<CBackBufferTexture> {
   void BeginScene();
   // The frame counter back; the previous target back.
   void EndScene();
+  // Like BeginScene and EndScene, for drawings that may show the texture itself (a screen
+  // opened over a screen that shows it): the drawing goes to a scratch target of the same
+  // size, and EndCaptureScene copies it into the texture, so that the texture is never
+  // sampled while it is the target. The scratch target is made at the first use.
+  void BeginCaptureScene();
+  void EndCaptureScene();
   // Copies the back buffer into the texture, halved.
   void CaptureBackBuffer();
   // Releases the surface and the drawing helper.
@@ -43,9 +49,16 @@ class CBackBufferTexture : public CSingleton<CBackBufferTexture> {
   ID3DXRenderToSurface* m_pRenderToSurface = nullptr;
   IDirect3DSurface9* m_pSurface = nullptr;
   int m_nSavedFrame = 0;
+  // The scratch target of the capture (same size and format as the texture).
+  CTexture* m_pScratch = nullptr;
+  IDirect3DSurface9* m_pScratchSurface = nullptr;
 
  private:
   // The drawing helper and the level-0 surface of the texture.
   void CreateTarget();
   void ReleaseTarget();
+  // The scratch texture and its surface; false when there is no device to make them on.
+  bool CreateScratch();
+  // Begins a pass of the drawing helper on that surface (the BeginScene steps).
+  void BeginOn(IDirect3DSurface9* surface);
 };

@@ -21,11 +21,12 @@ D3DXVECTOR2 CCodeScene::LayoutOrigin() {
 void CCodeScene::CaptureBackdrop(CScene* previous) {
   if (previous == nullptr) return;
   CBackBufferTexture* texture = CSingleton<CBackBufferTexture>::Instance();
-  texture->BeginScene();
+  // The scene may show the texture itself: draw into the scratch target, then copy.
+  texture->BeginCaptureScene();
   previous->Render();
   CCheckers checkers;
   checkers.Render();
-  texture->EndScene();
+  texture->EndCaptureScene();
 }
 
 CMeshObject2DRes* CCodeScene::AddBackdropPicture() {
@@ -35,6 +36,8 @@ CMeshObject2DRes* CCodeScene::AddBackdropPicture() {
   if (picture->GetEffect() != nullptr)
     picture->GetEffect()->SetTexture("tBackBuffer", CSingleton<CBackBufferTexture>::Instance()->GetTexture());
   picture->SetSize(g_fScreenWidth, g_fScreenHeight);
+  // Placed at once: a screen may be drawn (captured under another) before its first update.
+  picture->UpdateNow();
   return picture;
 }
 

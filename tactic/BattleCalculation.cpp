@@ -62,6 +62,15 @@ CBattleCalculation::Prediction CBattleCalculation::AddPending(Plan plan, bool me
 void CBattleCalculation::ApplyPending(Plan plan, bool melee) {
   for (const auto& [target, attackers] : plan) {
     const int answer = TruncateAnswer(CalcAndRetAttack(attackers, target, melee));
-    target->SetPendingDamage(AppliedDamage(answer, target->GetHealth()), answer < 0);
+    const int damage = AppliedDamage(answer, target->GetHealth());
+    target->SetPendingDamage(damage, answer < 0);
+    // The score counts the health taken from the enemy's side; it saturates instead of
+    // wrapping over a very long battle.
+    if (target->GetSide() == 1 && damage > 0) m_nScore = AddToScore(m_nScore, damage);
   }
+}
+
+int CBattleCalculation::AddToScore(int score, int damage) {
+  if (damage <= 0) return score;
+  return score > std::numeric_limits<int>::max() - damage ? std::numeric_limits<int>::max() : score + damage;
 }

@@ -40,10 +40,15 @@ class CBattleCalculation : public CSingleton<CBattleCalculation> {
   // The pending damage of an answer on a creature of that health.
   static int AppliedDamage(int answer, int health);
 
+  // The score after a blow of that damage on the enemy: grows by it, saturating at the
+  // largest int; a damage of 0 or less changes nothing.
+  static int AddToScore(int score, int damage);
+
   // Whether one creature is the hero of the battle, for the fourth argument; set by the
   // turn engine. Without it no attacker is the hero.
   static inline bool (*s_pfnIsHero)(const CTacticCreature* creature) = nullptr;
 
+  // The battle's total: the health taken from the enemy's creatures since Bind.
   int m_nScore = 0;
   nScript::Function m_attackFunction;
 };

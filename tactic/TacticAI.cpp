@@ -173,6 +173,7 @@ void CTacticAI::StartTurns() {
   m_nSecondListPos = 0;
   m_bSecondListWait = false;
 
+  RecordArmiesAtPlacing();
   SortTurnOrder();
   m_nPhase = TP_OPENING;
 
@@ -442,6 +443,33 @@ void CTacticAI::ShowTurnBanner() {
   std::snprintf(text, sizeof text, "%s %i. %s", TextOf(texts, "tTurnT").c_str(), m_nCycle,
                 TextOf(texts, side == 1 ? "tTurnEnemyT" : "tTurnFriendT").c_str());
   SetBanner(text, side == 1 ? "colorWhiteBlue.tga" : "colorYellow.tga");
+}
+
+namespace {
+
+ArmyList ArmyOf(const CTacticTroop* troops, int count, bool live) {
+  ArmyList army;
+  for (int i = 0; i < count; ++i) {
+    const CTacticTroop& troop = troops[static_cast<std::size_t>(i)];
+    army.push_back({troop.m_strUnitName, live ? troop.CountLive() : 0});
+  }
+  return army;
+}
+
+}  // namespace
+
+void CTacticAI::RecordArmiesAtPlacing() {
+  m_heroAtPlacing = ArmyOf(m_heroTroops.get(), m_nHeroTroops, true);
+  m_enemyAtPlacing = ArmyOf(m_enemyTroops.get(), m_nEnemyTroops, true);
+}
+
+ST_BATTLE_ARMIES CTacticAI::GetBattleArmies() const {
+  ST_BATTLE_ARMIES armies;
+  armies.m_HeroBefore = m_heroAtPlacing;
+  armies.m_EnemyBefore = m_enemyAtPlacing;
+  armies.m_HeroAfter = ArmyOf(m_heroTroops.get(), m_nHeroTroops, true);
+  armies.m_EnemyAfter = ArmyOf(m_enemyTroops.get(), m_nEnemyTroops, true);
+  return armies;
 }
 
 void CTacticAI::AdoptTroops(std::unique_ptr<CTacticTroop[]> hero, int heroCount, std::unique_ptr<CTacticTroop[]> enemy,

@@ -28,6 +28,7 @@
 #include "script/Table.h"
 #include "script/iScriptable.h"
 #include "tactic/AroundGex.h"
+#include "tactic/BattleArmies.h"
 #include "tactic/Spell.h"
 #include "tactic/TacticTroop.h"
 
@@ -271,6 +272,12 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   static int TroopSpeed(const CTacticTroop* troop);
   static int TroopPriority(const CTacticTroop* troop);
 
+  // The two armies for the end-of-battle screens: each troop's unit name and live count as
+  // StartTurns found them (the placing) and as they stand now, in troop order.
+  ST_BATTLE_ARMIES GetBattleArmies() const;
+  // Remembers each troop's unit name and live count (StartTurns does it).
+  void RecordArmiesAtPlacing();
+
   int GetHeroTroopCount() const { return m_nHeroTroops; }
   int GetEnemyTroopCount() const { return m_nEnemyTroops; }
   CTacticTroop& HeroTroop(int i) const { return m_heroTroops[static_cast<std::size_t>(i)]; }
@@ -304,6 +311,8 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   float m_fRadiusSq = 0.0f;
   CContinent* m_pContinent = nullptr;
   CTacticLevel* m_pLevel = nullptr;
+  ArmyList m_heroAtPlacing;
+  ArmyList m_enemyAtPlacing;
   std::unique_ptr<CTacticTroop[]> m_heroTroops;
   int m_nHeroTroops = 0;
   std::unique_ptr<CTacticTroop[]> m_enemyTroops;

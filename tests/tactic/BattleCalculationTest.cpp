@@ -126,3 +126,25 @@ TEST_F(BattleCalculationTest, BindWithoutTheRuleFails) {
   m_Env.m_Lua.Run("TacticAI.AttackCalculation = nil");
   EXPECT_THROW(m_pCalc->Bind(), CGameException);
 }
+
+TEST_F(BattleCalculationTest, TheTotalCountsTheHealthTakenFromTheEnemyOnly) {
+  CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1, { Id = 10 })", "MakeTroop('Wolf', 1, { Id = 20 })",
+                                             "MakeTroop('Wolf', 1, { Id = 30 })"});
+  CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Id = 1 })"});
+  m_Env.m_Lua.Run("answers[10], answers[20], answers[30], answers[1] = 4, 1e30, -3, 6");
+  CBattleCalculation::Plan plan;
+  for (int i = 0; i < 3; ++i) plan[enemies[i].m_live[0]] = {heroes[0].m_live[0]};
+  plan[heroes[0].m_live[0]] = {enemies[0].m_live[0]};
+  m_pCalc->AddPending(plan, true);
+  EXPECT_EQ(m_pCalc->m_nScore, 0);  // a prediction takes nothing
+  m_pCalc->ApplyPending(plan, true);
+  // 4, the whole health of 10 and 3; the hero's loss is not counted.
+  EXPECT_EQ(m_pCalc->m_nScore, 17);
+  m_pCalc->Bind();
+  EXPECT_EQ(m_pCalc->m_nScore, 0);
+
+  const struct {
+    int score, damage, total;
+  } cases[] = {{0, 5, 5}, {5, 0, 5}, {5, -3, 5}, {kIntMax - 2, 5, kIntMax}, {kIntMax, kIntMax, kIntMax}};
+  for (const auto& c : cases) EXPECT_EQ(CBattleCalculation::AddToScore(c.score, c.damage), c.total);
+}

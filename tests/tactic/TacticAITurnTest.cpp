@@ -343,3 +343,29 @@ TEST_F(TacticAITurnTest, VictoryScreenIsAskedForOnceWhenTheHeroRests) {
   for (int frame = 0; frame < 3; ++frame) ai.Update(40.0f);
   EXPECT_EQ(s_nVictories, 1);
 }
+
+TEST_F(TacticAITurnTest, BattleArmiesKeepTheCountsAtPlacingAndTheCountsNow) {
+  CTacticAI plain;
+  const ST_BATTLE_ARMIES none = plain.GetBattleArmies();
+  EXPECT_TRUE(none.m_HeroBefore.empty() && none.m_EnemyBefore.empty() && none.m_HeroAfter.empty() &&
+              none.m_EnemyAfter.empty());
+
+  CTacticAI& ai = m_Env.Start({One(2.0f, 0, -3), {Troop(2), {{1, -3}, {2, -3}}}},
+                              {{Troop(3), {{0, 5}, {1, 5}, {2, 5}}}, One(3.0f, 4, 5)});
+  ai.EnemyTroop(0).RemoveCreature(0);
+  const auto counts = [](const ArmyList& army) {
+    std::vector<std::pair<std::string, int>> out;
+    for (const ST_ARMY_ENTRY& entry : army) out.emplace_back(entry.m_sName, entry.m_nCount);
+    return out;
+  };
+  using Counts = std::vector<std::pair<std::string, int>>;
+  ST_BATTLE_ARMIES armies = ai.GetBattleArmies();
+  EXPECT_EQ(counts(armies.m_HeroBefore), (Counts{{"Wolf", 1}, {"Wolf", 2}}));
+  EXPECT_EQ(counts(armies.m_HeroAfter), (Counts{{"Wolf", 1}, {"Wolf", 2}}));
+  EXPECT_EQ(counts(armies.m_EnemyBefore), (Counts{{"Wolf", 3}, {"Wolf", 1}}));
+  EXPECT_EQ(counts(armies.m_EnemyAfter), (Counts{{"Wolf", 2}, {"Wolf", 1}}));
+  ai.KillEnemyArmy();
+  armies = ai.GetBattleArmies();
+  EXPECT_EQ(counts(armies.m_EnemyBefore), (Counts{{"Wolf", 3}, {"Wolf", 1}}));
+  EXPECT_EQ(counts(armies.m_EnemyAfter), (Counts{{"Wolf", 0}, {"Wolf", 0}}));
+}

@@ -477,6 +477,9 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   // The defeat screen's pictures (corvanex-guiart).
   for (const char* picture : {"scryouaredead.tga", "scrilsadead.tga", "scrcorindead.tga", "scraldricdead.tga"})
     generated.push_back(picture);
+  // The pictures of the screens built from layout records (corvanex-guiart).
+  for (const char* picture : {"scrvictorybgnd.tga", "scrlegendbgnd.tga", "scrlegendbutton.tga", "scrlegendmask.bmp"})
+    generated.push_back(picture);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {

@@ -6,6 +6,7 @@ add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/GuiPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BattlePictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
   ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
 target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
@@ -33,6 +34,10 @@ list(APPEND _guiart_outputs ${_generated_dir}/iskull.dds)
 list(APPEND _guiart_outputs ${_generated_dir}/fireBall.tga)
 # The defeat screen's pictures.
 foreach(_picture scrYouAreDead.tga scrIlsaDead.tga scrCorinDead.tga scrAldricDead.tga)
+  list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
+endforeach()
+# The pictures of the screens built from layout records.
+foreach(_picture scrVictoryBgnd.tga scrLegendBgnd.tga scrLegendButton.tga scrLegendMask.bmp)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
 add_custom_command(
