@@ -24,13 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "core/RefPtr.h"
+#include "gui/CursorTexture.h"
 #include "core/Singleton.h"
 #include "platform/D3DX9Math.h"
 #include "screens/CodeScene.h"
 
 class CBackBufferTexture;
 class CCursor;
-class CCursorTexture;
 class CInput;
 class CMaskControlsManager;
 class CMaskRegion;
@@ -106,8 +107,9 @@ class CSpellBookScene : public CCodeScene, public CSingleton<CSpellBookScene> {
   void CursorExit(const std::string& control);
   void CursorCast(const std::string& control);
 
-  // Slot table: slot 0..9 <-> (level, number). SlotOf answers -1 for a pair the table does
-  // not hold (numbers outside 1..4 included); SlotLevel / SlotNumber answer 0 outside 0..9.
+  // Slot table: slot 0..9 <-> (level, number). SlotOf answers 0 for a pair within 1..4 that
+  // the table does not hold (as the book always did) and -1 for a level or number outside
+  // 1..4; SlotLevel / SlotNumber answer 0 outside 0..9.
   static int SlotLevel(int slot);
   static int SlotNumber(int slot);
   static int SlotOf(int level, int number);
@@ -147,6 +149,12 @@ class CSpellBookScene : public CCodeScene, public CSingleton<CSpellBookScene> {
   const std::string& GetCursorName() const { return m_sCursorName; }
 
  private:
+  using Handler = void (CSpellBookScene::*)(const std::string& control);
+  // The event table (12 entries; see SpellBookSceneEvents.cpp) and the first index of a
+  // handler in it.
+  static const CCallbackTable<CSpellBookScene>& Events();
+  static int EventId(Handler handler) { return Events().Find(handler); }
+
   enum E_CURSOR { CUR_USE, CUR_DEFAULT, CUR_CAST, CUR_CAST_INACTIVE, CUR_EXIT, CUR_COUNT };
   void SetCursor(E_CURSOR cursor);
   void CreateSpell(int page, int slot, const Positions& positions);
@@ -158,7 +166,7 @@ class CSpellBookScene : public CCodeScene, public CSingleton<CSpellBookScene> {
   CTextManager* m_pTextManager = nullptr;
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;
-  std::array<CCursorTexture*, CUR_COUNT> m_CursorTextures{};
+  std::array<CRefPtr<CCursorTexture>, CUR_COUNT> m_CursorTextures;
   std::string m_sCursorName;
   CBackBufferTexture* m_pBackBuffer = nullptr;
   std::vector<CMaskTexture*> m_PageMasks;
