@@ -49,7 +49,7 @@ class CSpellBookScene : public CCodeScene, public CSingleton<CSpellBookScene> {
   static constexpr int SLOT_COUNT = 10;
   static constexpr int NUMBERS_PER_PAGE = 26;
   static constexpr int POSITION_COUNT = PAGE_COUNT * NUMBERS_PER_PAGE;  // 104
-  static constexpr float POSITION_LIMIT = 16384.0f;
+  static constexpr float POSITION_LIMIT = 16384.0f;  // as SpellIconPlaces.h
   // The one spell that may be accepted when the book was opened from the world.
   static constexpr int WORLD_PAGE = 2;
   static constexpr int WORLD_SLOT = 6;

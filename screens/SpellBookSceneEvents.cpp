@@ -1,7 +1,5 @@
 // The spell book's events (the checked event table), the places file "SpellIconPos.dat",
 // the slot table and the Lua globals SpellBook_AddSpell and SpellBook_GetChosen.
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
 #include <lua.hpp>
@@ -16,6 +14,7 @@
 #include "screens/SpellBook.h"
 #include "screens/SpellBookScene.h"
 #include "screens/SpellIcon.h"
+#include "screens/SpellIconPlaces.h"
 #include "screens/SpellLogo.h"
 #include "script/LuaGuard.h"
 #include "script/Table.h"
@@ -35,10 +34,6 @@ const char* const TEXT_FONT = "fCenturyGothic";
 const char* const TEXT_COLOUR = "colorWhiteBlue.tga";
 constexpr float CAPTION_SIZE = 20.0f;
 constexpr float TEXT_SIZE = 14.0f;
-
-[[noreturn]] void BadPositions(const std::string& fileName, const std::string& why) {
-  THROW_GAME_EXCEPTION("Ошибка в файле - '" + fileName + "': " + why);
-}
 
 // Argument i as an integer (truncated); false when it is no finite number in int range.
 bool IntegerArgument(lua_State* L, int i, int& out) {
@@ -111,29 +106,7 @@ int CSpellBookScene::SlotOf(int level, int number) {
 const char* CSpellBookScene::SchoolName(int page) { return page >= 0 && page < PAGE_COUNT ? SCHOOLS[page] : ""; }
 
 CSpellBookScene::Positions CSpellBookScene::ParsePositions(const std::string& text, const std::string& fileName) {
-  Positions positions{};
-  std::size_t count = 0;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (true) {
-    while (p < end && isSpace(*p)) ++p;
-    if (p == end) break;
-    const char* wordEnd = p;
-    while (wordEnd < end && !isSpace(*wordEnd)) ++wordEnd;
-    const char* first = p;
-    if (*first == '+' && wordEnd - first > 1) ++first;
-    double value = 0.0;
-    const auto [stop, error] = std::from_chars(first, wordEnd, value, std::chars_format::fixed);
-    if (error != std::errc() || stop != wordEnd || !std::isfinite(value) || std::fabs(value) > POSITION_LIMIT)
-      BadPositions(fileName, "'" + std::string(p, wordEnd).substr(0, 32) + "' is no place (a decimal number within +-16384)");
-    if (count == POSITION_COUNT) BadPositions(fileName, "more than 104 numbers");
-    positions[count++] = static_cast<float>(value);
-    p = wordEnd;
-  }
-  if (count != POSITION_COUNT)
-    BadPositions(fileName, std::to_string(count) + " numbers instead of 104");
-  return positions;
+  return ParseSpellIconPlaces(text.data(), text.size(), fileName);
 }
 
 CSpellBookScene::Positions CSpellBookScene::ReadPositions() {
