@@ -256,7 +256,7 @@ void CSpellBookScene::CreateSpell(int page, int slot, const Positions& positions
   const auto p = static_cast<std::size_t>(page);
   const auto s = static_cast<std::size_t>(slot);
   const std::string school = SchoolName(page);
-  char number[8];
+  char number[16];
   std::snprintf(number, sizeof number, "%02d", slot + 1);
 
   auto icon = std::make_unique<CSpellIcon>(this, school + number + ".bik", school + number + "Glow.bik");
