@@ -33,6 +33,9 @@ Learn(WATER, 1, 3, "spW03_Regeneration", "Regeneration", "One of your troops hea
 Learn(WATER, 4, 1, "spW10_Resurrection", "Resurrection", "The fallen of one of your troops rise again.")
 Learn(AIR, 1, 3, "spA03_Mark", "Mark", "Marks one of your troops as bait: the enemy goes for it for three turns.")
 Learn(AIR, 2, 1, "spA05_Teleport", "Teleport", "Moves one troop to any free place within reach.")
+-- Air, level 2, number 3 is the air page's slot 6 of the code-built spell book: the one spell
+-- that book lets the hero accept on the world map.
+Learn(AIR, 2, 3, "spA07_Lightning", "Lightning", "A stroke from the sky hits every creature of one enemy troop.")
 
 -- The Intelligence every creature of the casting troop pays for a spell of a level: one
 -- point per level. The battle truncates the answer to a whole number.

@@ -461,6 +461,19 @@ void WriteBarrierSeeds(const fs::path& out, const fs::path& content) {
   CArchiveFixture::Write(out / "word.bar", "1 2 rock 3 4\n");
 }
 
+// The demo book's places and small hand-made files: signs and points, one number short, a
+// word, a value beyond the limit.
+void WriteSpellIconPlacesSeeds(const fs::path& out, const fs::path& content) {
+  fs::copy_file(content / "SpellIconPos.dat", out / "SpellIconPos.dat", fs::copy_options::overwrite_existing);
+  std::string signs, shortOne;
+  for (int i = 0; i < 104; ++i) signs += (i % 3 == 0 ? "+" : i % 3 == 1 ? "-" : "") + std::to_string(i) + ".25\t";
+  for (int i = 0; i < 103; ++i) shortOne += "7\n";
+  CArchiveFixture::Write(out / "signs.dat", signs);
+  CArchiveFixture::Write(out / "short.dat", shortOne);
+  CArchiveFixture::Write(out / "word.dat", shortOne + "x");
+  CArchiveFixture::Write(out / "far.dat", shortOne + "16385");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -472,7 +485,7 @@ int main(int argc, char** argv) {
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
-        "world_methods", "barrier", "battle_methods"})
+        "world_methods", "barrier", "battle_methods", "spell_icon_places"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -494,6 +507,7 @@ int main(int argc, char** argv) {
   WriteWorldMethodsSeeds(out / "world_methods");
   WriteBarrierSeeds(out / "barrier", content);
   WriteBattleMethodsSeeds(out / "battle_methods");
+  WriteSpellIconPlacesSeeds(out / "spell_icon_places", content);
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -32,6 +32,7 @@ set(CORVANEX_FUZZ_TARGETS
   world_methods:WorldMethodsFuzzer.cpp
   barrier:BarrierFuzzer.cpp
   battle_methods:BattleMethodsFuzzer.cpp
+  spell_icon_places:SpellIconPlacesFuzzer.cpp
 )
 # Targets whose code reaches nearly every library: they link the main build's own libraries
 # (built with the same sanitizers) instead of the clang-built readers, so that the engine is

@@ -92,11 +92,11 @@ TEST_F(SpellScriptsContent, EveryLearnedSpellHasAScriptGivingWhatItsKindNeeds) {
     return count .. ' ' .. table.concat(problems, ',')
   )";
   for (const char* name : {"spF01_FireStrike", "spF04_FireRain", "spW03_Regeneration", "spW10_Resurrection",
-                           "spA03_Mark", "spA05_Teleport"}) {
+                           "spA03_Mark", "spA05_Teleport", "spA07_Lightning"}) {
     ASSERT_FALSE(ContentFile(std::string(name) + ".lua").empty()) << name;
     Script(name);
   }
-  EXPECT_EQ(m_Lua.Eval("(function() " + std::string(check) + " end)()"), "6 ");
+  EXPECT_EQ(m_Lua.Eval("(function() " + std::string(check) + " end)()"), "7 ");
   // A lasting spell's script runs at every cast: running it again keeps its level and rings.
   m_Lua.Run("Spell.spA03_Mark.Rings[1] = 'kept' SpellAct.spW03_Regeneration.Rings[1] = 'kept'");
   Script("spA03_Mark");

@@ -480,6 +480,18 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   // The pictures of the screens built from layout records (corvanex-guiart).
   for (const char* picture : {"scrvictorybgnd.tga", "scrlegendbgnd.tga", "scrlegendbutton.tga", "scrlegendmask.bmp"})
     generated.push_back(picture);
+  // The code-built spell book's page masks and spell pictures (corvanex-guiart) and its book,
+  // icon, glow and overlay videos (corvanex-videogen).
+  for (const char* picture : {"maskselectpage1fire.bmp", "maskselectpage2water.bmp", "maskselectpage3air.bmp",
+                              "maskselectpage4earth.bmp"})
+    generated.push_back(picture);
+  generated.push_back("spellbook.bik");
+  for (const char* spell : {"fire01", "fire04", "water03", "water10", "air03", "air05", "air07"}) {
+    for (const char* suffix : {".tga", ".bik", "glow.bik"}) generated.push_back(std::string(spell) + suffix);
+  }
+  for (const char* school : {"fire", "water", "air", "earth"}) {
+    for (const char* suffix : {"appearance.bik", "glow.bik"}) generated.push_back(std::string(school) + suffix);
+  }
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {

@@ -7,6 +7,7 @@ add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/WorldPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BattlePictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpellBookPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
   ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
 target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
@@ -38,6 +39,11 @@ foreach(_picture scrYouAreDead.tga scrIlsaDead.tga scrCorinDead.tga scrAldricDea
 endforeach()
 # The pictures of the screens built from layout records.
 foreach(_picture scrVictoryBgnd.tga scrLegendBgnd.tga scrLegendButton.tga scrLegendMask.bmp)
+  list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
+endforeach()
+# The code-built spell book's page masks and spell pictures.
+foreach(_picture maskSelectPage1Fire.bmp maskSelectPage2Water.bmp maskSelectPage3Air.bmp maskSelectPage4Earth.bmp
+                 fire01.tga fire04.tga water03.tga water10.tga air03.tga air05.tga air07.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
 add_custom_command(

@@ -14,6 +14,7 @@
 #include "tools/guiart/BattlePictures.h"
 #include "tools/guiart/GuiPictures.h"
 #include "tools/guiart/ScreenPictures.h"
+#include "tools/guiart/SpellBookPictures.h"
 #include "tools/guiart/WorldPictures.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   for (ST_GUI_FILE& file : MakeWorldPictures()) files.push_back(std::move(file));
   for (ST_GUI_FILE& file : MakeBattlePictures()) files.push_back(std::move(file));
   for (ST_GUI_FILE& file : MakeScreenPictures()) files.push_back(std::move(file));
+  for (ST_GUI_FILE& file : MakeSpellBookPictures()) files.push_back(std::move(file));
   for (const ST_GUI_FILE& file : files) {
     std::ofstream out(dir / file.name, std::ios::binary | std::ios::trunc);
     out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));

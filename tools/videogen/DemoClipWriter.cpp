@@ -82,6 +82,7 @@ std::uint32_t CDemoClipWriter::ColourAt(const ST_DEMO_CLIP& c, int frame, int x,
     if (bit < 0) return 0x000000;
     return ((frame >> bit) & 1) != 0 ? 0xFFFFFF : 0x000000;
   }
+  if (c.painter) return c.painter(frame, x, y);
   // A square crossing from left to right, and a disc going round the centre.
   const int side = c.height / 4;
   const int travel = c.width - side;

@@ -5,6 +5,7 @@
 // file is called. Optionally the frame number is drawn as a strip of eight black or white
 // cells along the bottom edge, so that a test can tell which frame it is looking at.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct ST_DEMO_CLIP {
@@ -19,6 +20,9 @@ struct ST_DEMO_CLIP {
   bool frameCode = false;
   int keyFrameInterval = 12;
   int quantiser = 4;  // 2 (best) .. 31
+  // When set, paints every pixel (0xRRGGBB) in place of the moving shapes (the frame code
+  // still takes its strip).
+  std::function<std::uint32_t(int frame, int x, int y)> painter;
 };
 
 class CDemoClipWriter {

@@ -1,6 +1,7 @@
 // corvanex-videogen: writes the demo content's start-up videos ("StudioLogo.bik",
 // "logo.bik", "intro.bik") and the product logo ("ProductLogo.bik"), short original clips
-// of moving shapes with a tone, into a folder. The names are the game's; the files are
+// of moving shapes with a tone, and the code-built spell book's videos (SpellBookClips.h),
+// into a folder. The names are the game's; the files are
 // AVI/MPEG-4, which the video layer recognises by their content.
 //   corvanex-videogen OUT_DIR
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "tools/videogen/DemoClipWriter.h"
+#include "tools/videogen/SpellBookClips.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -36,6 +38,11 @@ int main(int argc, char** argv) {
       std::cerr << "corvanex-videogen: " << c.name << ": " << error << "\n";
       return 1;
     }
+  }
+  std::string error;
+  if (!WriteSpellBookClips(dir, &error)) {
+    std::cerr << "corvanex-videogen: " << error << "\n";
+    return 1;
   }
   return 0;
 }
