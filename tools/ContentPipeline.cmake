@@ -39,7 +39,7 @@ endforeach()
 # archive is packed from a staging folder holding content/ and the generated files.
 set(_videos_dir ${CMAKE_BINARY_DIR}/content-videos)
 set(_videos ${_videos_dir}/StudioLogo.bik ${_videos_dir}/logo.bik ${_videos_dir}/intro.bik
-    ${_videos_dir}/ProductLogo.bik)
+    ${_videos_dir}/ProductLogo.bik ${_videos_dir}/Notes.bik)
 add_custom_command(
   OUTPUT ${_videos}
   COMMAND $<TARGET_FILE:corvanex-videogen> ${_videos_dir}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/videogen/DemoClipWriter.h"
+#include "tools/videogen/NotesVideo.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
       std::cerr << "corvanex-videogen: " << c.name << ": " << error << "\n";
       return 1;
     }
+  }
+  std::string error;
+  if (!WriteNotesVideo(dir, &error)) {
+    std::cerr << "corvanex-videogen: Notes.bik: " << error << "\n";
+    return 1;
   }
   return 0;
 }
