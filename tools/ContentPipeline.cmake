@@ -39,7 +39,7 @@ endforeach()
 # archive is packed from a staging folder holding content/ and the generated files.
 set(_videos_dir ${CMAKE_BINARY_DIR}/content-videos)
 set(_videos ${_videos_dir}/StudioLogo.bik ${_videos_dir}/logo.bik ${_videos_dir}/intro.bik
-    ${_videos_dir}/ProductLogo.bik)
+    ${_videos_dir}/ProductLogo.bik ${_videos_dir}/Notes.bik)
 # The code-built spell book's videos (tools/videogen/SpellBookClips.h).
 foreach(_clip Spellbook fire01 fire01Glow fire04 fire04Glow water03 water03Glow water10 water10Glow air03 air03Glow
               air05 air05Glow air07 air07Glow fireAppearance fireGlow waterAppearance waterGlow airAppearance airGlow

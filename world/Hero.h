@@ -143,6 +143,8 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   const std::string& GetTownName() const { return m_sTownName; }
   E_HERO_TYPE GetType() const { return m_eType; }
   int GetLevel() const { return m_nLevel; }
+  // The rank (the screens built in code read and raise it).
+  void SetLevel(int level) { m_nLevel = level; }
   int GetGold() const { return m_nGold; }
   // The sum is held to the range of an int (no overflow however much is added or taken).
   void AddGold(int amount);

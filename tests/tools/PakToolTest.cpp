@@ -491,6 +491,25 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   }
   for (const char* school : {"fire", "water", "air", "earth"}) {
     for (const char* suffix : {"appearance.bik", "glow.bik"}) generated.push_back(std::string(school) + suffix);
+  // The army screen's, the notes book's and the statistics screen's art (corvanex-guiart) and
+  // the notes book's video (corvanex-videogen).
+  generated.push_back("notes.bik");
+  for (const char* picture : {"as_maskselect.bmp", "as_soldier.tga", "as_level1empty.tga", "as_placesdenied.tga",
+                              "as_dismisstroop.tga", "as_dismisstroop_s.tga", "as_dismisstroop_n.tga",
+                              "as_dismissunit.tga", "as_dismissunit_s.tga", "as_dismissunit_n.tga", "bubbles.bmp",
+                              "stat_battleicon.tga", "stat_goldicon.tga", "stat_parameters.tga", "stat_questsicon.tga",
+                              "stat_warriorrank0soldier.tga"})
+    generated.push_back(picture);
+  for (int level = 1; level <= 5; ++level) generated.push_back("as_selectionlevel" + std::to_string(level) + ".tga");
+  for (const char* rank : {"0soldier", "1sergeant", "2lieutenant", "3captain", "4colonel", "5general", "6marshal",
+                           "7lord", "8king", "9imperor"}) {
+    generated.push_back(std::string("as_placesaccessed") + rank + ".tga");
+    generated.push_back(std::string("as_twarrior") + rank + ".tga");
+    if (std::string(rank) != "0soldier") generated.push_back(std::string("as_lines") + rank + ".tga");
+  }
+  for (const char* frame : {"000", "014", "046", "058", "092", "104", "138", "150", "184", "195"}) {
+    generated.push_back(std::string("notcl") + frame + ".tga");
+    generated.push_back(std::string("maskselectnotes") + frame + ".bmp");
   }
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;

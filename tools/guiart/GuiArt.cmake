@@ -8,6 +8,7 @@ add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/BattlePictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScreenPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpellBookPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArmyPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
   ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
 target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
@@ -45,6 +46,26 @@ endforeach()
 foreach(_picture maskSelectPage1Fire.bmp maskSelectPage2Water.bmp maskSelectPage3Air.bmp maskSelectPage4Earth.bmp
                  fire01.tga fire04.tga water03.tga water10.tga air03.tga air05.tga air07.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
+endforeach()
+# The army screen's, the notes book's and the statistics screen's pictures and masks.
+foreach(_picture AS_maskSelect.bmp AS_Soldier.tga AS_Level1Empty.tga AS_PlacesDenied.tga
+                 AS_DismissTroop.tga AS_DismissTroop_s.tga AS_DismissTroop_n.tga
+                 AS_DismissUnit.tga AS_DismissUnit_s.tga AS_DismissUnit_n.tga
+                 Bubbles.bmp Stat_BattleIcon.tga Stat_GoldIcon.tga Stat_Parameters.tga Stat_QuestsIcon.tga
+                 Stat_WarriorRank0Soldier.tga)
+  list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
+endforeach()
+foreach(_level 1 2 3 4 5)
+  list(APPEND _guiart_outputs ${_generated_dir}/AS_SelectionLevel${_level}.tga)
+endforeach()
+foreach(_rank 0Soldier 1Sergeant 2Lieutenant 3Captain 4Colonel 5General 6Marshal 7Lord 8King 9Imperor)
+  list(APPEND _guiart_outputs ${_generated_dir}/AS_PlacesAccessed${_rank}.tga ${_generated_dir}/AS_TWarrior${_rank}.tga)
+  if(NOT _rank STREQUAL "0Soldier")
+    list(APPEND _guiart_outputs ${_generated_dir}/AS_Lines${_rank}.tga)
+  endif()
+endforeach()
+foreach(_frame 000 014 046 058 092 104 138 150 184 195)
+  list(APPEND _guiart_outputs ${_generated_dir}/Notcl${_frame}.tga ${_generated_dir}/maskSelectNotes${_frame}.bmp)
 endforeach()
 add_custom_command(
   OUTPUT ${_guiart_outputs}

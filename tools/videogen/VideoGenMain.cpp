@@ -10,6 +10,7 @@
 
 #include "tools/videogen/DemoClipWriter.h"
 #include "tools/videogen/SpellBookClips.h"
+#include "tools/videogen/NotesVideo.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!WriteSpellBookClips(dir, &error)) {
     std::cerr << "corvanex-videogen: " << error << "\n";
+    return 1;
+  }
+  if (!WriteNotesVideo(dir, &error)) {
+    std::cerr << "corvanex-videogen: Notes.bik: " << error << "\n";
     return 1;
   }
   return 0;
