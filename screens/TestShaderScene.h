@@ -81,6 +81,8 @@ class CTestShaderScene : public CCodeScene {
   // Loads the model into a copy: the start frame, no animation, the level of detail.
   void SetUpCopy(CViewerMesh& mesh);
   void PlaceModel(CViewerMesh& mesh, const D3DXVECTOR3& position);
+  // The globals ("x", "y", "z"); raises when one of them is not a number.
+  D3DXVECTOR3 ReadPosition() const;
 
   CTextManager* m_pTextManager = nullptr;  // owned by the collector
   CFPSCounter* m_pFrameCounter = nullptr;  // owned by the collector
@@ -93,6 +95,8 @@ class CTestShaderScene : public CCodeScene {
   // The script's globals and its CalcPos, held by this scene alone.
   nScript::Table m_Globals;
   nScript::Function m_CalcPos;
+  float m_fStartFrame = 0.0f;  // "begFrame" and "curLOD" as the script gave them
+  float m_fLod = 0.0f;
   int m_nMeshCount = 0;
   int m_nStartFrame = 0;
   int m_nLod = 0;

@@ -1,7 +1,6 @@
 #pragma once
 // The model viewer's frame read-out: "Frames = <current>(<count>)" under the frame counter,
 // written every update while it is shown; Tab shows and hides it.
-#include <array>
 #include <memory>
 
 #include "core/UpdateObject.h"
@@ -13,24 +12,21 @@ namespace NGdlViewerScene {
 
 class CViewerInfo : public CUpdateObject {
  public:
-  static constexpr int STRING_COUNT = 5;
-
   // The strings are made for the current text manager; the model may be null (nothing is
   // written then).
   explicit CViewerInfo(CBaseMeshObject3D* model);
   ~CViewerInfo() noexcept(false) override;
 
   void Update(float elapsedMs) override;
-  // Flips the visible flag and shows or hides every string.
+  // Flips the visible flag and shows or hides the string.
   void ToggleVisible();
 
   bool IsVisible() const { return m_bVisible; }
-  // The frame line (the fifth string).
-  CRenderString* GetFrameString() const { return m_Strings[STRING_COUNT - 1].get(); }
+  CRenderString* GetFrameString() const { return m_pFrameString.get(); }
 
  private:
-  // Only the fifth string carries text; the others stay empty, as the layout reserves them.
-  std::array<std::unique_ptr<CRenderString>, STRING_COUNT> m_Strings;
+  // The frame line at (5, 35), under the frame counter.
+  std::unique_ptr<CRenderString> m_pFrameString;
   CBaseMeshObject3D* m_pModel = nullptr;
   bool m_bVisible = true;
   int m_nMaxLod = 0;  // the model's level count minus one
