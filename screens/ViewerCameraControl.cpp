@@ -37,13 +37,12 @@ float Decelerate(float speed, float deceleration, float elapsedMs) {
 }  // namespace
 
 CViewerCameraControl::CViewerCameraControl()
-    : m_pInput(CSingleton<CInput>::Instance()),
-      m_pCursor(CSingleton<CCursor>::Instance()),
-      m_pCamera(CSingleton<CCamera>::Instance()) {}
+    : m_pInput(CSingleton<CInput>::Instance()), m_pCamera(CSingleton<CCamera>::Instance()) {}
 
 CViewerCameraControl::~CViewerCameraControl() = default;
 
 void CViewerCameraControl::SetUpCursor() {
+  m_pCursor = CSingleton<CCursor>::Instance();
   m_pCursor->Show();
   m_bRotating = false;
   m_pDefaultCursor = new CCursorTexture("Default");
@@ -83,6 +82,7 @@ void CViewerCameraControl::SetUpCamera(const D3DXVECTOR3* boxCorners) {
 
 void CViewerCameraControl::HandleMouse() {
   for (NInput::E_BC_TYPE button : m_pInput->m_Buttons) {
+    if (m_pCursor == nullptr) break;  // the cursor is not set up
     if (button == NInput::BC_RIGHT_DOWN) {
       m_pCursor->SetTexture(m_pCameraCursor.Get());
       m_pCursor->m_bMouseDriven = false;

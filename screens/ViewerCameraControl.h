@@ -34,11 +34,11 @@ class CViewerCameraControl {
   static constexpr float TURN_STEP = 5.0f;       // degrees of yaw per update while left or right is held
   static constexpr float MOUSE_DEGREES = 0.5f;   // degrees per unit of mouse motion
 
-  // Takes the input, cursor and camera instances.
+  // Takes the input and camera instances (the cursor's with the cursor set-up).
   CViewerCameraControl();
   ~CViewerCameraControl();
 
-  // The cursor set-up: shown, not rotating, the pictures "Default" and "Camera" made,
+  // The cursor set-up: the cursor instance shown, not rotating, the pictures "Default" and "Camera" made,
   // "Default" shown, the cursor at the centre of the screen.
   void SetUpCursor();
   // The key set-up: the keys, the speeds and directions cleared, the maximum distance 2000,
