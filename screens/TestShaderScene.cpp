@@ -109,7 +109,8 @@ D3DXVECTOR3 CTestShaderScene::ReadPosition() const {
 void CTestShaderScene::SetUpCopy(CViewerMesh& mesh) {
   mesh.Load(MODEL_NAME, MODEL_EFFECT, MODEL_LOAD_FLAGS);
   CBaseMeshObject3D* model = mesh.GetModel();
-  model->m_nCurrentFrame = ClampIndex(m_fStartFrame, model->m_nFrameCount);
+  // The start frame is where the copy stands, not a step of its track.
+  mesh.SetFrame(ClampIndex(m_fStartFrame, model->m_nFrameCount));
   model->m_bAnimate = false;
   AddObjectNotOwned(&mesh);
   model->m_nCurrentLod = ClampIndex(m_fLod, model->m_nLodCount);

@@ -95,6 +95,12 @@ void CViewerMesh::StepTrack() {
   m_nLastFrame = frame;
 }
 
+void CViewerMesh::SetFrame(int frame) {
+  if (!m_pModel) return;
+  m_pModel->m_nCurrentFrame = frame;
+  m_nLastFrame = frame;
+}
+
 void CViewerMesh::StepFrame(int delta) {
   if (!m_pModel) return;
   m_pModel->AdvanceFrame(delta);

@@ -45,6 +45,8 @@ class CViewerMesh : public CRenderObject {
   // The same step at once, after a manual frame change; frame 0 puts the model back at the
   // origin.
   void StepTrack();
+  // Puts the model at the frame without a track step (a start frame, not a move).
+  void SetFrame(int frame);
   // Steps the model's frame by `delta` (wrapped into its frame count), then StepTrack.
   void StepFrame(int delta);
 
