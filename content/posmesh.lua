@@ -20,15 +20,17 @@
 -- Space starts and stops the animation, the arrows step the frames, Page Up/Page Down turn
 -- the model, Escape leaves.
 
+-- The number of copies and the layout keep values that were set before the script ran (the
+-- developer console or a benchmark may set them); otherwise these defaults hold.
 begFrame = 0
-countMesh = 100
+countMesh = countMesh or 100
 curLOD = 0
 
 -- Where the copies go: "grid" lays them out in rows of `gridColumns`, `spacing` units
 -- apart, centred on the origin; "spiral" winds them outwards round the origin.
-layout = "grid"
-spacing = 2.5
-gridColumns = 10
+layout = layout or "grid"
+spacing = spacing or 2.5
+gridColumns = gridColumns or 10
 
 -- The copy the camera looks at stands at the origin until the first update.
 x, y, z = 0, 0, 0
