@@ -181,7 +181,8 @@ endforeach()
 # append what they make to _generated_files.
 foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake terrain/Terrain.cmake water/Water.cmake
     vegetation/Grass.cmake vegetation/Forest.cmake model/Tufts.cmake model/Trees.cmake
-    model/Sky.cmake model/Butterflies.cmake model/TownFigures.cmake model/Standards.cmake model/TacticalFog.cmake)
+    model/Sky.cmake model/Butterflies.cmake model/TownFigures.cmake model/Standards.cmake model/TacticalFog.cmake
+    model/ViewerModels.cmake)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
     include(${CMAKE_CURRENT_SOURCE_DIR}/${_generator})
   endif()

@@ -474,6 +474,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   generated.push_back("iskull.dds");
   generated.push_back("fireball.tga");  // the fire ball's tile sheet
   generated.push_back("tacticalfogident.gdl");  // the battle's fog ring (corvanex-modelgen)
+  // The developer scenes' models (corvanex-modelgen).
+  for (const char* model : {"torso.gdl", "sphereident.gdl", "skeleton.gdl"}) generated.push_back(model);
   // The defeat screen's pictures (corvanex-guiart).
   for (const char* picture : {"scryouaredead.tga", "scrilsadead.tga", "scrcorindead.tga", "scraldricdead.tga"})
     generated.push_back(picture);

@@ -23,6 +23,7 @@
 #include "tools/model/gen/TownModels.h"
 #include "tools/model/gen/TreeModels.h"
 #include "tools/model/gen/TuftModels.h"
+#include "tools/model/gen/ViewerModels.h"
 #include "tools/model/gen/WorldMapModels.h"
 
 int main(int argc, char** argv) {
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
                 {"Smith", CTownFigureModels::Smith}, {"Dog", CTownFigureModels::Dog},
                 {"TownGate", CTownFigureModels::TownGate}, {"Archer", CHeroModels::Archer},
                 {"StandardHero", CStandardModels::Hero}, {"StandardWolves", CStandardModels::Wolves},
-                {"TacticalFogIdent", CStaticModels::TacticalFogIdent}};
+                {"TacticalFogIdent", CStaticModels::TacticalFogIdent},
+                {"torso", CViewerModels::Torso}, {"SphereIdent", CViewerModels::SphereIdent},
+                {"Skeleton", CViewerModels::Skeleton}};
   for (int i = 2; i < argc; ++i) {
     bool known = false;
     for (const auto& model : models) known = known || std::strcmp(model.m_pName, argv[i]) == 0;
