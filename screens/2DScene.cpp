@@ -101,7 +101,7 @@ void C2DScene::Build() {
 
   // Texts, then two strings per labelled value; a record asking for more than the storage
   // holds gets what fits.
-  std::size_t wanted = record.m_Texts.size() + 2 * record.m_Inscriptions.size();
+  const std::size_t wanted = record.m_Texts.size() + 2 * record.m_Inscriptions.size();
   for (const ST_TEXT_ENTRY& entry : record.m_Texts) AddString(entry.m_sName, entry.m_Text);
   for (const ST_INSCRIPTION& entry : record.m_Inscriptions) {
     AddString(entry.m_sName, entry.m_First);

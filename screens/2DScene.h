@@ -32,7 +32,7 @@ struct ST_TEXT_DESC;
 class C2DScene : public CCodeScene {
  public:
   // The most strings one build makes (text lines plus two per labelled value); a record
-  // that asks for more gets the first 1000 and the console says what was left out.
+  // that asks for more gets the first 1000 and the error log says what was left out.
   static constexpr std::size_t MAX_STRINGS = 1000;
 
   explicit C2DScene(const std::string& screenName);

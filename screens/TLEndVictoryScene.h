@@ -34,7 +34,7 @@ class CTLEndVictoryScene : public CCodeScene {
   static constexpr const char* SCENE_NAME = "Завершение ТУ";
   static constexpr const char* RECORD_NAME = "TacticalEndVictory";
   // The most strings the screen makes; texts, values and loss rows beyond it are left out
-  // (the console says so).
+  // (the error log says so).
   static constexpr std::size_t MAX_STRINGS = 1000;
 
   // The lists in this order: the hero's side before and the enemy's before, the hero's side
