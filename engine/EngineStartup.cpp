@@ -38,6 +38,7 @@
 #include "render/TextureManager.h"
 #include "render/TextureUpdator.h"
 #include "screens/ChooseHeroScene.h"
+#include "screens/ScreenHooks.h"
 #include "script/LuaGuard.h"
 #include "script/LuaLayer.h"
 #include "script/LuaStackGuard.h"
@@ -162,6 +163,7 @@ void CEngine::Init(const std::string& commandLine) {
   m_pCursor = CSingleton<CCursor>::Instance();
   InstallGUIHooks();
   InstallTacticHooks();
+  InstallScreenHooks();
 
   // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
   // raised to the top as it stands, the system cursor hidden, the three videos at the

@@ -190,13 +190,14 @@ void GUIScene::Resume() {
   ApplyCamera(m_GuiCamera);
   if (m_pTextManager != nullptr) m_pTextManager->SetCurrent();
   MakeCurrent();
-  if (m_pChild.Get() == nullptr || m_Table.IsEmpty() || !m_Table.IsFunction("Return")) return;
+  const CScene* child = m_pCodeChild != nullptr ? m_pCodeChild : m_pChild.Get();
+  if (child == nullptr || m_Table.IsEmpty() || !m_Table.IsFunction("Return")) return;
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   m_Table.PushValue();
   lua_getfield(L, -1, "Return");
   m_Table.PushValue();
-  lua_pushstring(L, m_pChild->m_sName.c_str());
+  lua_pushstring(L, child->m_sName.c_str());
   CallProtected(2, "Return");
 }
 
@@ -208,7 +209,10 @@ CScene* GUIScene::GetNextScene() {
   } else if (m_sNextScene == "WorldLevel") {
     CSingleton<CInput>::Instance()->Reset();
     Request(E_GUI_ENGINE_REQUEST::NewGame);
+  } else if (CScene* code = OpenCodeScene(m_sNextScene)) {
+    next = code;
   } else {
+    m_pCodeChild = nullptr;
     // The reference keeps the child alive while it loads; the previous child goes now.
     CRefPtr<GUIScene> child(new GUIScene(1));
     m_pChild = child;
@@ -220,6 +224,17 @@ CScene* GUIScene::GetNextScene() {
   CSingleton<CInput>::Instance()->Reset();
   m_sNextScene.clear();
   return next;
+}
+
+CScene* GUIScene::OpenCodeScene(const std::string& name) {
+  if (s_Hooks.codeScene == nullptr) return nullptr;
+  bool owned = false;
+  CScene* scene = s_Hooks.codeScene(this, name, &owned);
+  if (scene == nullptr) return nullptr;
+  // A screen owned by an earlier opening goes now, unless the hook handed back the same one.
+  if (m_pOwnedCodeChild.get() != scene) m_pOwnedCodeChild.reset(owned ? scene : nullptr);
+  m_pCodeChild = scene;
+  return scene;
 }
 
 void GUIScene::Update(float elapsedMs) {

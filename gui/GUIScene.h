@@ -7,6 +7,7 @@
 //
 // Scenes never switch themselves: a GUI scene names its next scene and asks the engine, through the
 // hooks the engine installs, for a state change.
+#include <memory>
 #include <string>
 
 #include "core/RefPtr.h"
@@ -34,9 +35,15 @@ enum class E_GUI_ENGINE_REQUEST {
 // Installed by the engine (the layers above this one): how a screen changes the engine's state, and
 // where a cancelled screen goes back to (the battle scene while a battle runs, else the world
 // level; null when there is no world level).
+class GUIScene;
+
 struct ST_GUI_ENGINE_HOOKS {
   void (*request)(E_GUI_ENGINE_REQUEST) = nullptr;
   CScene* (*cancelTarget)() = nullptr;
+  // A screen built in code that a Lua screen opens by name with ChooseScene ("Spell book",
+  // "ArmyPlaces", ...): the scene, and whether the opening screen owns it (else it is borrowed,
+  // a single instance); null when the name is no such screen (a Lua screen of that name opens).
+  CScene* (*codeScene)(GUIScene* opener, const std::string& name, bool* owned) = nullptr;
 };
 
 class GUIScene : public CScene, public nScript::iScriptable {
@@ -103,6 +110,10 @@ class GUIScene : public CScene, public nScript::iScriptable {
   std::string m_sExitCursor = "ExitBlue";
   nScript::Function m_Update;
   CRefPtr<GUIScene> m_pChild;
+  // The screen built in code opened last (owned when m_pOwnedCodeChild holds it); null once a
+  // Lua child opens.
+  CScene* m_pCodeChild = nullptr;
+  std::unique_ptr<CScene> m_pOwnedCodeChild;
   std::string m_sNextScene;
   nScript::Table m_NextArgs;
   bool m_bNeedUpdate = true;
@@ -117,6 +128,8 @@ class GUIScene : public CScene, public nScript::iScriptable {
   void CallTable(const char* function);
   void MakeBackBufferPicture();
   void MakeBackground(const std::string& texture);
+  // The screen built in code of that name through the engine's hook; null when there is none.
+  CScene* OpenCodeScene(const std::string& name);
 
   bool m_bCursorOutside = false;
 };

@@ -179,6 +179,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
       if (hasDeInit) nScript::Function("DeInitEnemyArmy").Call(0);
     }
   }
+  if (m_bEngineLevel && s_pfnDeleteCodeScenes != nullptr) s_pfnDeleteCodeScenes();
   if (m_bInitialised) {
     KillSingleton<CameraInterpolator>();
     KillSingleton<CGrassMap>();

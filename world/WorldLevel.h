@@ -216,6 +216,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // The engine's own values of the settings record (gamma, tree distances, texture quality),
   // installed by the engine; without it the record keeps the loaded settings' values.
   static inline void (*s_pfnEngineSettings)(ST_GRAPHIC_SETTINGS& record, int texQuality) = nullptr;
+  // Deletes the single screens built in code (the spell book among them) when the engine's
+  // level goes; set by the screens' wiring, null leaves them.
+  static inline void (*s_pfnDeleteCodeScenes)() = nullptr;
 
   // --- Accessors ------------------------------------------------------------------------------
   CHero* GetHero() const { return m_pHero; }

@@ -115,6 +115,21 @@ function GUIScene.SpellBook:Load(args)
              false)
   end
   self.back = WorldGui.Link(self, x + 20, y + h - 16, "Back", function(self) self.scene:OnOk() end)
+  -- "Book" opens the illustrated book of the same spells (built in code) over this one.
+  book.inBattle = inBattle
+  WorldGui.Doors(self, x + w - 20, y + h - 16, { { "Book", "Spell book" } })
+end
+
+-- Back from the illustrated book: in battle, a spell accepted there that this page offers
+-- (one the troop can pay for) is chosen as if clicked here.
+function GUIScene.SpellBook:Return(name)
+  local book = GUIScene.SpellBook
+  if name ~= "Spell book" or not book.inBattle or type(SpellBook_GetChosen) ~= "function" then return end
+  local chosen = SpellBook_GetChosen()
+  if type(chosen) == "string" and type(book.links) == "table" and book.links[chosen] ~= nil then
+    book.SelectedSpell = chosen
+    self.scene:OnOk()
+  end
 end
 
 -- Escape closes the book with no spell.
@@ -125,11 +140,11 @@ end
 
 GUIScene.Notes = WorldGui.ShortScreen("Notes", function()
   return { "Nothing written down yet." }
-end)
+end, { { "Book", "NotesBook" } })
 
 GUIScene.ArmyScreen = WorldGui.ShortScreen("Army", function()
   return { "The hero travels alone." }
-end)
+end, { { "Places", "ArmyPlaces" }, { "Statistics", "Statistics" } })
 
 GUIScene.Inventory = WorldGui.ShortScreen("Inventory", function()
   return { "The bag is empty." }
@@ -137,4 +152,4 @@ end)
 
 GUIScene.MapContinent1 = WorldGui.ShortScreen("Map", function()
   return { Config.ContinentName[1], "You are somewhere in the vale." }
-end)
+end, { { "Legend", "Layout:MapLegend" } })

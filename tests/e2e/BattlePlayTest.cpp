@@ -23,6 +23,7 @@
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
 #include "render/RenderString.h"
+#include "screens/TLEndVictoryScene.h"
 #include "script/Serializator.h"
 #include "mesh/SimpleAnimation.h"
 #include "tactic/Blood.h"
@@ -406,6 +407,17 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   EXPECT_TRUE(victoryAnimation) << "no victory animation";
   ASSERT_TRUE(Game().RunFrames(6));
   KeepPlayScreenshot(Game(), "Victory.jpg");
+  // "Results" opens the battle's account over the victory window: the wolves' losses are listed;
+  // Escape comes back to the window.
+  ASSERT_TRUE(Game().ClickLink("Results")) << "no Results link";
+  ASSERT_TRUE(Game().RunUntil(
+      [&] { return dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene()) != nullptr; }, 30))
+      << "no battle account";
+  const auto* account = dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene());
+  EXPECT_FALSE(account->GetEnemyLosses().empty()) << "the account lists no wolf lost";
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 30))
+      << "the account did not close back to the victory window";
   ASSERT_TRUE(Game().PressKey("Escape"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 200)) << "the victory did not go back to the map";
   ASSERT_TRUE(Game().RunFrames(4));

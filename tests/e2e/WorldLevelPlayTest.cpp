@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
 #include "platform/EventInjection.h"
+#include "render/Camera.h"
 #include "render/Texture.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/EngineHarness.h"

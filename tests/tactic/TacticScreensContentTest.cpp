@@ -201,12 +201,12 @@ TEST_F(TacticScreensContent, VictoryListsTheFallenAndContinueClosesIt) {
   } cases[] = {
       {"{ GetDeadTroops = function() return { { liter = 1, name = 'Archer', qn = 2 }, "
        "{ liter = 2, name = 'Swordsman', qn = 1 } } end }",
-       "Victory!|Fallen in battle:|Archers: 2|Swordsmen: 1|Continue"},
-      {"{ GetDeadTroops = function() return {} end }", "Victory!|Your army is whole.|Continue"},
-      {"{ GetDeadTroops = function() return 'x' end }", "Victory!|Your army is whole.|Continue"},
+       "Victory!|Fallen in battle:|Archers: 2|Swordsmen: 1|Continue|Results"},
+      {"{ GetDeadTroops = function() return {} end }", "Victory!|Your army is whole.|Continue|Results"},
+      {"{ GetDeadTroops = function() return 'x' end }", "Victory!|Your army is whole.|Continue|Results"},
       {"{ GetDeadTroops = function() return { 5, { name = 'Wolf' } } end }",
-       "Victory!|Fallen in battle:|Wolves: 0|Continue"},
-      {"nil", "Victory!|Your army is whole.|Continue"},
+       "Victory!|Fallen in battle:|Wolves: 0|Continue|Results"},
+      {"nil", "Victory!|Your army is whole.|Continue|Results"},
   };
   for (const auto& c : cases) {
     m_Lua.Run((std::string("TacticLevel = { Scene = ") + c.level + " } NewScene('TacticalEndVictory')").c_str());

@@ -493,6 +493,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   }
   for (const char* school : {"fire", "water", "air", "earth"}) {
     for (const char* suffix : {"appearance.bik", "glow.bik"}) generated.push_back(std::string(school) + suffix);
+  }
   // The army screen's, the notes book's and the statistics screen's art (corvanex-guiart) and
   // the notes book's video (corvanex-videogen).
   generated.push_back("notes.bik");

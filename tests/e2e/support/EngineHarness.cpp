@@ -1,5 +1,6 @@
 #include "tests/e2e/support/EngineHarness.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -13,12 +14,14 @@
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/Text.h"
 #include "platform/EventInjection.h"
 #include "platform/D3D9Device.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
+#include "render/RenderString.h"
 #include "script/VM.h"
 #include "tests/support/ContentFile.h"
 #include "world/WorldLevel.h"
@@ -207,6 +210,37 @@ bool CEngineHarness::MoveCursorTo(int x, int y) {
   const D3DXVECTOR2 from = cursor->m_vPosition;
   InjectMouseMove(x, y, x - static_cast<int>(from.x), y - static_cast<int>(from.y));
   return Step() && D3DXVECTOR2(cursor->m_vPosition) == D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool CEngineHarness::ClickLink(const std::string& caption) {
+  auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
+  if (screen == nullptr) return false;
+  for (CUpdateObject* object : screen->GetObjects()) {
+    auto* text = dynamic_cast<nGUI::Text*>(object);
+    if (text == nullptr || text->GetString() == nullptr || text->GetString()->GetText() != caption) continue;
+    // The text answers around its anchor (left, right or centre aligned, above or below it): a
+    // grid over twice its size each way finds where it does, and the click goes to the middle.
+    const float w = std::max(text->GetWidth(), 8.0f), h = std::max(text->GetHeight(), 8.0f);
+    D3DXVECTOR2 sum(0.0f, 0.0f);
+    int hits = 0;
+    for (int iy = -12; iy <= 12; ++iy)
+      for (int ix = -16; ix <= 16; ++ix) {
+        const D3DXVECTOR2 point(text->m_vPosition.x + w * static_cast<float>(ix) / 8.0f,
+                                text->m_vPosition.y + h * static_cast<float>(iy) / 6.0f);
+        if (!text->HitTest(point, false)) continue;
+        sum += point;
+        ++hits;
+      }
+    if (hits == 0) return false;
+    const int x = static_cast<int>(sum.x / static_cast<float>(hits));
+    const int y = static_cast<int>(sum.y / static_cast<float>(hits));
+    if (!MoveCursorTo(x, y)) return false;
+    InjectMouseButton(InjectedButton::Left, true, x, y);
+    const bool down = RunFrames(2);
+    InjectMouseButton(InjectedButton::Left, false, x, y);
+    return RunFrames(2) && down;
+  }
+  return false;
 }
 
 bool CEngineHarness::WorldLevelIsCurrent() const {

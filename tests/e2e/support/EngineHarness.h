@@ -57,6 +57,11 @@ class CEngineHarness {
   // cursor did not end there.
   bool MoveCursorTo(int x, int y);
 
+  // Moves the cursor onto the text of that caption on the current Lua screen (a point where
+  // the text answers the cursor) and clicks it; false when there is no such text or the loop
+  // ended.
+  bool ClickLink(const std::string& caption);
+
   // The back buffer as ARGB, rows top first.
   std::vector<std::uint32_t> BackBuffer(int* width = nullptr, int* height = nullptr) const;
   // Runs a Lua chunk and returns its first result as a number (nil gives 0).
