@@ -1,10 +1,11 @@
 // The code-built spell book at 800 x 600 on the offscreen device, with the demo content's
 // book, icon and overlay videos, masks, places and effects:
 //   BM_SpellBookOpen/40 and /1: opening the book (Activate: the whole build, the first page
-//     shown with its first spell chosen) up to its first presented frame, with every one of
+//     shown with its first spell chosen) up to its first presented frame (one update, one
+//     drawing), with every one of
 //     the 40 places holding a learned spell, and with one. Each opening ends with a read of
-//     one back-buffer pixel (which waits for the frame) and is cleared again outside the
-//     timing. The last frame must show an icon at every learned place of the fire page and
+//     one back-buffer pixel (which waits for the frame); the previous opening is cleared
+//     outside the timing. The last frame must show an icon at every learned place of the fire page and
 //     the page itself where no spell is.
 //   BM_SpellBookTurnForward and BM_SpellBookTurnBackward: the book video stepped through a
 //     whole turn, 0 -> 75 and 75 -> 0, each frame decoded and uploaded as the book shows it;
@@ -144,13 +145,19 @@ bool Present(CSpellBookScene* book) {
 }
 
 // An icon at each learned place of the fire page, the page's own colour elsewhere.
-std::string CheckFirePage(const CSpellBookScene* book, int spells) {
+std::string CheckFirePage(CSpellBookScene* book, int spells) {
+  // Drawn once more and read before a present, which leaves the back buffer undefined.
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR, 1.0f, 0);
+  g_pD3DDevice->BeginScene();
+  CSingleton<CCamera>::Instance()->ResetMode();
+  book->Render();
+  g_pD3DDevice->EndScene();
   const CBackBufferPixels shot = ReadBackBuffer(g_pD3DDevice);
   if (shot.m_nWidth != WIDTH) return "the back buffer cannot be read";
   const D3DXVECTOR2 corner = book->GetBookCorner();
   const int x0 = static_cast<int>(corner.x), y0 = static_cast<int>(corner.y);
   const std::uint32_t page = shot.At(x0 + art::LEFT_PAGE_X0 + 4, y0 + art::PAGE_Y1 - 6);
-  if (RgbWithin(page, CLEAR, 8)) return "no book";
+  if (RgbWithin(page, CLEAR, 8)) return "no book: " + std::to_string(page);
   for (int slot = 0; slot < 10; ++slot) {
     const std::uint32_t centre = shot.At(x0 + art::ICON_X[slot] + art::ICON / 2, y0 + art::ICON_Y[slot] + art::ICON / 2);
     const bool icon = !RgbWithin(centre, page, 24);
@@ -166,14 +173,19 @@ void BM_SpellBookOpen(benchmark::State& state) {
     bench.vm.DoString(SpellTable(spells).c_str());
     CSpellBookScene* book = CSpellBookScene::Instance();
     for (auto _ : state) {
+      // The previous opening is cleared outside the timing; the last one stays for the check.
+      if (book->IsBuilt()) {
+        state.PauseTiming();
+        book->GetNextScene();
+        state.ResumeTiming();
+      }
       book->Activate(nullptr);
+      // The engine's first frame of the scene: an update, then the drawing.
+      book->Update(1000.0f / 30.0f);
       if (!Present(book)) {
         state.SkipWithError("a device call failed");
         return;
       }
-      state.PauseTiming();
-      if (state.iterations() + 1 < state.max_iterations) book->GetNextScene();
-      state.ResumeTiming();
     }
     const std::string error = CheckFirePage(book, spells);
     if (!error.empty()) state.SkipWithError(error.c_str());

@@ -18,7 +18,8 @@ class CSpellBook : public CMeshObject2DRes {
   CSpellBook();
   ~CSpellBook() noexcept(false) override;
 
-  // The 2D transform only: the video steps with the texture updator, not here.
+  // The render object's update (the 2D transform and the fixed steps); the video itself
+  // steps with the texture updator.
   void Update(float elapsedMs) override;
   // Turning = the video has not reached the target frame yet.
   void FixedUpdate() override;

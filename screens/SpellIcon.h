@@ -20,7 +20,8 @@ class CSpellIcon : public CMeshObject2DRes, public CMaskRegion {
   CSpellIcon(CCallBackObject* owner, const std::string& iconVideo, const std::string& glowVideo);
   ~CSpellIcon() noexcept(false) override;
 
-  // The 2D transform only (the videos step with the texture updator).
+  // The render object's update (the 2D transform and the fixed steps); the videos step
+  // with the texture updator.
   void Update(float elapsedMs) override;
   // Holds both videos once the icon video reached the target frame.
   void FixedUpdate() override;

@@ -1,7 +1,7 @@
 #pragma once
 // Set-up for the spell book scene tests: the GUI fixture's device, Lua state, cursors and
 // input, the book's effects from content/, the font, and a small book of test clips made here:
-// a 160 x 112 book of 76 frames carrying their frame number, 24 x 24 icons of three frames
+// a 160 x 112 book of 76 frames carrying their frame number, 32 x 32 icons of three frames
 // (0 blue, 1 green = the selected look, 2 red = the resting look) whose glow adds blue on
 // frame 1 only, a two-frame icon, yellow spell pictures and black overlays; its places file
 // and page masks put the icons in rows of four from the book's corner.
@@ -24,10 +24,11 @@
 
 namespace nSpellBookTest {
 
-constexpr int BOOK_W = 160, BOOK_H = 112, ICON = 24, PICTURE = 16;
-constexpr int PICTURE_X = 130, PICTURE_Y = 4;
-inline int IconX(int slot) { return 4 + (slot % 4) * 30; }
-inline int IconY(int slot) { return 4 + (slot / 4) * 30; }
+// Clip widths are whole blocks of 16 pixels, as the demo's are.
+constexpr int BOOK_W = 160, BOOK_H = 112, ICON = 32, PICTURE = 16;
+constexpr int PICTURE_X = 118, PICTURE_Y = 80;
+inline int IconX(int slot) { return 4 + (slot % 4) * 36; }
+inline int IconY(int slot) { return 4 + (slot / 4) * 36; }
 constexpr std::uint32_t REST = 0xC00000, SELECTED = 0x00C000, FIRST = 0x0000C0, GLOW = 0x0000C0;
 
 inline ST_DEMO_CLIP Clip(int w, int h, int frames, std::function<std::uint32_t(int, int, int)> painter) {

@@ -137,6 +137,14 @@ TEST_F(SpellBookSceneTest, PageTurnsPlayTheBookBothWaysAndTheControlsWaitForTheE
   EXPECT_TRUE(book->GetShownLogo() == nullptr || book->GetShownLogo()->IsHidden());
   EXPECT_EQ(book->GetMaskControls()->GetControl(210), nullptr);
   for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(book->GetMaskControls()->GetControl(110 + 10 * slot), nullptr);
+  // Nothing chosen on this page: accepting does nothing; ids outside the table, and names
+  // of controls the book does not have, do nothing either.
+  for (const auto& [control, id] : {std::pair{"picture", 9}, {"picture", 12}, {"picture", -1}, {"icon7", 0},
+                                    {"page9", 3}, {"pageX", 3}})
+    book->OnCallBack(control, id);
+  EXPECT_EQ(s_Requests, 0);
+  EXPECT_FALSE(book->IsAcceptedInThisOpening());
+  EXPECT_EQ(book->GetCurrentPage(), 1);
 }
 
 TEST_F(SpellBookSceneTest, OpenedFromTheWorldOnlyAirSlotSixIsAcceptedAndEscapeKeepsTheChoice) {

@@ -25,7 +25,7 @@ constexpr int ICON_FRAMES = 10;
 constexpr int ICON_X[10] = {32, 102, 172, 242, 67, 137, 207, 102, 172, 137};
 constexpr int ICON_Y[10] = {40, 40, 40, 40, 130, 130, 130, 220, 220, 310};
 // The spell picture and its two overlays, all at one place, PICTURE x PICTURE pixels.
-constexpr int PICTURE_X = 372, PICTURE_Y = 40, PICTURE = 200;
+constexpr int PICTURE_X = 376, PICTURE_Y = 40, PICTURE = 192;  // videos: widths of whole 32-pixel blocks
 constexpr int OVERLAY_FRAMES = 20;
 
 // Mask bytes.
