@@ -135,11 +135,16 @@ void C2DScene::Build() {
 void C2DScene::BuildButtons(const ST_INTERFACE_SCENE& record) {
   if (record.m_sMask.empty()) {
     m_pAlphaControls = new CAlphaControlManager;
+    // Alpha buttons stand on the virtual 800 x 600 screen: the layout's pixels are scaled to it,
+    // so that they sit on the frame picture at every screen size.
+    const float toX = g_fScreenWidth > 0.0f ? LAYOUT_WIDTH / g_fScreenWidth : 1.0f;
+    const float toY = g_fScreenHeight > 0.0f ? LAYOUT_HEIGHT / g_fScreenHeight : 1.0f;
     for (const ST_ALPHA_BUTTON& entry : record.m_AlphaButtons.m_Entries) {
       auto* button = new CAlphaButton(this, entry.m_sSecondName, record.m_AlphaButtons.m_sName);
       button->CControls::m_sName = entry.m_sName;
-      button->SetPosition(m_fOriginX + nLayoutValues::Offset(entry.m_fX), m_fOriginY + nLayoutValues::Offset(entry.m_fY));
-      button->SetSize(nLayoutValues::Size(entry.m_fW), nLayoutValues::Size(entry.m_fH));
+      button->SetPosition((m_fOriginX + nLayoutValues::Offset(entry.m_fX)) * toX,
+                          (m_fOriginY + nLayoutValues::Offset(entry.m_fY)) * toY);
+      button->SetSize(nLayoutValues::Size(entry.m_fW) * toX, nLayoutValues::Size(entry.m_fH) * toY);
       button->UpdateNow();
       m_pAlphaControls->Add(button);
       AddObject(button);

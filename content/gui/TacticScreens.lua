@@ -220,7 +220,7 @@ GUIScene.TacticalEndVictory = {
     GUIScene.TacticalEndVictory.lines = lines
     WorldGui.Button(self, x + 120, y + 250, Txt("tContinue", "Continue"), function(self) self.scene:OnOk() end)
     -- "Results": the battle's full account (experience, gold, both sides' losses), built in code.
-    WorldGui.Doors(self, x + 340, y + 280, { { Txt("tResults", "Results"), "BattleResult" } })
+    WorldGui.Doors(self, x + 270, y + 280, { { Txt("tResults", "Results"), "BattleResult" } })
   end,
 
   _OnCancel = function(self) self.scene:OnOk() end,

@@ -39,17 +39,17 @@ end
 
 -- A short screen over the world map: a window with a title, some lines and "Back".
 -- Escape or "Back" returns to the world map. doors (optional) lists {caption, scene}: links
--- along the bottom right that open another screen over this one (ChooseScene), for instance
+-- along the bottom that open another screen over this one (ChooseScene), for instance
 -- one of the screens built in code ("ArmyPlaces", "Statistics", "NotesBook", "Spell book",
 -- "BattleResult", or "Layout:" followed by a record of Interface.dat); closing it comes back.
--- Links right-aligned at (right, y), right to left, one per {caption, scene} of doors.
-function WorldGui.Doors(self, right, y, doors)
+-- Links at (x, y) and on to the right, 110 pixels apart, one per {caption, scene} of doors.
+function WorldGui.Doors(self, x, y, doors)
   self.doors = {}
   for i, door in ipairs(type(doors) == "table" and doors or {}) do
     local scene = door[2]
-    self.doors[door[1]] = WorldGui.Link(self, right - (i - 1) * 110, y, door[1], function(self)
+    self.doors[door[1]] = WorldGui.Link(self, x + (i - 1) * 110, y, door[1], function(self)
       self.scene:ChooseScene(scene)
-    end, ">")
+    end)
   end
 end
 
@@ -62,7 +62,7 @@ function WorldGui.ShortScreen(title, lines, doors)
         Text:new(x + 30, y + 80 + (i - 1) * 24, 16, line, WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
       end
       self.back = WorldGui.Link(self, x + 20, y + 264, "Back", function(self) self.scene:OnOk() end)
-      WorldGui.Doors(self, x + 380, y + 264, doors)
+      WorldGui.Doors(self, x + 170, y + 264, doors)
     end,
     _OnCancel = function(self) self.scene:OnOk() end,
   }

@@ -117,7 +117,7 @@ function GUIScene.SpellBook:Load(args)
   self.back = WorldGui.Link(self, x + 20, y + h - 16, "Back", function(self) self.scene:OnOk() end)
   -- "Book" opens the illustrated book of the same spells (built in code) over this one.
   book.inBattle = inBattle
-  WorldGui.Doors(self, x + w - 20, y + h - 16, { { "Book", "Spell book" } })
+  WorldGui.Doors(self, x + w - 80, y + h - 16, { { "Book", "Spell book" } })
 end
 
 -- Back from the illustrated book: in battle, a spell accepted there that this page offers

@@ -4,7 +4,8 @@
 // screen is up; clicks walk and strike, the wolves answer in their turn; Escape opens the
 // game menu and closing it comes back; Kill() wins, the victory screen leads back to the map
 // and a second battle opens; a battle whose hero dies ends on the defeat screen and the menu.
-// With CORVANEX_SCREENSHOT_DIR set, the player's turn and the victory screen are saved there.
+// With CORVANEX_SCREENSHOT_DIR set, the player's turn, the victory screen and the battle's
+// account are saved there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -415,6 +416,8 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
       << "no battle account";
   const auto* account = dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene());
   EXPECT_FALSE(account->GetEnemyLosses().empty()) << "the account lists no wolf lost";
+  ASSERT_TRUE(Game().RunFrames(4));
+  KeepPlayScreenshot(Game(), "BattleResult.jpg");
   ASSERT_TRUE(Game().PressKey("Escape"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 30))
       << "the account did not close back to the victory window";

@@ -264,8 +264,12 @@ TEST_F(CodeScreensTest, NoMaskNameBuildsAlphaButtonsOnly) {
   ASSERT_EQ(scene->GetAlphaControls()->m_Controls.size(), 2u);
   const auto* first = dynamic_cast<CMeshObject2D*>(scene->GetAlphaControls()->m_Controls.front());
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->m_vPosition, D3DXVECTOR2(120, 120));
-  EXPECT_EQ(first->m_vSize, D3DXVECTOR2(20, 10));
+  // Alpha buttons stand on the virtual 800 x 600 screen: the layout's pixels are scaled to it.
+  const float toX = 800.0f / g_fScreenWidth, toY = 600.0f / g_fScreenHeight;
+  EXPECT_FLOAT_EQ(first->m_vPosition.x, 120 * toX);
+  EXPECT_FLOAT_EQ(first->m_vPosition.y, 120 * toY);
+  EXPECT_FLOAT_EQ(first->m_vSize.x, 20 * toX);
+  EXPECT_FLOAT_EQ(first->m_vSize.y, 10 * toY);
   EXPECT_EQ(scene->GetAlphaControls()->m_Controls.front()->CControls::m_sName, "first");
   // Texts, then the label and the value of each inscription, all moved by the origin.
   EXPECT_EQ(Texts(*scene), (std::vector<std::string>{"Title", "Label", "Value"}));

@@ -218,22 +218,21 @@ bool CEngineHarness::ClickLink(const std::string& caption) {
   for (CUpdateObject* object : screen->GetObjects()) {
     auto* text = dynamic_cast<nGUI::Text*>(object);
     if (text == nullptr || text->GetString() == nullptr || text->GetString()->GetText() != caption) continue;
-    // The text answers around its anchor (left, right or centre aligned, above or below it): a
-    // grid over twice its size each way finds where it does, and the click goes to the middle.
-    const float w = std::max(text->GetWidth(), 8.0f), h = std::max(text->GetHeight(), 8.0f);
-    D3DXVECTOR2 sum(0.0f, 0.0f);
-    int hits = 0;
-    for (int iy = -12; iy <= 12; ++iy)
-      for (int ix = -16; ix <= 16; ++ix) {
-        const D3DXVECTOR2 point(text->m_vPosition.x + w * static_cast<float>(ix) / 8.0f,
-                                text->m_vPosition.y + h * static_cast<float>(iy) / 6.0f);
-        if (!text->HitTest(point, false)) continue;
-        sum += point;
-        ++hits;
-      }
-    if (hits == 0) return false;
-    const int x = static_cast<int>(sum.x / static_cast<float>(hits));
-    const int y = static_cast<int>(sum.y / static_cast<float>(hits));
+    // The middle of the text as it is drawn (its line's foot at its y, its alignment applied),
+    // in pixels: the player clicks there, and the text must answer there.
+    const CRenderString* string = text->GetString();
+    const float width = string->GetWidthUnits() * string->GetSize().x;
+    const float height = string->GetSize().y;
+    float left = string->m_vPosition.x;
+    if (string->GetAlign() == '>') left -= width;
+    if (string->GetAlign() == '|') left -= width * 0.5f;
+    D3DXVECTOR2 middle(left + width * 0.5f, string->m_vPosition.y - height * 0.5f);
+    if (string->m_nMode == 1) {
+      middle.x *= g_fScreenWidth / 800.0f;
+      middle.y *= g_fScreenHeight / 600.0f;
+    }
+    if (!text->HitTest(middle, false)) return false;
+    const int x = static_cast<int>(middle.x), y = static_cast<int>(middle.y);
     if (!MoveCursorTo(x, y)) return false;
     InjectMouseButton(InjectedButton::Left, true, x, y);
     const bool down = RunFrames(2);

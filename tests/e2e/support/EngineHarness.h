@@ -57,9 +57,9 @@ class CEngineHarness {
   // cursor did not end there.
   bool MoveCursorTo(int x, int y);
 
-  // Moves the cursor onto the text of that caption on the current Lua screen (a point where
-  // the text answers the cursor) and clicks it; false when there is no such text or the loop
-  // ended.
+  // Moves the cursor onto the middle of the text of that caption as the current Lua screen
+  // draws it and clicks there; false when there is no such text, it does not answer the
+  // cursor there, or the loop ended.
   bool ClickLink(const std::string& caption);
 
   // The back buffer as ARGB, rows top first.
