@@ -120,14 +120,8 @@ void C2DScene::Build() {
   }
 
   // Everything is placed relative to the frame picture.
-  for (const auto& string : m_Strings) {
-    string->SetPosition(string->m_vPosition.x + m_fOriginX, string->m_vPosition.y + m_fOriginY);
-    string->UpdateNow();
-  }
-  for (const auto& picture : m_Pictures) {
-    picture->SetPosition(picture->m_vPosition.x + m_fOriginX, picture->m_vPosition.y + m_fOriginY);
-    picture->UpdateNow();
-  }
+  MoveAllBy(m_Strings, m_fOriginX, m_fOriginY);
+  MoveAllBy(m_Pictures, m_fOriginX, m_fOriginY);
   AddObject(m_pTextManager);
   BuildButtons(record);
 }

@@ -46,6 +46,16 @@ class CCodeScene : public CScene {
   // "fCenturyGothic", the colour texture given; added to the scene (owned).
   CFPSCounter* AddFrameCounter(float x, float y, const std::string& colourTexture);
 
+  // Moves every 2D object of the list (pointers or owning pointers) by (dx, dy), placed at once:
+  // the texts and pictures of a layout stand relative to its frame.
+  template <class List>
+  static void MoveAllBy(const List& objects, float dx, float dy) {
+    for (const auto& object : objects) {
+      object->SetPosition(object->m_vPosition.x + dx, object->m_vPosition.y + dy);
+      object->UpdateNow();
+    }
+  }
+
   // Clears the input and asks the engine for the previous scene.
   static void Leave();
   // Clears the input and asks the engine for the main menu with the credits (the developer

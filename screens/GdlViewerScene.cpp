@@ -40,18 +40,7 @@ CGdlViewerScene::CGdlViewerScene() : CCodeScene(SCENE_NAME) {}
 
 CGdlViewerScene::~CGdlViewerScene() noexcept(false) { DeleteOwnedObjects(); }
 
-std::uint8_t CGdlViewerScene::KeyCodeOfLetter(char letter) {
-  switch (letter) {
-    case 'a': return 30;
-    case 'd': return 32;
-    case 'q': return 16;
-    case 's': return 31;
-    case 't': return 20;
-    case 'w': return 17;
-    case 'z': return 44;
-    default: return 0;
-  }
-}
+std::uint8_t CGdlViewerScene::KeyCodeOfLetter(char letter) { return CViewerCameraControl::KeyCodeOfLowerLetter(letter); }
 
 int CGdlViewerScene::FindCallback(void (CGdlViewerScene::*handler)(const std::string&)) {
   return s_Callbacks.Find(handler);

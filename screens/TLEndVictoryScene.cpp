@@ -120,14 +120,8 @@ void CTLEndVictoryScene::BuildTexts() {
   AddRewardLines(record);
   AddLossLines(record);
   AddImages(record);
-  for (const auto& string : m_Strings) {
-    string->SetPosition(string->m_vPosition.x + m_fBackgroundX, string->m_vPosition.y + m_fBackgroundY);
-    string->UpdateNow();
-  }
-  for (const auto& picture : m_Pictures) {
-    picture->SetPosition(picture->m_vPosition.x + m_fBackgroundX, picture->m_vPosition.y + m_fBackgroundY);
-    picture->UpdateNow();
-  }
+  MoveAllBy(m_Strings, m_fBackgroundX, m_fBackgroundY);
+  MoveAllBy(m_Pictures, m_fBackgroundX, m_fBackgroundY);
 }
 
 void CTLEndVictoryScene::AddTextLines(const ST_INTERFACE_SCENE& record) {

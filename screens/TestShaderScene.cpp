@@ -56,17 +56,10 @@ CTestShaderScene::~CTestShaderScene() noexcept(false) {
   m_Copies.clear();
 }
 
+// This scene's table knows the same letters in upper case only.
 std::uint8_t CTestShaderScene::KeyCodeOfLetter(char letter) {
-  switch (letter) {
-    case 'A': return 30;
-    case 'D': return 32;
-    case 'Q': return 16;
-    case 'S': return 31;
-    case 'T': return 20;
-    case 'W': return 17;
-    case 'Z': return 44;
-    default: return 0;
-  }
+  return letter >= 'A' && letter <= 'Z' ? CViewerCameraControl::KeyCodeOfLowerLetter(static_cast<char>(letter - 'A' + 'a'))
+                                        : 0;
 }
 
 int CTestShaderScene::FindCallback(void (CTestShaderScene::*handler)(const std::string&)) {

@@ -36,6 +36,19 @@ float Decelerate(float speed, float deceleration, float elapsedMs) {
 
 }  // namespace
 
+std::uint8_t CViewerCameraControl::KeyCodeOfLowerLetter(char letter) {
+  switch (letter) {
+    case 'a': return 30;
+    case 'd': return 32;
+    case 'q': return 16;
+    case 's': return 31;
+    case 't': return 20;
+    case 'w': return 17;
+    case 'z': return 44;
+    default: return 0;
+  }
+}
+
 CViewerCameraControl::CViewerCameraControl()
     : m_pInput(CSingleton<CInput>::Instance()), m_pCamera(CSingleton<CCamera>::Instance()) {}
 

@@ -34,6 +34,10 @@ class CViewerCameraControl {
   static constexpr float TURN_STEP = 5.0f;       // degrees of yaw per update while left or right is held
   static constexpr float MOUSE_DEGREES = 0.5f;   // degrees per unit of mouse motion
 
+  // The key code of a camera key's letter: a 30, d 32, q 16, s 31, t 20, w 17, z 44; any
+  // other character 0.
+  static std::uint8_t KeyCodeOfLowerLetter(char letter);
+
   // Takes the input and camera instances (the cursor's with the cursor set-up).
   CViewerCameraControl();
   ~CViewerCameraControl();

@@ -12,7 +12,6 @@
 
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
-#include "platform/EventInjection.h"
 #include "screens/2DScene.h"
 #include "screens/ArmyScreenScene.h"
 #include "screens/NotesBookScene.h"
@@ -26,13 +25,6 @@
 namespace {
 
 using CodePicture = std::vector<std::uint32_t>;
-
-double CodeSameShare(const CodePicture& a, const CodePicture& b, int tolerance) {
-  if (a.size() != b.size() || a.empty()) return 0.0;
-  std::size_t same = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) same += NearColour(a[i], b[i], tolerance) ? 1 : 0;
-  return static_cast<double>(same) / static_cast<double>(a.size());
-}
 
 class CodeScreenDoors : public testing::Test {
  protected:
@@ -57,14 +49,6 @@ class CodeScreenDoors : public testing::Test {
     EXPECT_TRUE(Game().Step());
     EXPECT_TRUE(Game().Step());
     return Game().BackBuffer();
-  }
-
-  void Click(int x, int y) {
-    ASSERT_TRUE(Game().MoveCursorTo(x, y)) << "the cursor did not reach " << x << ", " << y;
-    InjectMouseButton(InjectedButton::Left, true, x, y);
-    ASSERT_TRUE(Game().RunFrames(2));
-    InjectMouseButton(InjectedButton::Left, false, x, y);
-    ASSERT_TRUE(Game().RunFrames(2));
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
@@ -96,12 +80,12 @@ TEST_F(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack
     ASSERT_TRUE(Game().ClickLink(door.link)) << "no link " << door.link;
     ASSERT_TRUE(Game().RunUntil([&] { return door.isScreen(Current()); }, 30)) << "the link opened no screen";
     const CodePicture shown = Shot();
-    EXPECT_LT(CodeSameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
+    EXPECT_LT(SameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
     if (door.closesOnEscape) {
       ASSERT_TRUE(Game().PressKey("Escape"));
     } else {
       // A click in the corner, outside the screen's controls.
-      Click(3, 3);
+      ASSERT_TRUE(Game().ClickAt(3, 3));
     }
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "did not close back";
     ASSERT_TRUE(Game().PressKey("Escape"));

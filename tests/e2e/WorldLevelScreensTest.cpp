@@ -30,14 +30,6 @@ namespace {
 
 using ScreensPicture = std::vector<std::uint32_t>;
 
-// The share of pixels of two pictures that match within the tolerance.
-double ScreensSameShare(const ScreensPicture& a, const ScreensPicture& b, int tolerance) {
-  if (a.size() != b.size() || a.empty()) return 0.0;
-  std::size_t same = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) same += NearColour(a[i], b[i], tolerance) ? 1 : 0;
-  return static_cast<double>(same) / static_cast<double>(a.size());
-}
-
 // The pixels of the middle third (both ways) of two pictures that differ by more than the
 // tolerance.
 int ScreensMiddleDifferences(const ScreensPicture& a, const ScreensPicture& b, int width, int tolerance) {
@@ -165,12 +157,12 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
     const std::uint32_t face = At(shown, left + windowWidth - 30, top + windowHeight - 40);
     EXPECT_GT(Channel(face, 0), Channel(face, 16) + 8) << std::hex << face;
     EXPECT_LT(Channel(face, 0), 0x60) << std::hex << face;
-    EXPECT_LT(ScreensSameShare(map, shown, 8), 0.5);
+    EXPECT_LT(SameShare(map, shown, 8), 0.5);
 
     Close(s.screen);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Game().Step());
     const ScreensPicture back = Shot();
-    EXPECT_GT(ScreensSameShare(map, back, 12), 0.9) << "the map did not come back";
+    EXPECT_GT(SameShare(map, back, 12), 0.9) << "the map did not come back";
     EXPECT_NEAR(camera->m_vRotation.x, rotation.x, 1e-3f);
     EXPECT_NEAR(camera->m_vRotation.y, rotation.y, 1e-3f);
     EXPECT_NEAR(camera->m_fDistance, distance, 1e-3f);
@@ -203,7 +195,7 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   const float turned = std::fmod(camera->m_vRotation.y - yaw + 360.0f, 360.0f);
   EXPECT_GT(turned, 2.0f) << "the camera did not turn left";
   EXPECT_LT(turned, 90.0f);
-  EXPECT_LT(ScreensSameShare(before, Shot(), 8), 0.8) << "the view did not turn";
+  EXPECT_LT(SameShare(before, Shot(), 8), 0.8) << "the view did not turn";
   ASSERT_TRUE(Game().MoveCursorTo(m_nWidth / 2, m_nHeight / 2));
   const float stopped = camera->m_vRotation.y;
   ASSERT_TRUE(Game().Step());

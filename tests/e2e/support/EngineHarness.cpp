@@ -212,6 +212,14 @@ bool CEngineHarness::MoveCursorTo(int x, int y) {
   return Step() && D3DXVECTOR2(cursor->m_vPosition) == D3DXVECTOR2(static_cast<float>(x), static_cast<float>(y));
 }
 
+bool CEngineHarness::ClickAt(int x, int y) {
+  if (!MoveCursorTo(x, y)) return false;
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  const bool down = RunFrames(2);
+  InjectMouseButton(InjectedButton::Left, false, x, y);
+  return RunFrames(2) && down;
+}
+
 bool CEngineHarness::ClickLink(const std::string& caption) {
   auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
   if (screen == nullptr) return false;
@@ -233,11 +241,7 @@ bool CEngineHarness::ClickLink(const std::string& caption) {
     }
     if (!text->HitTest(middle, false)) return false;
     const int x = static_cast<int>(middle.x), y = static_cast<int>(middle.y);
-    if (!MoveCursorTo(x, y)) return false;
-    InjectMouseButton(InjectedButton::Left, true, x, y);
-    const bool down = RunFrames(2);
-    InjectMouseButton(InjectedButton::Left, false, x, y);
-    return RunFrames(2) && down;
+    return ClickAt(x, y);
   }
   return false;
 }

@@ -57,6 +57,9 @@ class CEngineHarness {
   // cursor did not end there.
   bool MoveCursorTo(int x, int y);
 
+  // Moves the cursor to (x, y), presses the left button for two turns and releases it for two;
+  // false when the cursor did not get there or the loop ended.
+  bool ClickAt(int x, int y);
   // Moves the cursor onto the middle of the text of that caption as the current Lua screen
   // draws it and clicks there; false when there is no such text, it does not answer the
   // cursor there, or the loop ended.

@@ -1,10 +1,12 @@
 #pragma once
 // Colours read back from screens drawn with the generated interface art: a channel of an
 // ARGB colour, a comparison of the red, green and blue channels within a tolerance, the
-// push button's face colour on a row of its vertical gradient, and a picture seen through the
-// checkered shade.
+// push button's face colour on a row of its vertical gradient, a picture seen through the
+// checkered shade, and the share of two pictures that match.
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "tools/guiart/GuiArtLayout.h"
 
@@ -36,4 +38,13 @@ inline bool ShadedOver(std::uint32_t shown, std::uint32_t under, int tolerance =
     if (Channel(shown, shift) < low || Channel(shown, shift) > high) return false;
   }
   return true;
+}
+
+// The share of pixels of two pictures of one size that match within the tolerance (0 for
+// pictures of different sizes or none).
+inline double SameShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int tolerance) {
+  if (a.size() != b.size() || a.empty()) return 0.0;
+  std::size_t same = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) same += NearColour(a[i], b[i], tolerance) ? 1 : 0;
+  return static_cast<double>(same) / static_cast<double>(a.size());
 }
