@@ -21,6 +21,13 @@ if(NOT _result EQUAL 0)
   message(FATAL_ERROR "${EXECUTABLE} could not list its tests (${_result}):\n${_errors}")
 endif()
 
+# The suites that take longest start first: two jobs end together instead of one long suite
+# running alone at the end. Seconds on two cores under the sanitizers, roughly.
+set(_costs "e2e_tests.BattlePlay=200" "e2e_tests.BattleSpells=75" "e2e_tests.BattleEnd=60"
+           "e2e_tests.Sizes/MainMenuTest=45" "screens_tests.ArmyScreensTest=30" "tools_tests.PakTool=27"
+           "e2e_tests.WorldLevelStart=24" "e2e_tests.WorldLevelScreens=23" "engine_tests.GameProcess=20"
+           "e2e_tests.CodeScreenDoors=20")
+
 # A suite line starts in the first column and ends its name with '.'; a typed suite adds a
 # comment after it. Test lines are indented.
 string(REPLACE ";" "\\;" _listing "${_listing}")
@@ -33,6 +40,11 @@ foreach(_line IN LISTS _lines)
     string(APPEND _out
       "add_test([==[${PREFIX}.${_suite}]==] \${${COMMAND_VAR}} [==[--gtest_filter=${_suite}.*]==])\n"
       "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES \${${PROPERTIES_VAR}})\n")
+    foreach(_cost IN LISTS _costs)
+      if(_cost MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${PREFIX}.${_suite}")
+        string(APPEND _out "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+      endif()
+    endforeach()
     math(EXPR _count "${_count} + 1")
   endif()
 endforeach()

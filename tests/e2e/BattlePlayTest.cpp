@@ -78,6 +78,14 @@ std::vector<CTacticCreature*> LiveWolves(CTacticAI* ai) {
   return wolves;
 }
 
+// The middle of a creature's box in the world, where the cursor finds it most surely.
+D3DXVECTOR3 BodyMiddle(const CTacticCreature* creature) {
+  const D3DXVECTOR3* box = creature->GetWorldBox();
+  D3DXVECTOR3 middle(0.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 8; ++i) middle += box[i];
+  return middle * 0.125f;
+}
+
 // What keeps a move, blow or shot from ending: the planner's mode and every busy creature
 // (troop index, creature index, state, health, clip), for a failure's message.
 std::string DescribeBusy(CTacticAI* ai) {
@@ -202,26 +210,32 @@ class BattlePlay : public testing::Test {
     CTacticTroop* troop = ai->GetCurrentTroop();
     for (CTacticCreature* wolf : LiveWolves(ai)) {
       int x = 0, y = 0;
-      if (!PixelOf(wolf->m_vPosition + D3DXVECTOR3(0.0f, 1.0f, 0.0f), x, y)) continue;
+      if (!PixelOf(BodyMiddle(wolf), x, y)) continue;
       if (!Game().MoveCursorTo(x, y)) continue;
       if (!Game().RunFrames(4) || ai->m_nClickAction != CTacticAI::CA_ATTACK || ai->m_pHoveredCreature == nullptr) continue;
       victim = ai->m_pHoveredCreature;
       healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
       // The preview blinks: the blink level moves while the cursor rests on the wolf.
       float low = 2.0f, high = -1.0f;
-      // The blink runs on the clock (it rests 500 ms between flashes) and restarts whenever the
-      // cursor leaves the creature; the wolf idles meanwhile, and under load a frame moves it
-      // far: the cursor follows it while the blink is watched until it moved, up to 1000 frames.
+      // The blink runs on the clock (it rests 500 ms between flashes) and restarts in any frame
+      // in which the cursor finds no creature; the wolf idles meanwhile, and under load a frame
+      // moves it far: the cursor rests while a creature stays under it and goes to the middle of
+      // the wolf's body when none does, while the blink is watched until it moved, up to 1000
+      // frames.
       for (int i = 0; i < 1000 && high - low <= 0.2f; ++i) {
-        int fx = x, fy = y;
-        PixelOf(wolf->m_vPosition + D3DXVECTOR3(0.0f, 1.0f, 0.0f), fx, fy);
-        if (!Game().MoveCursorTo(fx, fy)) return "";
+        if (ai->m_pHoveredCreature != nullptr) {
+          if (!Game().Step()) return "";
+        } else {
+          int fx = x, fy = y;
+          PixelOf(BodyMiddle(wolf), fx, fy);
+          if (!Game().MoveCursorTo(fx, fy)) return "";
+        }
         low = std::min(low, ai->GetBlinkLevel());
         high = std::max(high, ai->GetBlinkLevel());
       }
       EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink";
       // The wolf idles meanwhile: the cursor is set on it again before the click.
-      PixelOf(wolf->m_vPosition + D3DXVECTOR3(0.0f, 1.0f, 0.0f), x, y);
+      PixelOf(BodyMiddle(wolf), x, y);
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2) || ai->m_nClickAction != CTacticAI::CA_ATTACK ||
           ai->m_pHoveredCreature == nullptr)
         continue;
