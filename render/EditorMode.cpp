@@ -3,9 +3,16 @@
 namespace {
 
 bool g_bWorldEditorEnabled = false;
+iEditorDialog* g_pEditorDialog = nullptr;
 
 }  // namespace
+
+ST_EDITOR_HOOKS g_EditorHooks;
 
 bool IsWorldEditorEnabled() { return g_bWorldEditorEnabled; }
 
 void SetWorldEditorEnabled(bool enabled) { g_bWorldEditorEnabled = enabled; }
+
+iEditorDialog* GetEditorDialog() { return g_pEditorDialog; }
+
+void SetEditorDialog(iEditorDialog* dialog) { g_pEditorDialog = dialog; }

@@ -1,7 +1,121 @@
 #pragma once
-// The world editor's switch. The editor is either on or off for the whole run; world
-// objects read the switch to choose between game mode (placed once, no tie to Lua) and
-// editor mode (bound to their Lua tables, moves written back, selection boxes). The editor
-// sets it before any world object exists; everything else only reads it.
+// The world editor as the layers below it see it.
+//
+// The switch: the editor is either on or off; world objects read it to choose between game
+// mode (placed once, no tie to Lua) and editor mode (bound to their Lua tables, moves
+// written back, selection boxes). The editor utilities set it when they are made (at each
+// rebuild of the script state) and the world level clears it when it goes; everything else
+// only reads it.
+//
+// The hooks: the editor library (editor/) sits above the world, so the boxes, the world
+// objects and the world level reach it through the function pointers below, which
+// InstallEditorHooks() (editor/) sets at start-up. Each may be null (tests, or no editor
+// library): the caller then skips the call.
+//
+// The dialog: iEditorDialog is the editor window as the world objects use it, reached by
+// control id. GetEditorDialog() is null while no world level has made the window.
+// Texts are in the game's code page 1251.
+#include <string>
+#include <vector>
+
+#include "platform/D3DX9Math.h"
+#include "platform/WinTypes.h"
+
+class CRenderObject3D;
+class CUpdateObject;
+class DrawableBBox;
+class ScriptableRenderObject3D;
+
+namespace nScript {
+class Table;
+}
+
 bool IsWorldEditorEnabled();
 void SetWorldEditorEnabled(bool enabled);
+
+// One undo step: an object's transform before a change.
+struct ST_EDITOR_UNDO {
+  CRenderObject3D* m_pObject = nullptr;
+  D3DXVECTOR3 m_vPosition{0, 0, 0};
+  D3DXVECTOR3 m_vRotation{0, 0, 0};  // degrees
+  D3DXVECTOR3 m_vScale{1, 1, 1};
+};
+
+class iEditorDialog {
+ public:
+  virtual ~iEditorDialog() = default;
+
+  // The groups and panels of controls (index meanings belong to the dialog).
+  virtual void ShowGroups(int index, bool show) = 0;
+  virtual void ShowPanel(int index, bool show) = 0;
+  // The dialog's reaction to control `id` as if it had sent `event` (0 from the program:
+  // changes made in code send no events, so callers that set a combo run this after it).
+  virtual void OnGUIEvent(unsigned event, int id) = 0;
+
+  // Static or edit box text; for a combo box the selected item's text ("" when none).
+  virtual void SetText(int id, const std::string& text) = 0;
+  virtual std::string GetText(int id) const = 0;
+
+  // Combo and list boxes. Selecting by a text or data that no item has changes nothing.
+  virtual void RemoveAllItems(int id) = 0;
+  virtual void AddItem(int id, const std::string& text, void* data) = 0;
+  virtual void SelectByText(int id, const std::string& text) = 0;
+  virtual void SelectByIndex(int id, int index) = 0;
+  virtual void SelectByData(int id, const void* data) = 0;
+  virtual void* GetSelectedData(int id) const = 0;
+  // Every item's text in order (list box 450's animations).
+  virtual std::vector<std::string> GetItems(int id) const = 0;
+
+  // Check boxes and radio buttons; setting sends no event and, for a radio button, clears
+  // the rest of its group.
+  virtual bool IsChecked(int id) const = 0;
+  virtual void SetChecked(int id, bool checked) = 0;
+  // The control's hot-key press: a button sends its click, a radio button checks itself,
+  // clears its group and sends its change (both reach OnGUIEvent as user events).
+  virtual void Press(int id) = 0;
+
+  // The window's minimised state (the ToggleDialog key).
+  virtual bool IsMinimized() const = 0;
+  virtual void SetMinimized(bool minimized) = 0;
+
+  // The town list (combo 319): a town made by the world level is added and chosen; a town
+  // deleted by name leaves it (nothing when the name is not there).
+  virtual void AddTown(const std::string& name, CRenderObject3D* town) = 0;
+  virtual void RemoveTown(const std::string& name) = 0;
+  // Items whose data is this object lose it (the object is being deleted).
+  virtual void ForgetData(const void* data) = 0;
+};
+
+iEditorDialog* GetEditorDialog();
+void SetEditorDialog(iEditorDialog* dialog);
+
+struct ST_EDITOR_HOOKS {
+  // The editor's list of selection boxes (every box adds itself while the editor is on).
+  void (*addBox)(DrawableBBox* box) = nullptr;
+  void (*removeBox)(DrawableBBox* box) = nullptr;
+  // A drag or a typed value changed an object: the values before it.
+  void (*pushUndo)(const ST_EDITOR_UNDO& record) = nullptr;
+  // The object's box becomes the selection (null: none). World objects call it when the
+  // editor creates them.
+  void (*select)(ScriptableRenderObject3D* object) = nullptr;
+  // The editor's list of towns.
+  void (*addTown)(CRenderObject3D* town) = nullptr;
+  void (*removeTown)(CRenderObject3D* town) = nullptr;
+  // An editable object is being destroyed: nothing of the editor may keep pointing at it
+  // (undo records, pick candidates, the selection, dialog items).
+  void (*forgetObject)(CRenderObject3D* object) = nullptr;
+  // The editor's tree for one entry of a house's "Trees" (editor mode only); null when it
+  // cannot be made.
+  ScriptableRenderObject3D* (*createTree)(const nScript::Table& entry) = nullptr;
+
+  // The world level's side. utilities: the editor utilities, added to the level's
+  // collector not owned (null: none). createDialog: makes the editor window and returns it
+  // to be added not owned (null: none); deleteDialog deletes it. dialogMsgProc: the
+  // window's message handler, true when it took the message.
+  CUpdateObject* (*utilities)() = nullptr;
+  CUpdateObject* (*createDialog)() = nullptr;
+  void (*deleteDialog)() = nullptr;
+  bool (*dialogMsgProc)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
+};
+
+extern ST_EDITOR_HOOKS g_EditorHooks;
