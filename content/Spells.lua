@@ -188,6 +188,33 @@ function SpellFx.Strike(creature, damage, x, z, delay)
   creature:PlayDefense(x or -100000, z or -100000, delay)
 end
 
+-- What a spell that strikes one whole troop once does (Fire Strike, Lightning). The spell's
+-- table holds DamagePerCaster, MaxDamage, Delay (steps from the cast to the blow), Particles
+-- (the ".psp" burst over each victim) and Sound; its Damage, SetHealthBar and Begin call
+-- these three.
+function SpellFx.TroopStrikeDamage(spell)
+  local casters = math.max(1, #SpellFx.Casters())
+  return math.min(spell.MaxDamage, spell.DamagePerCaster * casters)
+end
+
+function SpellFx.TroopStrikeHealthBar(spell)
+  local damage = SpellFx.TroopStrikeDamage(spell)
+  for _, creature in ipairs(SpellFx.TargetCreatures()) do creature:SetHealthBar(damage) end
+end
+
+function SpellFx.TroopStrikeBegin(spell)
+  local damage = SpellFx.TroopStrikeDamage(spell)
+  local x, z = SpellFx.CasterPlace()
+  for _, creature in ipairs(SpellFx.TargetCreatures()) do
+    if SpellFx.Alive(creature) then
+      SpellFx.Strike(creature, damage, x, z, spell.Delay)
+      local p = creature:GetPos()
+      SpellFx.Burst(spell.Particles, p[1], p[2], p[3])
+    end
+  end
+  SpellFx.Sound(spell.Sound)
+end
+
 -- The battle's index of the troop a spell aims at, counted from 0 within its side, and
 -- whether it is an enemy troop; nil when the battle cannot tell. The turn engine names
 -- troops 1.. (the hero's first): the aimed troop is the one whose first creature's battle

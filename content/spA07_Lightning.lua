@@ -17,26 +17,12 @@ SpellAct.spA07_Lightning = {
   -- Steps (1/30 s) from the cast to the moment the stroke lands.
   Delay = 10,
 
-  Damage = function(self)
-    local casters = math.max(1, #SpellFx.Casters())
-    return math.min(self.MaxDamage, self.DamagePerCaster * casters)
-  end,
+  -- The burst over each struck creature, and the sound of the blow.
+  Particles = "particles/Sparks.psp",
+  Sound = "FireStrike.wav",
 
-  SetHealthBar = function(self)
-    local damage = self:Damage()
-    for _, creature in ipairs(SpellFx.TargetCreatures()) do creature:SetHealthBar(damage) end
-  end,
-
-  Begin = function(self)
-    local damage = self:Damage()
-    local x, z = SpellFx.CasterPlace()
-    for _, creature in ipairs(SpellFx.TargetCreatures()) do
-      if SpellFx.Alive(creature) then
-        SpellFx.Strike(creature, damage, x, z, self.Delay)
-        local p = creature:GetPos()
-        SpellFx.Burst("particles/Sparks.psp", p[1], p[2], p[3])
-      end
-    end
-    SpellFx.Sound("FireStrike.wav")
-  end,
+  -- The blow itself is shared with the other troop strikes (SpellFx in Spells.lua).
+  Damage = function(self) return SpellFx.TroopStrikeDamage(self) end,
+  SetHealthBar = function(self) SpellFx.TroopStrikeHealthBar(self) end,
+  Begin = function(self) SpellFx.TroopStrikeBegin(self) end,
 }
