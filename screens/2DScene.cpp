@@ -89,12 +89,9 @@ void C2DScene::Build() {
 
   // The frame picture at the size of its texture, centred.
   m_pFramePicture.reset(nLayoutValues::NewPicture(record.m_sSecondBackground, record.m_sBackground));
-  m_pFramePicture->SetSize(0.0f, 0.0f);
-  const D3DXVECTOR2 size = m_pFramePicture->m_vSize;
-  m_fOriginX = (g_fScreenWidth - size.x) * 0.5f;
-  m_fOriginY = (g_fScreenHeight - size.y) * 0.5f;
-  m_pFramePicture->SetPosition(m_fOriginX, m_fOriginY);
-  m_pFramePicture->UpdateNow();
+  const D3DXVECTOR2 corner = CentreAtTextureSize(m_pFramePicture.get());
+  m_fOriginX = corner.x;
+  m_fOriginY = corner.y;
   AddObjectNotOwned(m_pFramePicture.get());
   // The text manager goes after the pictures, so that the texts are drawn over them.
   DetachObject(m_pTextManager);

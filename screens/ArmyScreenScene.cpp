@@ -110,13 +110,9 @@ void CArmyScreenScene::Build() {
   AddObject(m_pMaskManager);
   m_pCursor = CSingleton<CCursor>::Instance();
   m_pInput = CSingleton<CInput>::Instance();
-  // The scene holds one reference to each cursor picture; the cursor takes its own.
-  m_pCursorUse = new CCursorTexture("Use");
-  ++m_pCursorUse->m_nRefCount;
-  m_pCursorDefault = new CCursorTexture("Default");
-  ++m_pCursorDefault->m_nRefCount;
-  m_pCursorExit = new CCursorTexture("ExitBlue");
-  ++m_pCursorExit->m_nRefCount;
+  m_pCursorUse = NewHeldCursorPicture("Use");
+  m_pCursorDefault = NewHeldCursorPicture("Default");
+  m_pCursorExit = NewHeldCursorPicture("ExitBlue");
   m_pMask = new CMaskTexture("AS_maskSelect.bmp");
   m_pMaskManager->SetMask(m_pMask);
   m_pMaskManager->SetMaskOffset(static_cast<unsigned>(std::max(0.0f, m_fOriginX)),

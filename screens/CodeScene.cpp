@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Singleton.h"
+#include "gui/CursorTexture.h"
 #include "gui/GUIScene.h"
 #include "core/Input.h"
 #include "render/BackBufferTexture.h"
@@ -46,6 +47,21 @@ CFPSCounter* CCodeScene::AddFrameCounter(float x, float y, const std::string& co
   AddObject(counter);
   counter->Init(x, y, 16.0f, 1.0f, "fCenturyGothic", colourTexture);
   return counter;
+}
+
+D3DXVECTOR2 CCodeScene::CentreAtTextureSize(CMeshObject2DRes* picture) {
+  picture->SetSize(0.0f, 0.0f);
+  const D3DXVECTOR2 size = picture->m_vSize;
+  const D3DXVECTOR2 corner((g_fScreenWidth - size.x) * 0.5f, (g_fScreenHeight - size.y) * 0.5f);
+  picture->SetPosition(corner.x, corner.y);
+  picture->UpdateNow();
+  return corner;
+}
+
+CCursorTexture* CCodeScene::NewHeldCursorPicture(const char* name) {
+  auto* picture = new CCursorTexture(name);
+  ++picture->m_nRefCount;
+  return picture;
 }
 
 void CCodeScene::Leave() {

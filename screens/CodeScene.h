@@ -16,6 +16,7 @@
 #include "core/Scene.h"
 #include "platform/D3DX9Math.h"
 
+class CCursorTexture;
 class CFPSCounter;
 class CMeshObject2DRes;
 
@@ -45,6 +46,14 @@ class CCodeScene : public CScene {
   // The frame counter the code screens show: size 16, one-second interval, the font
   // "fCenturyGothic", the colour texture given; added to the scene (owned).
   CFPSCounter* AddFrameCounter(float x, float y, const std::string& colourTexture);
+
+  // Gives the picture the size of its texture, centres it on the screen, places it at once
+  // and answers its top-left corner.
+  static D3DXVECTOR2 CentreAtTextureSize(CMeshObject2DRes* picture);
+
+  // A cursor picture of the given name with one reference held by the caller (the cursor
+  // takes its own when it shows it); the caller releases it.
+  static CCursorTexture* NewHeldCursorPicture(const char* name);
 
   // Moves every 2D object of the list (pointers or owning pointers) by (dx, dy), placed at once:
   // the texts and pictures of a layout stand relative to its frame.

@@ -50,12 +50,9 @@ void CNotesBookScene::Build() {
 
   m_pCursor = CSingleton<CCursor>::Instance();
   m_pInput = CSingleton<CInput>::Instance();
-  m_pCursorUse = new CCursorTexture("Use");
-  ++m_pCursorUse->m_nRefCount;
-  m_pCursorDefault = new CCursorTexture("Default");
-  ++m_pCursorDefault->m_nRefCount;
-  m_pCursorExit = new CCursorTexture("ExitRed");
-  ++m_pCursorExit->m_nRefCount;
+  m_pCursorUse = NewHeldCursorPicture("Use");
+  m_pCursorDefault = NewHeldCursorPicture("Default");
+  m_pCursorExit = NewHeldCursorPicture("ExitRed");
 
   // A book larger than the screen stands at the corner rather than at a wrapped offset.
   const int dx = static_cast<int>(g_fScreenWidth - static_cast<float>(videoWidth));

@@ -37,12 +37,9 @@ CTLEndVictoryScene::CTLEndVictoryScene(const ArmyList& heroBefore, const ArmyLis
   const ST_INTERFACE_SCENE& record = C2DScene::FindRecord(RECORD_NAME);
   m_pBackgroundPicture = nLayoutValues::NewPicture(record.m_sSecondBackground, record.m_sBackground);
   AddObject(m_pBackgroundPicture);
-  m_pBackgroundPicture->SetSize(0.0f, 0.0f);
-  const D3DXVECTOR2 size = m_pBackgroundPicture->m_vSize;
-  m_fBackgroundX = (g_fScreenWidth - size.x) * 0.5f;
-  m_fBackgroundY = (g_fScreenHeight - size.y) * 0.5f;
-  m_pBackgroundPicture->SetPosition(m_fBackgroundX, m_fBackgroundY);
-  m_pBackgroundPicture->UpdateNow();
+  const D3DXVECTOR2 corner = CentreAtTextureSize(m_pBackgroundPicture);
+  m_fBackgroundX = corner.x;
+  m_fBackgroundY = corner.y;
 
   m_HeroLosses = CountLosses(heroBefore, heroAfter);
   m_bHeroLost = !m_HeroLosses.empty();

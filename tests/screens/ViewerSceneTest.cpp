@@ -187,7 +187,9 @@ TEST_F(ViewerSceneTest, TheExtensionChoosesTheKindOfModelLoaded) {
                      : dynamic_cast<CMeshObject3D*>(model) != nullptr  ? 1
                                                                         : -1;
     EXPECT_EQ(kind, c.kind) << c.path;
-    if (kind == 1) EXPECT_EQ(model->m_nFrameCount, kFrames) << c.path;
+    if (kind == 1) {
+      EXPECT_EQ(model->m_nFrameCount, kFrames) << c.path;
+    }
   }
 }
 
