@@ -5,8 +5,11 @@
 // motion. Everything the test made (cursor, input, data) is deleted at the end.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/Input.h"
 #include "core/Singleton.h"
@@ -44,6 +47,27 @@ class CCursorFixture : public ::testing::Test {
   }
 
   void SetUp() override { REQUIRE_DEVICE(m_Env); }
+
+  // Adds files of content/ to the archive: {archive name, file name in content/}.
+  void AddContentFiles(std::initializer_list<std::pair<const char*, const char*>> files) {
+    const std::filesystem::path content = std::filesystem::path(CORVANEX_SOURCE_DIR) / "content";
+    for (const auto& [name, file] : files) m_Env.Add(name, ReadWholeFile(content / file));
+  }
+
+  // Adds every file the build generated whose name starts with one of the prefixes, under its
+  // lower-case name (archives keep their names lower-cased).
+  void AddGeneratedFiles(std::initializer_list<const char*> prefixes) {
+    const std::filesystem::path generated = std::filesystem::path(CORVANEX_BINARY_DIR) / "generated-content";
+    for (const auto& entry : std::filesystem::directory_iterator(generated)) {
+      const std::string file = entry.path().filename().string();
+      bool wanted = false;
+      for (const char* prefix : prefixes) wanted = wanted || file.rfind(prefix, 0) == 0;
+      if (!wanted) continue;
+      std::string lower = file;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      m_Env.Add(lower, ReadWholeFile(entry.path()));
+    }
+  }
 
   void TearDown() override {
     KillSingleton<CCursor>();

@@ -27,26 +27,17 @@ class ChooseHeroFixture : public CGUIFixture {
   void SetUp() override {
     CCursorFixture::SetUp();
     if (HasFatalFailure()) return;
-    const std::filesystem::path content = std::filesystem::path(CORVANEX_SOURCE_DIR) / "content";
+    AddContentFiles({{"text.fx", "text.fx"},
+                     {"default2dalpha.fx", "Quad2D.fx"},
+                     {"backbuffer.fx", "ChangeScene.fx"},
+                     {"chooseshadowplane.fx", "ChooseShadowPlane.fx"},
+                     {"chooseunitshadow.fx", "ChooseUnitShadow.fx"},
+                     {"unitsshadow.fx", "unitsShadow.fx"},
+                     {"creature.fx", "Creature.fx"}});
     const std::filesystem::path generated = std::filesystem::path(CORVANEX_BINARY_DIR) / "generated-content";
-    m_Env.Add("text.fx", ReadWholeFile(content / "text.fx"))
-        .Add("default2dalpha.fx", ReadWholeFile(content / "Quad2D.fx"))
-        .Add("backbuffer.fx", ReadWholeFile(content / "ChangeScene.fx"))
-        .Add("chooseshadowplane.fx", ReadWholeFile(content / "ChooseShadowPlane.fx"))
-        .Add("chooseunitshadow.fx", ReadWholeFile(content / "ChooseUnitShadow.fx"))
-        .Add("unitsshadow.fx", ReadWholeFile(content / "unitsShadow.fx"))
-        .Add("creature.fx", ReadWholeFile(content / "Creature.fx"))
-        .Add("planeident.gdl", ReadWholeFile(generated / "PlaneIdent.gdl"));
+    m_Env.Add("planeident.gdl", ReadWholeFile(generated / "PlaneIdent.gdl"));
     // The heroes' models, the colour swatches their materials name, the interface art and font.
-    for (const auto& entry : std::filesystem::directory_iterator(generated)) {
-      const std::string file = entry.path().filename().string();
-      bool wanted = false;
-      for (const char* prefix : {"hero", "mdl", "gui", "color", "fCenturyGothic"}) wanted = wanted || file.rfind(prefix, 0) == 0;
-      if (!wanted) continue;
-      std::string lower = file;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      m_Env.Add(lower, ReadWholeFile(entry.path()));
-    }
+    AddGeneratedFiles({"hero", "mdl", "gui", "color", "fCenturyGothic"});
     MountCursors(CursorsDat());
     // The file layer's environment deletes it.
     new fs::FileSystemArchive;

@@ -85,27 +85,19 @@ class SpellBookFixture : public CGUIFixture {
   void SetUp() override {
     CCursorFixture::SetUp();
     if (HasFatalFailure()) return;
-    const std::filesystem::path content = std::filesystem::path(CORVANEX_SOURCE_DIR) / "content";
-    const std::filesystem::path generated = std::filesystem::path(CORVANEX_BINARY_DIR) / "generated-content";
-    m_Env.Add("text.fx", ReadWholeFile(content / "text.fx"))
-        .Add("default2dalpha.fx", ReadWholeFile(content / "Quad2D.fx"))
-        .Add("backbuffer.fx", ReadWholeFile(content / "ChangeScene.fx"))
-        .Add("checkers.fx", ReadWholeFile(content / "Checkers.fx"))
-        .Add("checkers.tga", ReadWholeFile(content / "checkers.tga"))
-        .Add("spellbook.fx", ReadWholeFile(content / "SpellBook.fx"))
-        .Add("spellicon.fx", ReadWholeFile(content / "SpellIcon.fx"))
-        .Add("spelllogo.fx", ReadWholeFile(content / "SpellLogo.fx"))
-        .Add("spelllogoappearance.fx", ReadWholeFile(content / "SpellLogoAppearance.fx"))
-        .Add("spelllogoglow.fx", ReadWholeFile(content / "SpellLogoGlow.fx"))
-        .Add("spelliconpos.dat", PlacesFile())
+    AddContentFiles({{"text.fx", "text.fx"},
+                     {"default2dalpha.fx", "Quad2D.fx"},
+                     {"backbuffer.fx", "ChangeScene.fx"},
+                     {"checkers.fx", "Checkers.fx"},
+                     {"checkers.tga", "checkers.tga"},
+                     {"spellbook.fx", "SpellBook.fx"},
+                     {"spellicon.fx", "SpellIcon.fx"},
+                     {"spelllogo.fx", "SpellLogo.fx"},
+                     {"spelllogoappearance.fx", "SpellLogoAppearance.fx"},
+                     {"spelllogoglow.fx", "SpellLogoGlow.fx"}});
+    m_Env.Add("spelliconpos.dat", PlacesFile())
         .Add("spellbook.bik", Cached(0, [] { return MakeClipBytes(BookClip()); }));
-    for (const auto& entry : std::filesystem::directory_iterator(generated)) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind("color", 0) != 0 && file.rfind("fCenturyGothic", 0) != 0) continue;
-      std::string lower = file;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      m_Env.Add(lower, ReadWholeFile(entry.path()));
-    }
+    AddGeneratedFiles({"color", "fCenturyGothic"});
     for (const char* mask : {"maskselectpage1fire.bmp", "maskselectpage2water.bmp", "maskselectpage3air.bmp",
                              "maskselectpage4earth.bmp"})
       m_Env.Add(mask, PageMask());
@@ -134,6 +126,7 @@ class SpellBookFixture : public CGUIFixture {
     // The demo content's masks, to compare with the demo places.
     const char* demoMasks[] = {"maskSelectPage1Fire.bmp", "maskSelectPage2Water.bmp", "maskSelectPage3Air.bmp",
                                "maskSelectPage4Earth.bmp"};
+    const std::filesystem::path generated = std::filesystem::path(CORVANEX_BINARY_DIR) / "generated-content";
     for (int page = 0; page < 4; ++page)
       m_Env.Add("demo" + std::to_string(page) + ".bmp", ReadWholeFile(generated / demoMasks[page]));
     MountCursors(CursorsDat());

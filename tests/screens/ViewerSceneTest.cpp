@@ -67,28 +67,17 @@ class ViewerSceneTest : public CCursorFixture {
   void SetUp() override {
     CCursorFixture::SetUp();
     if (HasFatalFailure()) return;
-    const std::filesystem::path content = std::filesystem::path(CORVANEX_SOURCE_DIR) / "content";
-    const std::filesystem::path generated = std::filesystem::path(CORVANEX_BINARY_DIR) / "generated-content";
-    m_Env.Add("text.fx", ReadWholeFile(content / "text.fx"))
-        .Add("default2dalpha.fx", ReadWholeFile(content / "Quad2D.fx"))
-        .Add("standart3d.fx", ReadWholeFile(content / "Standart3D.fx"))
-        .Add("creature.fx", ReadWholeFile(content / "Creature.fx"))
-        .Add("tfactorcoloralpha.fx", ReadWholeFile(content / "TFactorColorAlpha.fx"))
-        .Add("3dlinecolor.fx", ReadWholeFile(content / "3DLineColor.fx"))
-        .Add("track.gdl", TrackModel())
+    AddContentFiles({{"text.fx", "text.fx"},
+                     {"default2dalpha.fx", "Quad2D.fx"},
+                     {"standart3d.fx", "Standart3D.fx"},
+                     {"creature.fx", "Creature.fx"},
+                     {"tfactorcoloralpha.fx", "TFactorColorAlpha.fx"},
+                     {"3dlinecolor.fx", "3DLineColor.fx"}});
+    m_Env.Add("track.gdl", TrackModel())
         .Add("layered.lgdl", "LGDL = { Track = '', '', { 'standart3d', { 'track' } } }\n")
         // The tests give the script's globals through PosmeshSetUp before each build.
         .Add("posmesh.lua", "PosmeshSetUp()\n");
-    for (const auto& entry : std::filesystem::directory_iterator(generated)) {
-      const std::string file = entry.path().filename().string();
-      bool wanted = false;
-      for (const char* prefix : {"SphereIdent", "Skeleton", "heroWarrior", "mdl", "color", "fCenturyGothic"})
-        wanted = wanted || file.rfind(prefix, 0) == 0;
-      if (!wanted) continue;
-      std::string lower = file;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      m_Env.Add(lower, ReadWholeFile(entry.path()));
-    }
+    AddGeneratedFiles({"SphereIdent", "Skeleton", "heroWarrior", "mdl", "color", "fCenturyGothic"});
     CSingleton<CConfig>::Instance()->m_sExeDir = m_ConfigDir.Dir();
     WriteKeys("#CameraForward w\n#CameraBack s\n#CameraLeft a\n#CameraRight d\n#CameraUp q\n#CameraDown z\n"
               "#CameraToggle t\n");
