@@ -27,6 +27,8 @@ struct CVideoPictureCodec::SState {
   // Presentation times of the frames in order, and whether a frame's packet is a key frame.
   std::vector<std::int64_t> m_Times;
   std::vector<bool> m_Keys;
+  // The converter's own picture: rows padded and aligned, room after the last row.
+  std::vector<std::uint8_t> m_Scratch;
   unsigned m_nDecoded = 0;      // frame in m_pFrame; == count when none
   bool m_bEndOfStream = false;  // the decoder was drained: only a seek goes on
 
@@ -245,18 +247,21 @@ void CVideoPictureCodec::CopyBGRA(void* target, int pitch, unsigned rows) const 
                                     static_cast<int>(s.m_nWidth), static_cast<int>(s.m_nHeight), AV_PIX_FMT_BGRA,
                                     SWS_POINT, nullptr, nullptr, nullptr);
   if (s.m_pScale == nullptr) return;
-  const int height = static_cast<int>(std::min(rows, s.m_nHeight));
-  std::uint8_t* planes[4] = {static_cast<std::uint8_t*>(target), nullptr, nullptr, nullptr};
-  int pitches[4] = {pitch, 0, 0, 0};
-  if (height == static_cast<int>(s.m_nHeight)) {
-    sws_scale(s.m_pScale, frame->data, frame->linesize, 0, frame->height, planes, pitches);
-  } else {
-    // Fewer rows than the picture: through a whole picture, then the rows asked for.
-    std::vector<std::uint8_t> whole(std::size_t{s.m_nWidth} * 4 * s.m_nHeight);
-    std::uint8_t* wholePlanes[4] = {whole.data(), nullptr, nullptr, nullptr};
-    int wholePitches[4] = {static_cast<int>(s.m_nWidth * 4), 0, 0, 0};
-    sws_scale(s.m_pScale, frame->data, frame->linesize, 0, frame->height, wholePlanes, wholePitches);
-    for (int y = 0; y < height; ++y)
-      std::copy_n(whole.data() + std::size_t(y) * s.m_nWidth * 4, s.m_nWidth * 4, planes[0] + std::ptrdiff_t(y) * pitch);
-  }
+  const unsigned height = std::min(rows, s.m_nHeight);
+  // The converter writes whole blocks of pixels: past a row's end when the width is not a
+  // multiple of the block, and so past the last row of a picture packed row after row. It
+  // writes into a picture of our own with aligned, padded rows and room after the last
+  // one; the rows asked for are copied out.
+  constexpr std::size_t ALIGN = 64;
+  const std::size_t rowBytes = std::size_t{s.m_nWidth} * 4;
+  const std::size_t paddedPitch = (rowBytes + 2 * ALIGN - 1) / ALIGN * ALIGN;
+  s.m_Scratch.resize(paddedPitch * (std::size_t{s.m_nHeight} + 1) + ALIGN);
+  const auto address = reinterpret_cast<std::uintptr_t>(s.m_Scratch.data());
+  std::uint8_t* scratch = s.m_Scratch.data() + (ALIGN - address % ALIGN) % ALIGN;
+  std::uint8_t* scratchPlanes[4] = {scratch, nullptr, nullptr, nullptr};
+  int scratchPitches[4] = {static_cast<int>(paddedPitch), 0, 0, 0};
+  sws_scale(s.m_pScale, frame->data, frame->linesize, 0, frame->height, scratchPlanes, scratchPitches);
+  auto* out = static_cast<std::uint8_t*>(target);
+  for (unsigned y = 0; y < height; ++y)
+    std::copy_n(scratch + std::size_t{y} * paddedPitch, rowBytes, out + std::ptrdiff_t(y) * pitch);
 }

@@ -99,6 +99,30 @@ TEST(VideoDecoder, GeneratedClipDecodesToEachFrameAskedFor) {
   EXPECT_NE(error.find("past the last"), std::string::npos) << error;
 }
 
+// The converter writes in blocks of pixels; a picture whose width is not a multiple of the
+// block must still land in exactly its rows, with nothing written past the last one, for
+// whole pictures and for fewer rows.
+TEST(VideoDecoder, PictureOfAnyWidthFillsExactlyItsRows) {
+  constexpr std::uint32_t kCanary = 0xA5A5A5A5u;
+  for (const int width : {200, 36, 120, 64}) {
+    ST_DEMO_CLIP clip = SmallCodedClip(2);
+    clip.width = width;
+    clip.height = 40;
+    const std::string bytes = MakeClipBytes(clip);
+    CVideoDecoder video;
+    std::string error;
+    ASSERT_TRUE(video.Open(bytes.data(), bytes.size(), &error)) << width << ": " << error;
+    for (const int rows : {40, 17}) {
+      std::vector<std::uint32_t> bgra(std::size_t(width) * rows + 256, kCanary);
+      video.CopyBGRA(bgra.data(), width * 4, static_cast<unsigned>(rows));
+      for (std::size_t i = std::size_t(width) * rows; i < bgra.size(); ++i)
+        ASSERT_EQ(bgra[i], kCanary) << "width " << width << ", rows " << rows << ": written past the picture at " << i;
+      for (int y = 0; y < rows; ++y)
+        ASSERT_EQ(bgra[std::size_t(y) * width + width - 1] >> 24, 0xFFu) << "width " << width << ", row " << y;
+    }
+  }
+}
+
 TEST(VideoDecoder, RefusesWhatIsNotAWholeVideo) {
   const std::string good = MakeClipBytes(SmallCodedClip(30, 25));
   ST_DEMO_CLIP empty = SmallCodedClip(0, 25);
