@@ -1,6 +1,7 @@
 // The world editor's selection boxes: the double-click pick (the cursor ray tested against
 // every box, as the editor does over its whole list) with 1,000 and 10,000 boxes in view,
-// checked against a count made with the ray-distance test; the frustum tests alone; and
+// checked against counts made with the ray-distance test over slightly shrunk and grown
+// boxes; the frustum tests alone; and
 // 2,000 boxes' edges drawn at 800 x 600 with the editor on, against the same frame with the
 // editor off (nothing drawn), with the edge draw calls counted (one per box) and the edges'
 // pixels checked.
@@ -51,14 +52,15 @@ void LookAhead() {
 }
 
 // `count` boxes of side 2 on a grid of 20 x 20 a layer, layers 4 units apart from z = 60.
-std::vector<std::unique_ptr<DrawableBBox>> MakeBoxes(int count) {
+std::vector<std::unique_ptr<DrawableBBox>> MakeBoxes(int count, float grow = 0.0f) {
   std::vector<std::unique_ptr<DrawableBBox>> boxes;
   for (int i = 0; i < count; ++i) {
     const float x = (static_cast<float>(i % BOX_ROW) - BOX_ROW / 2) * BOX_SPACING;
     const float y = (static_cast<float>(i / BOX_ROW % BOX_ROW) - BOX_ROW / 2) * BOX_SPACING;
     const float z = BOX_FIRST_DEPTH + static_cast<float>(i / (BOX_ROW * BOX_ROW)) * BOX_LAYER_STEP;
     boxes.push_back(std::make_unique<DrawableBBox>(nullptr, nullptr, DrawableBBox::EOT_OBJECT));
-    boxes.back()->SetExtents(D3DXVECTOR3(x - 1, y - 1, z - 1), D3DXVECTOR3(x + 1, y + 1, z + 1));
+    const float h = 1.0f + grow;
+    boxes.back()->SetExtents(D3DXVECTOR3(x - h, y - h, z - h), D3DXVECTOR3(x + h, y + h, z + h));
   }
   return boxes;
 }
@@ -74,26 +76,13 @@ void CursorRay(float x, float y, D3DXVECTOR3& origin, D3DXVECTOR3& direction) {
   direction = end - origin;
 }
 
-// Whether the ray keeps at least 0.05 units from every box's side lines at the near and far
-// faces of every layer, so that the pick's edge tolerance cannot tell it from the count.
-bool ClearOfEdges(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, int layers) {
-  for (int layer = 0; layer < layers; ++layer) {
-    for (float dz : {-1.0f, 1.0f}) {
-      const float z = BOX_FIRST_DEPTH + static_cast<float>(layer) * BOX_LAYER_STEP + dz;
-      const float t = (z - origin.z) / direction.z;
-      for (float v : {origin.x + t * direction.x, origin.y + t * direction.y}) {
-        const float cell = v / BOX_SPACING - std::floor(v / BOX_SPACING);  // 0 at a box's middle
-        const float fromMiddle = std::fabs(cell > 0.5f ? cell - 1.0f : cell) * BOX_SPACING;
-        if (std::fabs(fromMiddle - 1.0f) < 0.05f) return false;
-      }
-    }
-  }
-  return true;
-}
-
+// A cursor and the boxes the ray-distance test finds under it with every box shrunk by
+// 0.02 units (the least the pick must find) and grown by 0.02 (the most): the pick's edge
+// tolerance lies between.
 struct ST_PICK_CURSOR {
   D3DXVECTOR3 m_vCursor;
-  int m_nExpected;
+  int m_nLeast;
+  int m_nMost;
 };
 
 void BM_EditorBoxPick(benchmark::State& state) {
@@ -102,23 +91,22 @@ void BM_EditorBoxPick(benchmark::State& state) {
   g_nScreenWidth = BOX_SCREEN_WIDTH;
   g_nScreenHeight = BOX_SCREEN_HEIGHT;
   std::vector<std::unique_ptr<DrawableBBox>> boxes = MakeBoxes(count);
-  const int layers = (count + BOX_ROW * BOX_ROW - 1) / (BOX_ROW * BOX_ROW);
 
-  // Cursors spread over the boxes, each counted by the ray-distance test.
+  // Sixteen cursors spread over the boxes, each counted by the ray-distance test.
   std::vector<ST_PICK_CURSOR> cursors;
-  for (int i = 0; cursors.size() < 16 && i < 4000; ++i) {
-    const float x = 150.0f + static_cast<float>((i * 37) % 500) + 0.37f;
-    const float y = 100.0f + static_cast<float>((i * 53) % 400) + 0.61f;
-    D3DXVECTOR3 origin, direction;
-    CursorRay(x, y, origin, direction);
-    if (!ClearOfEdges(origin, direction, layers)) continue;
-    int expected = 0;
-    for (const auto& box : boxes) expected += box->RayDistance(origin, direction) < FLT_MAX ? 1 : 0;
-    cursors.push_back({D3DXVECTOR3(x, y, 0), expected});
-  }
-  if (cursors.size() < 16) {
-    state.SkipWithError("too few cursors clear of the box edges");
-    return;
+  {
+    const std::vector<std::unique_ptr<DrawableBBox>> shrunk = MakeBoxes(count, -0.02f);
+    const std::vector<std::unique_ptr<DrawableBBox>> grown = MakeBoxes(count, 0.02f);
+    for (int i = 0; i < 16; ++i) {
+      const float x = 150.0f + static_cast<float>((i * 137) % 500) + 0.37f;
+      const float y = 100.0f + static_cast<float>((i * 53) % 400) + 0.61f;
+      D3DXVECTOR3 origin, direction;
+      CursorRay(x, y, origin, direction);
+      ST_PICK_CURSOR cursor{D3DXVECTOR3(x, y, 0), 0, 0};
+      for (const auto& box : shrunk) cursor.m_nLeast += box->RayDistance(origin, direction) < FLT_MAX ? 1 : 0;
+      for (const auto& box : grown) cursor.m_nMost += box->RayDistance(origin, direction) < FLT_MAX ? 1 : 0;
+      cursors.push_back(cursor);
+    }
   }
 
   std::size_t next = 0;
@@ -127,14 +115,15 @@ void BM_EditorBoxPick(benchmark::State& state) {
     const ST_PICK_CURSOR& cursor = cursors[next++ % cursors.size()];
     int hit = 0;
     for (const auto& box : boxes) hit += box->HitTestRay(cursor.m_vCursor) ? 1 : 0;
-    if (hit != cursor.m_nExpected) {
+    if (hit < cursor.m_nLeast || hit > cursor.m_nMost) {
       state.SkipWithError(("the pick found " + std::to_string(hit) + " boxes, the count " +
-                           std::to_string(cursor.m_nExpected))
+                           std::to_string(cursor.m_nLeast) + " to " + std::to_string(cursor.m_nMost))
                               .c_str());
       break;
     }
     hits += hit;
   }
+  if (hits == 0) state.SkipWithError("no pick found a box");
   state.counters["boxes"] = count;
   state.counters["hits_per_pick"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
   boxes.clear();
