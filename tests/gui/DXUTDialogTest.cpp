@@ -289,6 +289,14 @@ TEST_F(CDXUTDialogTest, KeyboardGoesToTheFocusedEditBoxOnly) {
   Type("d");
   EXPECT_EQ(first->GetText(), L"c");
   EXPECT_EQ(second->GetText(), L"b");
+  // While a box types, a hot key is a letter; without the focus it presses its control.
+  m_Dialog.AddButton(3, "hot", 0, 60, 100, 20, 'Q');
+  Click(10, 10);
+  EXPECT_TRUE(Key(WM_KEYDOWN, 'Q'));
+  EXPECT_EQ(Count(EVENT_BUTTON_CLICKED), 0);
+  Click(300, 300);
+  EXPECT_TRUE(Key(WM_KEYDOWN, 'Q'));
+  EXPECT_EQ(Count(EVENT_BUTTON_CLICKED), 1);
   // A focused box that gets disabled types nothing more.
   Click(10, 10);
   first->SetEnabled(false);
