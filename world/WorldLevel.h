@@ -124,7 +124,16 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   int OnCallBack(int index, void* argument);
   void Activate(CScene* previousScene) override;
   void ReleaseSubScene() override;
+  // The editor's window takes the messages first; true when it took one.
   bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Editor mode, each once (Init calls them): the editor's utilities join the level's
+  // collector not owned (g_EditorHooks.utilities), and the editor's window is made
+  // (g_EditorHooks.createDialog) and drawn over the world. Nothing without the hooks.
+  void JoinEditorUtilities();
+  void MakeEditorDialog();
+  // The window is deleted (g_EditorHooks.deleteDialog), the utilities let go of and the
+  // editor switched off; the destructor of the level that ran the editor calls it.
+  void LeaveEditor();
   // The callback table's size; its entries by index: 0 nothing, 1 "OnOpenSpellBook",
   // 2 "OnNotes", 3 "OnArmyIcon", 4 "OnInventoryIcon", 5 "OnMapIcon", 6 "CursorUse",
   // 7 "CursorDefaultRefresh", 8 "OnInfo", 9 "CursorUse", 10 "CursorDefault", 11 nothing,
@@ -159,6 +168,8 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // entries: 2 after entries q, 2q, ... 8q with q = count / 8 (after entry 0 alone when
   // q is 0), else 0.
   static int TownAdvancesAfter(int index, int count);
+  // The terrain's name of continent n: "Continent<n>", with "Edit" appended in the editor.
+  static std::string ContinentName(unsigned continent, bool editor);
   // Whether the hero appears with the appearance scene: the list starts with
   // "showbeginhero", the hero is the warrior and the game is new.
   static bool WantsHeroAppearance(const std::vector<std::string>& kinds, E_HERO_TYPE heroType, bool newGame);
@@ -257,6 +268,11 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   bool m_bInitialised = false;  // Init ran: the level made and owns the world's singletons
   ID3DXMatrixStack* m_pMatrixStack = nullptr;
   CRefPtr<CCursorTexture> m_CursorTextures[3];  // "Default", "Camera", "Use"
+  // The world editor's window (editor mode; made through the editor's hooks, drawn on top
+  // from the second collector, not owned) and its utilities (in the first collector, not
+  // owned); null without the editor.
+  CUpdateObject* m_pEditorDialog = nullptr;
+  CUpdateObject* m_pEditorUtilities = nullptr;
   // The edge scrolling: made at initialisation, in the level's collector but not owned by it.
   BorderCamera* m_pBorderCamera = nullptr;
   CBorderCameraCursor m_BorderCursor;  // outlives the border camera
