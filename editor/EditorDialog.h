@@ -22,6 +22,7 @@
 #include "core/Singleton.h"
 #include "gui/DXUTDialog.h"
 #include "render/EditorMode.h"
+#include "script/Table.h"
 
 class CDXUTControl;
 class CDXUTComboBox;
@@ -147,6 +148,10 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   // The prompts that head some lists (code page 1251).
   enum E_PROMPT { EP_TOWN, EP_HOUSE, EP_GROUP, EP_NPC, EP_SAO, EP_TREE, EP_ANIM_MODEL, EP_ANIMATION };
   static std::string Prompt(E_PROMPT prompt);
+
+  // The Lua array list box 450's items make for an animated object's "Anim": item i
+  // "a, b, c" becomes {a, b, c as a number}; items not of three parts are skipped.
+  static nScript::Table MakeAnimArray(const std::vector<std::string>& items);
 
   // The kit's callback: the event of a control (user actions and hot-key presses).
   static void OnKitEvent(unsigned event, int id, CDXUTControl* control, void* user);
