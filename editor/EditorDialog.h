@@ -127,6 +127,8 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   void AddTown(const std::string& name, CRenderObject3D* town) override;
   void RemoveTown(const std::string& name) override;
   void ForgetData(const void* data) override;
+  // The window's rectangle (only the caption bar while minimised).
+  bool IsPointOver(int x, int y) const override;
 
   // Hides the current kind list's controls, shows those of index (0 to 4, otherwise
   // throws) and makes it current.

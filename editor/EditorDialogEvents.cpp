@@ -349,6 +349,8 @@ void EditorDialog::OnRangeChosen(int comboId) {
 void EditorDialog::OnObjectUpdate() {
   auto* object = SelectedOf<GizmoContourObject>(SEL_OBJECT);
   if (object == nullptr) return;
+  object->LoadModels(WithoutExtension(GetText(337)), WithoutExtension(GetText(340)),
+                     WithoutExtension(GetText(357)), WithoutExtension(GetText(359)));
   // The models' box is made again: the new box becomes the selection when the old one
   // went with the old models.
   EditorUtils* utils = EditorUtils::Instance();
