@@ -1,20 +1,18 @@
 #pragma once
 // What every dialog of the kit draws with: the skin texture "EditorSkin.tga", the font
-// "fEditor" and the two effects that draw flat and skinned quads and coloured text, all in
-// screen pixels. The engine makes one manager and calls its device operations; dialogs find
+// "fEditor" and one effect whose passes draw flat and skinned quads and coloured text, all
+// in screen pixels. The engine makes one manager and calls its device operations; dialogs find
 // it as the current manager. Without a device (or before OnCreateDevice succeeded) every
 // drawing call does nothing.
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "gui/DXUTElement.h"
 #include "platform/D3D9Types.h"
 #include "platform/WinTypes.h"
 
-class CEffect;
+class ID3DXEffect;
 class CRenderString;
 class CTexture;
 class CTextFont;
@@ -52,22 +50,26 @@ class CDXUTDialogResourceManager {
   void DrawText(const std::string& cp1251, const RECT& rect, D3DCOLOR color, E_DXUT_TEXT_ALIGN align);
   // Width in pixels of the text in the font (an estimate without one).
   int GetTextWidth(const std::string& cp1251) const;
-  // Forgets the texts not drawn since the last call (the engine's frames call it through
-  // the dialogs' drawing).
+  // Ends the drawing of a dialog (its last draw call is done); the dialogs call it.
   void EndFrame();
 
  private:
-  struct ST_TEXT_ENTRY;
-  CRenderString* TextFor(const std::string& cp1251);
+  // What the effect's current pass draws: nothing yet, flat quads, skinned quads, text.
+  enum E_PASS { PASS_NONE = -1, PASS_FLAT = 0, PASS_SKIN = 1, PASS_TEXT = 2 };
+  bool UsePass(E_PASS pass);
+  void EndPasses();
+  void Quad(const RECT& rect, const RECT* texels, D3DCOLOR topLeft, D3DCOLOR topRight, D3DCOLOR bottomLeft,
+            D3DCOLOR bottomRight);
+  void ReleaseAll();
 
   static inline CDXUTDialogResourceManager* s_pCurrent = nullptr;
   CDXUTDialogResourceManager* m_pPrevious = nullptr;
   IDirect3DDevice9* m_pDevice = nullptr;
   CTexture* m_pSkin = nullptr;
   CTextFont* m_pFont = nullptr;
-  CEffect* m_pQuadEffect = nullptr;
-  CEffect* m_pTextEffect = nullptr;
+  // One string, laid out again for each text drawn: the shared text buffers have few chunks.
+  std::unique_ptr<CRenderString> m_pText;
+  ID3DXEffect* m_pEffect = nullptr;
+  E_PASS m_ePass = PASS_NONE;
   bool m_bReady = false;
-  unsigned m_nFrame = 0;
-  std::unordered_map<std::string, std::unique_ptr<ST_TEXT_ENTRY>> m_Texts;
 };
