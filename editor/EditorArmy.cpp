@@ -120,6 +120,8 @@ void EditorArmy::EditorSelect() {
   dialog->SelectByText(ARMY_COMBO, GetArmyName());
 }
 
+void EditorArmy::EditorDeselect() {}
+
 void EditorArmy::ShowValues(iEditorDialog& dialog) const {
   dialog.SetText(EDIT_X, Fixed2(m_vPosition.x));
   dialog.SetText(EDIT_Z, Fixed2(m_vPosition.z));

@@ -164,7 +164,8 @@ void EditorUtils::HandleMouseDown() {
   const double now = m_Clock ? m_Clock() : 0.0;
   m_dClickIntervalMs = now - m_dLastPressMs;
   m_dLastPressMs = now;
-  const bool doubleClick = m_dClickIntervalMs < DOUBLE_CLICK_MS;
+  // A clock that went back (a new time source) makes no double click.
+  const bool doubleClick = m_dClickIntervalMs >= 0.0 && m_dClickIntervalMs < DOUBLE_CLICK_MS;
   if (doubleClick) {
     // Takes back what the first click did (a drag): the records pushed since, newest
     // first. Records dropped meanwhile leave fewer to take back.
