@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <lua.hpp>
 
+#include "core/FileSystem.h"
 #include "core/GameException.h"
 #include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
@@ -83,8 +84,15 @@ EditorTree::~EditorTree() noexcept(false) {
 void EditorTree::SetTreeName(const std::string& name) {
   if (IsBound(m_EditorTable)) m_EditorTable.SetString(1, name.c_str());
   CRefPtr<CTree> tree;
-  try {
-    if (!name.empty()) tree = new CTree(name, TREE_EFFECT);
+  // A model file that is not there would end the game: the tree and its stump are looked
+  // up first, and a name without them gives no tree.
+  CFileSystem* files = CSingleton<CFileSystem>::m_instance;
+  const bool known = !name.empty() && files != nullptr && files->Exists(name + ".gdl") &&
+                     files->Exists(name + "Stump.gdl");
+  if (!known) {
+    if (!name.empty()) g_pfnConsoleOutput(("EditorTree: no tree model \"" + name + "\"\n").c_str());
+  } else try {
+    tree = new CTree(name, TREE_EFFECT);
   } catch (const std::exception& error) {
     g_pfnConsoleOutput(("EditorTree: no tree \"" + name + "\": " + error.what() + "\n").c_str());
     // The entry keeps its name; the object shows only its box.

@@ -11,15 +11,6 @@
 
 #include "tests/editor/EditorUtilsTestEnv.h"
 
-namespace {
-
-constexpr std::uint8_t KEY_ESC = 1;
-constexpr std::uint8_t KEY_Z = 44;
-constexpr std::uint8_t KEY_CTRL = 29;
-constexpr std::uint8_t KEY_DELETE = 211;
-
-}  // namespace
-
 TEST_F(EditorUtilsTest, OffTheEditorReactsToNothingAndHasNoE) {
   EditorUtils::Destroy();
   SetWorldEditorEnabled(false);

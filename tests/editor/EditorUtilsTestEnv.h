@@ -27,6 +27,12 @@
 #include "world/House.h"
 #include "world/Town.h"
 
+// DirectInput codes the tests press.
+constexpr std::uint8_t KEY_ESC = 1;
+constexpr std::uint8_t KEY_Z = 44;
+constexpr std::uint8_t KEY_CTRL = 29;
+constexpr std::uint8_t KEY_DELETE = 211;
+
 // An editable object with a box of the given kind and half size, centred at (0, 0, z).
 class CEditTestObject : public ScriptableRenderObject3D {
  public:
@@ -144,6 +150,8 @@ class EditorUtilsTest : public testing::Test {
     object.GetWorldMatrix(world);
     return D3DXVECTOR3(world._41, world._42, world._43);
   }
+  // The length of a Lua list expression.
+  int Length(const std::string& expression) { return std::stoi(m_Lua.Eval("#" + expression)); }
   // Output lines of the console that mention the text.
   bool Logged(const std::string& text) const { return CScriptEnv::Output().find(text) != std::string::npos; }
 
