@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "editor/EditorArmy.h"
@@ -26,6 +28,7 @@ function WorldArmy.new(name)
   function army:SetRadius(r) self.radius = r end
   function army:delete() deletedArmy = self.Name self.editorArmy:delete() self.editorArmy = nil end
   army.editorArmy = EditorArmy:new(army)
+  lastArmy = army
   return army
 end
 )";
@@ -148,7 +151,11 @@ TEST_F(EditorUtilsTest, AnArmyMarkerIsPlacedFromTheDialogAndDeletingItRemovesIts
   // A move is told to the scripts.
   m_pUtils->SetPosX(35);
   marker->UpdateNow();
-  EXPECT_EQ(m_Lua.Eval("ArmyPos.Wolves ~= nil and 1 or 0"), "1");
+  EXPECT_EQ(m_Lua.Eval("lastArmy.x"), "35");
+  EXPECT_EQ(m_Lua.Eval("lastArmy.z"), "60");
+  marker->SetRadius(std::numeric_limits<float>::quiet_NaN());
+  marker->SetRadius(90);
+  EXPECT_EQ(m_Lua.Eval("lastArmy.radius"), "90");
   Key(KEY_DELETE);
   EXPECT_EQ(m_Lua.Eval("ArmyPos.Wolves"), "nil");
   EXPECT_EQ(m_Lua.Eval("deletedArmy"), "Wolves");
@@ -245,4 +252,71 @@ TEST_F(EditorUtilsTest, ADialogPromptOrEmptyChoicePlacesNothing) {
   EXPECT_EQ(m_Lua.Eval("Town.Town1.Houses.House1.Trees[1][1]"), "Oak");
   EXPECT_EQ(m_Lua.Eval("Town.Town1.Houses.House1.Trees[1][2][1]"), "7");
   EXPECT_EQ(m_Lua.Eval("Town.Town1.Houses.House1.Trees[1][2][2]"), "0");
+}
+
+TEST_F(EditorUtilsTest, ATargetHouseWithoutAnInverseLeavesTheObjectWhereItIs) {
+  auto town = MakeTown("Town1",
+                       "{Pos = {0, 0, 0}, Houses = {A = {Pos = {0, 0, 0}, Trees = {{'', {3, 0, 4}, 5}}}, B = {Pos = {20, 0, 0}}}}");
+  House* a = HouseNamed(*town, "A");
+  House* b = HouseNamed(*town, "B");
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  auto* tree = dynamic_cast<EditorTree*>(a->GetChildren().front());
+  b->UpdateNow();
+  std::memset(&b->m_mWorld, 0, sizeof b->m_mWorld);  // a collapsed transform
+  m_pUtils->Select(tree);
+  m_pUtils->MoveHouseToTown(b->GetEditorBox());
+  ASSERT_EQ(a->GetChildren().size(), 1u);
+  EXPECT_EQ(a->GetChildren().front(), tree);
+  EXPECT_TRUE(b->GetChildren().empty());
+  EXPECT_EQ(Length("Town.Town1.Houses.A.Trees"), 1);
+  // Placing into it from the dialog is refused too.
+  m_Dialog.m_Texts[376] = "Oak";
+  m_pUtils->PlaceTree(D3DXVECTOR3(1, 0, 1), nScript::Table(), b);
+  EXPECT_TRUE(b->GetChildren().empty());
+}
+
+TEST_F(EditorUtilsTest, TheRightButtonEndsALinkWithoutMovingAnything) {
+  auto town = MakeTown("Town1", "{Pos = {0, 0, 0}, Houses = {A = {Pos = {0, 0, 0}, Trees = {{'', {3, 0, 4}, 5}}}}}");
+  House* a = HouseNamed(*town, "A");
+  auto* tree = dynamic_cast<EditorTree*>(a->GetChildren().front());
+  m_pUtils->Select(tree);
+  m_pInput->m_bMiddleDown = true;
+  Frame({NInput::BC_MIDDLE_DOWN});
+  EXPECT_TRUE(m_pUtils->IsLinking());
+  Frame({});
+  nEvent::NullInfo info;
+  g_evRightDown.Raise(info);
+  EXPECT_FALSE(m_pUtils->IsLinking());
+  m_pInput->m_bMiddleDown = false;
+  Frame({NInput::BC_MIDDLE_UP});
+  EXPECT_EQ(a->GetChildren().size(), 1u);
+  // A town is never linked.
+  m_pUtils->Select(town.get());
+  Frame({NInput::BC_MIDDLE_DOWN});
+  EXPECT_FALSE(m_pUtils->IsLinking());
+}
+
+TEST_F(EditorUtilsTest, AligningLaysAStaticObjectOnTheGroundAndJumpingLooksAtIt) {
+  CEditTestObject object(1, 10);
+  object.m_vPosition.y = 4;
+  object.m_vRotation.x = 12;
+  m_pUtils->Select(&object);
+  Key(34);  // G
+  EXPECT_NEAR(object.m_vRotation.x, 0.0f, 1e-3f);
+  EXPECT_EQ(object.m_vPosition.y, 0.0f);
+  EXPECT_EQ(object.m_vPreviousPosition.y, 4.0f);
+  ASSERT_EQ(m_pUtils->GetUndoList().size(), 1u);
+  EXPECT_EQ(m_pUtils->GetUndoList().back().m_vRotation.x, 12.0f);
+  // Only static objects are aligned.
+  CEditTestObject npc(1, 10, DrawableBBox::EOT_NPC);
+  m_pUtils->Select(&npc);
+  Key(34);
+  EXPECT_EQ(m_pUtils->GetUndoList().size(), 1u);
+  // The camera stands back from the selection and looks at it from above.
+  m_pUtils->Select(&object);
+  Key(36);  // J
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  EXPECT_EQ(camera->m_fDistance, 0.0f);
+  EXPECT_FLOAT_EQ(camera->m_vRotation.x, -45.0f);
+  EXPECT_GT(camera->GetTarget()->y, 0.0f);
 }
