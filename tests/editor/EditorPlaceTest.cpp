@@ -53,6 +53,11 @@ TEST_F(EditorUtilsTest, ANewTownTakesTheFirstFreeNumberAndHoldsHouse1AtItsOrigin
   m_pUtils->PlaceHouse(D3DXVECTOR3(50, 0, -20), nScript::Table());
   EXPECT_EQ(m_Lua.Eval("Town.Town2.Houses.House2.Pos[1]"), "10");
   ASSERT_NE(HouseNamed(town, "House2"), nullptr);
+  // A Town that is not a table takes no town.
+  m_Lua.Run("Town = 5");
+  m_pUtils->PlaceTown(D3DXVECTOR3(0, 0, 0), nScript::Table());
+  EXPECT_EQ(m_Towns.size(), 1u);
+  EXPECT_TRUE(Logged("Town is not a table"));
 }
 
 TEST_F(EditorUtilsTest, AHouseMovedToATownKeepsItsPlaceAndHeadingUnderAFreeName) {
