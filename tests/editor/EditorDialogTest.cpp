@@ -428,6 +428,42 @@ TEST_F(EditorDialogTest, AChoiceWhoseObjectWasForgottenShowsThePrompt) {
   EXPECT_EQ(m_pUtils->GetSelected(), nullptr);
 }
 
+TEST_F(EditorDialogTest, ArmyItemsKeepTheirMarkersOverReparseAndSelectThem) {
+  Make("Army = {Wolves = {}, Bears = {}}");
+  ASSERT_EQ(Dialog().GetItems(462), (std::vector<std::string>{"Bears", "Wolves"}));
+  CRenderObject3D* marker = m_pObject.get();
+  Dialog().GetComboBox(462)->GetItem(1)->m_pData = marker;
+  m_Lua.Run("Army.Deer = {}");
+  Dialog().Press(444);  // Reparse
+  EXPECT_EQ(Dialog().GetItems(462), (std::vector<std::string>{"Bears", "Deer", "Wolves"}));
+  Dialog().SelectByText(462, "Wolves");
+  EXPECT_EQ(Dialog().GetSelectedData(462), marker);
+  Dialog().OnGUIEvent(EVENT_COMBOBOX_SELECTION_CHANGED, 462);
+  EXPECT_EQ(m_pUtils->GetSelected(), m_pObject->m_pBox.get());
+  Dialog().SelectByText(462, "Bears");  // an army without a marker: back to the army row
+  Dialog().OnGUIEvent(EVENT_COMBOBOX_SELECTION_CHANGED, 462);
+  EXPECT_EQ(VisibleGroups(), std::vector<int>{12});
+}
+
+TEST_F(EditorDialogTest, PanelActionsNeedASelectionOfTheirKind) {
+  Make();
+  m_pUtils->Select(m_pObject.get());  // a static object's box
+  m_pObject->m_vPosition = D3DXVECTOR3(1, 2, 3);
+  for (int id : {455, 470}) {
+    Dialog().SetText(id, "9");
+    Dialog().OnGUIEvent(EVENT_EDITBOX_STRING, id);
+  }
+  for (int id : {456, 457, 459}) Dialog().Press(id);
+  EXPECT_EQ(m_pObject->m_vPosition, D3DXVECTOR3(1, 2, 3));
+  EXPECT_TRUE(m_pUtils->GetUndoList().empty());
+  // Choosing a template picks the creatures' effect.
+  Dialog().SelectByText(394, "Objects01.ef");
+  Dialog().OnGUIEvent(0, 387);
+  EXPECT_EQ(Dialog().GetText(394), "Creature.ef");
+  Dialog().OnGUIEvent(0, 476);
+  EXPECT_EQ(Dialog().GetText(483), "Creature.ef");
+}
+
 TEST_F(EditorDialogTest, MistypedLuaTablesGiveOnlyTheWellTypedEntries) {
   Make(R"(
     NPC = 5
