@@ -1,0 +1,4 @@
+#include "editor/EditorHooks.h"
+
+void InstallEditorHooks() {}
+void RemoveEditorHooks() {}
