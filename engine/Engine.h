@@ -195,6 +195,9 @@ class CEngine : public CSingleton<CEngine> {
   // True when the run has no main menu: started with "-nologo", it starts, and returns, on
   // the first test scene instead.
   bool HasNoMenu() const { return m_bNoMenu; }
+  // Whether the world editor is on (the editor utilities read "enableEditor" at each build of
+  // the scripts; the world level switches it off when it goes).
+  static bool IsEditorOn();
 
   float m_fSavedTreeDist[4] = {};
   float m_fTreeDist[4] = {};
@@ -274,6 +277,16 @@ class CEngine : public CSingleton<CEngine> {
   // table on top of the stack.
   static void PushOrCreateTable(lua_State* L, int parentIndex, const char* name);
   void WriteOptionsToScripts();
+  // The world editor (EngineEditor.cpp): the hooks the layers below reach it through; its
+  // utilities made in the current script state (the old ones deleted first) and deleted;
+  // their link line made and dropped with the device; "worldlevelEdit" with the editor on,
+  // else "worldlevel".
+  static void InstallEditor();
+  void MakeEditorUtils();
+  void KillEditorUtils();
+  void MakeEditorLinkLine();
+  void DropEditorLinkLine();
+  void RunWorldLevelScript();
 
   // The first test scene, standing in for the world level until it exists.
   std::unique_ptr<CTestScene> m_pTestScene;

@@ -131,6 +131,7 @@ bool CEngine::ResetDevice() {
   if (backdrop != nullptr) backdrop->OnLostDevice();
   // The sun lives as long as the time of day, which may outlast the scene that shows it.
   if (CSun* sun = CSingleton<CSun>::m_instance) sun->OnLostDevice();
+  DropEditorLinkLine();
 
   D3DPRESENT_PARAMETERS parameters = BuildPresentParameters(fullScreen, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
   g_pD3DDevice->TestCooperativeLevel();
@@ -158,6 +159,7 @@ bool CEngine::ResetDevice() {
   if (backdrop != nullptr) backdrop->OnResetDevice();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnResetDevice();
   if (CSun* sun = CSingleton<CSun>::m_instance) sun->OnResetDevice();
+  MakeEditorLinkLine();
   // The reset put the default lights back: the time of day sets its keyframe again, lights
   // and textures included.
   if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) {

@@ -69,11 +69,12 @@ void KillInstance() {
 CEngine::CEngine() = default;
 
 CEngine::~CEngine() noexcept(false) {
-  // The editor's link line goes first, once the editor utilities exist.
+  // The editor's link line goes first; the editor utilities themselves go in Shutdown, after
+  // the scenes and before the scripts.
+  DropEditorLinkLine();
   Shutdown();
   RemoveSaveHooks();
   KillInstance<Serializator>();
-  // The editor utilities' collector pointer is cleared and they are killed here once they exist.
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();
     g_pD3DDevice = nullptr;
@@ -143,9 +144,11 @@ void CEngine::Init(const std::string& commandLine) {
   m_pInput = CSingleton<CInput>::Instance();
   m_pInput->Init(inputMode);
 
-  // The editor utilities are created here and choose "worldlevelEdit" when the editor is on:
-  // they wait for the editor.
-  nScript::VM::Instance()->DoFile("worldlevel");
+  // The editor utilities read "enableEditor"; with the editor on the run goes straight to
+  // the world map, configured for editing.
+  MakeEditorUtils();
+  if (IsEditorOn()) m_bNoMenu = true;
+  RunWorldLevelScript();
 
   m_pCamera = CSingleton<CCamera>::Instance();
   m_pCamera->SetScreenOrtho(static_cast<float>(m_pConfig->m_nWidth), static_cast<float>(m_pConfig->m_nHeight));
@@ -164,18 +167,18 @@ void CEngine::Init(const std::string& commandLine) {
   InstallGUIHooks();
   InstallTacticHooks();
   InstallScreenHooks();
+  InstallEditor();
 
-  // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
-  // raised to the top as it stands, the system cursor hidden, the three videos at the
-  // screen size.
-  if (commandLine != "-nologo") {
+  // Start-up videos, unless "-nologo" or the editor is on: the window raised to the top as
+  // it stands, the system cursor hidden, the three videos at the screen size.
+  if (commandLine != "-nologo" && !IsEditorOn()) {
     SetActiveWindow(g_hWnd);
     ShowCursor(FALSE);
     for (const char* video : {"StudioLogo.bik", "logo.bik", "intro.bik"})
       PlayVideoClip(video, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
   }
 
-  m_pDefaultEffect = EffectManager::Instance()->GetShared("Default");
+  m_pDefaultEffect = EffectManager::Instance()->GetShared(IsEditorOn() ? "DefaultEdit" : "Default");
   RunDefaultEffect();
   ApplyLights();
   NParticleSystem::CParticleSystem::CreateSharedBuffers(5000, 4);
@@ -184,10 +187,10 @@ void CEngine::Init(const std::string& commandLine) {
   m_pDefaultEffect->GetInt("dwClearColor", &clearColour);
   m_dwClearColor = static_cast<D3DCOLOR>(clearColour);
   m_dwDefaultClearColor = m_dwClearColor;
-  // The editor's link line is made here: it waits for the editor.
+  MakeEditorLinkLine();
   m_bNewGame = true;
 
-  // First scene: the main menu; with "-nologo" the world level.
+  // First scene: the main menu; with "-nologo" or the editor the world level.
   BuildFirstScene();
   m_pCurrentScene->Activate(nullptr);
 
@@ -289,6 +292,9 @@ void CEngine::RebuildScripts(const std::string& keepText) {
   // The camera's flight and path players hold script handles of the old state.
   KillSingleton<CameraScript>();
   KillSingleton<CameraInterpolator>();
+  // The editor utilities belong to the old state (its `e`, its script): they go with it and
+  // are made again in the new one.
+  KillEditorUtils();
   ReleaseScripts();
   InitScripts();
   lua_State* L = nScript::g_pLuaState;
@@ -298,6 +304,9 @@ void CEngine::RebuildScripts(const std::string& keepText) {
   }
   if (!keepText.empty())
     nScript::VM::Instance()->DoBuffer(keepText.data(), static_cast<int>(keepText.size()), "Serialize");
+  MakeEditorUtils();
+  // InitScripts ran "worldlevel"; the editor's configuration of the world map goes over it.
+  if (IsEditorOn()) RunWorldLevelScript();
 }
 
 void CEngine::StaticInit() {
@@ -319,6 +328,9 @@ void CEngine::Shutdown() {
 
   // The battle's level goes with the scenes (DeleteScenes released its battle).
   KillSingleton<CTacticLevel>();
+  // The editor utilities: no scene holds them any more, and the script state they belong to
+  // still exists.
+  KillEditorUtils();
 
   // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();
