@@ -16,13 +16,16 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/NullInfo.h"
 #include "core/Singleton.h"
 #include "core/UpdateObject.h"
 #include "render/EditorMode.h"
 #include "script/Table.h"
+#include "script/LuaMethod.h"
 #include "script/iScriptable.h"
 
 class C3DLine;
@@ -47,6 +50,10 @@ enum E_EDITOR_ADD_MODE : std::int32_t {
 
 class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public nScript::iScriptable {
  public:
+  // The Lua binding of `e`: no methods.
+  using LuaBase = void;
+  static const ST_LUA_METHOD<EditorUtils>* LuaMethods();
+
   static constexpr std::size_t MAX_UNDO = 30;
   static constexpr double DOUBLE_CLICK_MS = 200.0;
   // The ten editor keys, in the order of m_KeyCodes.
@@ -162,6 +169,13 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   // counter and the game's cursor.
   void SetClock(std::function<double()> nowMs) { m_Clock = std::move(nowMs); }
   void SetCursorSource(std::function<bool(float&, float&)> cursor) { m_Cursor = std::move(cursor); }
+  // Where towns are made and deleted (tests without a world level); the defaults use the
+  // current world level.
+  void SetTownFactory(std::function<void(const std::string&, const nScript::Table&)> create,
+                      std::function<void(Town*)> destroy) {
+    m_CreateTown = std::move(create);
+    m_DeleteTown = std::move(destroy);
+  }
 
   // Lua: the global `e` (a userdata of this object with __tostring, __eq and an empty
   // method table).
@@ -184,7 +198,10 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   void DeselectSelected(bool notify);
   void HideDependentGroups();
   void ApplyUndo(const ST_EDITOR_UNDO& record);
-  ST_EDITOR_UNDO RecordOf(CRenderObject3D* object) const;
+  static ST_EDITOR_UNDO RecordOf(CRenderObject3D* object);
+  // The box in the list whose owner is the object (null: none).
+  DrawableBBox* BoxOf(CRenderObject3D* object) const;
+  void OnRightDown(nEvent::NullInfo& info);
   bool GetCursor(float& x, float& y) const;
   bool UnprojectCursor(D3DXVECTOR3& out) const;
   ScriptableRenderObject3D* SelectedObject() const;
@@ -197,6 +214,13 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   static bool ToLocal(CRenderObject3D* frame, const D3DXVECTOR3& point, D3DXVECTOR3& out);
   // Whether the template combo shows a choice (not empty and not its prompt).
   bool IsChosen(int comboId) const;
+  void PlaceInHouse(const D3DXVECTOR3& point, const nScript::Table& templ, House* target, const char* key,
+                    void (House::*create)(const nScript::Table&),
+                    const std::function<bool(const D3DXVECTOR3&, nScript::Table&)>& build);
+  // ForgetObject for the object and everything below it.
+  void ForgetHierarchy(CRenderObject3D* object);
+  // Whether the cursor lies on the editor window (a press there is the window's).
+  bool IsPressOnDialog() const;
   void SetComponent(int part, int axis, float value);
 
   std::list<DrawableBBox*> m_Boxes;
@@ -214,9 +238,11 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   bool m_bClockRunning = false;
   C3DLine* m_pLinkLine = nullptr;
   bool m_bLinking = false;
-  void* m_pCancelListener = nullptr;
+  bool m_bListening = false;
   std::function<double()> m_Clock;
   std::function<bool(float&, float&)> m_Cursor;
+  std::function<void(const std::string&, const nScript::Table&)> m_CreateTown;
+  std::function<void(Town*)> m_DeleteTown;
 
   // The undo depth at the last single click.
   static inline std::size_t s_nUndoDepthAtClick = 0;

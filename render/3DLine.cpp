@@ -15,19 +15,29 @@ constexpr UINT VERTEX_BYTES = 12;  // x, y, z
 }  // namespace
 
 C3DLine::C3DLine(float x1, float y1, float z1, float x2, float y2, float z2, DWORD colour) {
-  Create(D3DXVECTOR3(x1, y1, z1), D3DXVECTOR3(x2, y2, z2), colour, 39);
+  const D3DXVECTOR3 points[2] = {D3DXVECTOR3(x1, y1, z1), D3DXVECTOR3(x2, y2, z2)};
+  Create(points, 1, colour, 39);
 }
 
-C3DLine::C3DLine(D3DXVECTOR3 a, D3DXVECTOR3 b, DWORD colour) { Create(a, b, colour, 72); }
+C3DLine::C3DLine(D3DXVECTOR3 a, D3DXVECTOR3 b, DWORD colour) {
+  const D3DXVECTOR3 points[2] = {a, b};
+  Create(points, 1, colour, 72);
+}
 
-void C3DLine::Create(const D3DXVECTOR3& a, const D3DXVECTOR3& b, DWORD colour, int sourceLine) {
+C3DLine::C3DLine(const D3DXVECTOR3* points, unsigned segments, DWORD colour) {
+  if (points == nullptr || segments == 0) throw CGameException("C3DLine: a line list needs segments", "3DLine", 81);
+  Create(points, segments, colour, 81);
+}
+
+void C3DLine::Create(const D3DXVECTOR3* points, unsigned segments, DWORD colour, int sourceLine) {
+  m_nSegments = segments;
   if (s_nLines == 0) {
     EffectManager* manager = EffectManager::Instance();
     if (manager == nullptr) THROW_GAME_EXCEPTION("C3DLine before the effect manager exists");
     s_pSharedEffect = manager->GetShared("3DLineColor");
   }
   ++s_nLines;
-  HRESULT hr = g_pD3DDevice != nullptr ? g_pD3DDevice->CreateVertexBuffer(2 * VERTEX_BYTES, D3DUSAGE_WRITEONLY,
+  HRESULT hr = g_pD3DDevice != nullptr ? g_pD3DDevice->CreateVertexBuffer(2 * segments * VERTEX_BYTES, D3DUSAGE_WRITEONLY,
                                                                            D3DFVF_XYZ, D3DPOOL_MANAGED,
                                                                            &m_pVertexBuffer, nullptr)
                                        : D3DERR_INVALIDCALL;
@@ -38,8 +48,7 @@ void C3DLine::Create(const D3DXVECTOR3& a, const D3DXVECTOR3& b, DWORD colour, i
     LeaveShared();
     throw CGameException("C3DLine: the vertex buffer could not be created", "3DLine", sourceLine);
   }
-  const D3DXVECTOR3 points[2] = {a, b};
-  if (WriteVertices(0, 2, points)) m_dwColor = colour;
+  if (WriteVertices(0, 2 * segments, points)) m_dwColor = colour;
 }
 
 C3DLine::~C3DLine() noexcept(false) {
@@ -68,6 +77,10 @@ bool C3DLine::WriteVertices(unsigned first, unsigned count, const D3DXVECTOR3* p
 void C3DLine::SetPoints(float x1, float y1, float z1, float x2, float y2, float z2) {
   const D3DXVECTOR3 points[2] = {D3DXVECTOR3(x1, y1, z1), D3DXVECTOR3(x2, y2, z2)};
   WriteVertices(0, 2, points);
+}
+
+void C3DLine::SetSegments(const D3DXVECTOR3* points) {
+  if (points != nullptr) WriteVertices(0, 2 * m_nSegments, points);
 }
 
 void C3DLine::SetStart(float x, float y, float z) {
@@ -104,7 +117,7 @@ void C3DLine::Draw() {
     g_pD3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwColor);
     g_pD3DDevice->SetRenderState(D3DRS_ZENABLE, m_bDepthTest ? D3DZB_TRUE : D3DZB_FALSE);
     g_pD3DDevice->SetStreamSource(0, m_pVertexBuffer, 0, VERTEX_BYTES);
-    g_pD3DDevice->DrawPrimitive(D3DPT_LINELIST, 0, 1);
+    g_pD3DDevice->DrawPrimitive(D3DPT_LINELIST, 0, m_nSegments);
     s_pSharedEffect->EndPass();
   }
   s_pSharedEffect->End();

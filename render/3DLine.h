@@ -1,5 +1,5 @@
 #pragma once
-// One coloured line segment in 3D (town and house contours, the editor's box edges, the
+// One coloured line segment (or a list of segments of one colour) in 3D (town and house contours, the editor's box edges, the
 // viewer scenes). The two points sit in a small managed vertex buffer; the colour reaches
 // the pixels as the device's texture factor through the effect "3DLineColor", which every
 // line shares: the first live line takes it from the effect manager, the last gives it
@@ -12,6 +12,9 @@ class C3DLine : public CRenderObject3D {
   // Unnamed, depth test on. Throws when the vertex buffer cannot be created.
   C3DLine(float x1, float y1, float z1, float x2, float y2, float z2, DWORD colour);
   C3DLine(D3DXVECTOR3 a, D3DXVECTOR3 b, DWORD colour);
+  // A list of `segments` segments of one colour (points: 2 x segments, each pair one
+  // segment), drawn with one draw call. At least one segment.
+  C3DLine(const D3DXVECTOR3* points, unsigned segments, DWORD colour);
   ~C3DLine() noexcept(false) override;
 
   // The own world transform, then Draw.
@@ -27,6 +30,9 @@ class C3DLine : public CRenderObject3D {
   void SetPoints(float x1, float y1, float z1, float x2, float y2, float z2);
   void SetStart(float x, float y, float z);
   void SetEnd(float x, float y, float z);
+  // Rewrites every segment of the list (points: 2 x GetSegmentCount()).
+  void SetSegments(const D3DXVECTOR3* points);
+  unsigned GetSegmentCount() const { return m_nSegments; }
   void SetDepthTest(bool on) { m_bDepthTest = on; }
   bool GetDepthTest() const { return m_bDepthTest; }
 
@@ -35,7 +41,7 @@ class C3DLine : public CRenderObject3D {
  private:
   // Takes the shared effect (first line) and creates the buffer; sourceLine names the
   // constructor in the device check.
-  void Create(const D3DXVECTOR3& a, const D3DXVECTOR3& b, DWORD colour, int sourceLine);
+  void Create(const D3DXVECTOR3* points, unsigned segments, DWORD colour, int sourceLine);
   // Gives the shared effect back when this was the last line.
   void LeaveShared();
   // Writes the vertices first..first + count - 1 from points.
@@ -43,6 +49,7 @@ class C3DLine : public CRenderObject3D {
 
   IDirect3DVertexBuffer9* m_pVertexBuffer = nullptr;
   DWORD m_dwColor = 0;
+  unsigned m_nSegments = 1;
   bool m_bDepthTest = true;
 
   static inline CEffect* s_pSharedEffect = nullptr;

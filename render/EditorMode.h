@@ -84,6 +84,11 @@ class iEditorDialog {
   virtual void RemoveTown(const std::string& name) = 0;
   // Items whose data is this object lose it (the object is being deleted).
   virtual void ForgetData(const void* data) = 0;
+
+  // Whether the screen point (back-buffer pixels) lies on the shown window, so that a mouse
+  // press there belongs to the dialog and not to the map under it. The default (a dialog
+  // that cannot tell) answers false.
+  virtual bool IsPointOver(int /*x*/, int /*y*/) const { return false; }
 };
 
 iEditorDialog* GetEditorDialog();

@@ -3,7 +3,7 @@
 #include "render/CalcBoxCorners.h"
 #include "render/iHeightMap.h"
 
-ObjectShadowBox::ObjectShadowBox(float x, float /*y*/, float z, float h) : DrawableBBox(nullptr, nullptr, EOT_OBJECT) {
+ObjectShadowBox::ObjectShadowBox(float x, float /*y*/, float z, float h) {
   D3DXVECTOR3 corners[8];
   CalcBoxCorners(D3DXVECTOR3(x - h, 0, z - h), D3DXVECTOR3(x + h, 0, z + h), corners);
 

@@ -7,6 +7,8 @@ ScriptableRenderObject3D::ScriptableRenderObject3D(const std::string& name, CBas
     : CRenderObject3D(name, collector, parent) {}
 
 ScriptableRenderObject3D::~ScriptableRenderObject3D() noexcept(false) {
+  // The editor drops its undo records, pick candidates and selection of this object.
+  if (IsWorldEditorEnabled() && g_EditorHooks.forgetObject != nullptr) g_EditorHooks.forgetObject(this);
   if (IsWorldEditorEnabled() && IsBound(m_EditorTable)) m_EditorTable.FindObjectAndClear();
   m_EditorTable = nScript::Table();
   m_ScaleTable = nScript::Table();
