@@ -58,11 +58,16 @@ set(CORVANEX_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FIL
     "The TrueType font the demo fonts are rendered from (fonts-dejavu-core)")
 set(_generated_dir ${CMAKE_BINARY_DIR}/generated-content)
 set(_generated_files "")
-foreach(_font fCenturyGothic)
+# Each entry is the font's name and its size in pixels per em (fEditor: the world editor's
+# dialogs, small lines of 16 pixels).
+foreach(_font_entry fCenturyGothic:28 fEditor:16)
+  string(REPLACE ":" ";" _font_pair ${_font_entry})
+  list(GET _font_pair 0 _font)
+  list(GET _font_pair 1 _font_pixels)
   set(_outputs ${_generated_dir}/${_font}.dds ${_generated_dir}/${_font}.dat)
   add_custom_command(
     OUTPUT ${_outputs}
-    COMMAND $<TARGET_FILE:corvanex-font> font ${CORVANEX_FONT_FILE} ${_generated_dir} ${_font} --pixels 28
+    COMMAND $<TARGET_FILE:corvanex-font> font ${CORVANEX_FONT_FILE} ${_generated_dir} ${_font} --pixels ${_font_pixels}
     DEPENDS corvanex-font ${CORVANEX_FONT_FILE}
     COMMENT "Rendering the font ${_font}"
     VERBATIM)

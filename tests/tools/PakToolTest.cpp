@@ -514,6 +514,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     generated.push_back(std::string("notcl") + frame + ".tga");
     generated.push_back(std::string("maskselectnotes") + frame + ".bmp");
   }
+  // The world editor's dialog skin (corvanex-guiart) and font (corvanex-font).
+  for (const char* editor : {"editorskin.tga", "feditor.dds", "feditor.dat"}) generated.push_back(editor);
   EXPECT_EQ(LineCount(list.out), files + generated.size());
   for (const std::string& name : generated) EXPECT_NE(list.out.find("\t" + name + "\n"), std::string::npos) << name;
   for (const char* script : {"\tlocaltexts.lua\n", "\tconfig.lua\n", "\tserialize.lua\n"}) {

@@ -9,6 +9,7 @@ add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/ScreenPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpellBookPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArmyPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorSkin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
   ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
 target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
@@ -67,6 +68,8 @@ endforeach()
 foreach(_frame 000 014 046 058 092 104 138 150 184 195)
   list(APPEND _guiart_outputs ${_generated_dir}/Notcl${_frame}.tga ${_generated_dir}/maskSelectNotes${_frame}.bmp)
 endforeach()
+# The world editor's dialog skin.
+list(APPEND _guiart_outputs ${_generated_dir}/EditorSkin.tga)
 add_custom_command(
   OUTPUT ${_guiart_outputs}
   COMMAND $<TARGET_FILE:corvanex-guiart> ${_generated_dir}

@@ -13,6 +13,7 @@
 
 #include "tools/guiart/ArmyPictures.h"
 #include "tools/guiart/BattlePictures.h"
+#include "tools/guiart/EditorSkin.h"
 #include "tools/guiart/GuiPictures.h"
 #include "tools/guiart/ScreenPictures.h"
 #include "tools/guiart/SpellBookPictures.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   for (ST_GUI_FILE& file : MakeScreenPictures()) files.push_back(std::move(file));
   for (ST_GUI_FILE& file : MakeSpellBookPictures()) files.push_back(std::move(file));
   for (ST_GUI_FILE& file : MakeArmyPictures()) files.push_back(std::move(file));
+  for (ST_GUI_FILE& file : MakeEditorSkin()) files.push_back(std::move(file));
   for (const ST_GUI_FILE& file : files) {
     std::ofstream out(dir / file.name, std::ios::binary | std::ios::trunc);
     out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));

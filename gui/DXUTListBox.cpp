@@ -1,0 +1,206 @@
+#include "gui/DXUTListBox.h"
+
+#include <algorithm>
+
+#include "gui/DXUTDialog.h"
+#include "gui/DXUTDialogResourceManager.h"
+#include "gui/DXUTWideText.h"
+#include "platform/VirtualKeys.h"
+
+namespace {
+
+bool Inside(const RECT& rect, POINT point) {
+  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
+}
+
+// Two clicks on one item this close together (ms) are a double click.
+constexpr unsigned DOUBLE_CLICK_MS = 500;
+
+}  // namespace
+
+void DXUTListBoxItem::SetText(const std::wstring& text) {
+  m_strText = text.size() > MAX_TEXT ? text.substr(0, MAX_TEXT) : text;
+}
+
+void DXUTListBoxItem::SetText(const std::string& cp1251) { SetText(AnsiToWide(cp1251)); }
+
+CDXUTListBox::CDXUTListBox(CDXUTDialog* dialog) : CDXUTControl(dialog) {
+  m_eType = DXUT_CONTROL_LISTBOX;
+  m_nTextHeight = CDXUTDialogResourceManager::TEXT_HEIGHT;
+  // 0: the list and its text, 1: the selected item.
+  m_Elements.resize(2);
+  m_Elements[0].m_TextureColor.Init(0xC0303030u);
+  m_Elements[1].m_TextureColor.Init(0xFF4060A0u);
+  m_Elements[1].m_FontColor.Init(0xFFFFFFFFu);
+}
+
+void CDXUTListBox::UpdateRects() {
+  CDXUTControl::UpdateRects();
+  m_rcSelection = m_rcBoundingBox;
+  m_rcSelection.right = std::max(m_rcSelection.left, m_rcSelection.right - m_nSBWidth);
+  m_rcSelection.left += m_nBorder;
+  m_rcSelection.top += m_nBorder;
+  m_rcSelection.right = std::max(m_rcSelection.left, m_rcSelection.right - m_nBorder);
+  m_rcSelection.bottom = std::max(m_rcSelection.top, m_rcSelection.bottom - m_nBorder);
+  m_rcText = m_rcSelection;
+  m_rcText.left = std::min(m_rcText.right, m_rcText.left + m_nMargin);
+}
+
+void CDXUTListBox::SetScrollBarWidth(int width) {
+  m_nSBWidth = std::clamp(width, 0, 1024);
+  UpdateRects();
+}
+
+int CDXUTListBox::GetPageSize() const {
+  return std::max(1, static_cast<int>(m_rcSelection.bottom - m_rcSelection.top) / std::max(1, m_nTextHeight));
+}
+
+void CDXUTListBox::AddItem(const std::wstring& text, void* data) {
+  DXUTListBoxItem item;
+  item.SetText(text);
+  item.m_pData = data;
+  m_Items.push_back(std::move(item));
+}
+
+void CDXUTListBox::AddItem(const std::string& text, void* data) { AddItem(AnsiToWide(text), data); }
+
+void CDXUTListBox::RemoveItem(unsigned index) {
+  if (index >= m_Items.size()) return;
+  m_Items.erase(m_Items.begin() + index);
+  const int count = static_cast<int>(m_Items.size());
+  if (static_cast<int>(index) < m_nSelected)
+    --m_nSelected;
+  else if (static_cast<int>(index) == m_nSelected)
+    m_nSelected = -1;
+  m_nTop = std::clamp(m_nTop, 0, std::max(0, count - GetPageSize()));
+  m_nLastClickItem = -1;
+}
+
+void CDXUTListBox::RemoveAllItems() {
+  m_Items.clear();
+  m_nSelected = -1;
+  m_nTop = 0;
+  m_nLastClickItem = -1;
+}
+
+DXUTListBoxItem* CDXUTListBox::GetItem(int index) {
+  return index >= 0 && index < static_cast<int>(m_Items.size()) ? &m_Items[index] : nullptr;
+}
+
+int CDXUTListBox::GetSelectedIndex(int previousSelected) const {
+  // One selection only: a search after an index finds nothing more.
+  if (previousSelected >= 0) return -1;
+  return m_nSelected >= 0 && m_nSelected < static_cast<int>(m_Items.size()) ? m_nSelected : -1;
+}
+
+void CDXUTListBox::SelectItem(int index) {
+  if (index < -1 || index >= static_cast<int>(m_Items.size())) return;
+  Select(index, false);
+}
+
+void CDXUTListBox::Select(int index, bool fromInput) {
+  m_nSelected = index;
+  for (std::size_t i = 0; i < m_Items.size(); ++i) m_Items[i].m_bSelected = static_cast<int>(i) == index;
+  if (index >= 0) {
+    const int page = GetPageSize();
+    if (index < m_nTop) m_nTop = index;
+    if (index >= m_nTop + page) m_nTop = index - page + 1;
+  }
+  if (m_pDialog != nullptr) m_pDialog->SendEvent(EVENT_LISTBOX_SELECTION, fromInput, this);
+}
+
+int CDXUTListBox::ItemAt(POINT point) const {
+  if (!Inside(m_rcSelection, point)) return -1;
+  const int row = (point.y - m_rcSelection.top) / std::max(1, m_nTextHeight);
+  const int index = m_nTop + row;
+  return row < GetPageSize() && index < static_cast<int>(m_Items.size()) ? index : -1;
+}
+
+bool CDXUTListBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
+  if (!m_bVisible || !m_bEnabled) {
+    m_bDrag = false;
+    return false;
+  }
+  const int page = GetPageSize();
+  const int last = std::max(0, static_cast<int>(m_Items.size()) - page);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (!ContainsPoint(point)) return false;
+      if (point.x >= m_rcBoundingBox.right - m_nSBWidth) {
+        // The scroll strip: a page by which half was clicked.
+        const LONG middle = (m_rcBoundingBox.top + m_rcBoundingBox.bottom) / 2;
+        m_nTop = std::clamp(m_nTop + (point.y < middle ? -page : page), 0, last);
+        return true;
+      }
+      m_bDrag = true;
+      return true;
+    case WM_LBUTTONUP: {
+      if (!m_bDrag) return false;
+      m_bDrag = false;
+      const int index = ItemAt(point);
+      if (index < 0) return true;
+      const unsigned now = m_pDialog != nullptr ? m_pDialog->GetTimeMs() : 0;
+      const bool twice = index == m_nLastClickItem && now - m_nLastClickTime <= DOUBLE_CLICK_MS;
+      Select(index, true);
+      if (twice && m_pDialog != nullptr) m_pDialog->SendEvent(EVENT_LISTBOX_ITEM_DBLCLK, true, this);
+      m_nLastClickItem = twice ? -1 : index;
+      m_nLastClickTime = now;
+      return true;
+    }
+    case WM_MOUSEWHEEL: {
+      const int notches = static_cast<short>((wParam >> 16) & 0xFFFF) / 120;
+      m_nTop = std::clamp(m_nTop - 3 * notches, 0, last);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CDXUTListBox::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
+  if (!m_bVisible || !m_bEnabled || message != WM_KEYDOWN || m_Items.empty()) return false;
+  const int count = static_cast<int>(m_Items.size());
+  int index = m_nSelected;
+  switch (static_cast<int>(wParam)) {
+    case VK_UP: index = std::max(0, index - 1); break;
+    case VK_DOWN: index = std::min(count - 1, index + 1); break;
+    case VK_PRIOR: index = std::max(0, index - GetPageSize()); break;
+    case VK_NEXT: index = std::min(count - 1, std::max(0, index) + GetPageSize()); break;
+    case VK_HOME: index = 0; break;
+    case VK_END: index = count - 1; break;
+    default: return false;
+  }
+  if (index != m_nSelected) Select(index, true);
+  return true;
+}
+
+void CDXUTListBox::Render(float) {
+  if (!m_bVisible || m_pDialog == nullptr) return;
+  const unsigned state = GetState();
+  CDXUTElement& list = m_Elements[0];
+  CDXUTElement& selected = m_Elements[1];
+  list.m_TextureColor.Blend(state);
+  list.m_FontColor.Blend(state);
+  selected.m_TextureColor.Blend(state);
+  selected.m_FontColor.Blend(state);
+  m_pDialog->DrawSkin(list, m_rcBoundingBox);
+  const int page = GetPageSize();
+  const int count = static_cast<int>(m_Items.size());
+  for (int row = 0; row < page && m_nTop + row < count; ++row) {
+    const int index = m_nTop + row;
+    RECT rect{m_rcSelection.left, m_rcSelection.top + row * m_nTextHeight, m_rcSelection.right,
+              m_rcSelection.top + (row + 1) * m_nTextHeight};
+    m_Items[index].m_rcActive = rect;
+    if (index == m_nSelected) m_pDialog->DrawSkin(selected, rect);
+    rect.left = m_rcText.left;
+    m_pDialog->DrawText(m_Items[index].m_strText, index == m_nSelected ? selected : list, rect);
+  }
+  if (m_nSBWidth > 0 && count > page) {
+    const LONG height = m_rcBoundingBox.bottom - m_rcBoundingBox.top;
+    const LONG thumb = std::max<LONG>(4, height * page / count);
+    const LONG top = m_rcBoundingBox.top + (height - thumb) * m_nTop / std::max(1, count - page);
+    m_pDialog->DrawRect(RECT{m_rcBoundingBox.right - m_nSBWidth, top, m_rcBoundingBox.right, top + thumb},
+                        0xFF808080u);
+  }
+}
