@@ -4,6 +4,7 @@
 
 #include "mesh/Origin.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/Frustum.h"
 
@@ -105,6 +106,36 @@ void CParticleSystem::RenderHierarchy(bool onGround, int /*pass*/) {
 void CParticleSystem::ApplyPosition() {
   ScriptableRenderObject3D::ApplyPosition();
   if (IsBound(m_EditorTable) && IsBound(m_PositionTable)) WriteVector(m_PositionTable, m_vPosition);
+}
+
+namespace {
+
+// The particle panel of the editor window and its controls.
+constexpr int PANEL = 7;
+constexpr const char* GROUP = "PSPS";
+constexpr int FILE_COMBO = 367;
+constexpr int POSITION_X = 368;
+constexpr int DISTANCE_EDIT = 455;
+
+}  // namespace
+
+void CParticleSystem::ComposeWorld() {
+  ScriptableRenderObject3D::ComposeWorld();
+  if (iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox)) CEditorFields::SetVector(*dialog, POSITION_X, m_vPosition);
+}
+
+void CParticleSystem::EditorSelect() {
+  iEditorDialog* dialog = GetEditorDialog();
+  if (dialog == nullptr) return;
+  if (CRenderObject3D* parent = GetParent()) parent->EditorSelect();
+  dialog->ShowPanel(PANEL, true);
+  ComposeWorld();
+  CEditorFields::Choose(*dialog, CEditorFields::GROUP_COMBO, GROUP);
+  // Unbound (game mode) the entry is gone: the loaded file's name stands for it.
+  const std::string file = IsBound(m_EditorTable) ? CEditorFields::Text(m_EditorTable, 1) : m_FileName.m_Value;
+  dialog->SelectByText(FILE_COMBO, file);
+  CEditorFields::SetNumber(*dialog, DISTANCE_EDIT, std::sqrt(m_fUpdateDistanceSq));
+  CEditorFields::ShowOwners(*dialog, *this);
 }
 
 }  // namespace NParticleSystem

@@ -60,6 +60,12 @@ class CParticleSystem : public ScriptableRenderObject3D {
   void RenderHierarchy(bool onGround, int pass) override;
   // The base write-back; with a bound entry the position also goes to its position array.
   void ApplyPosition() override;
+  // The composition; while the editor has the box selected, the position in the particle
+  // panel's edit boxes.
+  void ComposeWorld() override;
+  // With the editor window: the parent's selection first (house and town), then the
+  // particle panel with the file, the update distance and the owners' names.
+  void EditorSelect() override;
 
   // --- parameters and files (ParticleSystemParams.cpp) ---
   // Binds every property to its accessors and sets the defaults; a point origin.

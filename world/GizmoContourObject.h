@@ -75,6 +75,14 @@ class GizmoContourObject : public ScriptableRenderObject3D, public CReflRenderOb
   bool HitTest(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction);
   void RenderHierarchy(bool onGround, int pass) override;
   void ApplyScale() override;
+  // The composition; in editor mode, while the box is selected, the object panel's edit
+  // boxes get the placement and both distances.
+  void ComposeWorld() override;
+  // With the editor window: the house's (and town's) selection first, then the object
+  // panel from the entry: models, effects, ranges, reflection, owners.
+  void EditorSelect() override;
+  // The gizmo distance's edit box is emptied.
+  void EditorDeselect() override;
   void GetModelBoxCorners(D3DXVECTOR3 corners[8]) override;
 
   // Only objects with a gizmo model appear in the water.
@@ -88,6 +96,10 @@ class GizmoContourObject : public ScriptableRenderObject3D, public CReflRenderOb
   void SetViewRange(const std::string& rangeName);
   void SetLodRange(const std::string& rangeName);
   void SetReflected(bool reflected);
+  // Replaces the model (and the gizmo model; "nil" drops it) and writes the names into the
+  // entry; the editor box is made again over the new model's box.
+  void LoadModels(const std::string& model, const std::string& effect, const std::string& gizmoModel,
+                  const std::string& gizmoEffect);
   // The distance of a range value for this object's scaled model box and the camera's view.
   float RangeToDistance(float range);
 

@@ -4,7 +4,10 @@
 #include "gui/3DControl.h"
 #include "gui/3DControlsManager.h"
 #include "mesh/ParticleSystem.h"
+#include "platform/TextEncoding.h"
 #include "render/3DLine.h"
+#include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/StaticObjectManager.h"
 #include "render/UpdateRenderList.h"
@@ -22,6 +25,19 @@ namespace {
 
 constexpr float HOUSE_LINE_HEIGHT = 75.0f;
 constexpr float HOUSE_BOX_MARGIN = 3.0f;
+
+// The house panel of the editor window: its groups, the first of its edit boxes.
+constexpr int HOUSE_GROUPS = 4;
+constexpr int POSITION_X = 324;
+constexpr int TURN_EDIT = 328;
+constexpr int SCALE_EDIT = 443;
+// The group combo's item that stands for no group (UTF-8 here, the window's code page there).
+constexpr const char* CHOOSE_GROUP = "Выберите группу";
+
+// Editor mode: the new object becomes the editor's selection.
+void SelectInEditor(ScriptableRenderObject3D* object) {
+  if (g_EditorHooks.select != nullptr) g_EditorHooks.select(object);
+}
 
 }  // namespace
 
@@ -42,7 +58,8 @@ House::House(const std::string& name, const nScript::Table& table, std::string t
 }
 
 House::~House() noexcept(false) {
-  if (!IsWorldEditorEnabled() && s_Context.m_pControls != nullptr) {
+  // The controls manager may be gone already when the level tears down.
+  if (!IsWorldEditorEnabled() && C3DControlsManager::IsAlive(s_Context.m_pControls)) {
     for (CRenderObject3D* child : GetChildren())
       if (auto* control = dynamic_cast<C3DControl*>(child)) s_Context.m_pControls->Remove(control);
   }
@@ -104,6 +121,7 @@ void House::CreateObject(const nScript::Table& entry) {
   StaticObjectManager* manager = s_Context.m_pStaticObjects;
   if (IsWorldEditorEnabled() || manager == nullptr) {
     AddChild(object);
+    if (IsWorldEditorEnabled()) SelectInEditor(object);
     return;
   }
   Unparent(object);
@@ -118,6 +136,7 @@ void House::CreateNpc(const nScript::Table& entry) {
   auto* npc = new CNpc(entry, s_Context.m_pControls, this);
   if (IsWorldEditorEnabled()) {
     AddChild(npc);
+    SelectInEditor(npc);
     return;
   }
   PlaceInWorld(npc);
@@ -128,6 +147,7 @@ void House::CreateSao(const nScript::Table& entry) {
   auto* sao = new SAO(entry, s_Context.m_pControls, s_Context.m_pReflection, this);
   if (IsWorldEditorEnabled()) {
     AddChild(sao);
+    SelectInEditor(sao);
     return;
   }
   PlaceInWorld(sao);
@@ -138,6 +158,7 @@ void House::CreateTownAnim(const nScript::Table& entry) {
   auto* anim = new TownAnims(entry, this);
   if (IsWorldEditorEnabled()) {
     AddChild(anim);
+    SelectInEditor(anim);
     return;
   }
   PlaceInWorld(anim);
@@ -146,9 +167,16 @@ void House::CreateTownAnim(const nScript::Table& entry) {
 }
 
 void House::CreateTree(const nScript::Table& entry) {
-  // The editor's own trees come with the editor; in the game a house without a forest has
-  // no trees.
-  if (IsWorldEditorEnabled() || s_Context.m_pForest == nullptr || s_Context.m_pForest->IsFinished()) return;
+  if (IsWorldEditorEnabled()) {
+    // The editor's own tree, bound to the entry; none without the editor library.
+    ScriptableRenderObject3D* tree = g_EditorHooks.createTree != nullptr ? g_EditorHooks.createTree(entry) : nullptr;
+    if (tree == nullptr) return;
+    AddChild(tree);
+    SelectInEditor(tree);
+    return;
+  }
+  // In the game a house without a forest has no trees.
+  if (s_Context.m_pForest == nullptr || s_Context.m_pForest->IsFinished()) return;
   const nScript::Table at = entry.GetType(2) == LUA_TTABLE ? entry.GetTable(2) : nScript::Table();
   const D3DXVECTOR3 local(at.IsEmpty() ? 0.0f : at.GetNumber(1, 0.0f), 0.0f, at.IsEmpty() ? 0.0f : at.GetNumber(3, 0.0f));
   D3DXMATRIX world;
@@ -167,6 +195,7 @@ void House::CreateParticles(const nScript::Table& entry) {
   auto* system = new NParticleSystem::CParticleSystem(entry, this, 1);
   if (IsWorldEditorEnabled() || s_Context.m_pUnitList == nullptr) {
     AddChild(system);
+    if (IsWorldEditorEnabled()) SelectInEditor(system);
     return;
   }
   system->UpdateTransform();
@@ -184,4 +213,24 @@ void House::RenderHierarchy(bool onGround, int pass) {
   RenderChildren(onGround, pass);
   PopTransform();
   RenderEditorBox(HOUSE_BOX_MARGIN);
+}
+
+void House::EditorSelect() {
+  iEditorDialog* dialog = GetEditorDialog();
+  if (dialog == nullptr) return;
+  if (CRenderObject3D* town = GetParent()) town->EditorSelect();
+  dialog->ShowGroups(HOUSE_GROUPS, true);
+  dialog->SelectByText(CEditorFields::HOUSE_COMBO, GetName());
+  CEditorFields::Choose(*dialog, CEditorFields::GROUP_COMBO, Cp1251FromUtf8(CHOOSE_GROUP));
+  dialog->SelectByText(CEditorFields::TOWN_COMBO, m_sTownName);
+  ComposeWorld();
+}
+
+void House::ComposeWorld() {
+  TownObject::ComposeWorld();
+  iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox.Get());
+  if (dialog == nullptr) return;
+  CEditorFields::SetVector(*dialog, POSITION_X, m_vPosition);
+  CEditorFields::SetNumber(*dialog, TURN_EDIT, m_vRotation.y);
+  CEditorFields::SetNumber(*dialog, SCALE_EDIT, m_vScale.x);
 }

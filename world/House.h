@@ -51,6 +51,10 @@ class House : public TownObject {
   void Render() override {}
   // Editor mode: the marker line and the children in the house's transform, then its box.
   void RenderHierarchy(bool onGround, int pass) override;
+  // With the editor window: the town's selection first, then the house's groups and name.
+  void EditorSelect() override;
+  // The composition; while selected, the house panel's placement edit boxes.
+  void ComposeWorld() override;
 
   // One list entry each; also what the editor calls to place an object.
   void CreateObject(const nScript::Table& entry);

@@ -14,6 +14,7 @@
 #include "mesh/UnitShadow.h"
 #include "platform/D3DX9MatrixStack.h"
 #include "render/Camera.h"
+#include "render/DrawableBBox.h"
 #include "render/Effect.h"
 #include "render/EditorMode.h"
 #include "render/EffectManager.h"
@@ -93,6 +94,7 @@ CNpc::CNpc(const nScript::Table& entry, C3DControlsManager* controls, Scriptable
   m_bEnabled = IsWorldEditorEnabled() || info.GetBool("Enabled", false);
   if (m_pCurrentClip != nullptr && m_pCurrentClip->GetBoxCorners() != nullptr)
     std::copy(m_pCurrentClip->GetBoxCorners(), m_pCurrentClip->GetBoxCorners() + 8, m_ClipBox);
+  MakeEditorBox(DrawableBBox::EOT_NPC);
 
   if (!IsWorldEditorEnabled()) {
     AddCollision();
@@ -300,6 +302,7 @@ void CNpc::Update(float elapsedMs) {
   if (!m_bEnabled) return;
   CRenderObject3D::Update(elapsedMs);
   if (m_pShadow) m_pShadow->Update(elapsedMs);
+  if (m_pEditorBox) m_pEditorBox->Update(elapsedMs);
   if (m_bFadedOut) {
     // Faded out: disabled until Enable.
     m_bEnabled = false;
@@ -365,6 +368,7 @@ void CNpc::RenderHierarchy(bool onGround, int /*pass*/) {
   if (!onGround || !m_bEnabled) return;
   PushTransform(onGround);
   if (s_pMatrixStack != nullptr) m_mDrawing = *s_pMatrixStack->GetTop();
+  if (m_pEditorBox) m_pEditorBox->RenderForOwner();
   if (m_pCurrentClip != nullptr && s_pCamera != nullptr) {
     const float dx = m_mDrawing._41 - s_pCamera->m_vPosition.x;
     const float dz = m_mDrawing._43 - s_pCamera->m_vPosition.z;
@@ -407,9 +411,10 @@ void CNpc::PlaceByMatrix(const D3DXMATRIX& placement) {
   UpdateTransform();
 }
 
-void CNpc::ComposeWorld() {
+void CNpc::ComposeNpcWorld() {
   ScriptableRenderObject3D::ComposeWorld();
   for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&m_WorldBox[i], &m_ClipBox[i], &m_mWorld);
+  if (m_pEditorBox) m_pEditorBox->TransformCorners();
   if (m_pCollide != nullptr) m_pCollide->SyncPosition();
 }
 

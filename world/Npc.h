@@ -136,6 +136,10 @@ class CNpc : public ScriptableRenderObject3D,
   void RenderHierarchy(bool onGround, int pass) override;
   void ApplyRotation() override;
   void ComposeWorld() override;
+  // With the editor window: the parent's selection, then the NPC panel from the entry.
+  void EditorSelect() override;
+  // The editor's selection box over the first clip's box (NPC or SAO kind).
+  DrawableBBox* GetEditorBox() const { return m_pEditorBox.get(); }
   void RenderShadow() override;
   void RenderReflection() override;
   // Makes a new private effect of that name current (and writes it into the entry).
@@ -179,6 +183,16 @@ class CNpc : public ScriptableRenderObject3D,
   void SetAlpha(unsigned alpha);
   bool ClipBoxVisible() const;
   int LodLevel() const;
+  // The composition, the world clip box, the editor box and the collide object follow.
+  void ComposeNpcWorld();
+  // The editor box of that kind over the clip box (after the clip box is known).
+  void MakeEditorBox(int kind);
+  // The parent's selection, the panel shown, the composition, the group chosen and the
+  // kind's combos filled from the entry ([1] the name, [4] the effect).
+  void SelectPanel(int panel, const char* group, int nameCombo, int effectCombo);
+  // The position (three boxes from positionId) and the turn about y into the edit boxes,
+  // while selected.
+  void ShowPlacement(int positionId, int turnId);
 
   CSimpleAnimation* m_pCurrentClip = nullptr;
   CRefPtr<StackAnim> m_pActionSet;
@@ -195,6 +209,7 @@ class CNpc : public ScriptableRenderObject3D,
   bool m_bInFrustum = false;
   D3DXVECTOR3 m_ClipBox[8] = {};   // the first clip's box, model space
   D3DXVECTOR3 m_WorldBox[8] = {};  // the same in the world
+  std::unique_ptr<DrawableBBox> m_pEditorBox;
   bool m_bHasDialog = false;
   bool m_bSignAllowed = false;
   bool m_bSoundsRegistered = false;

@@ -6,6 +6,7 @@
 #include "gui/3DControlsManager.h"
 #include "mesh/SimpleAnimation.h"
 #include "mesh/UnitShadow.h"
+#include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
@@ -47,6 +48,7 @@ SAO::SAO(const nScript::Table& entry, C3DControlsManager* controls, ReflectionLi
   m_bEnabled = IsWorldEditorEnabled() || m_pClips->IsEnabled();
   if (m_pCurrentClip != nullptr && m_pCurrentClip->GetBoxCorners() != nullptr)
     std::copy(m_pCurrentClip->GetBoxCorners(), m_pCurrentClip->GetBoxCorners() + 8, m_ClipBox);
+  MakeEditorBox(DrawableBBox::EOT_SAO);
 
   JoinList(name);
   if (m_pControls != nullptr) m_pControls->Add(m_pControl.get());

@@ -31,6 +31,9 @@ class SAO : public CNpc {
   void FixedUpdate() override;
   // Half the scaled diagonal of the first active clip's box.
   float GetRadius() override;
+  // As the NPC's, with the scripted objects' panel.
+  void ComposeWorld() override;
+  void EditorSelect() override;
 
   void Talk() override;
   void Action() override;

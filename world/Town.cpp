@@ -1,7 +1,10 @@
 #include "world/Town.h"
 
 #include "render/3DLine.h"
+#include "platform/TextEncoding.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
+#include "render/EditorMode.h"
 #include "script/Table.h"
 #include "script/VM.h"
 #include "world/Hero.h"
@@ -11,6 +14,15 @@ namespace {
 
 constexpr float TOWN_LINE_HEIGHT = 150.0f;
 constexpr float TOWN_BOX_MARGIN = 6.0f;
+
+// The town panel of the editor window: its groups, the first of its edit boxes.
+constexpr int TOWN_GROUPS = 2;
+constexpr int POSITION_X = 321;
+constexpr int TURN_EDIT = 327;
+constexpr int SCALE_EDIT = 441;
+// The house combo's first item, which stands for no house (UTF-8 here, the window's code
+// page there).
+constexpr const char* CHOOSE_HOUSE = "Выберите дом";
 
 }  // namespace
 
@@ -37,13 +49,41 @@ Town::Town(const std::string& name, const nScript::Table& table) : TownObject(st
     for (const auto& [houseName, house] : houses) CreateHouse(houseName, house);
   }
   FinishDecor(DrawableBBox::EOT_TOWN, TOWN_LINE_HEIGHT, "townColor");
+  if (IsWorldEditorEnabled() && g_EditorHooks.addTown != nullptr) g_EditorHooks.addTown(this);
+  m_bInEditorList = IsWorldEditorEnabled() && g_EditorHooks.addTown != nullptr;
 }
 
-Town::~Town() noexcept(false) = default;
+Town::~Town() noexcept(false) {
+  // The editor keeps no pointer to a town that goes (the switch may be off by now).
+  if (m_bInEditorList && g_EditorHooks.removeTown != nullptr) g_EditorHooks.removeTown(this);
+}
+
+void Town::EditorSelect() {
+  iEditorDialog* dialog = GetEditorDialog();
+  if (dialog == nullptr) return;
+  dialog->ShowGroups(TOWN_GROUPS, true);
+  dialog->SelectByText(CEditorFields::TOWN_COMBO, GetName());
+  dialog->RemoveAllItems(CEditorFields::HOUSE_COMBO);
+  dialog->AddItem(CEditorFields::HOUSE_COMBO, Cp1251FromUtf8(CHOOSE_HOUSE), nullptr);
+  for (CRenderObject3D* child : GetChildren())
+    if (auto* house = dynamic_cast<House*>(child)) dialog->AddItem(CEditorFields::HOUSE_COMBO, house->GetName(), house);
+  dialog->SelectByData(CEditorFields::HOUSE_COMBO, nullptr);
+  ComposeWorld();
+}
+
+void Town::ComposeWorld() {
+  TownObject::ComposeWorld();
+  iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox.Get());
+  if (dialog == nullptr) return;
+  CEditorFields::SetVector(*dialog, POSITION_X, m_vPosition);
+  CEditorFields::SetNumber(*dialog, TURN_EDIT, m_vRotation.y);
+  CEditorFields::SetNumber(*dialog, SCALE_EDIT, m_vScale.x);
+}
 
 House* Town::CreateHouse(const std::string& name, const nScript::Table& table) {
   auto* house = new House(name, table, GetName(), this);
   AddChild(house);
+  if (IsWorldEditorEnabled() && g_EditorHooks.select != nullptr) g_EditorHooks.select(house);
   return house;
 }
 

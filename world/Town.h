@@ -17,7 +17,16 @@ class Town : public TownObject {
 
   // The matrix stack from identity, then the marker line, the houses and the editor box.
   void Render() override;
+  // With the editor window: the town's groups, its name and the list of its houses.
+  void EditorSelect() override;
+  // The composition; while selected, the town panel's placement edit boxes.
+  void ComposeWorld() override;
 
   // A new house of this town, appended to its children.
+  // In editor mode the editor selects it.
   House* CreateHouse(const std::string& name, const nScript::Table& table);
+
+ private:
+  // The town joined the editor's list of towns (it leaves it when it goes).
+  bool m_bInEditorList = false;
 };

@@ -15,6 +15,7 @@
 #include "mesh/UnitShadow.h"
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/Effect.h"
 #include "render/Frustum.h"
@@ -139,7 +140,10 @@ void TownAnims::TakeClipBox(bool editorBoxToo) {
       CSimpleAnimation* clip = m_pClips->GetEntries().front().m_pAnimation.Get();
       if (clip->GetMesh() != nullptr) first = clip->GetBoxCorners();
     }
+    // A selected box stays the editor's selection when the clips change.
+    const bool selected = m_pEditorBox && m_pEditorBox->IsSelected();
     m_pEditorBox = std::make_unique<DrawableBBox>(this, first, DrawableBBox::EOT_SKM);
+    if (selected && g_EditorHooks.select != nullptr) g_EditorHooks.select(this);
   }
   RefreshViewBox();
 }
@@ -154,6 +158,39 @@ void TownAnims::ComposeWorld() {
   ScriptableRenderObject3D::ComposeWorld();
   RefreshViewBox();
   if (m_pEditorBox) m_pEditorBox->TransformCorners();
+  if (!IsWorldEditorEnabled()) return;
+  if (iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox.get())) {
+    CEditorFields::SetVector(*dialog, EDITOR_POSITION_X, m_vPosition);
+    CEditorFields::SetNumber(*dialog, EDITOR_TURN, m_vRotation.y);
+  }
+}
+
+void TownAnims::EditorSelect() {
+  iEditorDialog* dialog = GetEditorDialog();
+  if (dialog == nullptr) return;
+  if (CRenderObject3D* parent = GetParent()) parent->EditorSelect();
+  dialog->ShowPanel(EDITOR_PANEL, true);
+  ComposeWorld();
+  CEditorFields::Choose(*dialog, CEditorFields::GROUP_COMBO, EDITOR_GROUP);
+  if (IsBound(m_EditorTable)) {
+    const nScript::Table anims =
+        m_EditorTable.GetType("Anim") == LUA_TTABLE ? m_EditorTable.GetTable("Anim") : nScript::Table();
+    const int count = anims.IsEmpty() ? 0 : anims.GetSize();
+    // The first clip's unit; an element that is not a table shows nothing.
+    if (count > 0 && anims.GetType(1) == LUA_TTABLE)
+      CEditorFields::Choose(*dialog, EDITOR_UNIT_COMBO, CEditorFields::Text(anims.GetTable(1), 1));
+    dialog->SelectByText(EDITOR_EFFECT_COMBO, CEditorFields::Text(m_EditorTable, "Effect") + ".ef");
+    dialog->RemoveAllItems(EDITOR_CLIP_LIST);
+    for (int i = 1; i <= count; ++i) {
+      if (anims.GetType(i) != LUA_TTABLE) continue;
+      const nScript::Table clip = anims.GetTable(i);
+      dialog->AddItem(EDITOR_CLIP_LIST,
+                      CEditorFields::Text(clip, 1) + ", " + CEditorFields::Text(clip, 2) + ", " +
+                          CEditorFields::Format(CEditorFields::Number(clip, 3)),
+                      nullptr);
+    }
+  }
+  CEditorFields::ShowOwners(*dialog, *this);
 }
 
 void TownAnims::EnableCollision() {

@@ -38,6 +38,14 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   static constexpr int HIERARCHY_LOD_LIMIT = 11;
   // The kind of the collide object that lets the hero not walk through the figure.
   static constexpr int COLLIDE_TYPE = 2;
+  // The decoration panel of the editor window and its controls.
+  static constexpr int EDITOR_PANEL = 10;
+  static constexpr const char* EDITOR_GROUP = "SKMS";
+  static constexpr int EDITOR_UNIT_COMBO = 400;
+  static constexpr int EDITOR_POSITION_X = 401;
+  static constexpr int EDITOR_TURN = 405;
+  static constexpr int EDITOR_EFFECT_COMBO = 407;
+  static constexpr int EDITOR_CLIP_LIST = 450;
 
   // The towns' form: named "TownsAnim", bound to the entry (see the class comment), its
   // effect shared, placed by Pos (y 0 when missing) and Rot relative to the parent, scale
@@ -89,6 +97,9 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   float GetHeight() override;
   // The composition, then the view box follows the world matrix.
   void ComposeWorld() override;
+  // With the editor window: the parent's selection, then the decoration panel from the
+  // entry (unit, effect, the list of clips) and the owners' names.
+  void EditorSelect() override;
   // The unit shadow follows the device (its drawing target goes and comes back).
   void OnLostDevice() override;
   void OnResetDevice() override;

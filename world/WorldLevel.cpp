@@ -24,6 +24,7 @@
 #include "mesh/FrameMeshCalc.h"
 #include "platform/D3DX9MatrixStack.h"
 #include "render/Camera.h"
+#include "render/EditorMode.h"
 #include "render/CameraInterpolator.h"
 #include "render/RenderString.h"
 #include "render/ShadowManager.h"
@@ -173,6 +174,19 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
       if (hasJournal && nScript::Table("Journal").IsFunction("DeInitInScene"))
         nScript::Table("Journal").GetFunction("DeInitInScene").CallUnbound(0);
       nScript::Table("WorldLevel").SetNil("curContinent");
+    }
+    // The editor goes with the level that ran it: its window first, then the switch.
+    if (m_pEditorDialog != nullptr) {
+      m_SecondCollector.DetachObject(m_pEditorDialog);
+      m_pEditorDialog = nullptr;
+      if (g_EditorHooks.deleteDialog != nullptr) g_EditorHooks.deleteDialog();
+    }
+    if (m_pEditorUtilities != nullptr) {
+      DetachObject(m_pEditorUtilities);
+      m_pEditorUtilities = nullptr;
+    }
+    SetWorldEditorEnabled(false);
+    if (L != nullptr) {
       lua_getglobal(L, "DeInitEnemyArmy");
       const bool hasDeInit = lua_type(L, -1) == LUA_TFUNCTION;
       lua_pop(L, 1);
@@ -319,6 +333,11 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   m_sName = WORLD_LEVEL_TITLE;
   FrameMeshCalc::Create();
   if (SUCCEEDED(D3DXCreateMatrixStack(0, &m_pMatrixStack))) g_pWorldMatrixStack = m_pMatrixStack;
+  // The editor's utilities run with the level (they belong to the editor).
+  if (IsWorldEditorEnabled() && g_EditorHooks.utilities != nullptr) {
+    m_pEditorUtilities = g_EditorHooks.utilities();
+    if (m_pEditorUtilities != nullptr) AddObjectNotOwned(m_pEditorUtilities);
+  }
   s_pCurrent = this;
 
   // 4. The level's Lua globals and the battle's table.
@@ -376,8 +395,12 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   AddObjectNotOwned(m_pTalker);
   m_pTalker->GetInfoEvent().Subscribe(this, &CWorldLevel::OnInfoMessage);
 
-  // 18-20. The world editor's dialog comes with the editor; the NPCs' sign (none without a
-  // device or its effect); unit sounds.
+  // 18. The world editor's window: drawn after the world (second collector), on top.
+  if (IsWorldEditorEnabled() && g_EditorHooks.createDialog != nullptr) {
+    m_pEditorDialog = g_EditorHooks.createDialog();
+    if (m_pEditorDialog != nullptr) m_SecondCollector.AddObjectNotOwned(m_pEditorDialog);
+  }
+  // 19, 20. The NPCs' sign (none without a device or its effect); unit sounds.
   if (SignOnNPC* sign = SignOnNPC::Create()) AddObjectNotOwned(sign);
   if (NSound::UnitSoundManager* unitSounds = NSound::UnitSoundManager::m_instance)
     unitSounds->Load(200.0f, "AnimationSounds", "UnitsInteractionSoundsMap");
@@ -511,7 +534,11 @@ void CWorldLevel::ReleaseSubScene() {
 }
 
 // No world editor yet: the level handles no window message itself.
-bool CWorldLevel::MsgProc(HWND, UINT, WPARAM, LPARAM) { return false; }
+bool CWorldLevel::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The editor's window takes the messages first (only it reads them here).
+  if (m_pEditorDialog == nullptr || g_EditorHooks.dialogMsgProc == nullptr) return false;
+  return g_EditorHooks.dialogMsgProc(hwnd, message, wParam, lParam);
+}
 
 // --- The callback table --------------------------------------------------------------------------
 

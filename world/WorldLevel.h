@@ -159,6 +159,8 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // entries: 2 after entries q, 2q, ... 8q with q = count / 8 (after entry 0 alone when
   // q is 0), else 0.
   static int TownAdvancesAfter(int index, int count);
+  // The terrain's name of continent n: "Continent<n>", with "Edit" appended in the editor.
+  static std::string ContinentName(unsigned continent, bool editor);
   // Whether the hero appears with the appearance scene: the list starts with
   // "showbeginhero", the hero is the warrior and the game is new.
   static bool WantsHeroAppearance(const std::vector<std::string>& kinds, E_HERO_TYPE heroType, bool newGame);
@@ -257,6 +259,11 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   bool m_bInitialised = false;  // Init ran: the level made and owns the world's singletons
   ID3DXMatrixStack* m_pMatrixStack = nullptr;
   CRefPtr<CCursorTexture> m_CursorTextures[3];  // "Default", "Camera", "Use"
+  // The world editor's window (editor mode; made through the editor's hooks, drawn on top
+  // from the second collector, not owned) and its utilities (in the first collector, not
+  // owned); null without the editor.
+  CUpdateObject* m_pEditorDialog = nullptr;
+  CUpdateObject* m_pEditorUtilities = nullptr;
   // The edge scrolling: made at initialisation, in the level's collector but not owned by it.
   BorderCamera* m_pBorderCamera = nullptr;
   CBorderCameraCursor m_BorderCursor;  // outlives the border camera

@@ -18,6 +18,7 @@
 #include "gui/ScreenCroper.h"
 #include "mesh/MeshObject3D.h"
 #include "render/Camera.h"
+#include "render/EditorMode.h"
 #include "render/GroundPlane.h"
 #include "render/ShadowManager.h"
 #include "render/StaticObjectManager.h"
@@ -186,7 +187,7 @@ void CWorldLevel::CreateObjects(LoadWorldLevel& loadingScreen, E_HERO_TYPE heroT
 
 void CWorldLevel::CreateContinent(CSun* sun, bool wantsForest) {
   if (m_pContinent != nullptr) return;
-  std::string name = "Continent" + ContinentNumber();
+  const std::string name = ContinentName(static_cast<unsigned>(std::max(g_nCfgContinent, 0)), IsWorldEditorEnabled());
   m_pContinent = new CContinent(this, m_pShadowManager, name);
   AddObject(m_pContinent);
 
@@ -291,8 +292,17 @@ int CWorldLevel::CreateHouses(LoadWorldLevel& loadingScreen) {
       }
     }
     lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_setglobal(L, "Town");
+    // The editor keeps the table: it edits it and the scripts save it.
+    if (!IsWorldEditorEnabled()) {
+      lua_pushnil(L);
+      lua_setglobal(L, "Town");
+    }
+  }
+  if (IsWorldEditorEnabled()) {
+    // The towns are drawn and updated with the level (the level deletes the list itself,
+    // last); loading selected each new object in turn: nothing stays selected.
+    if (m_pTowns->m_pCollector != this) AddObjectNotOwned(m_pTowns);
+    if (g_EditorHooks.select != nullptr) g_EditorHooks.select(nullptr);
   }
 
   if (m_pStaticObjects != nullptr && m_pStaticObjects->m_pCollector != this) AddObject(m_pStaticObjects);
@@ -311,14 +321,29 @@ int CWorldLevel::CreateHouses(LoadWorldLevel& loadingScreen) {
   return advanced;
 }
 
+std::string CWorldLevel::ContinentName(unsigned continent, bool editor) {
+  return "Continent" + std::to_string(continent) + (editor ? "Edit" : "");
+}
+
 void CWorldLevel::CreateTown(const std::string& name, const nScript::Table& table) {
   if (m_pTowns == nullptr) m_pTowns = new UpdateRenderList();
-  m_pTowns->AddObject(new Town(name, table));
+  auto* town = new Town(name, table);
+  m_pTowns->AddObject(town);
+  if (!IsWorldEditorEnabled()) return;
+  // The editor's town list gets it, and the editor has it selected.
+  if (iEditorDialog* dialog = GetEditorDialog()) dialog->AddTown(name, town);
+  if (g_EditorHooks.select != nullptr) g_EditorHooks.select(town);
 }
 
 void CWorldLevel::DeleteTown(Town* town) {
   if (m_pTowns == nullptr || town == nullptr) return;
   m_pTowns->DetachObject(town);
+  // The editor's window keeps no item that points at the town or at one of its houses.
+  if (iEditorDialog* dialog = GetEditorDialog()) {
+    dialog->RemoveTown(town->GetName());
+    dialog->ForgetData(town);
+    for (CRenderObject3D* child : town->GetChildren()) dialog->ForgetData(child);
+  }
   delete town;
 }
 
