@@ -20,6 +20,7 @@
 #include "core/Event.h"
 #include "core/NullInfo.h"
 #include "core/Singleton.h"
+#include "gui/DXUTDialogResourceManager.h"
 #include "platform/D3D9Device.h"
 #include "platform/WinTypes.h"
 
@@ -287,9 +288,16 @@ class CEngine : public CSingleton<CEngine> {
   void MakeEditorLinkLine();
   void DropEditorLinkLine();
   void RunWorldLevelScript();
+  // The dialog kit's shared skin, font and effect (the editor's window draws with them),
+  // made with the editor on and kept with the device.
+  void MakeDialogResources();
+  void DialogResourcesLost();
+  void DialogResourcesReset();
+  void DropDialogResources();
 
   // The first test scene, standing in for the world level until it exists.
   std::unique_ptr<CTestScene> m_pTestScene;
+  std::unique_ptr<CDXUTDialogResourceManager> m_pDialogResources;
   bool m_bNoMenu = false;
   D3DCOLOR m_dwDefaultClearColor = 0;  // the default effect's, put back for the stand-in world
 };

@@ -3,19 +3,25 @@
 // "enableEditor", so they are made again whenever the scripts are built again, in the new
 // state. With the editor on the run has no main menu and no start-up videos, the world map
 // is configured by "worldlevelEdit" and the default device state is "DefaultEdit".
+#include <memory>
 #include <string>
 
+#include "editor/EditorDialogHooks.h"
 #include "editor/EditorHooks.h"
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
 #include "render/EditorMode.h"
 #include "render/EffectManager.h"
+#include "render/RenderDevice.h"
 #include "script/ConsoleOutput.h"
 #include "script/VM.h"
 
 bool CEngine::IsEditorOn() { return IsWorldEditorEnabled(); }
 
-void CEngine::InstallEditor() { InstallEditorHooks(); }
+void CEngine::InstallEditor() {
+  InstallEditorHooks();
+  InstallEditorDialogHooks();
+}
 
 void CEngine::MakeEditorUtils() {
   KillEditorUtils();
@@ -46,4 +52,26 @@ void CEngine::DropEditorLinkLine() {
 
 void CEngine::RunWorldLevelScript() {
   nScript::VM::Instance()->DoFile(IsEditorOn() ? "worldlevelEdit" : "worldlevel");
+}
+
+void CEngine::MakeDialogResources() {
+  if (m_pDialogResources || g_pD3DDevice == nullptr) return;
+  m_pDialogResources = std::make_unique<CDXUTDialogResourceManager>();
+  // A manager that could not load its resources stays unready: the window draws nothing,
+  // the editor still works.
+  if (SUCCEEDED(m_pDialogResources->OnCreateDevice(g_pD3DDevice))) m_pDialogResources->OnResetDevice();
+}
+
+void CEngine::DialogResourcesLost() {
+  if (m_pDialogResources) m_pDialogResources->OnLostDevice();
+}
+
+void CEngine::DialogResourcesReset() {
+  if (m_pDialogResources) m_pDialogResources->OnResetDevice();
+}
+
+void CEngine::DropDialogResources() {
+  if (!m_pDialogResources) return;
+  m_pDialogResources->OnDestroyDevice();
+  m_pDialogResources.reset();
 }

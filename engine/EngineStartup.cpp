@@ -127,7 +127,6 @@ void CEngine::Init(const std::string& commandLine) {
 
   InitScripts();
   CreateDevice();
-  // The dialog toolkit's resource manager learns of the device here: it waits for the toolkit.
 
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   // The window shows black at once instead of whatever was under it while the rest of the
@@ -147,7 +146,11 @@ void CEngine::Init(const std::string& commandLine) {
   // The editor utilities read "enableEditor"; with the editor on the run goes straight to
   // the world map, configured for editing.
   MakeEditorUtils();
-  if (IsEditorOn()) m_bNoMenu = true;
+  if (IsEditorOn()) {
+    m_bNoMenu = true;
+    // The dialog kit learns of the device only when its window can exist.
+    MakeDialogResources();
+  }
   RunWorldLevelScript();
 
   m_pCamera = CSingleton<CCamera>::Instance();
@@ -395,7 +398,8 @@ void CEngine::Shutdown() {
   KillInstance<fs::FileSystemArchive>();
   KillInstance<WinConsole>();
   KillInstance<nCfg::CommandLine>();
-  // 10. The dialog toolkit learns that the device is gone once it exists.
+  // 10. The dialog kit lets go of the device.
+  DropDialogResources();
 }
 
 void CreateEngine() { CSingleton<CEngine>::Instance(); }

@@ -37,10 +37,12 @@ class EditorContent : public ::testing::Test {
     m_pVM->DoString(chunk.c_str());
     lua_settop(m_pVM->m_pState, 0);
   }
-  // The first result of the expression as text ("nil" for nil), errors caught.
+  // The first result of the expression through tostring; an error as "error: " and its message.
   std::string Eval(const std::string& expression) const {
     lua_State* L = m_pVM->m_pState;
-    m_pVM->DoString(("local ok, v = pcall(function() return " + expression + " end) return ok and v or 'error: ' .. tostring(v)").c_str());
+    m_pVM->DoString(("local ok, v = pcall(function() return " + expression +
+                     " end) if ok then return tostring(v) end return 'error: ' .. tostring(v)")
+                        .c_str());
     const char* text = lua_tostring(L, -1);
     const std::string result = text != nullptr ? text : luaL_typename(L, -1);
     lua_settop(L, 0);
