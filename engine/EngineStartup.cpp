@@ -332,8 +332,10 @@ void CEngine::Shutdown() {
   // The battle's level goes with the scenes (DeleteScenes released its battle).
   KillSingleton<CTacticLevel>();
   // The editor utilities: no scene holds them any more, and the script state they belong to
-  // still exists.
+  // still exists. The dialog kit's resources go with them, while the textures they share
+  // with the game are still there.
   KillEditorUtils();
+  DropDialogResources();
 
   // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();
@@ -398,8 +400,7 @@ void CEngine::Shutdown() {
   KillInstance<fs::FileSystemArchive>();
   KillInstance<WinConsole>();
   KillInstance<nCfg::CommandLine>();
-  // 10. The dialog kit lets go of the device.
-  DropDialogResources();
+  // 10. The dialog kit let go of the device with the editor (step 1).
 }
 
 void CreateEngine() { CSingleton<CEngine>::Instance(); }
