@@ -6,6 +6,7 @@
 // then hold every edit. A new game builds the scripts again, and the editor with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "tests/support/ContentFile.h"
+#include "world/Hero.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -64,20 +66,34 @@ bool ClickControl(CEngineHarness& game, int id) {
   return ControlCentre(id, x, y) && game.ClickAt(x, y);
 }
 
-// Opens the combo box with a click and clicks the item of that text (UTF-8) in its list.
+// Opens the combo box with a click and clicks the item of that text (UTF-8) in its drop-down
+// list, which hangs below the box in rows of equal height from its top item on.
 bool ChooseItem(CEngineHarness& game, int id, const std::string& utf8) {
   EditorDialog* dialog = Window();
   if (dialog == nullptr || !ClickControl(game, id) || !game.RunFrames(1)) return false;
-  CDXUTComboBox* combo = dialog->GetComboBox(id);
+  const CDXUTComboBox* combo = dialog->GetComboBox(id);
   if (combo == nullptr || !combo->IsOpened()) return false;
-  const int index = combo->FindItem(Cp1251FromUtf8(utf8));
-  if (index < 0) return false;
-  const DXUTComboBoxItem* item = combo->GetItem(static_cast<unsigned>(index));
-  if (item == nullptr || !item->m_bVisible) return false;
+  const int row = combo->FindItem(Cp1251FromUtf8(utf8)) - combo->GetTopIndex();
+  if (row < 0 || row >= combo->GetPageSize()) return false;
+  const int rowHeight = static_cast<int>(combo->GetDropHeight()) / combo->GetPageSize();
   const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
-  const int x = dialog->GetX() + (item->m_rcActive.left + item->m_rcActive.right) / 2;
-  const int y = top + (item->m_rcActive.top + item->m_rcActive.bottom) / 2;
+  const int x = dialog->GetX() + combo->m_x + (combo->m_width - combo->GetScrollBarWidth()) / 2;
+  const int y = top + combo->m_y + combo->m_height + row * rowHeight + rowHeight / 2;
   return game.ClickAt(x, y) && dialog->GetText(id) == Cp1251FromUtf8(utf8);
+}
+
+// Clicks a place of the window where no control is: the keyboard leaves the edit box that
+// had it (a focused edit box takes every key, the editor's too).
+bool ClickWindowBackground(CEngineHarness& game) {
+  EditorDialog* dialog = Window();
+  if (dialog == nullptr || dialog->IsMinimized()) return false;
+  for (int y = EditorDialog::HEIGHT - 8; y > 0; y -= 6)
+    for (int x = EditorDialog::WIDTH - 8; x > 0; x -= 6)
+      if (dialog->GetControlAtPoint(POINT{x, y}) == nullptr) {
+        const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
+        return game.ClickAt(dialog->GetX() + x, top + y);
+      }
+  return false;
 }
 
 bool PressKeyHeld(CEngineHarness& game, const char* held, const char* key) {
@@ -169,4 +185,209 @@ TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainF
   SKIP_UNLESS(Window() != nullptr && GetEditorDialog() == Window(), "the world level makes no editor window yet (eworld, edlg)");
   SKIP_UNLESS(game.LuaString("type(EditorArmy)") == "table", "the Lua class EditorArmy is not registered yet (eutil)");
   EXPECT_EQ(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)"), "userdata");
+}
+
+namespace {
+
+// The number of entries of a Lua list.
+int Count(CEngineHarness& game, const std::string& list) {
+  return static_cast<int>(game.LuaNumber("#(" + list + " or {})"));
+}
+
+// Where the object stands in the world.
+D3DXVECTOR3 WorldPlace(ScriptableRenderObject3D* object) {
+  D3DXMATRIX world;
+  object->GetWorldMatrix(world);
+  return D3DXVECTOR3(world._41, world._42, world._43);
+}
+
+// Where the object stands, at the ground's height there.
+D3DXVECTOR3 GroundPlace(ScriptableRenderObject3D* object) {
+  D3DXMATRIX world;
+  object->GetWorldMatrixOnGround(world);
+  return D3DXVECTOR3(world._41, world._42, world._43);
+}
+
+// The camera over the world point, looking down at it from the south at 60 degrees.
+void LookAt(CEngineHarness& game, const D3DXVECTOR3& target, float distance) {
+  // The world map's camera follows the hero, who stands far from the town.
+  if (CHero* hero = CEngine::GetWorldLevel()->GetHero(); hero != nullptr && hero->ToggleCameraFollow())
+    hero->ToggleCameraFollow();
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  camera->SetOrbit(target, D3DXVECTOR3(-60.0f, 0.0f, 0.0f), distance);
+  camera->UpdateNow();
+  game.RunFrames(2);
+}
+
+// The point of the continent under the pixel, as the editor places objects there.
+bool GroundUnder(CEngineHarness& game, int x, int y, D3DXVECTOR3& point) {
+  return game.MoveCursorTo(x, y) && CEngine::GetWorldLevel()->PickContinentPoint(point);
+}
+
+}  // namespace
+
+TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2));
+  SKIP_UNLESS(Window() != nullptr, "the world level makes no editor window yet (eworld, edlg)");
+  EditorDialog* dialog = Window();
+  const std::string smithy = "Town.Riverford.Houses.Smithy";
+  const std::string mill = "Town.Riverford.Houses.Mill";
+
+  // The window's rows as drawn: the town row and the gizmo's radio buttons.
+  for (int id : {319, 329, 330, 331, 433, 434, 435}) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(ControlCentre(id, x, y)) << "control " << id << " is not shown";
+  }
+  const std::vector<std::string> towns = dialog->GetItems(319);
+  SKIP_UNLESS(std::find(towns.begin(), towns.end(), "Riverford") != towns.end(), "the window's town list is not filled yet");
+
+  // The town, then its house: each becomes the selection.
+  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
+  SKIP_UNLESS(Selected() != nullptr, "choosing a town selects nothing yet (edlg, eutil)");
+  ASSERT_TRUE(ChooseItem(game, 320, "Smithy"));
+  ScriptableRenderObject3D* house = Selected();
+  ASSERT_NE(house, nullptr);
+
+  // A person: the group, the template, then Add, which waits for a click on the map.
+  ASSERT_TRUE(ChooseItem(game, 438, "NPC"));
+  // The window's effect list comes from loose files, which the game does not index: give it
+  // the figures' effect, which choosing a person then selects.
+  if (dialog->GetItems(394).empty()) dialog->AddItem(394, "Creature.ef", nullptr);
+  ASSERT_TRUE(ChooseItem(game, 387, "Miller"));
+  EXPECT_EQ(dialog->GetText(394), "Creature.ef");
+  // The gizmo in the world's frame.
+  ASSERT_TRUE(ClickControl(game, 332));
+  EXPECT_TRUE(dialog->IsChecked(332));
+  ASSERT_TRUE(ClickControl(game, 448));
+  EXPECT_EQ(dialog->GetText(448), "Click");
+  EXPECT_EQ(EditorUtils::Instance()->GetAddMode(), EAM_NPC);
+  ASSERT_NE(dialog->GetButton(448)->GetElement(0), nullptr);
+  EXPECT_EQ(dialog->GetButton(448)->GetElement(0)->m_FontColor.m_States[0], EditorDialog::ARMED_BUTTON_COLOUR);
+
+  // The window folds away (ToggleDialog) and the map shows the house from above.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(dialog->IsMinimized());
+  LookAt(game, GroundPlace(house), 60.0f);
+  const int npcs = Count(game, smithy + ".Npcs");
+  D3DXVECTOR3 ground;
+  ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60, ground));
+  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1) << "the person is not in the house's list";
+  const std::string entry = smithy + ".Npcs[" + std::to_string(npcs + 1) + "]";
+  EXPECT_EQ(game.LuaString(entry + "[1]"), "Miller");
+  ScriptableRenderObject3D* npc = Selected();
+  ASSERT_NE(npc, nullptr);
+  EXPECT_NE(npc, house);
+  EXPECT_NEAR(WorldPlace(npc).x, ground.x, 0.5f);
+  EXPECT_NEAR(WorldPlace(npc).z, ground.z, 0.5f);
+  EXPECT_EQ(dialog->GetText(448), "Add") << "a placement leaves the add mode";
+
+  // Shift-drag along X (the axis key, then the gizmo in the world frame): the person moves
+  // along the world's x only, and the move is written into the entry.
+  ASSERT_TRUE(game.PressKey("X"));
+  EXPECT_TRUE(dialog->IsChecked(433));
+  const D3DXVECTOR3 before = WorldPlace(npc);
+  const std::size_t undoDepth = EditorUtils::Instance()->GetUndoList().size();
+  ASSERT_TRUE(Drag(game, InjectedButton::Left, kEditWidth / 2, kEditHeight - 60, kEditWidth / 2 + 18, kEditHeight - 60,
+                   "Left Shift"));
+  const D3DXVECTOR3 moved = WorldPlace(npc);
+  EXPECT_GT(moved.x, before.x + 2.0f);
+  EXPECT_NEAR(moved.z, before.z, 0.5f);
+  EXPECT_EQ(EditorUtils::Instance()->GetUndoList().size(), undoDepth + 1);
+  const double luaX = game.LuaNumber(entry + "[2][1]");
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][1]"), luaX, 1e-3);
+
+  // A height and a heading typed into the window; Ctrl+Z takes the height back.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_FALSE(dialog->IsMinimized());
+  ASSERT_TRUE(TypeInto(game, 389, "7.5"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(npc->m_vPosition.y, 7.5f, 1e-3f);
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][2]"), 7.5, 1e-3);
+  ASSERT_TRUE(ClickWindowBackground(game));
+  ASSERT_TRUE(PressKeyHeld(game, "Left Ctrl", "Z"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(npc->m_vPosition.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][2]"), 0.0, 1e-3);
+  ASSERT_TRUE(TypeInto(game, 392, "135"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(game.LuaNumber(entry + "[3]"), 135.0, 1e-3);
+  ASSERT_TRUE(ClickWindowBackground(game));
+
+  // Ctrl+click clones the person into the same house; the clone is the selection.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(dialog->IsMinimized());
+  LookAt(game, GroundPlace(house), 60.0f);
+  int px = 0, py = 0;
+  InjectKey("Left Ctrl", true);
+  const bool clicked = game.ClickAt(kEditWidth / 2, kEditHeight - 40);
+  InjectKey("Left Ctrl", false);
+  ASSERT_TRUE(clicked && game.RunFrames(1));
+  ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 2);
+  ScriptableRenderObject3D* clone = Selected();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone, npc);
+  EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 2) + "][1]"), "Miller");
+
+  // A middle drag from the clone onto the mill moves it into the mill's list.
+  const int millNpcs = Count(game, mill + ".Npcs");
+  int mx = 0, my = 0;
+  D3DXVECTOR3 millPlace(0, 0, 0);
+  {
+    const double x = game.LuaNumber("Town.Riverford.Pos[1] + " + mill + ".Pos[1]");
+    const double z = game.LuaNumber("Town.Riverford.Pos[3] + " + mill + ".Pos[3]");
+    millPlace = D3DXVECTOR3(static_cast<float>(x), 0.0f, static_cast<float>(z));
+    millPlace.y = GroundPlace(house).y + 4.0f;
+  }
+  LookAt(game, (GroundPlace(clone) + millPlace) * 0.5f, 60.0f);
+  ASSERT_TRUE(ToScreen(GroundPlace(clone), px, py));
+  ASSERT_TRUE(ToScreen(millPlace, mx, my)) << "the mill is off the screen";
+  ASSERT_TRUE(Drag(game, InjectedButton::Middle, px, py, mx, my));
+  EXPECT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
+  EXPECT_EQ(Count(game, mill + ".Npcs"), millNpcs + 1);
+  EXPECT_EQ(game.LuaString(mill + ".Npcs[" + std::to_string(millNpcs + 1) + "][1]"), "Miller");
+
+  // Everything is in the scripts' tables: the placed person's heading and the moved clone.
+  EXPECT_NEAR(game.LuaNumber(entry + "[3]"), 135.0, 1e-3);
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][1]"), luaX, 1e-3);
+  EXPECT_EQ(Count(game, mill + ".Npcs"), millNpcs + 1);
+
+  // A new game: the scripts and the editor are made again, and the editor still places.
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunFrames(4));
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Count(game, smithy + ".Npcs"), npcs) << "a new game reads the town from its script again";
+  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
+  ASSERT_TRUE(ChooseItem(game, 320, "Smithy"));
+  ASSERT_TRUE(ChooseItem(game, 438, "NPC"));
+  if (Window()->GetItems(394).empty()) Window()->AddItem(394, "Creature.ef", nullptr);
+  ASSERT_TRUE(ChooseItem(game, 387, "Brenna"));
+  ASSERT_TRUE(ClickControl(game, 448));
+  ASSERT_TRUE(game.PressKey("F2"));
+  LookAt(game, GroundPlace(Selected()), 60.0f);
+  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
+  EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][1]"), "Brenna");
+
+  // An army marker placed on the map, its radius typed: the town list's prompt shows the
+  // army row.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(ChooseItem(game, 319, Utf8FromCp1251(EditorDialog::Prompt(EditorDialog::EP_TOWN))));
+  ASSERT_TRUE(ChooseItem(game, 462, "WolfPack"));
+  ASSERT_TRUE(ClickControl(game, 463));
+  EXPECT_EQ(Window()->GetText(463), "Click");
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 - 80, kEditHeight / 2 + 40, ground));
+  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 - 80, kEditHeight / 2 + 40));
+  EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.x"), ground.x, 0.5);
+  EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.z"), ground.z, 0.5);
+  SKIP_UNLESS(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)") == "userdata",
+              "no army marker: the Lua class EditorArmy is not registered yet (eutil)");
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(TypeInto(game, 470, "55"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(game.LuaNumber("ArmyPos.WolfPack.radius"), 55.0);
 }
