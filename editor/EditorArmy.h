@@ -3,12 +3,20 @@
 // The scripts make it through the Lua class "EditorArmy" with the army's table (its
 // "Name", "armyPos" = {x, z, radius} and the functions "SetPos", "SetRadius", "delete");
 // it draws nothing but its box and tells the scripts where it was moved.
+#include <initializer_list>
+#include <string>
+
 #include "core/RefPtr.h"
 #include "render/ScriptableRenderObject3D.h"
 #include "script/Table.h"
+#include "script/LuaMethod.h"
 #include "script/iScriptable.h"
 
 class DrawableBBox;
+class iEditorDialog;
+namespace nScript {
+class TableGet;
+}
 
 class EditorArmy : public ScriptableRenderObject3D, public nScript::iScriptable {
  public:
@@ -16,7 +24,14 @@ class EditorArmy : public ScriptableRenderObject3D, public nScript::iScriptable 
   static constexpr float HALF_WIDTH = 5.0f;
   static constexpr float HEIGHT = 80.0f;
 
-  // table: the army's Lua table.
+  using LuaBase = void;
+  static const ST_LUA_METHOD<EditorArmy>* LuaMethods();
+
+  // EditorArmy:new(armyTable); anything but a table throws (a Lua error for the script).
+  explicit EditorArmy(nScript::TableGet& args);
+  // table: the army's Lua table. The marker joins the current update-and-render list (not
+  // owned) and ties itself to its name's item of combo 462 (the item's data is the marker
+  // as a CRenderObject3D*).
   explicit EditorArmy(const nScript::Table& table);
   ~EditorArmy() noexcept(false) override;
 
@@ -30,14 +45,21 @@ class EditorArmy : public ScriptableRenderObject3D, public nScript::iScriptable 
   void ComposeWorld() override;
   void Push() override;
 
-  // The table's SetRadius(r).
+  // The table's SetPos and SetRadius are called as methods: table:SetPos(x, z),
+  // table:SetRadius(r). A value that is not finite is not passed on.
   void SetRadius(float radius);
   const nScript::Table& GetTable() const { return m_Table; }
+  // The table's "Name" ("" when it is none).
+  std::string GetArmyName() const;
   DrawableBBox* GetEditorBox() const { return m_pBox.Get(); }
 
   nScript::Table m_Table;
 
  private:
+  void Construct(const nScript::Table& table);
+  void ShowValues(iEditorDialog& dialog) const;
+  void CallScript(const char* name, std::initializer_list<float> values) const;
+
   CRefPtr<DrawableBBox> m_pBox;
 };
 

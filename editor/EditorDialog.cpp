@@ -239,6 +239,11 @@ void EditorDialog::ForgetData(const void* data) {
   }
 }
 
+bool EditorDialog::IsPointOver(int x, int y) const {
+  const int height = GetMinimized() ? GetCaptionHeight() : GetHeight();
+  return x >= GetX() && x < GetX() + GetWidth() && y >= GetY() && y < GetY() + height;
+}
+
 // --- the remembered gizmo settings ---
 
 int EditorDialog::GetRememberedFrame(int mode) { return mode >= 0 && mode < 3 ? s_FrameRadio[mode] : 0; }

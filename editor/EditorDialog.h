@@ -22,6 +22,7 @@
 #include "core/Singleton.h"
 #include "gui/DXUTDialog.h"
 #include "render/EditorMode.h"
+#include "script/Table.h"
 
 class CDXUTControl;
 class CDXUTComboBox;
@@ -126,6 +127,8 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   void AddTown(const std::string& name, CRenderObject3D* town) override;
   void RemoveTown(const std::string& name) override;
   void ForgetData(const void* data) override;
+  // The window's rectangle (only the caption bar while minimised).
+  bool IsPointOver(int x, int y) const override;
 
   // Hides the current kind list's controls, shows those of index (0 to 4, otherwise
   // throws) and makes it current.
@@ -147,6 +150,10 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   // The prompts that head some lists (code page 1251).
   enum E_PROMPT { EP_TOWN, EP_HOUSE, EP_GROUP, EP_NPC, EP_SAO, EP_TREE, EP_ANIM_MODEL, EP_ANIMATION };
   static std::string Prompt(E_PROMPT prompt);
+
+  // The Lua array list box 450's items make for an animated object's "Anim": item i
+  // "a, b, c" becomes {a, b, c as a number}; items not of three parts are skipped.
+  static nScript::Table MakeAnimArray(const std::vector<std::string>& items);
 
   // The kit's callback: the event of a control (user actions and hot-key presses).
   static void OnKitEvent(unsigned event, int id, CDXUTControl* control, void* user);

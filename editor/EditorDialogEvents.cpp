@@ -349,6 +349,8 @@ void EditorDialog::OnRangeChosen(int comboId) {
 void EditorDialog::OnObjectUpdate() {
   auto* object = SelectedOf<GizmoContourObject>(SEL_OBJECT);
   if (object == nullptr) return;
+  object->LoadModels(WithoutExtension(GetText(337)), WithoutExtension(GetText(340)),
+                     WithoutExtension(GetText(357)), WithoutExtension(GetText(359)));
   // The models' box is made again: the new box becomes the selection when the old one
   // went with the old models.
   EditorUtils* utils = EditorUtils::Instance();
@@ -412,12 +414,10 @@ void EditorDialog::OnAnimReplace() {
   item->SetText(MakeAnimItem(GetText(400), animation, weight));
 }
 
-void EditorDialog::OnAnimStore() {
-  auto* object = SelectedOf<TownAnims>(SEL_SKM);
-  if (object == nullptr || !ScriptableRenderObject3D::IsBound(object->m_EditorTable)) return;
+nScript::Table EditorDialog::MakeAnimArray(const std::vector<std::string>& items) {
   nScript::Table anims(nScript::Table::ECreate::New);
   int index = 1;
-  for (const std::string& text : GetItems(450)) {
+  for (const std::string& text : items) {
     std::string model, animation;
     float weight = 0.0f;
     if (!SplitAnimItem(text, model, animation, weight)) continue;
@@ -427,6 +427,12 @@ void EditorDialog::OnAnimStore() {
     entry.SetNumber(3, weight);
     anims.SetTable(index++, entry);
   }
-  object->m_EditorTable.SetTable("Anim", anims);
+  return anims;
+}
+
+void EditorDialog::OnAnimStore() {
+  auto* object = SelectedOf<TownAnims>(SEL_SKM);
+  if (object == nullptr || !ScriptableRenderObject3D::IsBound(object->m_EditorTable)) return;
+  object->m_EditorTable.SetTable("Anim", MakeAnimArray(GetItems(450)));
   object->LoadAnims();
 }

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/ErrorLog.h"
-#include "core/FileSystem.h"
+#include "core/FileSystemArchive.h"
 #include "core/FileSystemDisk.h"
 #include "editor/EditorDialog.h"
 #include "gui/DXUTWideText.h"
@@ -171,11 +171,13 @@ void EditorDialog::RunContinentScripts() {
     }
   }
   const std::string prefix = "Continent" + std::to_string(static_cast<int>(number));
-  CFileSystem* files = CSingleton<CFileSystem>::m_instance;
+  const fs::FileSystemArchive* scripts = fs::FileSystemArchive::Instance();
   for (const char* part : {"Armies", "Npcs", "Saos"}) {
     const std::string name = prefix + part;
-    // Only scripts that exist run: a continent without one simply has none of those.
-    if (files == nullptr || !files->Exists(name + ".lua")) {
+    // Only scripts that exist run (looked up where the script machine reads them): a
+    // continent without one simply has none of those.
+    std::string lookup = name + ".lua";
+    if (scripts == nullptr || scripts->Find(lookup).m_nSize == 0) {
       WriteErrorLog("EditorDialog: no script " + name + ".lua\n");
       continue;
     }

@@ -1,5 +1,6 @@
 #include "editor/EditorHooks.h"
 
+#include "editor/EditorDialogHooks.h"
 #include "editor/EditorTree.h"
 #include "editor/EditorUtils.h"
 #include "render/DrawableBBox.h"
@@ -58,6 +59,7 @@ void InstallEditorHooks() {
   g_EditorHooks.forgetObject = ForgetObjectHook;
   g_EditorHooks.createTree = CreateTreeHook;
   g_EditorHooks.utilities = UtilitiesHook;
+  InstallEditorDialogHooks();
 }
 
 void RemoveEditorHooks() {
@@ -70,4 +72,5 @@ void RemoveEditorHooks() {
   g_EditorHooks.forgetObject = nullptr;
   g_EditorHooks.createTree = nullptr;
   g_EditorHooks.utilities = nullptr;
+  RemoveEditorDialogHooks();
 }

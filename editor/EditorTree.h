@@ -10,6 +10,7 @@
 
 class CTree;
 class DrawableBBox;
+class iEditorDialog;
 
 class EditorTree : public ScriptableRenderObject3D {
  public:
@@ -18,6 +19,7 @@ class EditorTree : public ScriptableRenderObject3D {
   // Beyond this squared x/z distance from the camera neither the tree nor its box draws.
   static constexpr float DRAW_DISTANCE_SQ = 250000.0f;
 
+  // entry: the tree entry (anything but a table throws).
   explicit EditorTree(const nScript::Table& entry);
   ~EditorTree() noexcept(false) override;
 
@@ -37,7 +39,9 @@ class EditorTree : public ScriptableRenderObject3D {
   DrawableBBox* GetEditorBox() const { return m_pBox.Get(); }
 
  private:
+  // A new box over the tree model's corners (a small one without a tree).
   void MakeBox();
+  void ShowValues(iEditorDialog& dialog) const;
 
   CRefPtr<CTree> m_pTree;
   CRefPtr<DrawableBBox> m_pBox;

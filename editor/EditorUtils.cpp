@@ -10,6 +10,8 @@
 #include "platform/Counter.h"
 #include "render/3DLine.h"
 #include "render/DrawableBBox.h"
+#include "render/EffectManager.h"
+#include "render/RenderDevice.h"
 #include "render/ScriptableRenderObject3D.h"
 #include "script/ConsoleOutput.h"
 #include "script/LuaClass.h"
@@ -144,6 +146,10 @@ void EditorUtils::Push() { CLuaClass<EditorUtils>::Push(this); }
 
 void EditorUtils::CreateLinkLine() {
   delete m_pLinkLine;
+  m_pLinkLine = nullptr;
+  // Without a device (or its effects) there is nothing to draw on: linking then runs
+  // without its line.
+  if (g_pD3DDevice == nullptr || EffectManager::Instance() == nullptr) return;
   m_pLinkLine = new C3DLine(0, 0, 0, 0, 0, 0, 0xFFFFFFFFu);
 }
 

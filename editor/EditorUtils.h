@@ -167,7 +167,11 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   // Time and cursor sources (tests drive them): milliseconds of a steady clock, and the
   // cursor in back-buffer pixels (false: unknown). The defaults read the performance
   // counter and the game's cursor.
-  void SetClock(std::function<double()> nowMs) { m_Clock = std::move(nowMs); }
+  // A new clock restarts the stopwatch: the next press is a single click.
+  void SetClock(std::function<double()> nowMs) {
+    m_Clock = std::move(nowMs);
+    m_dLastPressMs = -1.0e12;
+  }
   void SetCursorSource(std::function<bool(float&, float&)> cursor) { m_Cursor = std::move(cursor); }
   // Where towns are made and deleted (tests without a world level); the defaults use the
   // current world level.

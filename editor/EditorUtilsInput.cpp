@@ -164,7 +164,8 @@ void EditorUtils::HandleMouseDown() {
   const double now = m_Clock ? m_Clock() : 0.0;
   m_dClickIntervalMs = now - m_dLastPressMs;
   m_dLastPressMs = now;
-  const bool doubleClick = m_dClickIntervalMs < DOUBLE_CLICK_MS;
+  // A clock that went back (a new time source) makes no double click.
+  const bool doubleClick = m_dClickIntervalMs >= 0.0 && m_dClickIntervalMs < DOUBLE_CLICK_MS;
   if (doubleClick) {
     // Takes back what the first click did (a drag): the records pushed since, newest
     // first. Records dropped meanwhile leave fewer to take back.
@@ -286,11 +287,13 @@ void EditorUtils::GetMouseRay(D3DXVECTOR3& origin, D3DXVECTOR3& direction) const
   direction = D3DXVECTOR3(0, 0, 1);
   const CCamera* camera = CSingleton<CCamera>::m_instance;
   float x = 0.0f, y = 0.0f;
-  if (camera == nullptr || !GetCursor(x, y) || g_fScreenWidth <= 0.0f || g_fScreenHeight <= 0.0f) return;
+  const float width = static_cast<float>(g_nScreenWidth);
+  const float height = static_cast<float>(g_nScreenHeight);
+  if (camera == nullptr || !GetCursor(x, y) || width <= 0.0f || height <= 0.0f) return;
   const D3DXMATRIX& projection = camera->GetProjection();
   if (projection._11 == 0.0f || projection._22 == 0.0f) return;
-  const D3DXVECTOR3 view((2.0f * x / g_fScreenWidth - 1.0f) / projection._11,
-                         -(2.0f * y / g_fScreenHeight - 1.0f) / projection._22, 1.0f);
+  const D3DXVECTOR3 view((2.0f * x / width - 1.0f) / projection._11,
+                         -(2.0f * y / height - 1.0f) / projection._22, 1.0f);
   D3DXMATRIX inverse;
   if (D3DXMatrixInverse(&inverse, nullptr, &camera->GetView()) == nullptr) return;
   direction = D3DXVECTOR3(view.x * inverse._11 + view.y * inverse._21 + view.z * inverse._31,

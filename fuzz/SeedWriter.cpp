@@ -474,6 +474,32 @@ void WriteSpellIconPlacesSeeds(const fs::path& out, const fs::path& content) {
   CArchiveFixture::Write(out / "far.dat", shortOne + "16385");
 }
 
+// Message records for the dialog kit (kind, wParam, lParam; 9 bytes each): open the first
+// combo box and choose in its list, click a button, type into an edit box and press Enter.
+void WriteDialogMessagesSeeds(const fs::path& out) {
+  std::string bytes;
+  const auto record = [&bytes](std::uint8_t kind, std::uint32_t wParam, int x, int y) {
+    const std::uint32_t lParam = (static_cast<std::uint32_t>(y) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFF);
+    bytes.push_back(static_cast<char>(kind));
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((wParam >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((lParam >> shift) & 0xFF));
+  };
+  // Kinds: 1 left down, 2 left up, 8 key down, 10 character.
+  record(1, 1, 20, 45);
+  record(2, 0, 20, 45);
+  record(1, 1, 20, 100);
+  record(2, 0, 20, 100);
+  record(1, 1, 320, 45);
+  record(2, 0, 320, 45);
+  record(1, 1, 20, 125);
+  record(2, 0, 20, 125);
+  for (const char c : std::string("-3.5\xC6"))
+    record(10, static_cast<unsigned char>(c), 0, 0);
+  record(8, 0x0D, 0, 0);
+  record(10, 0x0D, 0, 0);
+  CArchiveFixture::Write(out / "clicks_and_typing.bin", bytes);
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -485,7 +511,7 @@ int main(int argc, char** argv) {
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
-        "world_methods", "barrier", "battle_methods", "spell_icon_places"})
+        "world_methods", "barrier", "battle_methods", "spell_icon_places", "dialog_messages"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -508,6 +534,7 @@ int main(int argc, char** argv) {
   WriteBarrierSeeds(out / "barrier", content);
   WriteBattleMethodsSeeds(out / "battle_methods");
   WriteSpellIconPlacesSeeds(out / "spell_icon_places", content);
+  WriteDialogMessagesSeeds(out / "dialog_messages");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -33,8 +33,9 @@ set(CORVANEX_FUZZ_TARGETS
   barrier:BarrierFuzzer.cpp
   battle_methods:BattleMethodsFuzzer.cpp
   spell_icon_places:SpellIconPlacesFuzzer.cpp
+  dialog_messages:DialogMessagesFuzzer.cpp
 )
 # Targets whose code reaches nearly every library: they link the main build's own libraries
 # (built with the same sanitizers) instead of the clang-built readers, so that the engine is
 # not compiled a second time.
-set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods)
+set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods dialog_messages)

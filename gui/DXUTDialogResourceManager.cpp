@@ -81,6 +81,10 @@ HRESULT CDXUTDialogResourceManager::OnCreateDevice(IDirect3DDevice9* device) {
                                           nullptr, nullptr, 0, nullptr, &m_pEffect, &errors);
   if (errors != nullptr) errors->Release();
   CheckD3DResult(result, __FILE__, __LINE__);
+  if (SUCCEEDED(result) && m_pEffect != nullptr && FAILED(m_pEffect->SetTechnique("Dialog"))) {
+    m_pEffect->Release();
+    m_pEffect = nullptr;
+  }
   if (FAILED(result) || m_pEffect == nullptr) {
     OutputDebugString("Dialog kit: the dialog effect could not be made\n");
     ReleaseAll();
@@ -149,7 +153,11 @@ bool CDXUTDialogResourceManager::UsePass(E_PASS pass) {
   if (m_ePass == pass) return true;
   if (m_ePass == PASS_NONE) {
     UINT passes = 0;
-    if (FAILED(m_pEffect->Begin(&passes, 0)) || passes < 3) return false;
+    if (FAILED(m_pEffect->Begin(&passes, 0))) return false;
+    if (passes < 3) {
+      m_pEffect->End();
+      return false;
+    }
   } else {
     m_pEffect->EndPass();
   }
@@ -184,10 +192,10 @@ void CDXUTDialogResourceManager::Quad(const RECT& rect, const RECT* texels, D3DC
     u1 = static_cast<float>(texels->right) / size;
     v1 = static_cast<float>(texels->bottom) / size;
   }
-  const ST_DIALOG_VERTEX vertices[4] = {{l, t, 0.0f, 1.0f, topLeft, u0, v0},
-                                        {r, t, 0.0f, 1.0f, topRight, u1, v0},
-                                        {l, b, 0.0f, 1.0f, bottomLeft, u0, v1},
-                                        {r, b, 0.0f, 1.0f, bottomRight, u1, v1}};
+  const ST_DIALOG_VERTEX vertices[4] = {{l, t, 0.5f, 1.0f, topLeft, u0, v0},
+                                        {r, t, 0.5f, 1.0f, topRight, u1, v0},
+                                        {l, b, 0.5f, 1.0f, bottomLeft, u0, v1},
+                                        {r, b, 0.5f, 1.0f, bottomRight, u1, v1}};
   m_pDevice->SetFVF(DIALOG_FVF);
   m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(ST_DIALOG_VERTEX));
 }

@@ -40,6 +40,8 @@ void CEditorFields::ShowOwners(iEditorDialog& dialog, CRenderObject3D& object) {
 }
 
 std::string CEditorFields::FolderOf(const std::string& file) {
+  // A file on disk by its full path lies in no folder of the archives.
+  if (!file.empty() && file.front() == '/') return std::string();
   const std::size_t slash = file.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }

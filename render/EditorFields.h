@@ -42,6 +42,7 @@ class CEditorFields {
   static std::string Text(const nScript::Table& table, const char* key);
   // A number field (0 for anything else).
   static float Number(const nScript::Table& table, int index);
-  // The folder part of a file name ("" when it has none).
+  // The archive folder of a file name: the part before its last '/' ("" when it has none,
+  // and for a full path on disk, which lies in no archive folder).
   static std::string FolderOf(const std::string& file);
 };

@@ -184,7 +184,7 @@ endforeach()
 # The interface art, the demo sounds, the terrain, the vegetation and the models of the
 # environment: each generator's own rules (in its folder) define or call the tool and
 # append what they make to _generated_files.
-foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake terrain/Terrain.cmake water/Water.cmake
+foreach(_generator guiart/GuiArt.cmake soundgen/SoundGen.cmake terrain/Terrain.cmake terrain/EditTerrain.cmake water/Water.cmake
     vegetation/Grass.cmake vegetation/Forest.cmake model/Tufts.cmake model/Trees.cmake
     model/Sky.cmake model/Butterflies.cmake model/TownFigures.cmake model/Standards.cmake model/TacticalFog.cmake
     model/ViewerModels.cmake)

@@ -175,17 +175,11 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
         nScript::Table("Journal").GetFunction("DeInitInScene").CallUnbound(0);
       nScript::Table("WorldLevel").SetNil("curContinent");
     }
-    // The editor goes with the level that ran it: its window first, then the switch.
-    if (m_pEditorDialog != nullptr) {
-      m_SecondCollector.DetachObject(m_pEditorDialog);
-      m_pEditorDialog = nullptr;
-      if (g_EditorHooks.deleteDialog != nullptr) g_EditorHooks.deleteDialog();
-    }
-    if (m_pEditorUtilities != nullptr) {
-      DetachObject(m_pEditorUtilities);
-      m_pEditorUtilities = nullptr;
-    }
-    SetWorldEditorEnabled(false);
+  }
+  // The editor goes with the level that ran it (never with a level of the scripts').
+  if (m_bInitialised || m_pEditorDialog != nullptr || m_pEditorUtilities != nullptr) LeaveEditor();
+  if (m_bInitialised) {
+    lua_State* L = nScript::g_pLuaState;
     if (L != nullptr) {
       lua_getglobal(L, "DeInitEnemyArmy");
       const bool hasDeInit = lua_type(L, -1) == LUA_TFUNCTION;
@@ -333,11 +327,7 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   m_sName = WORLD_LEVEL_TITLE;
   FrameMeshCalc::Create();
   if (SUCCEEDED(D3DXCreateMatrixStack(0, &m_pMatrixStack))) g_pWorldMatrixStack = m_pMatrixStack;
-  // The editor's utilities run with the level (they belong to the editor).
-  if (IsWorldEditorEnabled() && g_EditorHooks.utilities != nullptr) {
-    m_pEditorUtilities = g_EditorHooks.utilities();
-    if (m_pEditorUtilities != nullptr) AddObjectNotOwned(m_pEditorUtilities);
-  }
+  JoinEditorUtilities();
   s_pCurrent = this;
 
   // 4. The level's Lua globals and the battle's table.
@@ -395,11 +385,8 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   AddObjectNotOwned(m_pTalker);
   m_pTalker->GetInfoEvent().Subscribe(this, &CWorldLevel::OnInfoMessage);
 
-  // 18. The world editor's window: drawn after the world (second collector), on top.
-  if (IsWorldEditorEnabled() && g_EditorHooks.createDialog != nullptr) {
-    m_pEditorDialog = g_EditorHooks.createDialog();
-    if (m_pEditorDialog != nullptr) m_SecondCollector.AddObjectNotOwned(m_pEditorDialog);
-  }
+  // 18. The world editor's window.
+  MakeEditorDialog();
   // 19, 20. The NPCs' sign (none without a device or its effect); unit sounds.
   if (SignOnNPC* sign = SignOnNPC::Create()) AddObjectNotOwned(sign);
   if (NSound::UnitSoundManager* unitSounds = NSound::UnitSoundManager::m_instance)
@@ -534,6 +521,34 @@ void CWorldLevel::ReleaseSubScene() {
 }
 
 // No world editor yet: the level handles no window message itself.
+void CWorldLevel::JoinEditorUtilities() {
+  if (m_pEditorUtilities != nullptr || !IsWorldEditorEnabled() || g_EditorHooks.utilities == nullptr) return;
+  m_pEditorUtilities = g_EditorHooks.utilities();
+  if (m_pEditorUtilities != nullptr) AddObjectNotOwned(m_pEditorUtilities);
+}
+
+void CWorldLevel::MakeEditorDialog() {
+  if (m_pEditorDialog != nullptr || !IsWorldEditorEnabled() || g_EditorHooks.createDialog == nullptr) return;
+  m_pEditorDialog = g_EditorHooks.createDialog();
+  // Drawn after the world (the second collector is drawn last): on top.
+  if (m_pEditorDialog != nullptr) m_SecondCollector.AddObjectNotOwned(m_pEditorDialog);
+}
+
+void CWorldLevel::LeaveEditor() {
+  // The window first (it still reaches the world's objects while it goes), then the switch.
+  if (m_pEditorDialog != nullptr) {
+    m_SecondCollector.DetachObject(m_pEditorDialog);
+    m_pEditorDialog = nullptr;
+    if (g_EditorHooks.deleteDialog != nullptr) g_EditorHooks.deleteDialog();
+  }
+  // The utilities belong to the editor: the level only lets go of them.
+  if (m_pEditorUtilities != nullptr) {
+    DetachObject(m_pEditorUtilities);
+    m_pEditorUtilities = nullptr;
+  }
+  SetWorldEditorEnabled(false);
+}
+
 bool CWorldLevel::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // The editor's window takes the messages first (only it reads them here).
   if (m_pEditorDialog == nullptr || g_EditorHooks.dialogMsgProc == nullptr) return false;

@@ -124,7 +124,16 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   int OnCallBack(int index, void* argument);
   void Activate(CScene* previousScene) override;
   void ReleaseSubScene() override;
+  // The editor's window takes the messages first; true when it took one.
   bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Editor mode, each once (Init calls them): the editor's utilities join the level's
+  // collector not owned (g_EditorHooks.utilities), and the editor's window is made
+  // (g_EditorHooks.createDialog) and drawn over the world. Nothing without the hooks.
+  void JoinEditorUtilities();
+  void MakeEditorDialog();
+  // The window is deleted (g_EditorHooks.deleteDialog), the utilities let go of and the
+  // editor switched off; the destructor of the level that ran the editor calls it.
+  void LeaveEditor();
   // The callback table's size; its entries by index: 0 nothing, 1 "OnOpenSpellBook",
   // 2 "OnNotes", 3 "OnArmyIcon", 4 "OnInventoryIcon", 5 "OnMapIcon", 6 "CursorUse",
   // 7 "CursorDefaultRefresh", 8 "OnInfo", 9 "CursorUse", 10 "CursorDefault", 11 nothing,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/DXUTDialog.h"
+#include "gui/DXUTDialogResourceManager.h"
 #include "gui/DXUTWideText.h"
 #include "platform/VirtualKeys.h"
 
@@ -432,4 +433,16 @@ TEST_F(CDXUTDialogTest, UpdateKeepsTheFrameTimeInSeconds) {
   EXPECT_FLOAT_EQ(m_Dialog.GetFrameTime(), 0.25f);
   m_Dialog.SetCaptionText(std::string(300, 'c'));
   EXPECT_EQ(m_Dialog.GetCaptionText().size(), 256u);
+}
+
+TEST_F(CDXUTDialogTest, WithoutADeviceTheKitDrawsNothingAndStaysUsable) {
+  CDXUTDialogResourceManager manager;
+  EXPECT_EQ(CDXUTDialogResourceManager::GetCurrent(), &manager);
+  EXPECT_NE(manager.OnCreateDevice(nullptr), D3D_OK);
+  EXPECT_FALSE(manager.IsReady());
+  m_Dialog.AddButton(1, "b", 0, 0, 100, 20);
+  m_Dialog.Update(16.0f);
+  m_Dialog.Render();  // nothing to draw with: no device call is made
+  Click(10, 10);
+  EXPECT_EQ(Count(EVENT_BUTTON_CLICKED), 1);
 }

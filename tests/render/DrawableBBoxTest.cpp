@@ -14,6 +14,7 @@
 #include "core/Input.h"
 #include "render/3DLine.h"
 #include "render/Camera.h"
+#include "render/Frustum.h"
 #include "render/ScriptableRenderObject3D.h"
 #include "script/VM.h"
 #include "tests/render/FakeEditorDialog.h"
@@ -82,6 +83,14 @@ TEST_F(DrawableBBoxTest, GivenCornersStandAndTheFrustumTestsThem) {
 
 namespace {
 
+// LookFromOriginAlongZ with the frustum built from it (the camera builds its own only on
+// its update).
+void LookAlongZAndCull() {
+  LookFromOriginAlongZ();
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  CSingleton<CFrustum>::Instance()->Build(camera->GetView() * camera->GetProjection());
+}
+
 // What the editor's hooks were given.
 struct ST_HOOK_LOG {
   std::vector<DrawableBBox*> m_Added;
@@ -103,7 +112,7 @@ class EditorBoxTest : public ::testing::Test {
     g_EditorHooks.pushUndo = [](const ST_EDITOR_UNDO& r) { g_Log.m_Undo.push_back(r); };
     g_EditorHooks.forgetObject = [](CRenderObject3D* o) { g_Log.m_Forgotten.push_back(o); };
     SetWorldEditorEnabled(true);
-    LookFromOriginAlongZ();
+    LookAlongZAndCull();
     m_nSavedW = g_nScreenWidth;
     m_nSavedH = g_nScreenHeight;
     g_nScreenWidth = g_nScreenHeight = 64;
@@ -145,13 +154,23 @@ TEST_F(EditorBoxTest, BoxesJoinAndLeaveTheEditorsListOnlyWhenMadeInTheEditor) {
   EXPECT_EQ(g_Log.m_Removed.size(), 1u);
 }
 
+namespace {
+
+class CScripted : public ScriptableRenderObject3D {
+ public:
+  explicit CScripted(const std::string& name) : ScriptableRenderObject3D(name, nullptr, nullptr) {}
+  void Render() override {}
+};
+
+}  // namespace
+
 TEST_F(EditorBoxTest, AScriptedObjectDeletedInTheEditorIsForgotten) {
-  auto* object = new ScriptableRenderObject3D("obj");
+  auto* object = new CScripted("obj");
   delete object;
   ASSERT_EQ(g_Log.m_Forgotten.size(), 1u);
   EXPECT_EQ(g_Log.m_Forgotten[0], object);
   SetWorldEditorEnabled(false);
-  delete new ScriptableRenderObject3D("game");
+  delete new CScripted("game");
   EXPECT_EQ(g_Log.m_Forgotten.size(), 1u);
 }
 
@@ -483,12 +502,13 @@ namespace {
 // off, with J held and 500 units away; axes only while selected.
 class DrawableBBoxDraw : public EditorBoxTest {
  protected:
+  ~DrawableBBoxDraw() noexcept override {}
   void SetUp() override {
     EditorBoxTest::SetUp();
     ASSERT_TRUE(m_Env.Ready()) << "no OpenGL 3.3 device could be made";
     m_Env.Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"));
     m_Env.Mount();
-    LookFromOriginAlongZ();
+    LookAlongZAndCull();
     m_Vm.DoString("Editor = { objectColor = {0, 255, 0}, objectSelectColor = {255, 0, 255} }");
   }
   void TearDown() override {

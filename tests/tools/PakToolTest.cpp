@@ -434,6 +434,8 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                              "_tesselationneighboursmap.dat", "grass.tga", "rock.tga", "sand.tga", "clouds.tga",
                              "mask.tga", "zones.bmp", "_horizone.dat", "reflection_horizone.dat"})
     generated.push_back(std::string("continent1") + suffix);
+  // The world editor's name of the continent's effect (tools/terrain/EditTerrain.cmake).
+  generated.push_back("continent1edit.fx");
   // The world map's animated water model (corvanex-watergen).
   generated.push_back("water.gdl");
   // The grass tufts of both layers and their colours (corvanex-modelgen, corvanex-font).
