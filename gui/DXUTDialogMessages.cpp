@@ -110,9 +110,11 @@ bool CDXUTDialog::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
       CDXUTControl* pressed = m_pPressed;
       m_pPressed = nullptr;
       // The release goes to the control that was pressed, wherever it happens: the control
-      // acts only when it is over itself.
-      if (pressed != nullptr) return pressed->HandleMouse(message, point, wParam, lParam);
-      return false;
+      // acts only when it is over itself. The release of a press the dialog took is the
+      // dialog's too, so that nothing beneath acts on half a click.
+      if (pressed == nullptr) return false;
+      pressed->HandleMouse(message, point, wParam, lParam);
+      return true;
     }
     default: {
       // Other buttons: a press closes an open list; the controls use the left button only.

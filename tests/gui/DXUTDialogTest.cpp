@@ -237,7 +237,9 @@ TEST_F(CDXUTDialogTest, ProgramChangesAreSilentUnlessNonUserEventsAreOn) {
 TEST_F(CDXUTDialogTest, EnterSendsTheStringOnceAndLeavingWithoutEnterSendsNothing) {
   CDXUTEditBox* edit = m_Dialog.AddEditBox(321, "", 0, 0, 100, 20);
   m_Dialog.AddButton(2, "b", 0, 100, 100, 20);
-  Click(10, 10);
+  EXPECT_TRUE(Send(WM_LBUTTONDOWN, 10, 10, MK_LBUTTON));
+  EXPECT_TRUE(Send(WM_LBUTTONUP, 10, 10)) << "the release of a press the dialog took is its own";
+  EXPECT_FALSE(Send(WM_LBUTTONUP, 10, 10)) << "a release without a press is not";
   ASSERT_EQ(m_Dialog.GetFocus(), edit);
   Type("12.5");
   EXPECT_EQ(Count(EVENT_EDITBOX_CHANGE), 4);
@@ -287,6 +289,14 @@ TEST_F(CDXUTDialogTest, KeyboardGoesToTheFocusedEditBoxOnly) {
   Type("d");
   EXPECT_EQ(first->GetText(), L"c");
   EXPECT_EQ(second->GetText(), L"b");
+  // While a box types, a hot key is a letter; without the focus it presses its control.
+  m_Dialog.AddButton(3, "hot", 0, 60, 100, 20, 'Q');
+  Click(10, 10);
+  EXPECT_TRUE(Key(WM_KEYDOWN, 'Q'));
+  EXPECT_EQ(Count(EVENT_BUTTON_CLICKED), 0);
+  Click(300, 300);
+  EXPECT_TRUE(Key(WM_KEYDOWN, 'Q'));
+  EXPECT_EQ(Count(EVENT_BUTTON_CLICKED), 1);
   // A focused box that gets disabled types nothing more.
   Click(10, 10);
   first->SetEnabled(false);
