@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/GameException.h"
 #include "core/Input.h"
 #include "render/3DLine.h"
 #include "render/Camera.h"
@@ -116,19 +117,27 @@ DWORD DrawableBBox::EditorColour(const char* key, DWORD fallback) {
 }
 
 void DrawableBBox::MakeLines() {
+  // Lines need the device and the shared line effect; without them the box draws nothing
+  // (and does not try again every frame).
+  m_bLinesTried = true;
   D3DXVECTOR3 points[24];
   for (int e = 0; e < 12; ++e) {
     points[2 * e] = m_LocalCorners[EDGES[e][0]];
     points[2 * e + 1] = m_LocalCorners[EDGES[e][1]];
   }
-  m_pEdges = std::make_unique<C3DLine>(points, 12u, m_dwLineColor);
-  const D3DXVECTOR3 origin(0, 0, 0);
-  const DWORD colours[3] = {0xFF0000u, 0x0000FFu, 0x00FF00u};
-  for (int a = 0; a < 3; ++a) {
-    D3DXVECTOR3 end(0, 0, 0);
-    (&end.x)[a] = AXIS_LENGTH;
-    m_pAxes[a] = std::make_unique<C3DLine>(origin, end, colours[a]);
-    m_pAxes[a]->SetDepthTest(false);
+  try {
+    m_pEdges = std::make_unique<C3DLine>(points, 12u, m_dwLineColor);
+    const D3DXVECTOR3 origin(0, 0, 0);
+    const DWORD colours[3] = {0xFF0000u, 0x0000FFu, 0x00FF00u};
+    for (int a = 0; a < 3; ++a) {
+      D3DXVECTOR3 end(0, 0, 0);
+      (&end.x)[a] = AXIS_LENGTH;
+      m_pAxes[a] = std::make_unique<C3DLine>(origin, end, colours[a]);
+      m_pAxes[a]->SetDepthTest(false);
+    }
+  } catch (const CGameException&) {
+    m_pEdges.reset();
+    for (auto& axis : m_pAxes) axis.reset();
   }
 }
 
@@ -157,7 +166,8 @@ void DrawableBBox::RenderForOwner() {
 }
 
 void DrawableBBox::DrawLines() {
-  if (!m_pEdges) MakeLines();
+  if (!m_pEdges && !m_bLinesTried) MakeLines();
+  if (!m_pEdges) return;
   ++s_nEdgeDraws;
   m_pEdges->Draw();
   if (!m_bSelected) return;

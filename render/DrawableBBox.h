@@ -194,6 +194,7 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
   bool m_bSelected = false;
   bool m_bDragging = false;
   bool m_bRegistered = false;
+  bool m_bLinesTried = false;
   DWORD m_dwLineColor = EDGE_COLOUR;
   DWORD m_dwNormalColor = EDGE_COLOUR;
   DWORD m_dwSelectColor = EDGE_COLOUR;

@@ -293,7 +293,7 @@ TEST_F(EditorBoxTest, TheCursorPicksEveryBoxUnderItAndNoneBesideIt) {
   EXPECT_FALSE(nested[0]->HitTestRay(D3DXVECTOR3(32, 32, 0)));
 }
 
-TEST(DrawableBBoxFaces, ParallelFacesBehindTheEyeAndTheUpAxis) {
+TEST_F(DrawableBBoxTest, FacesParallelOrBehindTheEyeMissAndTheUpAxisPicks) {
   D3DXVECTOR3 cube[8], flat[8];
   for (int i = 0; i < 8; ++i) {
     cube[i] = D3DXVECTOR3((i & 2) ? 1.0f : 0.0f, (i & 4) ? 1.0f : 0.0f, (i & 1) ? 1.0f : 0.0f);

@@ -72,7 +72,9 @@ class TownAnimsTest : public testing::Test {
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       s_pEnv->Add(lower, ReadWholeFile(file.path()));
     }
+    // The editor mode's selection box draws its edges with the line effect.
     s_pEnv->Add("creature.fx", ContentFile("Creature.fx"))
+        .Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"))
         .Add("figure.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("smith.gdl", TownAnimsModel(-1, 0, 1, 3))
