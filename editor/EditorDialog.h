@@ -124,6 +124,9 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   void Press(int id) override;
   bool IsMinimized() const override;
   void SetMinimized(bool minimized) override;
+  // The items of the town (319), house (320) and army (462) combo boxes carry their objects
+  // as CRenderObject3D* (null: the prompt, or an army without a marker); choosing one
+  // selects it in the editor.
   void AddTown(const std::string& name, CRenderObject3D* town) override;
   void RemoveTown(const std::string& name) override;
   void ForgetData(const void* data) override;
