@@ -24,7 +24,6 @@
 #include "render/ScriptableRenderObject3D.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
-#include "tests/support/ContentFile.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -41,8 +40,6 @@ ST_ENGINE_RUN EditorRun() {
   run.commandLine = "";  // neither "-nologo" nor a recording: the editor alone skips menu and videos
   run.standInWorld = false;
   run.extraFiles["editorutils.lua"] = "enableEditor = true\n";
-  // The editor's continent effect; until the content has its own, the game's (same terrain).
-  if (ContentFile("Continent1Edit.fx").empty()) run.extraFiles["continent1edit.fx"] = ContentFile("Continent1.fx");
   return run;
 }
 

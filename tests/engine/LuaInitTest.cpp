@@ -118,7 +118,7 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Row<ItemIcon>("ItemIcon", {kElement, kImage, {"InvType", "GetItem", "SetItem", "Select", "Deselect"}}, 23),
       Row<LuaTrigger>("LuaTrigger", {}, 0),
       Row<AttackSphere>("AttackSphere", {{"SetPosRadius", "SetColor", "Show", "Hide"}}, 4),
-      Later("EditorArmy"),  // a Row once EditorArmy is bound (LuaBase, LuaMethods)
+      Row<EditorArmy>("EditorArmy", {}, 0),
       Row<CNpc>("CNpc",
                 {{"Enable", "Disable", "SetPos", "GetPos", "SetRotY", "GetRotY", "Action", "Talk", "Enabled",
                   "CheckActive"}},
