@@ -150,7 +150,7 @@ ScriptableRenderObject3D* Selected() {
 
 }  // namespace
 
-TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainForANewGame) {
+TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainForEachSession) {
   CEngineHarness game(EditorRun());
   game.Start();
   // No videos, no menu: the world level of a new game is the first scene.
@@ -177,6 +177,14 @@ TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainF
   EXPECT_TRUE(IsWorldEditorEnabled());
   EXPECT_EQ(game.LuaString("type(Editor)"), "table");
   EXPECT_EQ(game.LuaNumber("ArmyPos.ForestWolves.radius"), 40.0);
+
+  // The game menu's way back to the main menu: the editor has none, so a new editing
+  // session starts, with the editor on again (the old world level switched it off).
+  game.Engine()->SetState(ES_MAIN_MENU);
+  ASSERT_TRUE(game.RunFrames(4));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
+  EXPECT_TRUE(IsWorldEditorEnabled());
 
   SKIP_UNLESS(game.LuaString("type(e)") == "userdata", "the editor utilities do not register `e` yet (eutil)");
   SKIP_UNLESS(Window() != nullptr && GetEditorDialog() == Window(), "the world level makes no editor window yet (eworld, edlg)");
