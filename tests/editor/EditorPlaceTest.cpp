@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/GameException.h"
 #include "editor/EditorArmy.h"
 #include "editor/EditorTree.h"
 #include "editor/EditorUtils.h"
@@ -324,4 +325,31 @@ TEST_F(EditorUtilsTest, AligningLaysAStaticObjectOnTheGroundAndJumpingLooksAtIt)
   EXPECT_EQ(camera->m_fDistance, 0.0f);
   EXPECT_FLOAT_EQ(camera->m_vRotation.x, -45.0f);
   EXPECT_GT(camera->GetTarget()->y, 0.0f);
+}
+
+TEST_F(EditorUtilsTest, AnEditorTreeWritesItsMovesIntoItsEntry) {
+  auto town = MakeTown("Town1", "{Pos = {0, 0, 0}, Houses = {A = {Pos = {0, 0, 0}, Trees = {{'Gone', {1, 2, 3}, 5}}}}}");
+  auto* tree = dynamic_cast<EditorTree*>(HouseNamed(*town, "A")->GetChildren().front());
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->m_vPosition, D3DXVECTOR3(1, 2, 3));
+  EXPECT_EQ(tree->m_vRotation.y, 5.0f);
+  EXPECT_EQ(tree->GetEditorBox()->GetType(), DrawableBBox::EOT_TREE);
+  m_pUtils->Select(tree);
+  m_pUtils->SetRotY(30);
+  m_pUtils->SetPosX(8);
+  tree->UpdateNow();
+  EXPECT_EQ(m_Lua.Eval("Town.Town1.Houses.A.Trees[1][3]"), "30");
+  EXPECT_EQ(m_Lua.Eval("Town.Town1.Houses.A.Trees[1][2][1]"), "8");
+  EXPECT_EQ(m_Dialog.GetText(377), "8.00");
+  EXPECT_EQ(m_Dialog.GetText(381), "30.00");
+  tree->SetTreeName("AlsoGone");
+  EXPECT_EQ(m_Lua.Eval("Town.Town1.Houses.A.Trees[1][1]"), "AlsoGone");
+  EXPECT_EQ(tree->GetTree(), nullptr);
+  EXPECT_THROW(tree->Render(), CGameException);
+  // Entries that are no tables make no tree.
+  m_Lua.Run("badEntry = 5");
+  lua_getglobal(m_Lua.L(), "badEntry");
+  nScript::Table bad(-1);
+  lua_settop(m_Lua.L(), 0);
+  EXPECT_EQ(g_EditorHooks.createTree(bad), nullptr);
 }
