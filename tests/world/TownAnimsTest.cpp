@@ -77,6 +77,7 @@ class TownAnimsTest : public testing::Test {
         .Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"))
         .Add("figure.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"))  // the editor box's edges
         .Add("smith.gdl", TownAnimsModel(-1, 0, 1, 3))
         .Add("dog.gdl", TownAnimsModel(-2, 0, 2, 1));
     s_pEnv->Mount();
