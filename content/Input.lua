@@ -25,4 +25,24 @@ Input = {
   -- The battle: the acting troop waits (acts again after the others) or ends its turn.
   Wait = "W",
   Skip = "Space",
+
+  -- The world editor (EditorUtils.lua turns it on). Its window shows or folds away, and the
+  -- camera looks straight down at the ground.
+  ToggleDialog = "F2",
+  LookDown = "F3",
+  -- The editor's own keys, read only with the editor on: the gizmo's mode (move, turn,
+  -- scale) and axis (X, Y and - since Ctrl+Z is undo - V for Z), the camera onto the
+  -- selected object, and the selected scenery object set onto the ground. The editor also
+  -- has fixed keys: Escape leaves an add mode, Delete deletes the selection, Ctrl+Z or
+  -- Alt+Backspace undoes, Ctrl+click clones, J hides the boxes while held.
+  Editor = {
+    Move = "Q",
+    Rotation = "E",
+    Scale = "R",
+    JumpToSelect = "F",
+    AlignToContinent = "G",
+    axesX = "X",
+    axesY = "Y",
+    axesZ = "V",
+  },
 }

@@ -49,7 +49,60 @@ local function PlaceArmy(name, aggressive, figures, banner)
   return army
 end
 
--- The pack near the town ignores the hero; the forest pack south-east of the start attacks
--- whoever walks into its circle.
-PlaceArmy("WolfPack", false, 3, "Wolves")
-PlaceArmy("ForestWolves", true, 5, "Wolves")
+-- The armies as the world editor shows them: one marker per entry of ArmyPos
+-- (Continent<n>ArmyPos.lua, run by worldlevelEdit.lua). WorldArmy.new(name) makes the army
+-- table the editor works with:
+--   Name           the army's name (a key of ArmyPos and of Army)
+--   armyPos        its ArmyPos entry {x = , z = , radius = } (the same table)
+--   SetPos(x, z)   the editor moved the marker: the entry follows
+--   SetRadius(r)   the editor's radius box: the entry follows
+--   delete()       the editor deleted the marker (it has already taken the entry out of
+--                  ArmyPos)
+--   editorArmy     the marker itself (the program's class EditorArmy)
+-- The editor calls WorldArmy.new when it places an army; a name without an ArmyPos entry
+-- gives nil. A name that already has a marker gets a new one in place of the old.
+WorldArmy = WorldArmy or {}
+WorldArmy.armies = {}
+
+function WorldArmy.new(name)
+  local pos = type(ArmyPos) == "table" and ArmyPos[name]
+  if type(pos) ~= "table" then return nil end
+  local old = WorldArmy.armies[name]
+  if old ~= nil then old.delete() end
+  local army = { Name = name, armyPos = pos }
+  -- The editor may call these as functions or as methods (army:SetPos(x, z)).
+  army.SetPos = function(a, b, c)
+    if type(a) == "table" then a, b = b, c end
+    if type(a) == "number" and type(b) == "number" then
+      army.armyPos.x = a
+      army.armyPos.z = b
+    end
+  end
+  army.SetRadius = function(a, b)
+    if type(a) == "table" then a = b end
+    if type(a) == "number" then army.armyPos.radius = a end
+  end
+  army.delete = function()
+    local marker = army.editorArmy
+    army.editorArmy = nil
+    if WorldArmy.armies[name] == army then WorldArmy.armies[name] = nil end
+    if marker ~= nil then marker:delete() end
+  end
+  -- Kept here, so that the marker lives as long as its army.
+  WorldArmy.armies[name] = army
+  if EditorArmy ~= nil then army.editorArmy = EditorArmy:new(army) end
+  return army
+end
+
+if enableEditor then
+  -- The editor shows markers in place of the armies' figures, which would wander off.
+  local names = {}
+  for name in pairs(type(ArmyPos) == "table" and ArmyPos or {}) do names[#names + 1] = name end
+  table.sort(names, function(a, b) return tostring(a) < tostring(b) end)
+  for _, name in ipairs(names) do WorldArmy.new(name) end
+else
+  -- The pack near the town ignores the hero; the forest pack south-east of the start attacks
+  -- whoever walks into its circle.
+  PlaceArmy("WolfPack", false, 3, "Wolves")
+  PlaceArmy("ForestWolves", true, 5, "Wolves")
+end

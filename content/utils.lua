@@ -86,3 +86,71 @@ function utils.SaveToFileTable(t, path, name, sorted)
   local text = name .. " =\n{\n" .. utils.GetTextTable(t, "  ", sorted) .. "};\n"
   Serializator:WriteText(path, text)
 end
+
+-- A deep copy of a table: every nested table is copied too, so the copy shares nothing with
+-- the original (the world editor copies a town's entries this way when it clones an
+-- object). Strings, numbers and booleans are copied as they are; a value that is not a
+-- table comes back unchanged. Functions, userdata and threads cannot be copied, and a table
+-- that contains itself has no end: both raise an error naming the place, e.g.
+-- "clone: a function cannot be copied (at [2][1])". Metatables are not copied.
+local function copyValue(v, open, where)
+  local vt = type(v)
+  if vt == "table" then
+    if open[v] then error("clone: the table refers to itself at " .. (where == "" and "its top" or where), 0) end
+    open[v] = true
+    local copy = {}
+    for k, value in pairs(v) do
+      local place = where .. "[" .. tostring(k) .. "]"
+      copy[copyValue(k, open, place)] = copyValue(value, open, place)
+    end
+    open[v] = nil
+    return copy
+  end
+  if vt == "string" or vt == "number" or vt == "boolean" or vt == "nil" then return v end
+  error("clone: a " .. vt .. " cannot be copied (at " .. (where == "" and "its top" or where) .. ")", 0)
+end
+
+function clone(t)
+  return copyValue(t, {}, "")
+end
+
+-- The lists of a house in the table Town (Continent<n>Towns.lua) whose entries are objects.
+local houseLists = { "Objs", "Npcs", "Saos", "Trees", "Skms", "Psps" }
+
+-- Removes an object's entry from the town data: the world editor calls this when it deletes
+-- an object (or moves it to another house), with the object's own table, which is a town of
+-- Town, a house of a town's Houses, or an entry of one of a house's lists. A list entry is
+-- taken out with table.remove, so the list stays without holes. Returns true when the entry
+-- was found; anything else (not a table, not in Town) changes nothing and returns false.
+function utils.FindObjectAndClear(entry)
+  if type(entry) ~= "table" or type(Town) ~= "table" then return false end
+  for townName, town in pairs(Town) do
+    if rawequal(town, entry) then
+      Town[townName] = nil
+      return true
+    end
+    local houses = type(town) == "table" and town.Houses
+    if type(houses) == "table" then
+      for houseName, house in pairs(houses) do
+        if rawequal(house, entry) then
+          houses[houseName] = nil
+          return true
+        end
+        if type(house) == "table" then
+          for _, listName in ipairs(houseLists) do
+            local list = house[listName]
+            if type(list) == "table" then
+              for i = 1, #list do
+                if rawequal(list[i], entry) then
+                  table.remove(list, i)
+                  return true
+                end
+              end
+            end
+          end
+        end
+      end
+    end
+  end
+  return false
+end

@@ -20,6 +20,7 @@
 #include "core/Event.h"
 #include "core/NullInfo.h"
 #include "core/Singleton.h"
+#include "gui/DXUTDialogResourceManager.h"
 #include "platform/D3D9Device.h"
 #include "platform/WinTypes.h"
 
@@ -195,6 +196,9 @@ class CEngine : public CSingleton<CEngine> {
   // True when the run has no main menu: started with "-nologo", it starts, and returns, on
   // the first test scene instead.
   bool HasNoMenu() const { return m_bNoMenu; }
+  // Whether the world editor is on (the editor utilities read "enableEditor" at each build of
+  // the scripts; the world level switches it off when it goes).
+  static bool IsEditorOn();
 
   float m_fSavedTreeDist[4] = {};
   float m_fTreeDist[4] = {};
@@ -274,9 +278,26 @@ class CEngine : public CSingleton<CEngine> {
   // table on top of the stack.
   static void PushOrCreateTable(lua_State* L, int parentIndex, const char* name);
   void WriteOptionsToScripts();
+  // The world editor (EngineEditor.cpp): the hooks the layers below reach it through; its
+  // utilities made in the current script state (the old ones deleted first) and deleted;
+  // their link line made and dropped with the device; "worldlevelEdit" with the editor on,
+  // else "worldlevel".
+  static void InstallEditor();
+  void MakeEditorUtils();
+  void KillEditorUtils();
+  void MakeEditorLinkLine();
+  void DropEditorLinkLine();
+  void RunWorldLevelScript();
+  // The dialog kit's shared skin, font and effect (the editor's window draws with them),
+  // made with the editor on and kept with the device.
+  void MakeDialogResources();
+  void DialogResourcesLost();
+  void DialogResourcesReset();
+  void DropDialogResources();
 
   // The first test scene, standing in for the world level until it exists.
   std::unique_ptr<CTestScene> m_pTestScene;
+  std::unique_ptr<CDXUTDialogResourceManager> m_pDialogResources;
   bool m_bNoMenu = false;
   D3DCOLOR m_dwDefaultClearColor = 0;  // the default effect's, put back for the stand-in world
 };

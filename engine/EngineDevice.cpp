@@ -115,7 +115,7 @@ bool CEngine::ResetDevice() {
   const bool fullScreen = m_pConfig->m_bFullScreen != 0;
 
   // Everything lets go of the device: the scenes (the world level also while a screen is
-  // over it). The forest and the dialog toolkit join once they exist.
+  // over it). The forest joins once it exists.
   CBackBufferTexture* backdrop = CBackBufferTexture::m_instance;
   CWorldLevel* level = GetWorldLevel();
   if (m_pCurrentScene != nullptr) m_pCurrentScene->OnLostDevice();
@@ -131,6 +131,8 @@ bool CEngine::ResetDevice() {
   if (backdrop != nullptr) backdrop->OnLostDevice();
   // The sun lives as long as the time of day, which may outlast the scene that shows it.
   if (CSun* sun = CSingleton<CSun>::m_instance) sun->OnLostDevice();
+  DropEditorLinkLine();
+  DialogResourcesLost();
 
   D3DPRESENT_PARAMETERS parameters = BuildPresentParameters(fullScreen, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
   g_pD3DDevice->TestCooperativeLevel();
@@ -147,8 +149,7 @@ bool CEngine::ResetDevice() {
   RunDefaultEffect();
   ApplyLights();
 
-  // Everything takes the device again (the time of day, the forest and the dialog toolkit
-  // join once they exist).
+  // Everything takes the device again (the time of day and the forest join once they exist).
   if (CMO3DManager::m_instance != nullptr) CMO3DManager::m_instance->OnResetDevice();
   if (NSkinAnimation::CSkeletonMO3DManager::m_instance != nullptr) {
     NSkinAnimation::CSkeletonMO3DManager::m_instance->OnResetDevice();
@@ -158,6 +159,8 @@ bool CEngine::ResetDevice() {
   if (backdrop != nullptr) backdrop->OnResetDevice();
   if (EffectManager::Instance() != nullptr) EffectManager::Instance()->OnResetDevice();
   if (CSun* sun = CSingleton<CSun>::m_instance) sun->OnResetDevice();
+  MakeEditorLinkLine();
+  DialogResourcesReset();
   // The reset put the default lights back: the time of day sets its keyframe again, lights
   // and textures included.
   if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) {

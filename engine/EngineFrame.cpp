@@ -126,6 +126,13 @@ void CEngine::DeleteScenes() {
 }
 
 void CEngine::SwitchToMainMenu() {
+  // The editor has no menu: leaving the world map starts a new editing session, with the
+  // editor made again (a world level switches it off when it goes).
+  if (IsEditorOn()) {
+    m_bShowCredits = false;
+    SwitchNewGame();
+    return;
+  }
   // The world (the level or the stand-in and whatever it opened), or an older menu, goes
   // first.
   DeleteScenes();

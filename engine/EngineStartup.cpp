@@ -69,11 +69,12 @@ void KillInstance() {
 CEngine::CEngine() = default;
 
 CEngine::~CEngine() noexcept(false) {
-  // The editor's link line goes first, once the editor utilities exist.
+  // The editor's link line goes first; the editor utilities themselves go in Shutdown, after
+  // the scenes and before the scripts.
+  DropEditorLinkLine();
   Shutdown();
   RemoveSaveHooks();
   KillInstance<Serializator>();
-  // The editor utilities' collector pointer is cleared and they are killed here once they exist.
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();
     g_pD3DDevice = nullptr;
@@ -126,7 +127,6 @@ void CEngine::Init(const std::string& commandLine) {
 
   InitScripts();
   CreateDevice();
-  // The dialog toolkit's resource manager learns of the device here: it waits for the toolkit.
 
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
   // The window shows black at once instead of whatever was under it while the rest of the
@@ -143,9 +143,15 @@ void CEngine::Init(const std::string& commandLine) {
   m_pInput = CSingleton<CInput>::Instance();
   m_pInput->Init(inputMode);
 
-  // The editor utilities are created here and choose "worldlevelEdit" when the editor is on:
-  // they wait for the editor.
-  nScript::VM::Instance()->DoFile("worldlevel");
+  // The editor utilities read "enableEditor"; with the editor on the run goes straight to
+  // the world map, configured for editing.
+  MakeEditorUtils();
+  if (IsEditorOn()) {
+    m_bNoMenu = true;
+    // The dialog kit learns of the device only when its window can exist.
+    MakeDialogResources();
+  }
+  RunWorldLevelScript();
 
   m_pCamera = CSingleton<CCamera>::Instance();
   m_pCamera->SetScreenOrtho(static_cast<float>(m_pConfig->m_nWidth), static_cast<float>(m_pConfig->m_nHeight));
@@ -164,18 +170,18 @@ void CEngine::Init(const std::string& commandLine) {
   InstallGUIHooks();
   InstallTacticHooks();
   InstallScreenHooks();
+  InstallEditor();
 
-  // Start-up videos, unless "-nologo" (or the editor, once it exists, is on): the window
-  // raised to the top as it stands, the system cursor hidden, the three videos at the
-  // screen size.
-  if (commandLine != "-nologo") {
+  // Start-up videos, unless "-nologo" or the editor is on: the window raised to the top as
+  // it stands, the system cursor hidden, the three videos at the screen size.
+  if (commandLine != "-nologo" && !IsEditorOn()) {
     SetActiveWindow(g_hWnd);
     ShowCursor(FALSE);
     for (const char* video : {"StudioLogo.bik", "logo.bik", "intro.bik"})
       PlayVideoClip(video, m_pConfig->m_nWidth, m_pConfig->m_nHeight);
   }
 
-  m_pDefaultEffect = EffectManager::Instance()->GetShared("Default");
+  m_pDefaultEffect = EffectManager::Instance()->GetShared(IsEditorOn() ? "DefaultEdit" : "Default");
   RunDefaultEffect();
   ApplyLights();
   NParticleSystem::CParticleSystem::CreateSharedBuffers(5000, 4);
@@ -184,10 +190,10 @@ void CEngine::Init(const std::string& commandLine) {
   m_pDefaultEffect->GetInt("dwClearColor", &clearColour);
   m_dwClearColor = static_cast<D3DCOLOR>(clearColour);
   m_dwDefaultClearColor = m_dwClearColor;
-  // The editor's link line is made here: it waits for the editor.
+  MakeEditorLinkLine();
   m_bNewGame = true;
 
-  // First scene: the main menu; with "-nologo" the world level.
+  // First scene: the main menu; with "-nologo" or the editor the world level.
   BuildFirstScene();
   m_pCurrentScene->Activate(nullptr);
 
@@ -289,6 +295,9 @@ void CEngine::RebuildScripts(const std::string& keepText) {
   // The camera's flight and path players hold script handles of the old state.
   KillSingleton<CameraScript>();
   KillSingleton<CameraInterpolator>();
+  // The editor utilities belong to the old state (its `e`, its script): they go with it and
+  // are made again in the new one.
+  KillEditorUtils();
   ReleaseScripts();
   InitScripts();
   lua_State* L = nScript::g_pLuaState;
@@ -298,6 +307,9 @@ void CEngine::RebuildScripts(const std::string& keepText) {
   }
   if (!keepText.empty())
     nScript::VM::Instance()->DoBuffer(keepText.data(), static_cast<int>(keepText.size()), "Serialize");
+  MakeEditorUtils();
+  // InitScripts ran "worldlevel"; the editor's configuration of the world map goes over it.
+  if (IsEditorOn()) RunWorldLevelScript();
 }
 
 void CEngine::StaticInit() {
@@ -319,6 +331,11 @@ void CEngine::Shutdown() {
 
   // The battle's level goes with the scenes (DeleteScenes released its battle).
   KillSingleton<CTacticLevel>();
+  // The editor utilities: no scene holds them any more, and the script state they belong to
+  // still exists. The dialog kit's resources go with them, while the textures they share
+  // with the game are still there.
+  KillEditorUtils();
+  DropDialogResources();
 
   // 2. The back-buffer texture, then the message manager (no scene holds it any more).
   KillSingleton<CBackBufferTexture>();
@@ -383,7 +400,7 @@ void CEngine::Shutdown() {
   KillInstance<fs::FileSystemArchive>();
   KillInstance<WinConsole>();
   KillInstance<nCfg::CommandLine>();
-  // 10. The dialog toolkit learns that the device is gone once it exists.
+  // 10. The dialog kit let go of the device with the editor (step 1).
 }
 
 void CreateEngine() { CSingleton<CEngine>::Instance(); }

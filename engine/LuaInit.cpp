@@ -1,5 +1,6 @@
 #include "engine/LuaInit.h"
 
+#include "editor/EditorArmy.h"
 #include "gui/Button.h"
 #include "gui/ButtonAlpha.h"
 #include "gui/ButtonContour.h"
@@ -49,9 +50,7 @@ void CLuaInit::RegisterAll() {
   CLuaTableObject<CHero>::Register("CWorldHero");
   CBorder::Register();
 
-  // The class tables, in their fixed order (CLuaClass<T>::Register). The rows whose classes
-  // do not exist yet (GUI elements and screens, world units, triggers, battle, editor)
-  // join in their places when they do.
+  // The class tables, in their fixed order (CLuaClass<T>::Register).
   RegisterParticleSystemMeshClass();       // 1 "ParticleSystemMesh"
   nGUI::RegisterGUIElementClass();         // 2 "GUIElement"
   nGUI::RegisterImageClass();              // 3 "Image"
@@ -72,6 +71,7 @@ void CLuaInit::RegisterAll() {
   nGUI::RegisterItemIconClass();           // 18 "ItemIcon"
   RegisterLuaTriggerClass();               // 19 "LuaTrigger"
   RegisterAttackSphereClass();             // 20 "AttackSphere"
+  RegisterEditorArmyClass();               // 21 "EditorArmy"
   RegisterNpcClass();                      // 22 "CNpc"
   RegisterMessageClass();                  // 23 "Message"
   CTacticLevel::RegisterLuaClass();        // 24 "GUISceneClass" (the tactical level)

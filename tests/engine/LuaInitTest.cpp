@@ -36,6 +36,7 @@
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticCreature.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "editor/EditorArmy.h"
 #include "world/AttackSphere.h"
 #include "world/EnemyArmy.h"
 #include "world/LuaTrigger.h"
@@ -73,7 +74,7 @@ ST_CLASS_ROW Row(const char* name, std::initializer_list<Names> sets, std::size_
 }
 
 // A row whose class waits for the world map, the battle or the editor.
-ST_CLASS_ROW Later(const char* name) { return {name, nullptr, nullptr, {}, 0}; }
+[[maybe_unused]] ST_CLASS_ROW Later(const char* name) { return {name, nullptr, nullptr, {}, 0}; }
 
 // Every class, in registration order.
 std::vector<ST_CLASS_ROW> Catalogue() {
@@ -117,7 +118,7 @@ std::vector<ST_CLASS_ROW> Catalogue() {
       Row<ItemIcon>("ItemIcon", {kElement, kImage, {"InvType", "GetItem", "SetItem", "Select", "Deselect"}}, 23),
       Row<LuaTrigger>("LuaTrigger", {}, 0),
       Row<AttackSphere>("AttackSphere", {{"SetPosRadius", "SetColor", "Show", "Hide"}}, 4),
-      Later("EditorArmy"),
+      Row<EditorArmy>("EditorArmy", {}, 0),
       Row<CNpc>("CNpc",
                 {{"Enable", "Disable", "SetPos", "GetPos", "SetRotY", "GetRotY", "Action", "Talk", "Enabled",
                   "CheckActive"}},

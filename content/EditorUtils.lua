@@ -1,0 +1,15 @@
+-- The world editor's switch. The game runs this script whenever it builds its scripts (at
+-- start-up and again for every new game, loaded game or new continent), just before it
+-- builds the world map; the editor reads `enableEditor` then.
+--
+-- Set it to true to turn the world map into the world editor: the game starts straight on
+-- the world map (no videos, no main menu), the editor's window opens over it, and the
+-- objects of the towns can be picked, moved, turned, scaled, placed, cloned, deleted and
+-- linked to other houses. The editor changes only the Lua tables Town (the towns, from
+-- Continent1Towns.lua) and ArmyPos (the army markers, from Continent1ArmyPos.lua) while the
+-- game runs; it writes no file. Keep what you made by saving those tables from a script of
+-- your own (utils.GetTextTable gives a table's text).
+--
+-- The editor's keys are in Input.lua (ToggleDialog, LookDown and the table Input.Editor),
+-- the box colours in worldlevelEdit.lua (the table Editor).
+enableEditor = false

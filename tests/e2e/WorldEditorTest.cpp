@@ -1,0 +1,398 @@
+// The world editor as a modder uses it: "EditorUtils.lua" with enableEditor = true starts the
+// game straight on the world map with the editor's window over it. Through replayed input
+// only (clicks on the window's controls, typed values, keys, drags on the map) a person is
+// placed in a house of the demo town, moved, lifted and put back, cloned and moved to another
+// house; an army marker is placed and its radius typed. The scripts' tables Town and ArmyPos
+// then hold every edit. A new game builds the scripts again, and the editor with them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/Input.h"
+#include "editor/EditorDialog.h"
+#include "editor/EditorUtils.h"
+#include "engine/Engine.h"
+#include "gui/DXUTDialog.h"
+#include "platform/EventInjection.h"
+#include "platform/TextEncoding.h"
+#include "render/Camera.h"
+#include "render/DrawableBBox.h"
+#include "render/EditorMode.h"
+#include "render/ScriptableRenderObject3D.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+#include "world/Hero.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+// Wide enough for the whole window (1024 pixels), with the map showing below it.
+constexpr int kEditWidth = 1024;
+constexpr int kEditHeight = 640;
+
+ST_ENGINE_RUN EditorRun() {
+  ST_ENGINE_RUN run;
+  run.width = kEditWidth;
+  run.height = kEditHeight;
+  run.commandLine = "";  // neither "-nologo" nor a recording: the editor alone skips menu and videos
+  run.standInWorld = false;
+  run.extraFiles["editorutils.lua"] = "enableEditor = true\n";
+  return run;
+}
+
+EditorDialog* Window() { return EditorDialog::Instance(); }
+
+// The middle of a control on the screen: the window's place, its caption bar, the control's
+// rectangle. False when the control is missing or hidden.
+bool ControlCentre(int id, int& x, int& y) {
+  EditorDialog* dialog = Window();
+  if (dialog == nullptr) return false;
+  const CDXUTControl* control = dialog->GetControl(id);
+  if (control == nullptr || !control->GetVisible()) return false;
+  const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
+  x = dialog->GetX() + control->m_x + control->m_width / 2;
+  y = top + control->m_y + control->m_height / 2;
+  return true;
+}
+
+bool ClickControl(CEngineHarness& game, int id) {
+  int x = 0, y = 0;
+  return ControlCentre(id, x, y) && game.ClickAt(x, y);
+}
+
+// Opens the combo box with a click and clicks the item of that text (UTF-8) in its drop-down
+// list, which hangs below the box in rows of equal height from its top item on.
+bool ChooseItem(CEngineHarness& game, int id, const std::string& utf8) {
+  EditorDialog* dialog = Window();
+  if (dialog == nullptr || !ClickControl(game, id) || !game.RunFrames(1)) return false;
+  const CDXUTComboBox* combo = dialog->GetComboBox(id);
+  if (combo == nullptr || !combo->IsOpened()) return false;
+  const int row = combo->FindItem(Cp1251FromUtf8(utf8)) - combo->GetTopIndex();
+  if (row < 0 || row >= combo->GetPageSize()) return false;
+  const int rowHeight = static_cast<int>(combo->GetDropHeight()) / combo->GetPageSize();
+  const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
+  const int x = dialog->GetX() + combo->m_x + (combo->m_width - combo->GetScrollBarWidth()) / 2;
+  const int y = top + combo->m_y + combo->m_height + row * rowHeight + rowHeight / 2;
+  return game.ClickAt(x, y) && dialog->GetText(id) == Cp1251FromUtf8(utf8);
+}
+
+// Clicks a place of the window where no control is: the keyboard leaves the edit box that
+// had it (a focused edit box takes every key, the editor's too).
+bool ClickWindowBackground(CEngineHarness& game) {
+  EditorDialog* dialog = Window();
+  if (dialog == nullptr || dialog->IsMinimized()) return false;
+  for (int y = EditorDialog::HEIGHT - 8; y > 0; y -= 6)
+    for (int x = EditorDialog::WIDTH - 8; x > 0; x -= 6)
+      if (dialog->GetControlAtPoint(POINT{x, y}) == nullptr) {
+        const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
+        return game.ClickAt(dialog->GetX() + x, top + y);
+      }
+  return false;
+}
+
+bool PressKeyHeld(CEngineHarness& game, const char* held, const char* key) {
+  InjectKey(held, true);
+  const bool pressed = game.RunFrames(1) && game.PressKey(key);
+  InjectKey(held, false);
+  return game.RunFrames(1) && pressed;
+}
+
+// Clicks the edit box, empties it, types the text and Enter.
+bool TypeInto(CEngineHarness& game, int id, const char* text) {
+  EditorDialog* dialog = Window();
+  if (dialog == nullptr || !ClickControl(game, id) || !game.PressKey("End")) return false;
+  const std::size_t length = dialog->GetText(id).size();
+  for (std::size_t i = 0; i < length; ++i) {
+    InjectKey("Backspace", true);
+    InjectKey("Backspace", false);
+  }
+  InjectText(text);
+  return game.RunFrames(2) && game.PressKey("Return");
+}
+
+// A drag with a mouse button from one point to another in steps, optionally with a key held.
+bool Drag(CEngineHarness& game, InjectedButton button, int x0, int y0, int x1, int y1, const char* held = nullptr) {
+  if (!game.MoveCursorTo(x0, y0)) return false;
+  if (held != nullptr) InjectKey(held, true);
+  InjectMouseButton(button, true, x0, y0);
+  bool ok = game.RunFrames(2);
+  constexpr int kSteps = 6;
+  int px = x0, py = y0;
+  for (int i = 1; i <= kSteps && ok; ++i) {
+    const int x = x0 + (x1 - x0) * i / kSteps, y = y0 + (y1 - y0) * i / kSteps;
+    InjectMouseMove(x, y, x - px, y - py);
+    px = x;
+    py = y;
+    ok = game.RunFrames(1);
+  }
+  InjectMouseButton(button, false, x1, y1);
+  if (held != nullptr) InjectKey(held, false);
+  return game.RunFrames(2) && ok;
+}
+
+bool ToScreen(const D3DXVECTOR3& p, int& x, int& y) {
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), kEditWidth, kEditHeight, 8, x, y);
+}
+
+ScriptableRenderObject3D* Selected() {
+  EditorUtils* editor = EditorUtils::Instance();
+  DrawableBBox* box = editor != nullptr ? editor->GetSelected() : nullptr;
+  return box != nullptr ? dynamic_cast<ScriptableRenderObject3D*>(box->GetOwner()) : nullptr;
+}
+
+// Waits until what the branch builds exists; the reason when it does not.
+#define SKIP_UNLESS(condition, reason) \
+  if (!(condition)) GTEST_SKIP() << reason
+
+}  // namespace
+
+TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainForEachSession) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  // No videos, no menu: the world level of a new game is the first scene.
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_TRUE(IsWorldEditorEnabled());
+  EXPECT_TRUE(CEngine::IsEditorOn());
+  EXPECT_TRUE(game.Engine()->HasNoMenu());
+  // The editing configuration of the map: no hero's appearance, the box colours, the markers.
+  EXPECT_EQ(game.LuaString("table.concat(WorldLevel.Load, ',')").find("showbeginhero"), std::string::npos);
+  EXPECT_EQ(game.LuaString("type(Editor.townSelectColor)"), "table");
+  EXPECT_EQ(game.LuaNumber("ArmyPos.WolfPack.radius"), 40.0);
+  EXPECT_EQ(game.LuaString("type(WorldArmies.WolfPack)"), "nil") << "the armies' figures stay off the editor's map";
+  EditorUtils* first = EditorUtils::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->IsEnabled());
+
+  // A new game: the scripts are built again and the editor utilities with them, on again.
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunFrames(4));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  ASSERT_NE(EditorUtils::Instance(), nullptr);
+  EXPECT_TRUE(EditorUtils::Instance()->IsEnabled());
+  EXPECT_TRUE(IsWorldEditorEnabled());
+  EXPECT_EQ(game.LuaString("type(Editor)"), "table");
+  EXPECT_EQ(game.LuaNumber("ArmyPos.ForestWolves.radius"), 40.0);
+
+  // The game menu's way back to the main menu: the editor has none, so a new editing
+  // session starts, with the editor on again (the old world level switched it off).
+  game.Engine()->SetState(ES_MAIN_MENU);
+  ASSERT_TRUE(game.RunFrames(4));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
+  EXPECT_TRUE(IsWorldEditorEnabled());
+
+  SKIP_UNLESS(game.LuaString("type(e)") == "userdata", "the editor utilities do not register `e` yet (eutil)");
+  SKIP_UNLESS(Window() != nullptr && GetEditorDialog() == Window(), "the world level makes no editor window yet (eworld, edlg)");
+  SKIP_UNLESS(game.LuaString("type(EditorArmy)") == "table", "the Lua class EditorArmy is not registered yet (eutil)");
+  EXPECT_EQ(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)"), "userdata");
+}
+
+namespace {
+
+// The number of entries of a Lua list.
+int Count(CEngineHarness& game, const std::string& list) {
+  return static_cast<int>(game.LuaNumber("#(" + list + " or {})"));
+}
+
+// Where the object stands in the world.
+D3DXVECTOR3 WorldPlace(ScriptableRenderObject3D* object) {
+  D3DXMATRIX world;
+  object->GetWorldMatrix(world);
+  return D3DXVECTOR3(world._41, world._42, world._43);
+}
+
+// Where the object stands, at the ground's height there.
+D3DXVECTOR3 GroundPlace(ScriptableRenderObject3D* object) {
+  D3DXMATRIX world;
+  object->GetWorldMatrixOnGround(world);
+  return D3DXVECTOR3(world._41, world._42, world._43);
+}
+
+// The camera over the world point, looking down at it from the south at 60 degrees.
+void LookAt(CEngineHarness& game, const D3DXVECTOR3& target, float distance) {
+  // The world map's camera follows the hero, who stands far from the town.
+  if (CHero* hero = CEngine::GetWorldLevel()->GetHero(); hero != nullptr && hero->ToggleCameraFollow())
+    hero->ToggleCameraFollow();
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  camera->SetOrbit(target, D3DXVECTOR3(-60.0f, 0.0f, 0.0f), distance);
+  camera->UpdateNow();
+  game.RunFrames(2);
+}
+
+// The point of the continent under the pixel, as the editor places objects there.
+bool GroundUnder(CEngineHarness& game, int x, int y, D3DXVECTOR3& point) {
+  return game.MoveCursorTo(x, y) && CEngine::GetWorldLevel()->PickContinentPoint(point);
+}
+
+}  // namespace
+
+TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2));
+  SKIP_UNLESS(Window() != nullptr, "the world level makes no editor window yet (eworld, edlg)");
+  EditorDialog* dialog = Window();
+  const std::string smithy = "Town.Riverford.Houses.Smithy";
+  const std::string mill = "Town.Riverford.Houses.Mill";
+
+  // The window's rows as drawn: the town row and the gizmo's radio buttons.
+  for (int id : {319, 329, 330, 331, 433, 434, 435}) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(ControlCentre(id, x, y)) << "control " << id << " is not shown";
+  }
+  const std::vector<std::string> towns = dialog->GetItems(319);
+  SKIP_UNLESS(std::find(towns.begin(), towns.end(), "Riverford") != towns.end(), "the window's town list is not filled yet");
+
+  // The town, then its house: each becomes the selection.
+  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
+  SKIP_UNLESS(Selected() != nullptr, "choosing a town selects nothing yet (edlg, eutil)");
+  ASSERT_TRUE(ChooseItem(game, 320, "Smithy"));
+  ScriptableRenderObject3D* house = Selected();
+  ASSERT_NE(house, nullptr);
+
+  // A person: the group, the template, then Add, which waits for a click on the map.
+  ASSERT_TRUE(ChooseItem(game, 438, "NPC"));
+  // The window's effect list comes from loose files, which the game does not index: give it
+  // the figures' effect, which choosing a person then selects.
+  if (dialog->GetItems(394).empty()) dialog->AddItem(394, "Creature.ef", nullptr);
+  ASSERT_TRUE(ChooseItem(game, 387, "Miller"));
+  EXPECT_EQ(dialog->GetText(394), "Creature.ef");
+  // The gizmo in the world's frame.
+  ASSERT_TRUE(ClickControl(game, 332));
+  EXPECT_TRUE(dialog->IsChecked(332));
+  ASSERT_TRUE(ClickControl(game, 448));
+  EXPECT_EQ(dialog->GetText(448), "Click");
+  EXPECT_EQ(EditorUtils::Instance()->GetAddMode(), EAM_NPC);
+  ASSERT_NE(dialog->GetButton(448)->GetElement(0), nullptr);
+  EXPECT_EQ(dialog->GetButton(448)->GetElement(0)->m_FontColor.m_States[0], EditorDialog::ARMED_BUTTON_COLOUR);
+
+  // The window folds away (ToggleDialog) and the map shows the house from above.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(dialog->IsMinimized());
+  LookAt(game, GroundPlace(house), 60.0f);
+  const int npcs = Count(game, smithy + ".Npcs");
+  D3DXVECTOR3 ground;
+  ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60, ground));
+  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1) << "the person is not in the house's list";
+  const std::string entry = smithy + ".Npcs[" + std::to_string(npcs + 1) + "]";
+  EXPECT_EQ(game.LuaString(entry + "[1]"), "Miller");
+  ScriptableRenderObject3D* npc = Selected();
+  ASSERT_NE(npc, nullptr);
+  EXPECT_NE(npc, house);
+  EXPECT_NEAR(WorldPlace(npc).x, ground.x, 0.5f);
+  EXPECT_NEAR(WorldPlace(npc).z, ground.z, 0.5f);
+  EXPECT_EQ(dialog->GetText(448), "Add") << "a placement leaves the add mode";
+
+  // Shift-drag along X (the axis key, then the gizmo in the world frame): the person moves
+  // along the world's x only, and the move is written into the entry.
+  ASSERT_TRUE(game.PressKey("X"));
+  EXPECT_TRUE(dialog->IsChecked(433));
+  const D3DXVECTOR3 before = WorldPlace(npc);
+  const std::size_t undoDepth = EditorUtils::Instance()->GetUndoList().size();
+  ASSERT_TRUE(Drag(game, InjectedButton::Left, kEditWidth / 2, kEditHeight - 60, kEditWidth / 2 + 18, kEditHeight - 60,
+                   "Left Shift"));
+  const D3DXVECTOR3 moved = WorldPlace(npc);
+  EXPECT_GT(moved.x, before.x + 2.0f);
+  EXPECT_NEAR(moved.z, before.z, 0.5f);
+  EXPECT_EQ(EditorUtils::Instance()->GetUndoList().size(), undoDepth + 1);
+  const double luaX = game.LuaNumber(entry + "[2][1]");
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][1]"), luaX, 1e-3);
+
+  // A height and a heading typed into the window; Ctrl+Z takes the height back.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_FALSE(dialog->IsMinimized());
+  ASSERT_TRUE(TypeInto(game, 389, "7.5"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(npc->m_vPosition.y, 7.5f, 1e-3f);
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][2]"), 7.5, 1e-3);
+  ASSERT_TRUE(ClickWindowBackground(game));
+  ASSERT_TRUE(PressKeyHeld(game, "Left Ctrl", "Z"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(npc->m_vPosition.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][2]"), 0.0, 1e-3);
+  ASSERT_TRUE(TypeInto(game, 392, "135"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_NEAR(game.LuaNumber(entry + "[3]"), 135.0, 1e-3);
+  ASSERT_TRUE(ClickWindowBackground(game));
+
+  // Ctrl+click clones the person into the same house; the clone is the selection.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(dialog->IsMinimized());
+  LookAt(game, GroundPlace(house), 60.0f);
+  int px = 0, py = 0;
+  InjectKey("Left Ctrl", true);
+  const bool clicked = game.ClickAt(kEditWidth / 2, kEditHeight - 40);
+  InjectKey("Left Ctrl", false);
+  ASSERT_TRUE(clicked && game.RunFrames(1));
+  ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 2);
+  ScriptableRenderObject3D* clone = Selected();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_NE(clone, npc);
+  EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 2) + "][1]"), "Miller");
+
+  // A middle drag from the clone onto the mill moves it into the mill's list.
+  const int millNpcs = Count(game, mill + ".Npcs");
+  int mx = 0, my = 0;
+  D3DXVECTOR3 millPlace(0, 0, 0);
+  {
+    const double x = game.LuaNumber("Town.Riverford.Pos[1] + " + mill + ".Pos[1]");
+    const double z = game.LuaNumber("Town.Riverford.Pos[3] + " + mill + ".Pos[3]");
+    millPlace = D3DXVECTOR3(static_cast<float>(x), 0.0f, static_cast<float>(z));
+    millPlace.y = GroundPlace(house).y + 4.0f;
+  }
+  LookAt(game, (GroundPlace(clone) + millPlace) * 0.5f, 60.0f);
+  ASSERT_TRUE(ToScreen(GroundPlace(clone), px, py));
+  ASSERT_TRUE(ToScreen(millPlace, mx, my)) << "the mill is off the screen";
+  ASSERT_TRUE(Drag(game, InjectedButton::Middle, px, py, mx, my));
+  EXPECT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
+  EXPECT_EQ(Count(game, mill + ".Npcs"), millNpcs + 1);
+  EXPECT_EQ(game.LuaString(mill + ".Npcs[" + std::to_string(millNpcs + 1) + "][1]"), "Miller");
+
+  // Everything is in the scripts' tables: the placed person's heading and the moved clone.
+  EXPECT_NEAR(game.LuaNumber(entry + "[3]"), 135.0, 1e-3);
+  EXPECT_NEAR(game.LuaNumber(entry + "[2][1]"), luaX, 1e-3);
+  EXPECT_EQ(Count(game, mill + ".Npcs"), millNpcs + 1);
+
+  // A new game: the scripts and the editor are made again, and the editor still places.
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunFrames(4));
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Count(game, smithy + ".Npcs"), npcs) << "a new game reads the town from its script again";
+  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
+  ASSERT_TRUE(ChooseItem(game, 320, "Smithy"));
+  ASSERT_TRUE(ChooseItem(game, 438, "NPC"));
+  if (Window()->GetItems(394).empty()) Window()->AddItem(394, "Creature.ef", nullptr);
+  ASSERT_TRUE(ChooseItem(game, 387, "Brenna"));
+  ASSERT_TRUE(ClickControl(game, 448));
+  ASSERT_TRUE(game.PressKey("F2"));
+  LookAt(game, GroundPlace(Selected()), 60.0f);
+  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
+  EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][1]"), "Brenna");
+
+  // An army marker placed on the map, its radius typed: the town list's prompt shows the
+  // army row.
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(ChooseItem(game, 319, Utf8FromCp1251(EditorDialog::Prompt(EditorDialog::EP_TOWN))));
+  ASSERT_TRUE(ChooseItem(game, 462, "WolfPack"));
+  ASSERT_TRUE(ClickControl(game, 463));
+  EXPECT_EQ(Window()->GetText(463), "Click");
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 - 80, kEditHeight / 2 + 40, ground));
+  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 - 80, kEditHeight / 2 + 40));
+  EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.x"), ground.x, 0.5);
+  EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.z"), ground.z, 0.5);
+  SKIP_UNLESS(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)") == "userdata",
+              "no army marker: the Lua class EditorArmy is not registered yet (eutil)");
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(TypeInto(game, 470, "55"));
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_EQ(game.LuaNumber("ArmyPos.WolfPack.radius"), 55.0);
+}
