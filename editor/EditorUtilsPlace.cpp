@@ -50,6 +50,15 @@ std::string WithoutExtension(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// The effect of a placed figure (person or scripted object): the chosen one, or, when the
+// effect list is empty (it lists loose effect files, which a game running from its archives
+// does not have), the figures' effect that choosing a template picks. An empty name would
+// load no effect file and stop the game.
+std::string FigureEffect(int comboId) {
+  const std::string effect = WithoutExtension(Text(comboId));
+  return effect.empty() ? std::string("Creature") : effect;
+}
+
 // The typed number of an edit box; 0 when the text is not a finite number.
 float Number(int id) {
   const std::string text = Text(id);
@@ -269,7 +278,7 @@ void EditorUtils::PlaceInHouse(const D3DXVECTOR3& point, const nScript::Table& t
 
 void EditorUtils::PlaceObject(const D3DXVECTOR3& point, const nScript::Table& templ, House* target) {
   PlaceInHouse(point, templ, target, "Objs", &House::CreateObject, [this](const D3DXVECTOR3& at, nScript::Table& entry) {
-    if (!IsChosen(MODEL_COMBO)) return false;
+    if (!IsChosen(MODEL_COMBO) || WithoutExtension(Text(OBJECT_EFFECT_COMBO)).empty()) return false;
     entry = NewTable();
     entry.SetString(1, WithoutExtension(Text(MODEL_COMBO)).c_str());
     const std::string gizmo = Text(GIZMO_MODEL_COMBO);
@@ -300,7 +309,7 @@ void EditorUtils::PlaceNpc(const D3DXVECTOR3& point, const nScript::Table& templ
     entry.SetString(1, Text(NPC_COMBO).c_str());
     entry.SetTable(2, Vector3(at.x, 0.0f, at.z));
     entry.SetNumber(3, 0.0f);
-    entry.SetString(4, WithoutExtension(Text(NPC_EFFECT_COMBO)).c_str());
+    entry.SetString(4, FigureEffect(NPC_EFFECT_COMBO).c_str());
     return true;
   });
 }
@@ -312,7 +321,7 @@ void EditorUtils::PlaceSao(const D3DXVECTOR3& point, const nScript::Table& templ
     entry.SetString(1, Text(SAO_COMBO).c_str());
     entry.SetTable(2, Vector3(at.x, 0.0f, at.z));
     entry.SetNumber(3, 0.0f);
-    entry.SetString(4, WithoutExtension(Text(SAO_EFFECT_COMBO)).c_str());
+    entry.SetString(4, FigureEffect(SAO_EFFECT_COMBO).c_str());
     entry.SetTable(5, Vector3(1, 1, 1));
     return true;
   });
@@ -345,7 +354,8 @@ void EditorUtils::PlaceSkm(const D3DXVECTOR3& point, const nScript::Table& templ
       anim.SetNumber(3, weight);
       anims.SetTable(++count, anim);
     }
-    if (count == 0) return false;
+    // An empty effect name would load no effect file and stop the game.
+    if (count == 0 || WithoutExtension(Text(SKM_EFFECT_COMBO)).empty()) return false;
     entry = NewTable();
     entry.SetString("Effect", WithoutExtension(Text(SKM_EFFECT_COMBO)).c_str());
     entry.SetTable("Pos", Vector3(at.x, 0.0f, at.z));

@@ -16,6 +16,7 @@
 #include "mesh/UnitShadow.h"
 #include "platform/D3D9Device.h"
 #include "render/Camera.h"
+#include "render/EditorMode.h"
 #include "render/iHeightMap.h"
 #include "render/CameraInterpolator.h"
 #include "render/RenderDevice.h"
@@ -269,7 +270,9 @@ bool CHero::HeadingFor(int code, float cameraYaw, float& heading, E_CLIP_SET& cl
 }
 
 void CHero::FollowWithCamera() {
-  if (!m_bCameraFollow) return;
+  // In the editor the camera belongs to the editor (its jump to the selection, the look down
+  // and the camera keys): the hero does not pull it back to himself.
+  if (!m_bCameraFollow || IsWorldEditorEnabled()) return;
   if (CCamera* camera = CSingleton<CCamera>::m_instance) {
     camera->SetTargetX(m_vPosition.x);
     camera->SetTargetZ(m_vPosition.z);

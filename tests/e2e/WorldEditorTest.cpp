@@ -24,7 +24,6 @@
 #include "render/ScriptableRenderObject3D.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
-#include "world/Hero.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -144,9 +143,6 @@ ScriptableRenderObject3D* Selected() {
   return box != nullptr ? dynamic_cast<ScriptableRenderObject3D*>(box->GetOwner()) : nullptr;
 }
 
-// Waits until what the branch builds exists; the reason when it does not.
-#define SKIP_UNLESS(condition, reason) \
-  if (!(condition)) GTEST_SKIP() << reason
 
 }  // namespace
 
@@ -186,9 +182,9 @@ TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainF
   EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
   EXPECT_TRUE(IsWorldEditorEnabled());
 
-  SKIP_UNLESS(game.LuaString("type(e)") == "userdata", "the editor utilities do not register `e` yet (eutil)");
-  SKIP_UNLESS(Window() != nullptr && GetEditorDialog() == Window(), "the world level makes no editor window yet (eworld, edlg)");
-  SKIP_UNLESS(game.LuaString("type(EditorArmy)") == "table", "the Lua class EditorArmy is not registered yet (eutil)");
+  ASSERT_TRUE(game.LuaString("type(e)") == "userdata") << "the editor utilities do not register `e`";
+  ASSERT_TRUE(Window() != nullptr && GetEditorDialog() == Window()) << "the world level makes no editor window";
+  ASSERT_TRUE(game.LuaString("type(EditorArmy)") == "table") << "the Lua class EditorArmy is not registered";
   EXPECT_EQ(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)"), "userdata");
 }
 
@@ -215,9 +211,7 @@ D3DXVECTOR3 GroundPlace(ScriptableRenderObject3D* object) {
 
 // The camera over the world point, looking down at it from the south at 60 degrees.
 void LookAt(CEngineHarness& game, const D3DXVECTOR3& target, float distance) {
-  // The world map's camera follows the hero, who stands far from the town.
-  if (CHero* hero = CEngine::GetWorldLevel()->GetHero(); hero != nullptr && hero->ToggleCameraFollow())
-    hero->ToggleCameraFollow();
+  // The editor's camera stays where it is put: the hero, far from the town, does not pull it.
   CCamera* camera = CSingleton<CCamera>::Instance();
   camera->SetOrbit(target, D3DXVECTOR3(-60.0f, 0.0f, 0.0f), distance);
   camera->UpdateNow();
@@ -235,7 +229,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   CEngineHarness game(EditorRun());
   game.Start();
   ASSERT_TRUE(game.RunFrames(2));
-  SKIP_UNLESS(Window() != nullptr, "the world level makes no editor window yet (eworld, edlg)");
+  ASSERT_TRUE(Window() != nullptr) << "the world level makes no editor window";
   EditorDialog* dialog = Window();
   const std::string smithy = "Town.Riverford.Houses.Smithy";
   const std::string mill = "Town.Riverford.Houses.Mill";
@@ -246,11 +240,11 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
     EXPECT_TRUE(ControlCentre(id, x, y)) << "control " << id << " is not shown";
   }
   const std::vector<std::string> towns = dialog->GetItems(319);
-  SKIP_UNLESS(std::find(towns.begin(), towns.end(), "Riverford") != towns.end(), "the window's town list is not filled yet");
+  ASSERT_TRUE(std::find(towns.begin(), towns.end(), "Riverford") != towns.end()) << "the window's town list is not filled";
 
   // The town, then its house: each becomes the selection.
   ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
-  SKIP_UNLESS(Selected() != nullptr, "choosing a town selects nothing yet (edlg, eutil)");
+  ASSERT_TRUE(Selected() != nullptr) << "choosing a town selects nothing";
   ASSERT_TRUE(ChooseItem(game, 320, "Smithy"));
   ScriptableRenderObject3D* house = Selected();
   ASSERT_NE(house, nullptr);
@@ -368,7 +362,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
   ASSERT_TRUE(ChooseItem(game, 320, "Smithy"));
   ASSERT_TRUE(ChooseItem(game, 438, "NPC"));
-  if (Window()->GetItems(394).empty()) Window()->AddItem(394, "Creature.ef", nullptr);
+  // This time the effect list stays as the game fills it (empty: it lists loose files).
   ASSERT_TRUE(ChooseItem(game, 387, "Brenna"));
   ASSERT_TRUE(ClickControl(game, 448));
   ASSERT_TRUE(game.PressKey("F2"));
@@ -376,6 +370,8 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
   EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][1]"), "Brenna");
+  EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][4]"), "Creature")
+      << "without a chosen effect a person takes the figures' effect";
 
   // An army marker placed on the map, its radius typed: the town list's prompt shows the
   // army row.
@@ -389,8 +385,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(game.ClickAt(kEditWidth / 2 - 80, kEditHeight / 2 + 40));
   EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.x"), ground.x, 0.5);
   EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.z"), ground.z, 0.5);
-  SKIP_UNLESS(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)") == "userdata",
-              "no army marker: the Lua class EditorArmy is not registered yet (eutil)");
+  ASSERT_TRUE(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)") == "userdata") << "no army marker: the Lua class EditorArmy is not registered";
   ASSERT_TRUE(game.PressKey("F2"));
   ASSERT_TRUE(TypeInto(game, 470, "55"));
   ASSERT_TRUE(game.RunFrames(2));

@@ -8,9 +8,9 @@ TEST(AnimItemText, SplitsThreePartsAndRefusesTheRest) {
   struct {
     const char* m_szText;
     bool m_bOk;
-    const char* m_szA;
-    const char* m_szB;
-    float m_fC;
+    const char* m_szA = "";
+    const char* m_szB = "";
+    float m_fC = 0.0f;
   } const cases[] = {
       {"a, b, 0.50", true, "a", "b", 0.5f},
       {"Mill, turn, 1", true, "Mill", "turn", 1.0f},

@@ -241,7 +241,7 @@ TEST_F(EditorUtilsTest, ADialogPromptOrEmptyChoicePlacesNothing) {
   } const cases[] = {{EAM_TREE, 376, "Trees"}, {EAM_NPC, 387, "Npcs"}, {EAM_SAO, 476, "Saos"},
                      {EAM_OBJECT, 337, "Objs"}, {EAM_PSP, 367, "Psps"}, {EAM_SKM, 0, "Skms"}};
   for (const auto& c : cases) {
-    for (const std::string text : {std::string(), Cp1251FromUtf8("Выберите дерево")}) {
+    for (const std::string& text : {std::string(), Cp1251FromUtf8("Выберите дерево")}) {
       if (c.m_nCombo != 0) m_Dialog.m_Texts[c.m_nCombo] = text;
       m_pUtils->PlaceByMode(c.m_nMode, D3DXVECTOR3(1, 0, 1));
       EXPECT_EQ(Length(std::string("(Town.Town1.Houses.House1.") + c.m_szList + " or {})"), 0) << c.m_szList;

@@ -233,10 +233,10 @@ TEST_F(EditorContent, TheEditorsKeysAreKnownAndDoNotClashWithTheWorldMap) {
                               CInput::KeyNameToCode("L"), CInput::KeyNameToCode("F1"), CInput::KeyNameToCode("F4"),
                               CInput::KeyNameToCode("PrintScreen"), CInput::KeyNameToCode("Pause")};
   ASSERT_EQ(taken.count(255), 0u) << "a fixed key's name is unknown";
-  for (const std::string& key : {"CameraForward", "CameraBack", "CameraLeft", "CameraRight", "CameraUp", "CameraDown",
+  for (const char* key : {"CameraForward", "CameraBack", "CameraLeft", "CameraRight", "CameraUp", "CameraDown",
                                  "ToCurrentTroop", "CameraToggle", "HeroToCamera", "HeroForward", "HeroBack",
                                  "HeroLeft", "HeroRight", "Wait", "Skip"})
-    taken.insert(CInput::KeyNameToCode(Eval("Input." + key)));
+    taken.insert(CInput::KeyNameToCode(Eval(std::string("Input.") + key)));
   for (const char* key : editorKeys) {
     SCOPED_TRACE(key);
     const std::string name = Eval(key);
