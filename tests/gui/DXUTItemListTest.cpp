@@ -1,0 +1,57 @@
+// The item store of the combo and list boxes: cut texts, searches and indices outside it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gui/DXUTItemList.h"
+
+namespace {
+
+struct ST_TEST_ITEM : DXUTListItem {};
+
+int g_A = 1, g_B = 2;
+
+CDXUTItemList<ST_TEST_ITEM> ThreeItems() {
+  CDXUTItemList<ST_TEST_ITEM> list;
+  list.Add(L"a", &g_A);
+  list.Add(std::wstring(300, L'x'), nullptr);
+  list.Add(L"a", &g_B);
+  return list;
+}
+
+}  // namespace
+
+TEST(CDXUTItemListTest, TextsAreCutAndSearchesCutAlike) {
+  CDXUTItemList<ST_TEST_ITEM> list = ThreeItems();
+  ASSERT_EQ(list.Size(), 3);
+  EXPECT_EQ(list[1].m_strText.size(), DXUTListItem::MAX_TEXT);
+  EXPECT_EQ(list.Find(std::wstring(400, L'x')), 1) << "a longer text finds the item it made";
+  EXPECT_EQ(list.Find(std::wstring(254, L'x')), -1);
+  EXPECT_EQ(list.Find(L"a"), 0);
+  EXPECT_EQ(list.Find(L"a", 1), 2) << "the search starts at start";
+  EXPECT_EQ(list.Find(L"a", 1000), -1);
+  EXPECT_EQ(list.FindData(&g_B), 2);
+  EXPECT_EQ(list.FindData(nullptr), 1);
+  EXPECT_EQ(list.FindData(&list), -1);
+  ST_TEST_ITEM item;
+  item.SetText(std::string(256, 'y') + "z");
+  EXPECT_EQ(item.m_strText, std::wstring(255, L'y'));
+}
+
+TEST(CDXUTItemListTest, IndicesOutsideTheListGiveNothing) {
+  CDXUTItemList<ST_TEST_ITEM> list = ThreeItems();
+  for (const long long index : {-1LL, 3LL, 1LL << 40, -(1LL << 40)}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(list.Get(index), nullptr);
+    EXPECT_FALSE(list.Contains(index));
+  }
+  EXPECT_FALSE(list.Remove(3));
+  EXPECT_FALSE(list.Remove(static_cast<std::size_t>(-1)));
+  EXPECT_EQ(list.Size(), 3);
+  ASSERT_TRUE(list.Remove(0));
+  EXPECT_EQ(list.Get(1)->m_pData, &g_B);
+  list.Clear();
+  EXPECT_TRUE(list.Empty());
+  EXPECT_EQ(list.Get(0), nullptr);
+  EXPECT_EQ(list.Find(L"a"), -1);
+}
