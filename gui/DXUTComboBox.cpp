@@ -68,7 +68,7 @@ void CDXUTComboBox::SetOpened(bool opened) {
   if (opened) {
     // The chosen item is in view when the list opens.
     const int page = GetPageSize();
-    const int last = std::max(0, m_Items.Size() - page);
+    const int last = m_Items.LastTop(page);
     if (m_nSelected >= 0 && (m_nSelected < m_nTop || m_nSelected >= m_nTop + page)) m_nTop = m_nSelected;
     m_nTop = std::clamp(m_nTop, 0, last);
   }
@@ -101,10 +101,7 @@ void CDXUTComboBox::OnFocusOut() {
 }
 
 int CDXUTComboBox::ItemAt(POINT point) const {
-  if (!Inside(m_rcDropdownText, point)) return -1;
-  const int row = (point.y - m_rcDropdownText.top) / std::max(1, m_nItemHeight);
-  const int index = m_nTop + row;
-  return row < GetPageSize() && index < m_Items.Size() ? index : -1;
+  return m_Items.ItemAt(m_rcDropdownText, point, m_nTop, m_nItemHeight, GetPageSize());
 }
 
 bool CDXUTComboBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
@@ -114,7 +111,7 @@ bool CDXUTComboBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM
     return false;
   }
   const int page = GetPageSize();
-  const int last = std::max(0, m_Items.Size() - page);
+  const int last = m_Items.LastTop(page);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -211,7 +208,7 @@ void CDXUTComboBox::RemoveItem(unsigned index) {
   if (static_cast<int>(index) < m_nSelected) --m_nSelected;
   if (m_nSelected >= count) m_nSelected = count - 1;
   m_nFocused = m_nSelected;
-  m_nTop = std::clamp(m_nTop, 0, std::max(0, count - GetPageSize()));
+  m_nTop = std::clamp(m_nTop, 0, m_Items.LastTop(GetPageSize()));
   if (m_Items.Empty()) SetOpened(false);
 }
 

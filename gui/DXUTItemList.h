@@ -3,6 +3,7 @@
 // characters, each with the caller's data, kept in the order they were added. Texts are cut
 // as they are stored and a search cuts the wanted text alike, so a long text finds the item
 // it made. Indices outside the list give null or -1, never a fault.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -58,6 +59,17 @@ class CDXUTItemList {
   }
   bool Contains(long long index) const { return index >= 0 && index < Size(); }
   int Size() const { return static_cast<int>(m_Items.size()); }
+  // The highest first shown index of a list showing pageSize rows (0 when all fit).
+  int LastTop(int pageSize) const { return std::max(0, Size() - pageSize); }
+  // The item under point when the list is shown in rows of rowHeight from the top of rows,
+  // starting at item top and pageSize rows at most: -1 outside rows, below the last row or
+  // below the last item.
+  int ItemAt(const RECT& rows, POINT point, int top, int rowHeight, int pageSize) const {
+    if (point.x < rows.left || point.x >= rows.right || point.y < rows.top || point.y >= rows.bottom) return -1;
+    const int row = (point.y - rows.top) / std::max(1, rowHeight);
+    const int index = top + row;
+    return row < pageSize && index < Size() ? index : -1;
+  }
   bool Empty() const { return m_Items.empty(); }
   TItem& operator[](std::size_t index) { return m_Items[index]; }
   const TItem& operator[](std::size_t index) const { return m_Items[index]; }

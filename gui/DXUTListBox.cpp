@@ -9,10 +9,6 @@
 
 namespace {
 
-bool Inside(const RECT& rect, POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 // Two clicks on one item this close together (ms) are a double click.
 constexpr unsigned DOUBLE_CLICK_MS = 500;
 
@@ -55,12 +51,11 @@ void CDXUTListBox::AddItem(const std::string& text, void* data) { AddItem(AnsiTo
 
 void CDXUTListBox::RemoveItem(unsigned index) {
   if (!m_Items.Remove(index)) return;
-  const int count = m_Items.Size();
   if (static_cast<int>(index) < m_nSelected)
     --m_nSelected;
   else if (static_cast<int>(index) == m_nSelected)
     m_nSelected = -1;
-  m_nTop = std::clamp(m_nTop, 0, std::max(0, count - GetPageSize()));
+  m_nTop = std::clamp(m_nTop, 0, m_Items.LastTop(GetPageSize()));
   m_nLastClickItem = -1;
 }
 
@@ -98,10 +93,7 @@ void CDXUTListBox::Select(int index, bool fromInput) {
 }
 
 int CDXUTListBox::ItemAt(POINT point) const {
-  if (!Inside(m_rcSelection, point)) return -1;
-  const int row = (point.y - m_rcSelection.top) / std::max(1, m_nTextHeight);
-  const int index = m_nTop + row;
-  return row < GetPageSize() && index < m_Items.Size() ? index : -1;
+  return m_Items.ItemAt(m_rcSelection, point, m_nTop, m_nTextHeight, GetPageSize());
 }
 
 bool CDXUTListBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
@@ -110,7 +102,7 @@ bool CDXUTListBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM)
     return false;
   }
   const int page = GetPageSize();
-  const int last = std::max(0, m_Items.Size() - page);
+  const int last = m_Items.LastTop(page);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

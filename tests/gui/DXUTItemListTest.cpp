@@ -55,3 +55,26 @@ TEST(CDXUTItemListTest, IndicesOutsideTheListGiveNothing) {
   EXPECT_EQ(list.Get(0), nullptr);
   EXPECT_EQ(list.Find(L"a"), -1);
 }
+
+TEST(CDXUTItemListTest, RowsUnderThePointAndTheLastTop) {
+  // Three items shown from item 1 in rows of 10 below (0, 100), two rows at most.
+  const CDXUTItemList<ST_TEST_ITEM> list = ThreeItems();
+  const RECT rows{0, 100, 50, 160};
+  struct ST_CASE {
+    POINT point;
+    int index;
+  };
+  const ST_CASE cases[] = {
+      {{0, 100}, 1},  {{49, 109}, 1}, {{10, 110}, 2},  {{10, 120}, -1},  // past the last item
+      {{10, 99}, -1}, {{50, 105}, -1}, {{-1, 105}, -1}, {{10, 160}, -1},
+  };
+  for (const ST_CASE& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+    EXPECT_EQ(list.ItemAt(rows, c.point, 1, 10, 2), c.index);
+  }
+  EXPECT_EQ(list.ItemAt(rows, POINT{10, 125}, 0, 10, 2), -1) << "below the page";
+  EXPECT_EQ(list.ItemAt(rows, POINT{10, 125}, 0, 10, 3), 2);
+  EXPECT_EQ(list.ItemAt(rows, POINT{10, 105}, 0, 0, 3), -1) << "a zero row height counts as one";
+  EXPECT_EQ(list.LastTop(2), 1);
+  EXPECT_EQ(list.LastTop(5), 0);
+}
