@@ -301,10 +301,9 @@ void CDXUTComboBox::RenderDropDown(float) {
     m_pDialog->DrawText(m_Items[index].m_strText, lit ? highlight : list, rect);
   }
   // The scroll strip: a thumb at the place of the first shown row.
-  if (m_nSBWidth > 0 && count > page) {
-    const LONG height = m_rcDropdown.bottom - m_rcDropdown.top;
-    const LONG thumb = std::max<LONG>(4, height * page / count);
-    const LONG top = m_rcDropdown.top + (height - thumb) * m_nTop / std::max(1, count - page);
-    m_pDialog->DrawRect(RECT{m_rcDropdownText.right, top, m_rcDropdown.right, top + thumb}, 0xFF808080u);
-  }
+  RECT thumb;
+  if (m_nSBWidth > 0 &&
+      m_Items.ScrollThumb(RECT{m_rcDropdownText.right, m_rcDropdown.top, m_rcDropdown.right, m_rcDropdown.bottom},
+                          m_nTop, page, &thumb))
+    m_pDialog->DrawRect(thumb, 0xFF808080u);
 }

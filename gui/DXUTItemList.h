@@ -61,6 +61,17 @@ class CDXUTItemList {
   int Size() const { return static_cast<int>(m_Items.size()); }
   // The highest first shown index of a list showing pageSize rows (0 when all fit).
   int LastTop(int pageSize) const { return std::max(0, Size() - pageSize); }
+  // The thumb of a scroll strip (its height standing for the whole list) when pageSize rows
+  // are shown from item top: false, and no thumb, when every item fits.
+  bool ScrollThumb(const RECT& strip, int top, int pageSize, RECT* thumb) const {
+    const int count = Size();
+    if (count <= pageSize) return false;
+    const LONG height = strip.bottom - strip.top;
+    const LONG size = std::max<LONG>(4, height * pageSize / count);
+    const LONG y = strip.top + (height - size) * top / std::max(1, count - pageSize);
+    *thumb = RECT{strip.left, y, strip.right, y + size};
+    return true;
+  }
   // The item under point when the list is shown in rows of rowHeight from the top of rows,
   // starting at item top and pageSize rows at most: -1 outside rows, below the last row or
   // below the last item.

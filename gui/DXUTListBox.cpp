@@ -176,11 +176,10 @@ void CDXUTListBox::Render(float) {
     rect.left = m_rcText.left;
     m_pDialog->DrawText(m_Items[index].m_strText, index == m_nSelected ? selected : list, rect);
   }
-  if (m_nSBWidth > 0 && count > page) {
-    const LONG height = m_rcBoundingBox.bottom - m_rcBoundingBox.top;
-    const LONG thumb = std::max<LONG>(4, height * page / count);
-    const LONG top = m_rcBoundingBox.top + (height - thumb) * m_nTop / std::max(1, count - page);
-    m_pDialog->DrawRect(RECT{m_rcBoundingBox.right - m_nSBWidth, top, m_rcBoundingBox.right, top + thumb},
-                        0xFF808080u);
-  }
+  // The scroll strip: a thumb at the place of the first shown row.
+  RECT thumb;
+  if (m_nSBWidth > 0 && m_Items.ScrollThumb(RECT{m_rcBoundingBox.right - m_nSBWidth, m_rcBoundingBox.top,
+                                                 m_rcBoundingBox.right, m_rcBoundingBox.bottom},
+                                            m_nTop, page, &thumb))
+    m_pDialog->DrawRect(thumb, 0xFF808080u);
 }

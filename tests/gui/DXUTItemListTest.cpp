@@ -78,3 +78,19 @@ TEST(CDXUTItemListTest, RowsUnderThePointAndTheLastTop) {
   EXPECT_EQ(list.LastTop(2), 1);
   EXPECT_EQ(list.LastTop(5), 0);
 }
+
+TEST(CDXUTItemListTest, TheScrollThumbStandsForTheShownRows) {
+  const CDXUTItemList<ST_TEST_ITEM> list = ThreeItems();
+  const RECT strip{90, 0, 100, 300};
+  RECT thumb{0, 0, 0, 0};
+  EXPECT_FALSE(list.ScrollThumb(strip, 0, 3, &thumb)) << "no thumb when every item fits";
+  ASSERT_TRUE(list.ScrollThumb(strip, 0, 1, &thumb));
+  EXPECT_EQ(thumb.top, 0);
+  EXPECT_EQ(thumb.bottom, 100) << "a third of the strip for one row of three";
+  ASSERT_TRUE(list.ScrollThumb(strip, 2, 1, &thumb));
+  EXPECT_EQ(thumb.left, 90);
+  EXPECT_EQ(thumb.right, 100);
+  EXPECT_EQ(thumb.bottom, 300) << "the last row shown puts the thumb at the bottom";
+  ASSERT_TRUE(list.ScrollThumb(RECT{0, 0, 10, 6}, 0, 1, &thumb));
+  EXPECT_EQ(thumb.bottom - thumb.top, 4) << "never thinner than 4 pixels";
+}
