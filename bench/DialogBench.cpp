@@ -7,35 +7,20 @@
 // first.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "bench/BackBufferCheck.h"
-#include "bench/BenchDevice.h"
+#include "bench/DialogFrameBench.h"
 #include "gui/DXUTDialog.h"
 #include "gui/DXUTDialogResourceManager.h"
 
 namespace {
 
-constexpr int WIDTH = 800, HEIGHT = 600;
+using nDialogBench::HEIGHT;
+using nDialogBench::WIDTH;
 constexpr std::uint32_t CLEAR = 0xFF101820u;
-
-std::string Generated(const char* name) {
-  std::ifstream in(std::string(CORVANEX_BINARY_DIR) + "/generated-content/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-NSFileSystem::CArchiveWriter DialogFiles() {
-  NSFileSystem::CArchiveWriter writer(1);
-  writer.AddData("editorskin.tga", Generated("EditorSkin.tga"));
-  writer.AddData("feditor.dds", Generated("fEditor.dds"));
-  writer.AddData("feditor.dat", Generated("fEditor.dat"));
-  return writer;
-}
 
 // The controls on a grid of 8 columns of 100 pixels and rows of 24, in the editor's mix.
 std::unique_ptr<CDXUTDialog> MakeDialog(CDXUTDialogResourceManager* manager) {
@@ -87,58 +72,21 @@ std::unique_ptr<CDXUTDialog> MakeDialog(CDXUTDialogResourceManager* manager) {
   return dialog;
 }
 
-bool Frame(CDXUTDialog* dialog) {
-  bool ok = SUCCEEDED(g_pD3DDevice->BeginScene());
-  ok = SUCCEEDED(g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR, 1.0f, 0)) && ok;
-  if (dialog != nullptr) {
-    CRenderObject::s_pCamera->ResetMode();
-    dialog->Update(16.0f);
-    dialog->Render();
-  }
-  ok = SUCCEEDED(g_pD3DDevice->EndScene()) && ok;
-  ok = SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr)) && ok;
-  std::uint32_t pixel = 0;
-  return ReadPixelAt(g_pD3DDevice, 0, 0, &pixel) && ok;
-}
-
-// Median-free plain frame time: the mean of a run of cleared frames, in seconds.
-double PlainFrameSeconds() {
-  constexpr int FRAMES = 60;
-  for (int i = 0; i < 5; ++i) Frame(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < FRAMES; ++i) Frame(nullptr);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / FRAMES;
-}
-
 void BM_EditorDialogFrame(benchmark::State& state) {
-  CBenchDevice device(DialogFiles(), WIDTH, HEIGHT);
+  CBenchDevice device(nDialogBench::DialogFiles(), WIDTH, HEIGHT);
   {
     CDXUTDialogResourceManager manager;
     if (FAILED(manager.OnCreateDevice(g_pD3DDevice))) return state.SkipWithError("the dialog kit found no device");
     std::unique_ptr<CDXUTDialog> dialog = MakeDialog(&manager);
     if (dialog->GetControls().size() != 156) return state.SkipWithError("the dialog does not hold 156 controls");
-    const double plain = PlainFrameSeconds();
-
-    if (!Frame(dialog.get())) return state.SkipWithError("a device call of the first frame failed");
-    const CBackBufferPixels first = ReadBackBuffer(g_pD3DDevice);
-    // The open drop-down lies below the first combo box (2, 32 + 24 on the screen).
-    if (first.m_Data.empty() || first.At(40, 80) == CLEAR || first.At(250, 40) == CLEAR)
-      return state.SkipWithError("the dialog drew nothing where its drop-down and buttons lie");
-    int failed = 0;
-    double spent = 0.0;
-    for (auto _ : state) {
-      const auto start = std::chrono::steady_clock::now();
-      if (!Frame(dialog.get())) ++failed;
-      spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (failed > 0) return state.SkipWithError((std::to_string(failed) + " frames had failed device calls").c_str());
-    const CBackBufferPixels last = ReadBackBuffer(g_pD3DDevice);
-    if (PixelChecksum(last) != PixelChecksum(first)) return state.SkipWithError("the last frame differs from the first");
-    const double frame = spent / static_cast<double>(state.iterations());
-    state.counters["frame_ms"] = frame * 1000.0;
-    state.counters["plain_ms"] = plain * 1000.0;
-    state.counters["share"] = plain > 0.0 ? frame / plain : 0.0;
-    state.counters["checksum"] = static_cast<double>(PixelChecksum(first) & 0xFFFFFFFFu);
+    const std::optional<std::uint64_t> checksum =
+        nDialogBench::MeasureFrames(state, dialog.get(), CLEAR, [](const CBackBufferPixels& first) -> const char* {
+          // The open drop-down lies below the first combo box (2, 32 + 24 on the screen).
+          return first.At(40, 80) == CLEAR || first.At(250, 40) == CLEAR
+                     ? "the dialog drew nothing where its drop-down and buttons lie"
+                     : nullptr;
+        });
+    if (checksum) state.counters["checksum"] = static_cast<double>(*checksum & 0xFFFFFFFFu);
     dialog.reset();
   }
 }

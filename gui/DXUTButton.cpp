@@ -23,7 +23,7 @@ bool CDXUTButton::HandleMouse(UINT message, POINT point, WPARAM, LPARAM) {
       if (!m_bPressed) return false;
       m_bPressed = false;
       // Only a release over the button clicks it.
-      if (ContainsPoint(point) && m_pDialog != nullptr) m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
+      if (ContainsPoint(point)) OnClicked();
       return true;
     default:
       return false;
@@ -38,13 +38,15 @@ bool CDXUTButton::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
   }
   if (message == WM_KEYUP && m_bPressed) {
     m_bPressed = false;
-    if (m_pDialog != nullptr) m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
+    OnClicked();
     return true;
   }
   return false;
 }
 
-void CDXUTButton::OnHotkey() {
+void CDXUTButton::OnHotkey() { OnClicked(); }
+
+void CDXUTButton::OnClicked() {
   if (m_pDialog != nullptr) m_pDialog->SendEvent(EVENT_BUTTON_CLICKED, true, this);
 }
 

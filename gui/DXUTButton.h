@@ -17,5 +17,10 @@ class CDXUTButton : public CDXUTStatic {
   bool IsPressed() const { return m_bPressed; }
 
  protected:
+  // What a click does: a release over the control after a press in it, the space key
+  // released after its press, or the hot key. The button sends EVENT_BUTTON_CLICKED; check
+  // boxes and radio buttons change their state instead.
+  virtual void OnClicked();
+
   bool m_bPressed = false;
 };

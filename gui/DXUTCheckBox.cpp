@@ -1,7 +1,6 @@
 #include "gui/DXUTCheckBox.h"
 
 #include "gui/DXUTDialog.h"
-#include "platform/VirtualKeys.h"
 
 CDXUTCheckBox::CDXUTCheckBox(CDXUTDialog* dialog) : CDXUTButton(dialog) {
   m_eType = DXUT_CONTROL_CHECKBOX;
@@ -12,42 +11,7 @@ CDXUTCheckBox::CDXUTCheckBox(CDXUTDialog* dialog) : CDXUTButton(dialog) {
   m_Elements[1].m_TextureColor.Init(0xFFFFFFFFu);
 }
 
-bool CDXUTCheckBox::HandleMouse(UINT message, POINT point, WPARAM, LPARAM) {
-  if (!m_bVisible || !m_bEnabled) {
-    m_bPressed = false;
-    return false;
-  }
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (!ContainsPoint(point)) return false;
-      m_bPressed = true;
-      return true;
-    case WM_LBUTTONUP:
-      if (!m_bPressed) return false;
-      m_bPressed = false;
-      if (ContainsPoint(point)) SetCheckedInternal(!m_bChecked, true);
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool CDXUTCheckBox::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
-  if (!m_bVisible || !m_bEnabled || wParam != static_cast<WPARAM>(VK_SPACE)) return false;
-  if (message == WM_KEYDOWN) {
-    m_bPressed = true;
-    return true;
-  }
-  if (message == WM_KEYUP && m_bPressed) {
-    m_bPressed = false;
-    SetCheckedInternal(!m_bChecked, true);
-    return true;
-  }
-  return false;
-}
-
-void CDXUTCheckBox::OnHotkey() { SetCheckedInternal(!m_bChecked, true); }
+void CDXUTCheckBox::OnClicked() { SetCheckedInternal(!m_bChecked, true); }
 
 void CDXUTCheckBox::SetCheckedInternal(bool checked, bool fromInput) {
   m_bChecked = checked;

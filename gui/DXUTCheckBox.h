@@ -8,9 +8,6 @@ class CDXUTCheckBox : public CDXUTButton {
   explicit CDXUTCheckBox(CDXUTDialog* dialog = nullptr);
 
   void Render(float elapsedSeconds) override;
-  bool HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM lParam) override;
-  bool HandleKeyboard(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void OnHotkey() override;
   void UpdateRects() override;
 
   bool GetChecked() const { return m_bChecked; }
@@ -19,6 +16,7 @@ class CDXUTCheckBox : public CDXUTButton {
   void SetChecked(bool checked) { SetCheckedInternal(checked, false); }
 
  protected:
+  void OnClicked() override;
   // The dialog clears radio groups without events.
   friend class CDXUTDialog;
   virtual void SetCheckedInternal(bool checked, bool fromInput);

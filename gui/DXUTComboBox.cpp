@@ -13,16 +13,10 @@ bool Inside(const RECT& rect, POINT point) {
   return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
 }
 
-std::wstring Cut(const std::wstring& text) {
-  return text.size() > DXUTComboBoxItem::MAX_TEXT ? text.substr(0, DXUTComboBoxItem::MAX_TEXT) : text;
-}
-
 // Wheel steps of a WM_MOUSEWHEEL (120 a notch, up positive).
 int WheelNotches(WPARAM wParam) { return static_cast<short>((wParam >> 16) & 0xFFFF) / 120; }
 
 }  // namespace
-
-void DXUTComboBoxItem::SetText(const std::wstring& text) { m_strText = Cut(text); }
 
 CDXUTComboBox::CDXUTComboBox(CDXUTDialog* dialog) : CDXUTButton(dialog) {
   m_eType = DXUT_CONTROL_COMBOBOX;
@@ -74,7 +68,7 @@ void CDXUTComboBox::SetOpened(bool opened) {
   if (opened) {
     // The chosen item is in view when the list opens.
     const int page = GetPageSize();
-    const int last = std::max(0, static_cast<int>(m_Items.size()) - page);
+    const int last = m_Items.LastTop(page);
     if (m_nSelected >= 0 && (m_nSelected < m_nTop || m_nSelected >= m_nTop + page)) m_nTop = m_nSelected;
     m_nTop = std::clamp(m_nTop, 0, last);
   }
@@ -107,10 +101,7 @@ void CDXUTComboBox::OnFocusOut() {
 }
 
 int CDXUTComboBox::ItemAt(POINT point) const {
-  if (!Inside(m_rcDropdownText, point)) return -1;
-  const int row = (point.y - m_rcDropdownText.top) / std::max(1, m_nItemHeight);
-  const int index = m_nTop + row;
-  return row < GetPageSize() && index < static_cast<int>(m_Items.size()) ? index : -1;
+  return m_Items.ItemAt(m_rcDropdownText, point, m_nTop, m_nItemHeight, GetPageSize());
 }
 
 bool CDXUTComboBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
@@ -120,7 +111,7 @@ bool CDXUTComboBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM
     return false;
   }
   const int page = GetPageSize();
-  const int last = std::max(0, static_cast<int>(m_Items.size()) - page);
+  const int last = m_Items.LastTop(page);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -169,7 +160,7 @@ bool CDXUTComboBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM
 
 bool CDXUTComboBox::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
   if (!m_bVisible || !m_bEnabled || message != WM_KEYDOWN) return false;
-  const int count = static_cast<int>(m_Items.size());
+  const int count = m_Items.Size();
   switch (static_cast<int>(wParam)) {
     case VK_ESCAPE:
       if (!m_bOpened) return false;
@@ -192,8 +183,8 @@ bool CDXUTComboBox::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
 
 void CDXUTComboBox::OnHotkey() {
   // The hot key steps to the next item, round the end.
-  if (m_bOpened || m_Items.empty()) return;
-  Select((m_nSelected + 1) % static_cast<int>(m_Items.size()), true);
+  if (m_bOpened || m_Items.Empty()) return;
+  Select((m_nSelected + 1) % m_Items.Size(), true);
 }
 
 void CDXUTComboBox::Select(int index, bool fromInput) {
@@ -203,54 +194,45 @@ void CDXUTComboBox::Select(int index, bool fromInput) {
 }
 
 void CDXUTComboBox::AddItem(const std::wstring& text, void* data) {
-  DXUTComboBoxItem item;
-  item.SetText(text);
-  item.m_pData = data;
-  m_Items.push_back(std::move(item));
-  if (m_Items.size() == 1) Select(0, false);
+  m_Items.Add(text, data);
+  if (m_Items.Size() == 1) Select(0, false);
 }
 
 void CDXUTComboBox::AddItem(const std::string& text, void* data) { AddItem(AnsiToWide(text), data); }
 
 void CDXUTComboBox::RemoveItem(unsigned index) {
-  if (index >= m_Items.size()) return;
-  m_Items.erase(m_Items.begin() + index);
-  const int count = static_cast<int>(m_Items.size());
+  if (!m_Items.Remove(index)) return;
+  const int count = m_Items.Size();
   // The chosen item stays chosen when another goes; when it goes itself the next one (or
   // the last) takes its place.
   if (static_cast<int>(index) < m_nSelected) --m_nSelected;
   if (m_nSelected >= count) m_nSelected = count - 1;
   m_nFocused = m_nSelected;
-  m_nTop = std::clamp(m_nTop, 0, std::max(0, count - GetPageSize()));
-  if (m_Items.empty()) SetOpened(false);
+  m_nTop = std::clamp(m_nTop, 0, m_Items.LastTop(GetPageSize()));
+  if (m_Items.Empty()) SetOpened(false);
 }
 
 void CDXUTComboBox::RemoveAllItems() {
-  m_Items.clear();
+  m_Items.Clear();
   m_nSelected = -1;
   m_nFocused = -1;
   m_nTop = 0;
   SetOpened(false);
 }
 
-int CDXUTComboBox::FindItem(const std::wstring& text, unsigned start) const {
-  // Items hold the text cut as they were added: the search cuts alike.
-  const std::wstring wanted = Cut(text);
-  for (std::size_t i = start; i < m_Items.size(); ++i)
-    if (m_Items[i].m_strText == wanted) return static_cast<int>(i);
-  return -1;
-}
+int CDXUTComboBox::FindItem(const std::wstring& text, unsigned start) const { return m_Items.Find(text, start); }
 
 int CDXUTComboBox::FindItem(const std::string& text, unsigned start) const { return FindItem(AnsiToWide(text), start); }
 
-DXUTComboBoxItem* CDXUTComboBox::GetItem(unsigned index) { return index < m_Items.size() ? &m_Items[index] : nullptr; }
+DXUTComboBoxItem* CDXUTComboBox::GetItem(unsigned index) { return m_Items.Get(index); }
 
 DXUTComboBoxItem* CDXUTComboBox::GetSelectedItem() {
   return m_nSelected >= 0 ? GetItem(static_cast<unsigned>(m_nSelected)) : nullptr;
 }
 
 void* CDXUTComboBox::GetSelectedData() const {
-  return m_nSelected >= 0 && m_nSelected < static_cast<int>(m_Items.size()) ? m_Items[m_nSelected].m_pData : nullptr;
+  const DXUTComboBoxItem* item = m_Items.Get(m_nSelected);
+  return item != nullptr ? item->m_pData : nullptr;
 }
 
 void* CDXUTComboBox::GetItemData(const std::wstring& text) const {
@@ -259,7 +241,7 @@ void* CDXUTComboBox::GetItemData(const std::wstring& text) const {
 }
 
 bool CDXUTComboBox::SetSelectedByIndex(unsigned index) {
-  if (index >= m_Items.size()) return false;
+  if (!m_Items.Contains(index)) return false;
   Select(static_cast<int>(index), false);
   return true;
 }
@@ -274,13 +256,10 @@ bool CDXUTComboBox::SetSelectedByText(const std::wstring& text) {
 bool CDXUTComboBox::SetSelectedByText(const std::string& text) { return SetSelectedByText(AnsiToWide(text)); }
 
 bool CDXUTComboBox::SetSelectedByData(const void* data) {
-  for (std::size_t i = 0; i < m_Items.size(); ++i) {
-    if (m_Items[i].m_pData == data) {
-      Select(static_cast<int>(i), false);
-      return true;
-    }
-  }
-  return false;
+  const int index = m_Items.FindData(data);
+  if (index < 0) return false;
+  Select(index, false);
+  return true;
 }
 
 void CDXUTComboBox::Render(float) {
@@ -294,7 +273,7 @@ void CDXUTComboBox::Render(float) {
   button.m_TextureColor.Blend(state);
   m_pDialog->DrawSkin(field, m_rcText);
   m_pDialog->DrawSkin(button, m_rcButton);
-  if (m_nSelected >= 0 && m_nSelected < static_cast<int>(m_Items.size())) {
+  if (m_Items.Contains(m_nSelected)) {
     RECT text = m_rcText;
     text.left += 4;
     m_pDialog->DrawText(m_Items[m_nSelected].m_strText, field, text);
@@ -311,7 +290,7 @@ void CDXUTComboBox::RenderDropDown(float) {
   highlight.m_FontColor.Blend(DXUT_STATE_NORMAL);
   m_pDialog->DrawSkin(list, m_rcDropdown);
   const int page = GetPageSize();
-  const int count = static_cast<int>(m_Items.size());
+  const int count = m_Items.Size();
   for (int row = 0; row < page && m_nTop + row < count; ++row) {
     const int index = m_nTop + row;
     RECT rect{m_rcDropdownText.left, m_rcDropdownText.top + row * m_nItemHeight, m_rcDropdownText.right,
@@ -322,10 +301,9 @@ void CDXUTComboBox::RenderDropDown(float) {
     m_pDialog->DrawText(m_Items[index].m_strText, lit ? highlight : list, rect);
   }
   // The scroll strip: a thumb at the place of the first shown row.
-  if (m_nSBWidth > 0 && count > page) {
-    const LONG height = m_rcDropdown.bottom - m_rcDropdown.top;
-    const LONG thumb = std::max<LONG>(4, height * page / count);
-    const LONG top = m_rcDropdown.top + (height - thumb) * m_nTop / std::max(1, count - page);
-    m_pDialog->DrawRect(RECT{m_rcDropdownText.right, top, m_rcDropdown.right, top + thumb}, 0xFF808080u);
-  }
+  RECT thumb;
+  if (m_nSBWidth > 0 &&
+      m_Items.ScrollThumb(RECT{m_rcDropdownText.right, m_rcDropdown.top, m_rcDropdown.right, m_rcDropdown.bottom},
+                          m_nTop, page, &thumb))
+    m_pDialog->DrawRect(thumb, 0xFF808080u);
 }

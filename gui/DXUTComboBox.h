@@ -4,17 +4,11 @@
 // the clicks over it first; choosing an item closes it, selects the item and sends
 // EVENT_COMBOBOX_SELECTION_CHANGED; a click elsewhere closes it.
 #include <string>
-#include <vector>
 
 #include "gui/DXUTButton.h"
+#include "gui/DXUTItemList.h"
 
-struct DXUTComboBoxItem {
-  static constexpr std::size_t MAX_TEXT = 255;
-  void SetText(const std::wstring& text);
-
-  std::wstring m_strText;  // at most MAX_TEXT characters
-  void* m_pData = nullptr;
-  RECT m_rcActive{0, 0, 0, 0};
+struct DXUTComboBoxItem : DXUTListItem {
   bool m_bVisible = false;
 };
 
@@ -51,7 +45,7 @@ class CDXUTComboBox : public CDXUTButton {
   // Null when nothing is selected.
   void* GetSelectedData() const;
   int GetSelectedIndex() const { return m_nSelected; }
-  unsigned GetNumItems() const { return static_cast<unsigned>(m_Items.size()); }
+  unsigned GetNumItems() const { return static_cast<unsigned>(m_Items.Size()); }
   void* GetItemData(const std::wstring& text) const;
 
   // Program changes: false (and nothing changed) when no item matches; the event goes out
@@ -78,7 +72,7 @@ class CDXUTComboBox : public CDXUTButton {
   int ItemAt(POINT point) const;
   void Select(int index, bool fromInput);
 
-  std::vector<DXUTComboBoxItem> m_Items;
+  CDXUTItemList<DXUTComboBoxItem> m_Items;
   int m_nSelected = -1;
   int m_nFocused = -1;
   int m_nTop = 0;

@@ -1,7 +1,6 @@
 #include "gui/DXUTDialogResourceManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/GameErrors.h"
 #include "gui/DXUTSkinLayout.h"
@@ -19,37 +18,35 @@ namespace {
 // Pass 0: flat colour from the vertices. Pass 1: the skin tinted by the vertices. Pass 2:
 // text, the font's glyphs tinted by the texture factor the string sets. All blend over
 // what is drawn, without depth, culling, lighting or fog.
-constexpr const char* DIALOG_EFFECT = R"(
-technique Dialog {
-  pass Flat {
+// The states every pass shares: no depth, culling, lighting, fog, alpha or stencil test,
+// blended over the frame by the source alpha.
+constexpr const char* COMMON_STATES = R"(
     ZEnable = False; ZWriteEnable = False; CullMode = None; Lighting = False; FogEnable = False;
     AlphaTestEnable = False; StencilEnable = False;
-    AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
+    AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;)";
+
+// A pass of one texture stage whose colour and alpha are the texture's times tint
+// ("Diffuse": the vertices' colour, "TFactor": the texture factor), sampled with filter, with
+// the sampler's further states after it.
+std::string TexturedPass(const char* name, const char* tint, const char* filter, const char* samplerStates) {
+  return std::string("  pass ") + name + " {" + COMMON_STATES + R"(
+    ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = )" + tint + R"(;
+    AlphaOp[0] = Modulate; AlphaArg1[0] = Texture; AlphaArg2[0] = )" + tint + R"(;
+    ColorOp[1] = Disable; AlphaOp[1] = Disable;
+    MinFilter[0] = )" + filter + "; MagFilter[0] = " + filter + "; MipFilter[0] = None;" + samplerStates + R"(
+  }
+)";
+}
+
+std::string DialogEffect() {
+  return std::string("technique Dialog {\n  pass Flat {") + COMMON_STATES + R"(
     ColorOp[0] = SelectArg1; ColorArg1[0] = Diffuse;
     AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;
     ColorOp[1] = Disable; AlphaOp[1] = Disable;
   }
-  pass Skin {
-    ZEnable = False; ZWriteEnable = False; CullMode = None; Lighting = False; FogEnable = False;
-    AlphaTestEnable = False; StencilEnable = False;
-    AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
-    ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;
-    AlphaOp[0] = Modulate; AlphaArg1[0] = Texture; AlphaArg2[0] = Diffuse;
-    ColorOp[1] = Disable; AlphaOp[1] = Disable;
-    MinFilter[0] = Point; MagFilter[0] = Point; MipFilter[0] = None;
-    AddressU[0] = Clamp; AddressV[0] = Clamp;
-  }
-  pass Text {
-    ZEnable = False; ZWriteEnable = False; CullMode = None; Lighting = False; FogEnable = False;
-    AlphaTestEnable = False; StencilEnable = False;
-    AlphaBlendEnable = True; SrcBlend = SrcAlpha; DestBlend = InvSrcAlpha;
-    ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = TFactor;
-    AlphaOp[0] = Modulate; AlphaArg1[0] = Texture; AlphaArg2[0] = TFactor;
-    ColorOp[1] = Disable; AlphaOp[1] = Disable;
-    MinFilter[0] = Linear; MagFilter[0] = Linear; MipFilter[0] = None;
-  }
+)" + TexturedPass("Skin", "Diffuse", "Point", "\n    AddressU[0] = Clamp; AddressV[0] = Clamp;") +
+         TexturedPass("Text", "TFactor", "Linear", "") + "}\n";
 }
-)";
 
 // A pre-transformed vertex: screen pixels, a colour and a skin texel.
 struct ST_DIALOG_VERTEX {
@@ -77,8 +74,9 @@ HRESULT CDXUTDialogResourceManager::OnCreateDevice(IDirect3DDevice9* device) {
   if (device == nullptr) return D3DERR_INVALIDCALL;
   m_pDevice = device;
   ID3DXBuffer* errors = nullptr;
-  const HRESULT result = D3DXCreateEffect(device, DIALOG_EFFECT, static_cast<UINT>(std::strlen(DIALOG_EFFECT)),
-                                          nullptr, nullptr, 0, nullptr, &m_pEffect, &errors);
+  const std::string effect = DialogEffect();
+  const HRESULT result = D3DXCreateEffect(device, effect.c_str(), static_cast<UINT>(effect.size()), nullptr, nullptr, 0,
+                                          nullptr, &m_pEffect, &errors);
   if (errors != nullptr) errors->Release();
   CheckD3DResult(result, __FILE__, __LINE__);
   if (SUCCEEDED(result) && m_pEffect != nullptr && FAILED(m_pEffect->SetTechnique("Dialog"))) {

@@ -9,20 +9,10 @@
 
 namespace {
 
-bool Inside(const RECT& rect, POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom;
-}
-
 // Two clicks on one item this close together (ms) are a double click.
 constexpr unsigned DOUBLE_CLICK_MS = 500;
 
 }  // namespace
-
-void DXUTListBoxItem::SetText(const std::wstring& text) {
-  m_strText = text.size() > MAX_TEXT ? text.substr(0, MAX_TEXT) : text;
-}
-
-void DXUTListBoxItem::SetText(const std::string& cp1251) { SetText(AnsiToWide(cp1251)); }
 
 CDXUTListBox::CDXUTListBox(CDXUTDialog* dialog) : CDXUTControl(dialog) {
   m_eType = DXUT_CONTROL_LISTBOX;
@@ -55,52 +45,45 @@ int CDXUTListBox::GetPageSize() const {
   return std::max(1, static_cast<int>(m_rcSelection.bottom - m_rcSelection.top) / std::max(1, m_nTextHeight));
 }
 
-void CDXUTListBox::AddItem(const std::wstring& text, void* data) {
-  DXUTListBoxItem item;
-  item.SetText(text);
-  item.m_pData = data;
-  m_Items.push_back(std::move(item));
-}
+void CDXUTListBox::AddItem(const std::wstring& text, void* data) { m_Items.Add(text, data); }
 
 void CDXUTListBox::AddItem(const std::string& text, void* data) { AddItem(AnsiToWide(text), data); }
 
 void CDXUTListBox::RemoveItem(unsigned index) {
-  if (index >= m_Items.size()) return;
-  m_Items.erase(m_Items.begin() + index);
-  const int count = static_cast<int>(m_Items.size());
+  if (!m_Items.Remove(index)) return;
   if (static_cast<int>(index) < m_nSelected)
     --m_nSelected;
   else if (static_cast<int>(index) == m_nSelected)
     m_nSelected = -1;
-  m_nTop = std::clamp(m_nTop, 0, std::max(0, count - GetPageSize()));
+  m_nTop = std::clamp(m_nTop, 0, m_Items.LastTop(GetPageSize()));
   m_nLastClickItem = -1;
 }
 
 void CDXUTListBox::RemoveAllItems() {
-  m_Items.clear();
+  m_Items.Clear();
   m_nSelected = -1;
   m_nTop = 0;
   m_nLastClickItem = -1;
 }
 
 DXUTListBoxItem* CDXUTListBox::GetItem(int index) {
-  return index >= 0 && index < static_cast<int>(m_Items.size()) ? &m_Items[index] : nullptr;
+  return m_Items.Get(index);
 }
 
 int CDXUTListBox::GetSelectedIndex(int previousSelected) const {
   // One selection only: a search after an index finds nothing more.
   if (previousSelected >= 0) return -1;
-  return m_nSelected >= 0 && m_nSelected < static_cast<int>(m_Items.size()) ? m_nSelected : -1;
+  return m_Items.Contains(m_nSelected) ? m_nSelected : -1;
 }
 
 void CDXUTListBox::SelectItem(int index) {
-  if (index < -1 || index >= static_cast<int>(m_Items.size())) return;
+  if (index != -1 && !m_Items.Contains(index)) return;
   Select(index, false);
 }
 
 void CDXUTListBox::Select(int index, bool fromInput) {
   m_nSelected = index;
-  for (std::size_t i = 0; i < m_Items.size(); ++i) m_Items[i].m_bSelected = static_cast<int>(i) == index;
+  for (int i = 0; i < m_Items.Size(); ++i) m_Items[i].m_bSelected = i == index;
   if (index >= 0) {
     const int page = GetPageSize();
     if (index < m_nTop) m_nTop = index;
@@ -110,10 +93,7 @@ void CDXUTListBox::Select(int index, bool fromInput) {
 }
 
 int CDXUTListBox::ItemAt(POINT point) const {
-  if (!Inside(m_rcSelection, point)) return -1;
-  const int row = (point.y - m_rcSelection.top) / std::max(1, m_nTextHeight);
-  const int index = m_nTop + row;
-  return row < GetPageSize() && index < static_cast<int>(m_Items.size()) ? index : -1;
+  return m_Items.ItemAt(m_rcSelection, point, m_nTop, m_nTextHeight, GetPageSize());
 }
 
 bool CDXUTListBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM) {
@@ -122,7 +102,7 @@ bool CDXUTListBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM)
     return false;
   }
   const int page = GetPageSize();
-  const int last = std::max(0, static_cast<int>(m_Items.size()) - page);
+  const int last = m_Items.LastTop(page);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -159,8 +139,8 @@ bool CDXUTListBox::HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM)
 }
 
 bool CDXUTListBox::HandleKeyboard(UINT message, WPARAM wParam, LPARAM) {
-  if (!m_bVisible || !m_bEnabled || message != WM_KEYDOWN || m_Items.empty()) return false;
-  const int count = static_cast<int>(m_Items.size());
+  if (!m_bVisible || !m_bEnabled || message != WM_KEYDOWN || m_Items.Empty()) return false;
+  const int count = m_Items.Size();
   int index = m_nSelected;
   switch (static_cast<int>(wParam)) {
     case VK_UP: index = std::max(0, index - 1); break;
@@ -186,7 +166,7 @@ void CDXUTListBox::Render(float) {
   selected.m_FontColor.Blend(state);
   m_pDialog->DrawSkin(list, m_rcBoundingBox);
   const int page = GetPageSize();
-  const int count = static_cast<int>(m_Items.size());
+  const int count = m_Items.Size();
   for (int row = 0; row < page && m_nTop + row < count; ++row) {
     const int index = m_nTop + row;
     RECT rect{m_rcSelection.left, m_rcSelection.top + row * m_nTextHeight, m_rcSelection.right,
@@ -196,11 +176,10 @@ void CDXUTListBox::Render(float) {
     rect.left = m_rcText.left;
     m_pDialog->DrawText(m_Items[index].m_strText, index == m_nSelected ? selected : list, rect);
   }
-  if (m_nSBWidth > 0 && count > page) {
-    const LONG height = m_rcBoundingBox.bottom - m_rcBoundingBox.top;
-    const LONG thumb = std::max<LONG>(4, height * page / count);
-    const LONG top = m_rcBoundingBox.top + (height - thumb) * m_nTop / std::max(1, count - page);
-    m_pDialog->DrawRect(RECT{m_rcBoundingBox.right - m_nSBWidth, top, m_rcBoundingBox.right, top + thumb},
-                        0xFF808080u);
-  }
+  // The scroll strip: a thumb at the place of the first shown row.
+  RECT thumb;
+  if (m_nSBWidth > 0 && m_Items.ScrollThumb(RECT{m_rcBoundingBox.right - m_nSBWidth, m_rcBoundingBox.top,
+                                                 m_rcBoundingBox.right, m_rcBoundingBox.bottom},
+                                            m_nTop, page, &thumb))
+    m_pDialog->DrawRect(thumb, 0xFF808080u);
 }

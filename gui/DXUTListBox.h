@@ -3,19 +3,11 @@
 // it and sends EVENT_LISTBOX_SELECTION; a second click on the same item within the double
 // click time sends EVENT_LISTBOX_ITEM_DBLCLK. The wheel and a thin bar scroll it.
 #include <string>
-#include <vector>
 
 #include "gui/DXUTControl.h"
+#include "gui/DXUTItemList.h"
 
-struct DXUTListBoxItem {
-  static constexpr std::size_t MAX_TEXT = 255;
-  // Cut to MAX_TEXT characters.
-  void SetText(const std::wstring& text);
-  void SetText(const std::string& cp1251);
-
-  std::wstring m_strText;
-  void* m_pData = nullptr;
-  RECT m_rcActive{0, 0, 0, 0};
+struct DXUTListBoxItem : DXUTListItem {
   bool m_bSelected = false;
 };
 
@@ -37,7 +29,7 @@ class CDXUTListBox : public CDXUTControl {
   void RemoveAllItems();
   // Null outside the list; the item's text may be written through SetText.
   DXUTListBoxItem* GetItem(int index);
-  int GetSize() const { return static_cast<int>(m_Items.size()); }
+  int GetSize() const { return m_Items.Size(); }
   // -1 when none.
   int GetSelectedIndex(int previousSelected = -1) const;
   DXUTListBoxItem* GetSelectedItem(int previousSelected = -1) { return GetItem(GetSelectedIndex(previousSelected)); }
@@ -53,7 +45,7 @@ class CDXUTListBox : public CDXUTControl {
   void Select(int index, bool fromInput);
   int ItemAt(POINT point) const;
 
-  std::vector<DXUTListBoxItem> m_Items;
+  CDXUTItemList<DXUTListBoxItem> m_Items;
   int m_nSelected = -1;
   int m_nTop = 0;
   int m_nSBWidth = 16;

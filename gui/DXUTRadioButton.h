@@ -8,9 +8,6 @@ class CDXUTRadioButton : public CDXUTCheckBox {
  public:
   explicit CDXUTRadioButton(CDXUTDialog* dialog = nullptr);
 
-  bool HandleMouse(UINT message, POINT point, WPARAM wParam, LPARAM lParam) override;
-  bool HandleKeyboard(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void OnHotkey() override;
 
   // clearGroup: the rest of the group is unchecked first. fromInput: a user action (the
   // event is always sent); otherwise only when the dialog sends non-user events.
@@ -21,6 +18,7 @@ class CDXUTRadioButton : public CDXUTCheckBox {
   void SetButtonGroup(UINT group) { m_nButtonGroup = group; }
 
  protected:
+  void OnClicked() override;
   virtual void SetCheckedInternal(bool checked, bool clearGroup, bool fromInput);
   // Through a check box pointer a radio button still clears its group.
   void SetCheckedInternal(bool checked, bool fromInput) override { SetCheckedInternal(checked, true, fromInput); }

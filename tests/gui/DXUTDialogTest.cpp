@@ -456,3 +456,38 @@ TEST_F(CDXUTDialogTest, WithoutADeviceTheKitDrawsNothingAndStaysUsable) {
   Click(10, 10);
   EXPECT_EQ(Count(EVENT_BUTTON_CLICKED), 1);
 }
+
+TEST_F(CDXUTDialogTest, SpaceAndHotKeyClickLikeTheMouse) {
+  // After a click the control holds the focus: space (on its release) and the hot key then
+  // click it again. A check box toggles each time, a radio button stays checked.
+  struct ST_CASE {
+    E_DXUT_CONTROL_TYPE kind;
+    UINT event;
+    bool checkedAfter[3];  // after the click, the space key and the hot key
+  };
+  const ST_CASE cases[] = {
+      {DXUT_CONTROL_BUTTON, EVENT_BUTTON_CLICKED, {false, false, false}},
+      {DXUT_CONTROL_CHECKBOX, EVENT_CHECKBOX_CHANGED, {true, false, true}},
+      {DXUT_CONTROL_RADIOBUTTON, EVENT_RADIOBUTTON_CHANGED, {true, true, true}},
+  };
+  for (const ST_CASE& c : cases) {
+    SCOPED_TRACE(c.kind);
+    m_Dialog.RemoveAllControls();
+    m_Events.clear();
+    CDXUTControl* control = AddKind(m_Dialog, c.kind);
+    control->SetHotkey(VK_F1 + 1);  // F2
+    const auto checked = [&] {
+      return c.kind == DXUT_CONTROL_BUTTON ? false : static_cast<CDXUTCheckBox*>(control)->GetChecked();
+    };
+    Click(10, 10);
+    EXPECT_EQ(checked(), c.checkedAfter[0]);
+    Key(WM_KEYDOWN, VK_SPACE);
+    EXPECT_EQ(m_Events.size(), 1u) << "nothing on the space key's press";
+    Key(WM_KEYUP, VK_SPACE);
+    EXPECT_EQ(checked(), c.checkedAfter[1]);
+    Key(WM_KEYUP, VK_SPACE);  // a release without a press does nothing
+    Key(WM_KEYDOWN, VK_F1 + 1);
+    EXPECT_EQ(checked(), c.checkedAfter[2]);
+    EXPECT_EQ(m_Events, (std::vector<ST_EVENT>{{c.event, 1}, {c.event, 1}, {c.event, 1}}));
+  }
+}
