@@ -239,6 +239,13 @@ void EditorDialog::ForgetData(const void* data) {
   }
 }
 
+void EditorDialog::SetItemData(int id, const std::string& text, void* data) {
+  CDXUTComboBox* combo = Combo(id);
+  if (combo == nullptr) return;
+  const int index = combo->FindItem(text);
+  if (index >= 0) combo->GetItem(static_cast<unsigned>(index))->m_pData = data;
+}
+
 bool EditorDialog::IsPointOver(int x, int y) const {
   const int height = GetMinimized() ? GetCaptionHeight() : GetHeight();
   return x >= GetX() && x < GetX() + GetWidth() && y >= GetY() && y < GetY() + height;

@@ -130,6 +130,9 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   void AddTown(const std::string& name, CRenderObject3D* town) override;
   void RemoveTown(const std::string& name) override;
   void ForgetData(const void* data) override;
+  // The first item of the combo box with that text carries the object (the army markers tie
+  // themselves to their names in 462 so).
+  void SetItemData(int id, const std::string& text, void* data) override;
   // The window's rectangle (only the caption bar while minimised).
   bool IsPointOver(int x, int y) const override;
 

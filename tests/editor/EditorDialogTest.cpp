@@ -432,7 +432,11 @@ TEST_F(EditorDialogTest, ArmyItemsKeepTheirMarkersOverReparseAndSelectThem) {
   Make("Army = {Wolves = {}, Bears = {}}");
   ASSERT_EQ(Dialog().GetItems(462), (std::vector<std::string>{"Bears", "Wolves"}));
   CRenderObject3D* marker = m_pObject.get();
-  Dialog().GetComboBox(462)->GetItem(1)->m_pData = marker;
+  // A marker ties itself to its army's item by name; a name not in the list ties nothing.
+  Dialog().SetItemData(462, "Wolves", marker);
+  Dialog().SetItemData(462, "Elks", marker);
+  EXPECT_EQ(Dialog().GetComboBox(462)->GetItem(1)->m_pData, marker);
+  EXPECT_EQ(Dialog().GetComboBox(462)->GetItem(0)->m_pData, nullptr);
   m_Lua.Run("Army.Deer = {}");
   Dialog().Press(444);  // Reparse
   EXPECT_EQ(Dialog().GetItems(462), (std::vector<std::string>{"Bears", "Deer", "Wolves"}));
