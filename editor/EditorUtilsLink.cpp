@@ -103,6 +103,13 @@ void EditorUtils::UpdateLink() {
     for (auto& candidate : m_Candidates) candidate.first = candidate.second->RayDistance(origin, direction);
     std::stable_sort(m_Candidates.begin(), m_Candidates.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The house or town the object is in already is the target only when nothing else is
+    // under the cursor: boxes overlap (a house's box spans its people), and a drop onto the
+    // own parent moves nothing.
+    CRenderObject3D* owner = m_pSelected->GetOwner();
+    CRenderObject3D* parent = owner != nullptr ? owner->GetParent() : nullptr;
+    std::stable_partition(m_Candidates.begin(), m_Candidates.end(),
+                          [parent](const auto& c) { return parent != nullptr && c.second->GetOwner() == parent; });
     m_Candidates.back().second->Select(false);
   }
   m_pSelected->Select(false);

@@ -677,6 +677,10 @@ bool GLDevice::ReadSurface(GLSurface* surface, const RECT& rect, D3DFORMAT forma
     return false;
   }
   if (pitch % bytes != 0) return false;
+  // An error flag an earlier call left set is not this read's: clear it, so that only a
+  // failure of the read itself fails the lock.
+  int stale = 0;
+  while (stale < 16 && gl.GetError() != GL_NO_ERROR) ++stale;
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
   gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->ColourTexture(),
                           static_cast<GLint>(surface->LevelIndex()));

@@ -25,6 +25,7 @@
 #include "platform/D3DX9MatrixStack.h"
 #include "render/Camera.h"
 #include "render/EditorMode.h"
+#include "render/RenderObject3D.h"
 #include "render/CameraInterpolator.h"
 #include "render/RenderString.h"
 #include "render/ShadowManager.h"
@@ -97,9 +98,6 @@ void RemoveLevelHooks() {
 
 // The scene's name, as the level's screens and the saved games know it.
 constexpr const char* WORLD_LEVEL_TITLE = "Мировой уровень";
-
-// The matrix stack the level's figures share while it exists (null without a level).
-ID3DXMatrixStack* g_pWorldMatrixStack = nullptr;
 
 // The class names of the heroes in the order of E_HERO_TYPE.
 constexpr const char* HERO_CLASS_NAMES[] = {"Warrior", "Mage", "Valkyr"};
@@ -225,7 +223,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   if (m_bInitialised) KillSingleton<NCollisionDetection::CollisionManager>();
   DeleteAndClear(m_pShadowManager);
   if (m_pMatrixStack != nullptr) {
-    if (g_pWorldMatrixStack == m_pMatrixStack) g_pWorldMatrixStack = nullptr;
+    if (CRenderObject3D::s_pMatrixStack == m_pMatrixStack) CRenderObject3D::s_pMatrixStack = nullptr;
     m_pMatrixStack->Release();
     m_pMatrixStack = nullptr;
   }
@@ -326,7 +324,9 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   m_sTitle = WORLD_LEVEL_TITLE;
   m_sName = WORLD_LEVEL_TITLE;
   FrameMeshCalc::Create();
-  if (SUCCEEDED(D3DXCreateMatrixStack(0, &m_pMatrixStack))) g_pWorldMatrixStack = m_pMatrixStack;
+  // The stack the hierarchies draw with (the towns in the editor, the army markers): the
+  // objects' PushTransform reads it, and without it they draw nothing.
+  if (SUCCEEDED(D3DXCreateMatrixStack(0, &m_pMatrixStack))) CRenderObject3D::s_pMatrixStack = m_pMatrixStack;
   JoinEditorUtilities();
   s_pCurrent = this;
 

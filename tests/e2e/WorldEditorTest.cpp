@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,17 @@ bool Drag(CEngineHarness& game, InjectedButton button, int x0, int y0, int x1, i
   InjectMouseButton(button, false, x1, y1);
   if (held != nullptr) InjectKey(held, false);
   return game.RunFrames(2) && ok;
+}
+
+// The largest difference of the two pixels' colour channels.
+int ColourDistance(std::uint32_t a, std::uint32_t b) {
+  int most = 0;
+  for (int shift : {0, 8, 16}) {
+    const int channelA = static_cast<int>((a >> shift) & 0xFFu);
+    const int channelB = static_cast<int>((b >> shift) & 0xFFu);
+    most = std::max(most, std::abs(channelA - channelB));
+  }
+  return most;
 }
 
 bool ToScreen(const D3DXVECTOR3& p, int& x, int& y) {
@@ -390,4 +403,49 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(TypeInto(game, 470, "55"));
   ASSERT_TRUE(game.RunFrames(2));
   EXPECT_EQ(game.LuaNumber("ArmyPos.WolfPack.radius"), 55.0);
+}
+
+// The towns' contents are drawn on the editor's map: with the camera over a house, the
+// pixels around it change when the house is moved away.
+TEST(WorldEditor, DrawsTheHousesOfTheTownsOnTheMap) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_NE(Window(), nullptr);
+  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
+  ASSERT_TRUE(ChooseItem(game, 320, "Mill"));
+  ScriptableRenderObject3D* house = Selected();
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));
+  const D3DXVECTOR3 place = GroundPlace(house);
+  LookAt(game, place, 60.0f);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ToScreen(place + D3DXVECTOR3(0, 4.0f, 0), x, y)) << "the house is off the screen";
+
+  int width = 0, height = 0;
+  auto grab = [&game, &width, &height]() { return game.BackBuffer(&width, &height); };
+  const std::vector<std::uint32_t> shown = grab();
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(kEditWidth) * kEditHeight)
+      << "no back buffer to read (" << width << " x " << height << ")";
+
+  const D3DXVECTOR3 position = *house->GetPosition();
+  house->SetPosition(position + D3DXVECTOR3(400.0f, 0, 0));
+  house->UpdateTransform();
+  ASSERT_TRUE(game.RunFrames(2));
+  const std::vector<std::uint32_t> hidden = grab();
+  ASSERT_EQ(hidden.size(), shown.size());
+
+  // The square around the house: the model covers much of it, the boxes' edges little; the
+  // house's shadow on the ground, which moves with it, darkens the grass only a little.
+  constexpr int kHalf = 40;
+  constexpr int kClearlyDifferent = 48;
+  int differ = 0, total = 0;
+  for (int py = std::max(0, y - kHalf); py < std::min(kEditHeight, y + kHalf); ++py) {
+    for (int px = std::max(0, x - kHalf); px < std::min(kEditWidth, x + kHalf); ++px) {
+      const std::size_t i = static_cast<std::size_t>(py) * kEditWidth + px;
+      ++total;
+      if (ColourDistance(shown[i], hidden[i]) > kClearlyDifferent) ++differ;
+    }
+  }
+  EXPECT_GT(differ, total / 4) << differ << " of " << total << " pixels differ: the house is not drawn";
 }
