@@ -51,7 +51,7 @@ class EditorArmy : public ScriptableRenderObject3D, public nScript::iScriptable 
   const nScript::Table& GetTable() const { return m_Table; }
   // The table's "Name" ("" when it is none).
   std::string GetArmyName() const;
-  DrawableBBox* GetEditorBox() const { return m_pBox.Get(); }
+  DrawableBBox* GetEditorBox() const override { return m_pBox.Get(); }
 
   nScript::Table m_Table;
 

@@ -36,7 +36,7 @@ class EditorTree : public ScriptableRenderObject3D {
   // name has no tree model).
   void SetTreeName(const std::string& name);
   CTree* GetTree() const { return m_pTree.Get(); }
-  DrawableBBox* GetEditorBox() const { return m_pBox.Get(); }
+  DrawableBBox* GetEditorBox() const override { return m_pBox.Get(); }
 
  private:
   // A new box over the tree model's corners (a small one without a tree).

@@ -273,12 +273,19 @@ void EditorUtils::JumpToSelect() {
   if (m_pSelected == nullptr || camera == nullptr) return;
   const D3DXVECTOR3* corners = m_pSelected->GetWorldCorners();
   D3DXVECTOR3 target((corners[0].x + corners[3].x) * 0.5f, 0.0f, (corners[0].z + corners[3].z) * 0.5f);
-  const float ground = iHeightMap::GetTerrainHeight(target.x, target.z);
-  target.y = ground == iHeightMap::OUTSIDE ? 0.0f : ground;
+  // The world map's camera keeps its target's height above the ground and adds the ground
+  // itself: the target then sits on the ground at 0, and the eye that becomes the target
+  // loses the ground under it, or both would stand twice the ground's height up.
+  const bool aboveGround = camera->m_bNeedTgHeight;
+  if (!aboveGround) {
+    const float ground = iHeightMap::GetTerrainHeight(target.x, target.z);
+    target.y = ground == iHeightMap::OUTSIDE ? 0.0f : ground;
+  }
   const float distance = 2.0f * std::sqrt(std::max(0.0f, m_pSelected->GetDiagonalSq()));
   camera->SetOrbit(target, D3DXVECTOR3(-45.0f, 0.0f, 0.0f), distance);
   camera->UpdateNow();
-  const D3DXVECTOR3 eye = camera->m_vPosition;
+  D3DXVECTOR3 eye = camera->m_vPosition;
+  if (aboveGround) eye.y -= iHeightMap::GetTerrainHeight(eye.x, eye.z);
   camera->SetOrbit(eye, *camera->GetRotation(), 0.0f);
 }
 

@@ -124,7 +124,7 @@ class CParticleSystem : public ScriptableRenderObject3D {
   bool IsBoxCulling() const { return m_bBoxCulling; }
   const D3DXVECTOR3* GetBoxCorners() const { return m_BoxCorners; }
   bool IsInView() const { return m_bInView; }
-  DrawableBBox* GetEditorBox() const { return m_pEditorBox; }
+  DrawableBBox* GetEditorBox() const override { return m_pEditorBox; }
 
   // The parameters, in declaration order.
   CProperty<std::string> m_FileName;

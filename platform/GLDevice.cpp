@@ -126,6 +126,10 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   if (gl.ClipControl != nullptr) gl.ClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
   programs_ = std::make_unique<GLProgramCache>();
+  programs_->SetDeleteListener([this](GLuint id) {
+    cache_.ForgetProgram(id);
+    if (program_ != nullptr && program_->id == id) program_ = nullptr;
+  });
   gl.GenVertexArrays(1, &vao_);
   gl.GenVertexArrays(1, &presentVao_);
   gl.BindVertexArray(vao_);

@@ -89,6 +89,7 @@
   X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                      \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                              \
   X(PFNGLUSEPROGRAMPROC, UseProgram)                                    \
+  X(PFNGLISPROGRAMPROC, IsProgram)                                      \
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                    \
   X(PFNGLGETACTIVEUNIFORMPROC, GetActiveUniform)                        \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                                      \

@@ -65,7 +65,7 @@ GLProgramCache::~GLProgramCache() { Clear(); }
 
 void GLProgramCache::Clear() {
   clearing_ = true;
-  for (auto& [key, program] : programs_) gl.DeleteProgram(program->id);
+  for (auto& [key, program] : programs_) DeleteProgram(program->id);
   programs_.clear();
   for (auto& [key, stage] : fixed_) stage->cache = nullptr;
   fixed_.clear();
@@ -76,12 +76,17 @@ void GLProgramCache::DropStage(std::uint64_t stageId) {
   if (clearing_) return;
   for (auto it = programs_.begin(); it != programs_.end();) {
     if (it->first.first == stageId || it->first.second == stageId) {
-      gl.DeleteProgram(it->second->id);
+      DeleteProgram(it->second->id);
       it = programs_.erase(it);
     } else {
       ++it;
     }
   }
+}
+
+void GLProgramCache::DeleteProgram(GLuint id) {
+  if (deleteListener_) deleteListener_(id);
+  gl.DeleteProgram(id);
 }
 
 const GLShaderStage* GLProgramCache::Fixed(const std::string& key, GLenum type,
@@ -148,7 +153,9 @@ GLProgram* GLProgramCache::Get(const GLShaderStage& vertex, const GLShaderStage&
       if (location >= 0) gl.Uniform1i(location, unit);
     }
   }
-  gl.UseProgram(static_cast<GLuint>(previous));
+  // The program bound before is put back; one deleted meanwhile (its stage dropped while it
+  // was bound) went with that switch, and nothing is bound in its place.
+  gl.UseProgram(gl.IsProgram(static_cast<GLuint>(previous)) == GL_TRUE ? static_cast<GLuint>(previous) : 0u);
 
   program->uniforms = vertex.uniforms != nullptr ? vertex.uniforms : pixel.uniforms;
   if (program->uniforms != nullptr) {

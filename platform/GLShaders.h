@@ -78,9 +78,15 @@ class GLProgramCache {
   // Forgets (and deletes) every program that uses the stage.
   void DropStage(std::uint64_t stageId);
   void Clear();
+  // Called with each program's name just before it is deleted, so that the device stops
+  // counting on it being bound (null: nobody listens).
+  void SetDeleteListener(std::function<void(GLuint)> listener) { deleteListener_ = std::move(listener); }
 
  private:
+  void DeleteProgram(GLuint id);
+
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<GLProgram>> programs_;
   std::map<std::string, std::shared_ptr<GLShaderStage>> fixed_;
   bool clearing_ = false;
+  std::function<void(GLuint)> deleteListener_;
 };

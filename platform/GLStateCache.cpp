@@ -186,3 +186,9 @@ void CGLStateCache::ForgetTexture(GLuint texture) {
 void CGLStateCache::UseProgram(GLuint program) {
   if (Changed(m_Program, {program})) gl.UseProgram(program);
 }
+
+void CGLStateCache::ForgetProgram(GLuint program) {
+  if (m_Program[0] != program) return;
+  gl.UseProgram(0);
+  m_Program[0] = 0;
+}

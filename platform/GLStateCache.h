@@ -72,6 +72,9 @@ class CGLStateCache {
   // A texture is being deleted: units that held it now hold none.
   void ForgetTexture(GLuint texture);
   void UseProgram(GLuint program);
+  // A program about to be deleted: when it is the bound one, nothing is bound instead, so
+  // that a later program given the same name is bound again.
+  void ForgetProgram(GLuint program);
 
  private:
   static constexpr unsigned NO_UNIT = 0xFFFFFFFFu;

@@ -1,5 +1,8 @@
 #include "render/ScriptableRenderObject3D.h"
 
+#include <algorithm>
+
+#include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
 
 ScriptableRenderObject3D::ScriptableRenderObject3D(const std::string& name, CBaseMeshObject3D* /*mesh*/,
@@ -24,7 +27,14 @@ void ScriptableRenderObject3D::ReleaseTables() {
 }
 
 void ScriptableRenderObject3D::GetModelBoxCorners(D3DXVECTOR3 corners[8]) {
-  for (int i = 0; i < 8; ++i) corners[i] = m_vPosition;
+  if (DrawableBBox* box = GetEditorBox()) {
+    box->TransformCorners();
+    std::copy(box->GetWorldCorners(), box->GetWorldCorners() + 8, corners);
+    return;
+  }
+  D3DXMATRIX world;
+  GetWorldMatrix(world);
+  for (int i = 0; i < 8; ++i) corners[i] = D3DXVECTOR3(world._41, world._42, world._43);
 }
 
 void ScriptableRenderObject3D::WriteVector(const nScript::Table& table, const D3DXVECTOR3& v) {

@@ -14,6 +14,7 @@
 
 class CBaseMeshObject3D;
 class CCollector;
+class DrawableBBox;
 
 class ScriptableRenderObject3D : public CRenderObject3D {
  public:
@@ -31,9 +32,13 @@ class ScriptableRenderObject3D : public CRenderObject3D {
   void ApplyRotation() override;
   void ApplyPosition() override;
 
-  // The world corners of the object's model box, in the order of CalcBoxCorners. The base
-  // has no model: all eight stand at its position. Objects with a model give its box.
+  // The world corners of the object's model box, in the order of CalcBoxCorners: those of
+  // its editor box when it has one, else all eight at its world position. A house's and a
+  // town's editor boxes are the union of their children's corners, so these must be world
+  // corners whatever the parent.
   virtual void GetModelBoxCorners(D3DXVECTOR3 corners[8]);
+  // The editor's selection box of the object (owned by the object), null when it has none.
+  virtual DrawableBBox* GetEditorBox() const { return nullptr; }
 
   // Releases all four handles (game mode: no further write-back).
   void ReleaseTables();

@@ -59,8 +59,8 @@ set(CORVANEX_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FIL
 set(_generated_dir ${CMAKE_BINARY_DIR}/generated-content)
 set(_generated_files "")
 # Each entry is the font's name and its size in pixels per em (fEditor: the world editor's
-# dialogs, small lines of 16 pixels).
-foreach(_font_entry fCenturyGothic:28 fEditor:16)
+# dialogs, small lines of 14 pixels, so that the captions fit their laid-out boxes).
+foreach(_font_entry fCenturyGothic:28 fEditor:14)
   string(REPLACE ":" ";" _font_pair ${_font_entry})
   list(GET _font_pair 0 _font)
   list(GET _font_pair 1 _font_pixels)

@@ -273,11 +273,6 @@ void GizmoContourObject::MakeShadowBox() {
   if (g_pShadowManager != nullptr) g_pShadowManager->Register(this);
 }
 
-void GizmoContourObject::GetModelBoxCorners(D3DXVECTOR3 corners[8]) {
-  m_pEditorBox->TransformCorners();
-  std::copy(m_pEditorBox->GetWorldCorners(), m_pEditorBox->GetWorldCorners() + 8, corners);
-}
-
 float GizmoContourObject::RangeToDistance(float range) {
   const D3DXVECTOR3* box = m_pModel->GetBoxCorners();
   const CCamera* camera = CSingleton<CCamera>::m_instance;

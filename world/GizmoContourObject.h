@@ -83,7 +83,6 @@ class GizmoContourObject : public ScriptableRenderObject3D, public CReflRenderOb
   void EditorSelect() override;
   // The gizmo distance's edit box is emptied.
   void EditorDeselect() override;
-  void GetModelBoxCorners(D3DXVECTOR3 corners[8]) override;
 
   // Only objects with a gizmo model appear in the water.
   void RenderReflection() override;
@@ -127,7 +126,7 @@ class GizmoContourObject : public ScriptableRenderObject3D, public CReflRenderOb
   CMeshObject3D* GetGizmoModel() const { return m_pGizmo.Get(); }
   const ST_GDL_NODE* GetContour() const { return m_pContour; }
   const std::vector<NCollisionDetection::CollideObject*>& GetCollideObjects() const { return m_Collision; }
-  DrawableBBox* GetEditorBox() const { return m_pEditorBox.Get(); }
+  DrawableBBox* GetEditorBox() const override { return m_pEditorBox.Get(); }
   const std::string& GetTownName() const { return m_sTownName; }
   float GetViewDistanceSq() const { return m_fViewDistanceSq; }
   float GetGizmoDistanceSq() const { return m_fGizmoDistanceSq; }

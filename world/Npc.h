@@ -139,7 +139,7 @@ class CNpc : public ScriptableRenderObject3D,
   // With the editor window: the parent's selection, then the NPC panel from the entry.
   void EditorSelect() override;
   // The editor's selection box over the first clip's box (NPC or SAO kind).
-  DrawableBBox* GetEditorBox() const { return m_pEditorBox.get(); }
+  DrawableBBox* GetEditorBox() const override { return m_pEditorBox.get(); }
   void RenderShadow() override;
   void RenderReflection() override;
   // Makes a new private effect of that name current (and writes it into the entry).

@@ -116,7 +116,7 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   CSimpleAnimation* GetCurrent() const { return m_pCurrent; }
   CUnitShadow* GetUnitShadow() const { return m_pShadow.Get(); }
   StackAnim* GetClips() const { return m_pClips.get(); }
-  DrawableBBox* GetEditorBox() const { return m_pEditorBox.get(); }
+  DrawableBBox* GetEditorBox() const override { return m_pEditorBox.get(); }
   NCollisionDetection::CollideObject* GetCollideObject() const { return m_pCollide; }
   // The current clip's box in the world, for the frustum test.
   const D3DXVECTOR3* GetViewBox() const { return m_ViewBox; }

@@ -66,15 +66,6 @@ void TownObject::FinishDecor(int boxKind, float lineHeight, const char* colourKe
   m_pLine = std::make_unique<C3DLine>(0.0f, 0.0f, 0.0f, 0.0f, lineHeight, 0.0f, colour);
 }
 
-void TownObject::GetModelBoxCorners(D3DXVECTOR3 corners[8]) {
-  if (!m_pEditorBox) {
-    ScriptableRenderObject3D::GetModelBoxCorners(corners);
-    return;
-  }
-  m_pEditorBox->TransformCorners();
-  std::copy(m_pEditorBox->GetWorldCorners(), m_pEditorBox->GetWorldCorners() + 8, corners);
-}
-
 void TownObject::Update(float elapsedMs) {
   CRenderObject3D::Update(elapsedMs);
   if (m_pEditorBox) m_pEditorBox->Update(elapsedMs);

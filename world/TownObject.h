@@ -24,10 +24,8 @@ class TownObject : public ScriptableRenderObject3D {
   // The base behaviour, then the turn about y into the entry's "Rot" while bound.
   void ApplyRotation() override;
   bool IsPickable() override { return true; }
-  // The editor box's world corners.
-  void GetModelBoxCorners(D3DXVECTOR3 corners[8]) override;
 
-  DrawableBBox* GetEditorBox() const { return m_pEditorBox.Get(); }
+  DrawableBBox* GetEditorBox() const override { return m_pEditorBox.Get(); }
   C3DLine* GetMarkerLine() const { return m_pLine.get(); }
 
   // r * 65536 + g * 256 + b of a colour {r, g, b} (each truncated and kept to 8 bits).

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Input.h"
@@ -59,6 +61,14 @@ bool ControlCentre(int id, int& x, int& y) {
   return true;
 }
 
+// A left press on the map: the editor takes two presses less than 200 ms apart (on its
+// real-time counter) for a double click, which undoes the first click's work and picks. A
+// fast run of frames would make that of two scripted single clicks, so each waits first.
+bool ClickOnMap(CEngineHarness& game, int x, int y) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  return game.ClickAt(x, y);
+}
+
 bool ClickControl(CEngineHarness& game, int id) {
   int x = 0, y = 0;
   return ControlCentre(id, x, y) && game.ClickAt(x, y);
@@ -89,7 +99,7 @@ bool ClickWindowBackground(CEngineHarness& game) {
     for (int x = EditorDialog::WIDTH - 8; x > 0; x -= 6)
       if (dialog->GetControlAtPoint(POINT{x, y}) == nullptr) {
         const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
-        return game.ClickAt(dialog->GetX() + x, top + y);
+        return ClickOnMap(game, dialog->GetX() + x, top + y);  // the background reaches the map
       }
   return false;
 }
@@ -117,6 +127,7 @@ bool TypeInto(CEngineHarness& game, int id, const char* text) {
 // A drag with a mouse button from one point to another in steps, optionally with a key held.
 bool Drag(CEngineHarness& game, InjectedButton button, int x0, int y0, int x1, int y1, const char* held = nullptr) {
   if (!game.MoveCursorTo(x0, y0)) return false;
+  if (button == InjectedButton::Left) std::this_thread::sleep_for(std::chrono::milliseconds(250));  // see ClickOnMap
   if (held != nullptr) InjectKey(held, true);
   InjectMouseButton(button, true, x0, y0);
   bool ok = game.RunFrames(2);
@@ -148,6 +159,31 @@ int ColourDistance(std::uint32_t a, std::uint32_t b) {
 bool ToScreen(const D3DXVECTOR3& p, int& x, int& y) {
   const CCamera* camera = CSingleton<CCamera>::Instance();
   return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), kEditWidth, kEditHeight, 8, x, y);
+}
+
+// How many pixels of the square around (x, y) clearly change when the house is moved far
+// away: the model covers much of the square, the boxes' edges little; the house's shadow
+// on the ground, which moves with it, darkens the grass only a little. -1 without a back
+// buffer of the run's size.
+int PixelsTheHouseCovers(CEngineHarness& game, ScriptableRenderObject3D* house, int x, int y, int half, int* total) {
+  const std::vector<std::uint32_t> shown = game.BackBuffer();
+  const D3DXVECTOR3 position = *house->GetPosition();
+  house->SetPosition(position + D3DXVECTOR3(400.0f, 0, 0));
+  house->UpdateTransform();
+  if (!game.RunFrames(2)) return -1;
+  const std::vector<std::uint32_t> hidden = game.BackBuffer();
+  if (shown.size() != static_cast<std::size_t>(kEditWidth) * kEditHeight || hidden.size() != shown.size()) return -1;
+  constexpr int kClearlyDifferent = 48;
+  int differ = 0;
+  *total = 0;
+  for (int py = std::max(0, y - half); py < std::min(kEditHeight, y + half); ++py) {
+    for (int px = std::max(0, x - half); px < std::min(kEditWidth, x + half); ++px) {
+      const std::size_t i = static_cast<std::size_t>(py) * kEditWidth + px;
+      ++*total;
+      if (ColourDistance(shown[i], hidden[i]) > kClearlyDifferent) ++differ;
+    }
+  }
+  return differ;
 }
 
 ScriptableRenderObject3D* Selected() {
@@ -285,7 +321,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   const int npcs = Count(game, smithy + ".Npcs");
   D3DXVECTOR3 ground;
   ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60, ground));
-  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_TRUE(ClickOnMap(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1) << "the person is not in the house's list";
   const std::string entry = smithy + ".Npcs[" + std::to_string(npcs + 1) + "]";
   EXPECT_EQ(game.LuaString(entry + "[1]"), "Miller");
@@ -335,7 +371,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   LookAt(game, GroundPlace(house), 60.0f);
   int px = 0, py = 0;
   InjectKey("Left Ctrl", true);
-  const bool clicked = game.ClickAt(kEditWidth / 2, kEditHeight - 40);
+  const bool clicked = ClickOnMap(game, kEditWidth / 2, kEditHeight - 40);
   InjectKey("Left Ctrl", false);
   ASSERT_TRUE(clicked && game.RunFrames(1));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 2);
@@ -380,7 +416,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(ClickControl(game, 448));
   ASSERT_TRUE(game.PressKey("F2"));
   LookAt(game, GroundPlace(Selected()), 60.0f);
-  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_TRUE(ClickOnMap(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
   EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][1]"), "Brenna");
   EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][4]"), "Creature")
@@ -395,7 +431,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   EXPECT_EQ(Window()->GetText(463), "Click");
   ASSERT_TRUE(game.PressKey("F2"));
   ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 - 80, kEditHeight / 2 + 40, ground));
-  ASSERT_TRUE(game.ClickAt(kEditWidth / 2 - 80, kEditHeight / 2 + 40));
+  ASSERT_TRUE(ClickOnMap(game, kEditWidth / 2 - 80, kEditHeight / 2 + 40));
   EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.x"), ground.x, 0.5);
   EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.z"), ground.z, 0.5);
   ASSERT_TRUE(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)") == "userdata") << "no army marker: the Lua class EditorArmy is not registered";
@@ -422,30 +458,41 @@ TEST(WorldEditor, DrawsTheHousesOfTheTownsOnTheMap) {
   int x = 0, y = 0;
   ASSERT_TRUE(ToScreen(place + D3DXVECTOR3(0, 4.0f, 0), x, y)) << "the house is off the screen";
 
-  int width = 0, height = 0;
-  auto grab = [&game, &width, &height]() { return game.BackBuffer(&width, &height); };
-  const std::vector<std::uint32_t> shown = grab();
-  ASSERT_EQ(shown.size(), static_cast<std::size_t>(kEditWidth) * kEditHeight)
-      << "no back buffer to read (" << width << " x " << height << ")";
+  int total = 0;
+  const int differ = PixelsTheHouseCovers(game, house, x, y, 40, &total);
+  ASSERT_GE(differ, 0) << "no back buffer to read";
+  EXPECT_GT(differ, total / 4) << differ << " of " << total << " pixels differ: the house is not drawn";
+}
 
-  const D3DXVECTOR3 position = *house->GetPosition();
-  house->SetPosition(position + D3DXVECTOR3(400.0f, 0, 0));
-  house->UpdateTransform();
+// The jump key brings the camera to the selection: after it, and after the frames that
+// follow, the house stands in the middle of the screen and is drawn there.
+TEST(WorldEditor, TheJumpKeyBringsTheSelectedHouseIntoTheMiddleOfTheScreen) {
+  CEngineHarness game(EditorRun());
+  game.Start();
   ASSERT_TRUE(game.RunFrames(2));
-  const std::vector<std::uint32_t> hidden = grab();
-  ASSERT_EQ(hidden.size(), shown.size());
+  ASSERT_NE(Window(), nullptr);
+  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
+  ASSERT_TRUE(ChooseItem(game, 320, "Mill"));
+  ScriptableRenderObject3D* house = Selected();
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_TRUE(game.PressKey("F"));
+  ASSERT_TRUE(game.RunFrames(10));
+  const D3DXVECTOR3 place = GroundPlace(house);
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  int x = 0, y = 0;
+  ASSERT_TRUE(ToScreen(place + D3DXVECTOR3(0, 4.0f, 0), x, y))
+      << "the house is off the screen: eye (" << camera->m_vPosition.x << ", " << camera->m_vPosition.y << ", "
+      << camera->m_vPosition.z << "), house (" << place.x << ", " << place.y << ", " << place.z << ")";
+  EXPECT_NEAR(x, kEditWidth / 2, kEditWidth / 4);
+  EXPECT_NEAR(y, kEditHeight / 2, kEditHeight / 4);
+  // The house's box holds the house's contents, not the ground between them and the
+  // world's origin: the camera stands near.
+  const D3DXVECTOR3 toHouse = place - camera->m_vPosition;
+  EXPECT_LT(D3DXVec3Length(&toHouse), 200.0f) << "the camera stands too far to see the house";
 
-  // The square around the house: the model covers much of it, the boxes' edges little; the
-  // house's shadow on the ground, which moves with it, darkens the grass only a little.
-  constexpr int kHalf = 40;
-  constexpr int kClearlyDifferent = 48;
-  int differ = 0, total = 0;
-  for (int py = std::max(0, y - kHalf); py < std::min(kEditHeight, y + kHalf); ++py) {
-    for (int px = std::max(0, x - kHalf); px < std::min(kEditWidth, x + kHalf); ++px) {
-      const std::size_t i = static_cast<std::size_t>(py) * kEditWidth + px;
-      ++total;
-      if (ColourDistance(shown[i], hidden[i]) > kClearlyDifferent) ++differ;
-    }
-  }
+  int total = 0;
+  const int differ = PixelsTheHouseCovers(game, house, x, y, 30, &total);
+  ASSERT_GE(differ, 0) << "no back buffer to read";
   EXPECT_GT(differ, total / 4) << differ << " of " << total << " pixels differ: the house is not drawn";
 }

@@ -12,6 +12,7 @@
 
 #include "platform/D3DX9Effect.h"
 #include "platform/GLDevice.h"
+#include "platform/GLLoader.h"
 #include "tests/platform/DeviceFixture.h"
 
 namespace {
@@ -121,6 +122,17 @@ class EffectTest : public DeviceTest {
     }
     if (result != nullptr) *result = hr;
     return effect;
+  }
+
+  // The 2D camera's projection for the shader: pixels, y down, depth 0..1.
+  static D3DMATRIX PixelProjection() {
+    D3DMATRIX projection{};
+    projection._11 = 2.0f / kWidth;
+    projection._22 = -2.0f / kHeight;
+    projection._33 = projection._44 = 1.0f;
+    projection._41 = -1.0f;
+    projection._42 = 1.0f;
+    return projection;
   }
 };
 
@@ -262,14 +274,7 @@ TEST_F(EffectTest, ShaderAndFixedFunctionPassesDrawWithTheTextureParameter) {
   IDirect3DTexture9* texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF00FF00});
   ASSERT_EQ(effect->SetTexture("tDiffuse", texture), D3D_OK);
   texture->Release();  // the effect holds its own reference
-  // The 2D camera's projection for the shader: pixels, y down, depth 0..1.
-  D3DMATRIX projection{};
-  projection._11 = 2.0f / kWidth;
-  projection._22 = -2.0f / kHeight;
-  projection._33 = 1.0f;
-  projection._41 = -1.0f;
-  projection._42 = 1.0f;
-  projection._44 = 1.0f;
+  const D3DMATRIX projection = PixelProjection();
   ASSERT_EQ(effect->SetMatrix("mWorldViewProj", &projection), D3D_OK);
 
   device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -757,12 +762,7 @@ TEST_F(EffectTest, EffectsOutliveADeviceResetAndDrawAfterIt) {
   effect->SetTexture("tDiffuse", texture);
   texture->Release();
   effect->SetInt("dwClearColor", static_cast<INT>(0xFFFFFFFFu));
-  D3DMATRIX projection{};
-  projection._11 = 2.0f / kWidth;
-  projection._22 = -2.0f / kHeight;
-  projection._33 = projection._44 = 1.0f;
-  projection._41 = -1.0f;
-  projection._42 = 1.0f;
+  const D3DMATRIX projection = PixelProjection();
   effect->SetMatrix("mWorldViewProj", &projection);
   effect->SetTechnique("FixedFunction");
 
@@ -787,6 +787,49 @@ TEST_F(EffectTest, EffectsOutliveADeviceResetAndDrawAfterIt) {
   device_->EndScene();
   EXPECT_THAT(ReadBack().at(4 * kWidth + 4), NearColour(0xFF0000FF));
   effect->Release();
+}
+
+// An effect's shaders stay set on the device after it is released; the next draw without
+// them deletes their program while it is bound. The fixed-function program linked then
+// leaves no GL error (the program bound before linking is gone), and a shader effect after
+// it, whose program may be given the freed name, draws too.
+TEST_F(EffectTest, AnEffectReleasedWhileItsProgramIsBoundLeavesTheNextOnesDrawing) {
+  const D3DMATRIX projection = PixelProjection();
+  auto drawWith = [&](const char* technique, D3DCOLOR colour, float x0) {
+    ID3DXEffect* effect = Create(kEffect);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)) << "linking left a GL error";
+    if (effect == nullptr) return;
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {colour});
+    effect->SetTexture("tDiffuse", texture);
+    texture->Release();
+    effect->SetMatrix("mWorldViewProj", &projection);
+    effect->SetInt("dwClearColor", static_cast<INT>(0xFFFFFFFFu));
+    effect->SetTechnique(technique);
+    UINT passes = 0;
+    effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    effect->BeginPass(0);
+    const TexturedVertex v[4] = {{x0 - 0.5f, -0.5f, 0.5f, 0, 0}, {x0 + 7.5f, -0.5f, 0.5f, 1, 0},
+                                 {x0 - 0.5f, 7.5f, 0.5f, 0, 1}, {x0 + 7.5f, 7.5f, 0.5f, 1, 1}};
+    device_->SetFVF(kTexturedFvf);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    effect->Release();  // its shaders stay set, its program bound
+  };
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  while (gl.GetError() != GL_NO_ERROR) {
+  }
+  drawWith("Sprite", 0xFFFF0000, 0.0f);
+  drawWith("FixedFunction", 0xFF00FF00, 8.0f);
+  EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the fixed-function draw left a GL error";
+  drawWith("Sprite", 0xFFFF0000, 16.0f);
+  device_->EndScene();
+  const std::vector<std::uint32_t> p = ReadBack();
+  // The sprite technique tints by (1, .5, .25); the fixed-function one by white.
+  EXPECT_THAT(Pixel(p, 4, 4), NearColour(0xFFFF0000));
+  EXPECT_THAT(Pixel(p, 12, 4), NearColour(0xFF00FF00));
+  EXPECT_THAT(Pixel(p, 20, 4), NearColour(0xFFFF0000));
 }
 
 TEST_F(EffectTest, EveryEffectOfTheDemoContentCompiles) {
