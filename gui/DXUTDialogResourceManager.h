@@ -22,8 +22,10 @@ class CDXUTDialogResourceManager {
  public:
   static constexpr const char* SKIN_TEXTURE = "EditorSkin.tga";
   static constexpr const char* FONT_NAME = "fEditor";
-  // The height of a line of text in pixels.
-  static constexpr int TEXT_HEIGHT = 16;
+  // The height of a line of text in pixels, the size the font "fEditor" is made at. The
+  // editor window's boxes are laid out for a narrow face: at 14 pixels DejaVu Sans still
+  // fits its widest captions ("WORLD" beside the axis buttons).
+  static constexpr int TEXT_HEIGHT = 14;
 
   // The newest live manager becomes the current one.
   CDXUTDialogResourceManager();
