@@ -12,10 +12,10 @@ void Skin(CDXUTElement& element, const nDXUTSkin::ST_SKIN_RECT& rect) {
   element.m_TextureColor.Init(0xFFFFFFFFu, 0xC8808080u, 0u);
 }
 
-// A flat part of one colour.
-void Flat(CDXUTElement& element, D3DCOLOR color) {
+// A flat part of one colour; disabled, the grey of a dimmed picture unless told otherwise.
+void Flat(CDXUTElement& element, D3DCOLOR color, D3DCOLOR disabled = 0xC8808080u) {
   element.SetTexture(RECT{0, 0, 0, 0});
-  element.m_TextureColor.Init(color, 0xC8808080u, 0u);
+  element.m_TextureColor.Init(color, disabled, 0u);
 }
 
 }  // namespace
@@ -50,7 +50,9 @@ void CDXUTDialog::ApplyDefaultLooks(CDXUTControl& control) {
       elements[3].SetFont(DXUT_ALIGN_LEFT, 0xFFFFFFFFu);
       break;
     case DXUT_CONTROL_EDITBOX:
-      Flat(elements[0], 0xFF202020u);
+      // Disabled, the field dims to a dark grey, as a dimmed dark picture would: the
+      // disabled text's light grey stays readable on it.
+      Flat(elements[0], 0xFF202020u, 0xC8404040u);
       elements[0].SetFont(DXUT_ALIGN_LEFT, 0xFFFFFFFFu);
       Flat(elements[1], 0xFFA0A0A0u);
       Flat(elements[2], 0xFFFFFFFFu);

@@ -3,7 +3,9 @@
 // them; minimised, only the caption bar is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -117,4 +119,28 @@ TEST_F(CDXUTDialogDrawTest, MinimisedShowsOnlyTheCaptionBar) {
   EXPECT_EQ(m_pManager->OnResetDevice(), D3D_OK);
   m_pDialog->SetMinimized(false);
   EXPECT_TRUE(RgbNear(Draw().At(450, 300), nDialogKitDrawTest::BACKGROUND, 2));
+}
+
+// A disabled edit box keeps its text readable: the letters stand out from the dimmed field
+// as clearly as an enabled box's do from its own.
+TEST_F(CDXUTDialogDrawTest, ADisabledEditBoxShowsItsText) {
+  m_pDialog->GetComboBox(319)->SetOpened(false);
+  m_pDialog->AddEditBox(321, "-500.00", 250, 20, 100, 24);
+  m_pDialog->AddEditBox(322, "-500.00", 250, 60, 100, 24)->SetEnabled(false);
+  const ST_PIXELS pixels = Draw();
+  // On the screen the boxes' fields span x 354..446, y 104..122 and 144..162.
+  auto contrast = [&pixels](int top) {
+    const std::uint32_t field = pixels.At(440, top + 9);  // right of the text
+    int strongest = 0;
+    for (int y = top; y < top + 18; ++y)
+      for (int x = 354; x < 400; ++x)
+        for (int shift : {0, 8, 16})
+          strongest = std::max(strongest, std::abs(static_cast<int>((pixels.At(x, y) >> shift) & 0xFF) -
+                                                   static_cast<int>((field >> shift) & 0xFF)));
+    return strongest;
+  };
+  const int enabled = contrast(104);
+  const int disabled = contrast(144);
+  EXPECT_GT(enabled, 100);
+  EXPECT_GT(disabled, 48) << "the disabled box's text hardly shows on its field";
 }
