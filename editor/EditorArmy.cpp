@@ -1,11 +1,11 @@
 #include "editor/EditorArmy.h"
 
 #include <cmath>
-#include <cstdio>
 #include <lua.hpp>
 
 #include "core/GameException.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/UpdateRenderList.h"
 #include "script/ConsoleOutput.h"
@@ -20,12 +20,6 @@ constexpr int ARMY_COMBO = 462;
 constexpr int EDIT_X = 468;
 constexpr int EDIT_Z = 469;
 constexpr int EDIT_RADIUS = 470;
-
-std::string Fixed2(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-  return text;
-}
 
 // table.armyPos[key] as a finite number (0 otherwise).
 float ArmyPos(const nScript::Table& table, const char* key) {
@@ -123,9 +117,9 @@ void EditorArmy::EditorSelect() {
 void EditorArmy::EditorDeselect() {}
 
 void EditorArmy::ShowValues(iEditorDialog& dialog) const {
-  dialog.SetText(EDIT_X, Fixed2(m_vPosition.x));
-  dialog.SetText(EDIT_Z, Fixed2(m_vPosition.z));
-  dialog.SetText(EDIT_RADIUS, Fixed2(ArmyPos(m_Table, "radius")));
+  CEditorFields::SetNumber(dialog, EDIT_X, m_vPosition.x);
+  CEditorFields::SetNumber(dialog, EDIT_Z, m_vPosition.z);
+  CEditorFields::SetNumber(dialog, EDIT_RADIUS, ArmyPos(m_Table, "radius"));
 }
 
 // The table's function as a method: table:name(values...). A missing function or a

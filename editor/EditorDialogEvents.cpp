@@ -2,7 +2,9 @@
 // calls with event 0).
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "editor/AnimItemText.h"
@@ -98,25 +100,12 @@ T* SelectedOf(int kind) {
 }  // namespace
 
 std::string EditorDialog::Prompt(E_PROMPT prompt) {
-  switch (prompt) {
-    case EP_TOWN:
-      return Text("Выберите город");
-    case EP_HOUSE:
-      return Text("Выберите дом");
-    case EP_GROUP:
-      return Text("Выберите группу");
-    case EP_NPC:
-      return Text("Выберите NPC");
-    case EP_SAO:
-      return Text("Выберите SAO");
-    case EP_TREE:
-      return Text("Выберите дерево");
-    case EP_ANIM_MODEL:
-      return Text("Выберите объект анимации");
-    case EP_ANIMATION:
-      return Text("Выберите анимацию");
-  }
-  return {};
+  // By E_PROMPT, in its order.
+  static constexpr const char* kPrompts[] = {
+      "Выберите город", "Выберите дом",    "Выберите группу",          "Выберите NPC",
+      "Выберите SAO",   "Выберите дерево", "Выберите объект анимации", "Выберите анимацию"};
+  const auto index = static_cast<std::size_t>(prompt);
+  return index < std::size(kPrompts) ? Text(kPrompts[index]) : std::string();
 }
 
 void EditorDialog::OnKitEvent(unsigned event, int id, CDXUTControl* /*control*/, void* user) {

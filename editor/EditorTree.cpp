@@ -1,12 +1,12 @@
 #include "editor/EditorTree.h"
 
 #include <cmath>
-#include <cstdio>
 #include <lua.hpp>
 
 #include "core/FileSystem.h"
 #include "core/GameException.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "script/ConsoleOutput.h"
 #include "script/VM.h"
@@ -25,12 +25,6 @@ constexpr int EDIT_YAW = 381;
 // A tree without a model is shown by a box of this half width and height.
 constexpr float NO_TREE_HALF_WIDTH = 5.0f;
 constexpr float NO_TREE_HEIGHT = 10.0f;
-
-std::string Fixed2(float value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-  return text;
-}
 
 // entry[index] as a finite number, or the fallback.
 float Number(const nScript::Table& table, int index, float fallback) {
@@ -164,10 +158,10 @@ void EditorTree::EditorSelect() {
 void EditorTree::EditorDeselect() {}
 
 void EditorTree::ShowValues(iEditorDialog& dialog) const {
-  dialog.SetText(EDIT_X, Fixed2(m_vPosition.x));
-  dialog.SetText(EDIT_HEIGHT, Fixed2(m_vPosition.y));
-  dialog.SetText(EDIT_Z, Fixed2(m_vPosition.z));
-  dialog.SetText(EDIT_YAW, Fixed2(m_vRotation.y));
+  CEditorFields::SetNumber(dialog, EDIT_X, m_vPosition.x);
+  CEditorFields::SetNumber(dialog, EDIT_HEIGHT, m_vPosition.y);
+  CEditorFields::SetNumber(dialog, EDIT_Z, m_vPosition.z);
+  CEditorFields::SetNumber(dialog, EDIT_YAW, m_vRotation.y);
 }
 
 void EditorTree::ApplyRotation() {

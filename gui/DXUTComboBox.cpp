@@ -289,21 +289,9 @@ void CDXUTComboBox::RenderDropDown(float) {
   highlight.m_TextureColor.Blend(DXUT_STATE_NORMAL);
   highlight.m_FontColor.Blend(DXUT_STATE_NORMAL);
   m_pDialog->DrawSkin(list, m_rcDropdown);
-  const int page = GetPageSize();
-  const int count = m_Items.Size();
-  for (int row = 0; row < page && m_nTop + row < count; ++row) {
-    const int index = m_nTop + row;
-    RECT rect{m_rcDropdownText.left, m_rcDropdownText.top + row * m_nItemHeight, m_rcDropdownText.right,
-              m_rcDropdownText.top + (row + 1) * m_nItemHeight};
-    const bool lit = index == m_nFocused;
-    if (lit) m_pDialog->DrawSkin(highlight, rect);
-    rect.left += 4;
-    m_pDialog->DrawText(m_Items[index].m_strText, lit ? highlight : list, rect);
-  }
-  // The scroll strip: a thumb at the place of the first shown row.
-  RECT thumb;
-  if (m_nSBWidth > 0 &&
-      m_Items.ScrollThumb(RECT{m_rcDropdownText.right, m_rcDropdown.top, m_rcDropdown.right, m_rcDropdown.bottom},
-                          m_nTop, page, &thumb))
-    m_pDialog->DrawRect(thumb, 0xFF808080u);
+  // The scroll strip lies right of the rows; the thumb stands at the first shown row.
+  const RECT strip{m_nSBWidth > 0 ? m_rcDropdownText.right : 0, m_rcDropdown.top,
+                   m_nSBWidth > 0 ? m_rcDropdown.right : 0, m_rcDropdown.bottom};
+  m_Items.DrawRows(*m_pDialog, list, highlight, m_rcDropdownText, m_nItemHeight, m_nTop, GetPageSize(), m_nFocused,
+                   m_rcDropdownText.left + 4, strip);
 }

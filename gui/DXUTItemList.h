@@ -72,6 +72,24 @@ class CDXUTItemList {
     *thumb = RECT{strip.left, y, strip.right, y + size};
     return true;
   }
+  // Draws the shown rows through the dialog: from item top, pageSize rows at most, each
+  // rowHeight high from the top of rows and as wide; the lit item's row gets the highlight
+  // behind it; each text starts at textLeft. Every drawn item keeps its row as its active
+  // rectangle. Then, when strip is wider than 0 and not every item fits, the scroll thumb.
+  template <class TDialog, class TElement>
+  void DrawRows(TDialog& dialog, TElement& normal, TElement& highlight, const RECT& rows, int rowHeight, int top,
+                int pageSize, int lit, LONG textLeft, const RECT& strip) {
+    for (int row = 0; row < pageSize && top + row < Size(); ++row) {
+      const int index = top + row;
+      RECT rect{rows.left, rows.top + row * rowHeight, rows.right, rows.top + (row + 1) * rowHeight};
+      m_Items[static_cast<std::size_t>(index)].m_rcActive = rect;
+      if (index == lit) dialog.DrawSkin(highlight, rect);
+      rect.left = textLeft;
+      dialog.DrawText(m_Items[static_cast<std::size_t>(index)].m_strText, index == lit ? highlight : normal, rect);
+    }
+    RECT thumb;
+    if (strip.right > strip.left && ScrollThumb(strip, top, pageSize, &thumb)) dialog.DrawRect(thumb, 0xFF808080u);
+  }
   // The item under point when the list is shown in rows of rowHeight from the top of rows,
   // starting at item top and pageSize rows at most: -1 outside rows, below the last row or
   // below the last item.

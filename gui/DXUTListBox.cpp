@@ -165,21 +165,9 @@ void CDXUTListBox::Render(float) {
   selected.m_TextureColor.Blend(state);
   selected.m_FontColor.Blend(state);
   m_pDialog->DrawSkin(list, m_rcBoundingBox);
-  const int page = GetPageSize();
-  const int count = m_Items.Size();
-  for (int row = 0; row < page && m_nTop + row < count; ++row) {
-    const int index = m_nTop + row;
-    RECT rect{m_rcSelection.left, m_rcSelection.top + row * m_nTextHeight, m_rcSelection.right,
-              m_rcSelection.top + (row + 1) * m_nTextHeight};
-    m_Items[index].m_rcActive = rect;
-    if (index == m_nSelected) m_pDialog->DrawSkin(selected, rect);
-    rect.left = m_rcText.left;
-    m_pDialog->DrawText(m_Items[index].m_strText, index == m_nSelected ? selected : list, rect);
-  }
-  // The scroll strip: a thumb at the place of the first shown row.
-  RECT thumb;
-  if (m_nSBWidth > 0 && m_Items.ScrollThumb(RECT{m_rcBoundingBox.right - m_nSBWidth, m_rcBoundingBox.top,
-                                                 m_rcBoundingBox.right, m_rcBoundingBox.bottom},
-                                            m_nTop, page, &thumb))
-    m_pDialog->DrawRect(thumb, 0xFF808080u);
+  // The scroll strip lies at the right edge; the thumb stands at the first shown row.
+  const RECT strip{m_nSBWidth > 0 ? m_rcBoundingBox.right - m_nSBWidth : 0, m_rcBoundingBox.top,
+                   m_nSBWidth > 0 ? m_rcBoundingBox.right : 0, m_rcBoundingBox.bottom};
+  m_Items.DrawRows(*m_pDialog, list, selected, m_rcSelection, m_nTextHeight, m_nTop, GetPageSize(), m_nSelected,
+                   m_rcText.left, strip);
 }

@@ -228,9 +228,5 @@ void House::EditorSelect() {
 
 void House::ComposeWorld() {
   TownObject::ComposeWorld();
-  iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox.Get());
-  if (dialog == nullptr) return;
-  CEditorFields::SetVector(*dialog, POSITION_X, m_vPosition);
-  CEditorFields::SetNumber(*dialog, TURN_EDIT, m_vRotation.y);
-  CEditorFields::SetNumber(*dialog, SCALE_EDIT, m_vScale.x);
+  ShowTransform(POSITION_X, TURN_EDIT, SCALE_EDIT);
 }

@@ -6,6 +6,7 @@
 #include "render/3DLine.h"
 #include "render/CalcBoxCorners.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/RenderDevice.h"
 #include "render/iHeightMap.h"
@@ -120,4 +121,12 @@ void TownObject::RenderEditorBox(float margin) {
   if (g_pD3DDevice != nullptr) g_pD3DDevice->SetTransform(D3DTS_WORLD, s_pMatrixStack->GetTop());
   m_pEditorBox->RenderForOwner();
   s_pMatrixStack->Pop();
+}
+
+void TownObject::ShowTransform(int positionX, int turnEdit, int scaleEdit) {
+  iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox.Get());
+  if (dialog == nullptr) return;
+  CEditorFields::SetVector(*dialog, positionX, m_vPosition);
+  CEditorFields::SetNumber(*dialog, turnEdit, m_vRotation.y);
+  CEditorFields::SetNumber(*dialog, scaleEdit, m_vScale.x);
 }

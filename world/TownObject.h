@@ -40,6 +40,9 @@ class TownObject : public ScriptableRenderObject3D {
   // Editor mode: the box over the children's boxes widened by margin, or a small box at the
   // object without children, drawn in the object's own transform.
   void RenderEditorBox(float margin);
+  // While selected with the window: the place from positionX on (x, height, z), the turn and
+  // the scale into their edit boxes.
+  void ShowTransform(int positionX, int turnEdit, int scaleEdit);
 
   CRefPtr<DrawableBBox> m_pEditorBox;
   std::unique_ptr<C3DLine> m_pLine;
