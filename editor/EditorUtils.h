@@ -13,6 +13,7 @@
 // align, jump the camera and drive the editor dialog's radio buttons. Only transforms are
 // undone (30 steps at most). Every change goes into the objects, which write it back into
 // their Lua tables; no file is written here.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -193,8 +194,13 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   // Update's parts.
   void HandleMouseEvents();
   void HandleKeyEvents();
-  void OnKeyDown(std::uint8_t code);
+  // The key went down as the frame's key event `event`.
+  void OnKeyDown(std::uint8_t code, std::size_t event);
   bool IsKeyHeld(std::uint8_t code) const;
+  // Whether the key was held when the frame's key event `event` came: the state the frame
+  // ends with, taken back over the key's own later events of the frame. A quick Ctrl+Z,
+  // all four events within one frame, still finds Ctrl held at the Z.
+  bool WasKeyHeldAt(std::uint8_t code, std::size_t event) const;
   bool IsRightHeld() const;
   bool IsMiddleHeld() const;
   void PressButton(int id);

@@ -44,6 +44,15 @@ bool EditorUtils::IsKeyHeld(std::uint8_t code) const {
   return input != nullptr && (input->m_KeyState[code] & 0x80) != 0;
 }
 
+bool EditorUtils::WasKeyHeldAt(std::uint8_t code, std::size_t event) const {
+  const CInput* input = Input();
+  if (input == nullptr) return false;
+  bool held = (input->m_KeyState[code] & 0x80) != 0;
+  for (std::size_t i = input->m_Keys.GetCount(); i-- > event + 1;)
+    if (input->m_Keys[i].key == code) held = input->m_Keys[i].isDown == 0;
+  return held;
+}
+
 bool EditorUtils::IsRightHeld() const {
   const CInput* input = Input();
   return input != nullptr && input->m_bRightDown;
@@ -113,11 +122,11 @@ void EditorUtils::HandleKeyEvents() {
   if (input == nullptr) return;
   for (std::size_t i = 0; i < input->m_Keys.GetCount(); ++i) {
     const NInput::ST_KEY_TYPE& key = input->m_Keys[i];
-    if (key.isDown != 0) OnKeyDown(key.key);
+    if (key.isDown != 0) OnKeyDown(key.key, i);
   }
 }
 
-void EditorUtils::OnKeyDown(std::uint8_t code) {
+void EditorUtils::OnKeyDown(std::uint8_t code, std::size_t event) {
   // 255 is what an unknown key name gave: it stands for no key.
   if (code == NO_KEY || code == 0) return;
   auto is = [this, code](E_KEY key) { return m_KeyCodes[key] == code; };
@@ -148,8 +157,8 @@ void EditorUtils::OnKeyDown(std::uint8_t code) {
       PressButton(AddModeButton(m_eAddMode));
   } else if (is(EK_ALIGN_TO_CONTINENT)) {
     AlignSelectedToGround();
-  } else if ((code == KEY_BACKSPACE && (IsKeyHeld(KEY_ALT_LEFT) || IsKeyHeld(KEY_ALT_RIGHT))) ||
-             (code == KEY_Z && (IsKeyHeld(KEY_CTRL_LEFT) || IsKeyHeld(KEY_CTRL_RIGHT)))) {
+  } else if ((code == KEY_BACKSPACE && (WasKeyHeldAt(KEY_ALT_LEFT, event) || WasKeyHeldAt(KEY_ALT_RIGHT, event))) ||
+             (code == KEY_Z && (WasKeyHeldAt(KEY_CTRL_LEFT, event) || WasKeyHeldAt(KEY_CTRL_RIGHT, event)))) {
     Undo();
   } else if (code == KEY_DEL) {
     if (m_pSelected != nullptr) DeleteSelected();

@@ -78,6 +78,32 @@ TEST_F(EditorUtilsTest, KeysPressTheDialogsRadioButtonsAndToggleIt) {
   EXPECT_FALSE(m_Dialog.m_bMinimized);
 }
 
+// Keys typed quickly arrive in one frame: the undo keys count the modifier as it was at
+// each event, not as the frame left it.
+TEST_F(EditorUtilsTest, AQuickUndoWithinOneFrameCountsTheModifierAtItsEvent) {
+  CEditTestObject object(1, 10);
+  m_pUtils->Select(&object);
+  for (int i = 1; i <= 3; ++i) m_pUtils->SetPosX(static_cast<float>(i));
+  constexpr std::uint8_t KEY_ALT = 56, KEY_BACKSPACE = 14;
+  struct {
+    std::initializer_list<NInput::ST_KEY_TYPE> keys;
+    float x;  // afterwards
+  } const cases[] = {
+      {{{KEY_CTRL, 1}, {KEY_Z, 1}, {KEY_Z, 0}, {KEY_CTRL, 0}}, 2.0f},   // Ctrl+Z, all in the frame
+      {{{KEY_ALT, 1}, {KEY_BACKSPACE, 1}, {KEY_ALT, 0}}, 1.0f},           // Alt+Backspace
+      {{{KEY_CTRL, 1}, {KEY_CTRL, 0}, {KEY_Z, 1}, {KEY_Z, 0}}, 1.0f},   // Ctrl let go before the Z
+      {{{KEY_Z, 1}, {KEY_CTRL, 1}, {KEY_CTRL, 0}}, 1.0f},                // Z before the Ctrl
+  };
+  for (const auto& c : cases) {
+    Frame({}, c.keys);
+    EXPECT_EQ(object.m_vPosition.x, c.x);
+  }
+  // Ctrl held from an earlier frame and let go in this one after the Z still counts.
+  Hold(KEY_CTRL, false);
+  Frame({}, {{KEY_Z, 1}, {KEY_CTRL, 0}});
+  EXPECT_EQ(object.m_vPosition.x, 0.0f);
+}
+
 TEST_F(EditorUtilsTest, UndoKeepsThirtyStepsAndTheSetterValuesAreChecked) {
   CEditTestObject object(1, 10);
   m_pUtils->Select(&object);
