@@ -495,4 +495,10 @@ TEST(WorldEditor, TheJumpKeyBringsTheSelectedHouseIntoTheMiddleOfTheScreen) {
   const int differ = PixelsTheHouseCovers(game, house, x, y, 30, &total);
   ASSERT_GE(differ, 0) << "no back buffer to read";
   EXPECT_GT(differ, total / 4) << differ << " of " << total << " pixels differ: the house is not drawn";
+
+  // The look-down key turns the camera straight down where it stands.
+  const float yaw = camera->m_vRotation.y;
+  ASSERT_TRUE(game.PressKey("F3"));
+  EXPECT_NEAR(camera->m_vRotation.x, -89.9f, 1e-3f);
+  EXPECT_EQ(camera->m_vRotation.y, yaw);
 }
