@@ -441,18 +441,27 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   EXPECT_EQ(game.LuaNumber("ArmyPos.WolfPack.radius"), 55.0);
 }
 
+namespace {
+
+// Starts an editing session, chooses Riverford's mill in the window and folds the window
+// away: the mill, or null when a step fails.
+ScriptableRenderObject3D* StartWithTheMillSelected(CEngineHarness& game) {
+  game.Start();
+  if (!game.RunFrames(2) || Window() == nullptr || !ChooseItem(game, 319, "Riverford") ||
+      !ChooseItem(game, 320, "Mill"))
+    return nullptr;
+  ScriptableRenderObject3D* house = Selected();
+  return house != nullptr && game.PressKey("F2") ? house : nullptr;
+}
+
+}  // namespace
+
 // The towns' contents are drawn on the editor's map: with the camera over a house, the
 // pixels around it change when the house is moved away.
 TEST(WorldEditor, DrawsTheHousesOfTheTownsOnTheMap) {
   CEngineHarness game(EditorRun());
-  game.Start();
-  ASSERT_TRUE(game.RunFrames(2));
-  ASSERT_NE(Window(), nullptr);
-  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
-  ASSERT_TRUE(ChooseItem(game, 320, "Mill"));
-  ScriptableRenderObject3D* house = Selected();
-  ASSERT_NE(house, nullptr);
-  ASSERT_TRUE(game.PressKey("F2"));
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr) << "the mill could not be chosen in the window";
   const D3DXVECTOR3 place = GroundPlace(house);
   LookAt(game, place, 60.0f);
   int x = 0, y = 0;
@@ -468,14 +477,8 @@ TEST(WorldEditor, DrawsTheHousesOfTheTownsOnTheMap) {
 // follow, the house stands in the middle of the screen and is drawn there.
 TEST(WorldEditor, TheJumpKeyBringsTheSelectedHouseIntoTheMiddleOfTheScreen) {
   CEngineHarness game(EditorRun());
-  game.Start();
-  ASSERT_TRUE(game.RunFrames(2));
-  ASSERT_NE(Window(), nullptr);
-  ASSERT_TRUE(ChooseItem(game, 319, "Riverford"));
-  ASSERT_TRUE(ChooseItem(game, 320, "Mill"));
-  ScriptableRenderObject3D* house = Selected();
-  ASSERT_NE(house, nullptr);
-  ASSERT_TRUE(game.PressKey("F2"));
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr) << "the mill could not be chosen in the window";
   ASSERT_TRUE(game.PressKey("F"));
   ASSERT_TRUE(game.RunFrames(10));
   const D3DXVECTOR3 place = GroundPlace(house);
