@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,23 @@ D3DXVECTOR3 BodyMiddle(const CTacticCreature* creature) {
   D3DXVECTOR3 middle(0.0f, 0.0f, 0.0f);
   for (int i = 0; i < 8; ++i) middle += box[i];
   return middle * 0.125f;
+}
+
+// The n-th of the points to aim at on a creature, in turn: up the middle of its box at
+// half, seven tenths, eight and a half tenths and a third of its height. A near creature
+// is hit on its mesh, and a four-legged one's box middle can lie under its belly, between
+// its legs, for as long as its idle pose lasts.
+D3DXVECTOR3 AimPoint(const CTacticCreature* creature, int n) {
+  static constexpr float kHeights[] = {0.5f, 0.7f, 0.85f, 0.35f};
+  const D3DXVECTOR3* box = creature->GetWorldBox();
+  float low = box[0].y, high = box[0].y;
+  for (int i = 1; i < 8; ++i) {
+    low = std::min(low, box[i].y);
+    high = std::max(high, box[i].y);
+  }
+  D3DXVECTOR3 point = BodyMiddle(creature);
+  point.y = low + (high - low) * kHeights[static_cast<std::size_t>(n) % std::size(kHeights)];
+  return point;
 }
 
 // What keeps a move, blow or shot from ending: the planner's mode and every busy creature
@@ -219,21 +237,23 @@ class BattlePlay : public testing::Test {
       float low = 2.0f, high = -1.0f;
       // The blink runs on the clock (it rests 500 ms between flashes) and restarts in any frame
       // in which the cursor finds no creature; the wolf idles meanwhile, and under load a frame
-      // moves it far: the cursor rests while a creature stays under it and goes to the middle of
-      // the wolf's body when none does, while the blink is watched until it moved, up to 1000
-      // frames.
+      // moves it far: the cursor rests while a creature stays under it and goes to the next of
+      // the wolf's aim points when none does, while the blink is watched until it moved, up to
+      // 1000 frames.
+      int misses = 0;
       for (int i = 0; i < 1000 && high - low <= 0.2f; ++i) {
         if (ai->m_pHoveredCreature != nullptr) {
           if (!Game().Step()) return "";
         } else {
           int fx = x, fy = y;
-          PixelOf(BodyMiddle(wolf), fx, fy);
+          PixelOf(AimPoint(wolf, misses++), fx, fy);
           if (!Game().MoveCursorTo(fx, fy)) return "";
         }
         low = std::min(low, ai->GetBlinkLevel());
         high = std::max(high, ai->GetBlinkLevel());
       }
-      EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink";
+      EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink (" << misses
+                                  << " frames found no creature under the cursor)";
       // The wolf idles meanwhile: the cursor is set on it again before the click.
       PixelOf(BodyMiddle(wolf), x, y);
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2) || ai->m_nClickAction != CTacticAI::CA_ATTACK ||
