@@ -4,6 +4,7 @@
 
 #include "gui/DXUTDialog.h"
 #include "gui/DXUTDialogResourceManager.h"
+#include "gui/DXUTSkinLayout.h"
 #include "gui/DXUTWideText.h"
 #include "platform/VirtualKeys.h"
 
@@ -274,8 +275,10 @@ void CDXUTComboBox::Render(float) {
   m_pDialog->DrawSkin(field, m_rcText);
   m_pDialog->DrawSkin(button, m_rcButton);
   if (m_Items.Contains(m_nSelected)) {
+    // The text starts a little past the field's rim, which the skin stretches with the field.
     RECT text = m_rcText;
-    text.left += 4;
+    text.left += 4 + nDXUTSkin::FIELD_RIM * (m_rcText.right - m_rcText.left) /
+                         (nDXUTSkin::FIELD.right - nDXUTSkin::FIELD.left);
     m_pDialog->DrawText(m_Items[m_nSelected].m_strText, field, text);
   }
 }

@@ -11,6 +11,7 @@ struct ST_SKIN_RECT {
 constexpr int SIZE = 128;
 constexpr ST_SKIN_RECT BUTTON{0, 0, 64, 32};         // raised face with a light rim
 constexpr ST_SKIN_RECT FIELD{64, 0, 128, 32};        // light field with a dark rim
+constexpr int FIELD_RIM = 2;                         // the field's rim, in texels
 constexpr ST_SKIN_RECT CHECK_BOX{0, 32, 32, 64};     // a framed square
 constexpr ST_SKIN_RECT CHECK_MARK{32, 32, 64, 64};   // a tick, the rest transparent
 constexpr ST_SKIN_RECT RADIO_BOX{64, 32, 96, 64};    // a ring

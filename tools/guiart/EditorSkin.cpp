@@ -21,8 +21,8 @@ std::vector<ST_GUI_FILE> MakeEditorSkin() {
   // Fields of combo boxes: near white with a dark rim, so black text reads on them.
   c.FillRect(nDXUTSkin::FIELD.left, nDXUTSkin::FIELD.top, nDXUTSkin::FIELD.right, nDXUTSkin::FIELD.bottom,
              0xFFF0F0F0u);
-  c.Frame(nDXUTSkin::FIELD.left, nDXUTSkin::FIELD.top, nDXUTSkin::FIELD.right, nDXUTSkin::FIELD.bottom, 2,
-          0xFF404040u);
+  c.Frame(nDXUTSkin::FIELD.left, nDXUTSkin::FIELD.top, nDXUTSkin::FIELD.right, nDXUTSkin::FIELD.bottom,
+          nDXUTSkin::FIELD_RIM, 0xFF404040u);
   // The check box: a light square in a dark frame; the tick: two strokes, the rest clear.
   const ST_SKIN_RECT& box = nDXUTSkin::CHECK_BOX;
   c.FillRect(box.left + 4, box.top + 4, box.right - 4, box.bottom - 4, 0xFFE8E8E8u);
