@@ -47,6 +47,7 @@
 #include "terrain/Forest.h"
 #include "terrain/MapHeight.h"
 #include "world/AttackSphere.h"
+#include "world/Hero.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
 #include "world/WorldLevel.h"
@@ -185,6 +186,13 @@ void CTacticLevel::Init(const std::list<CUpdateObject*>& worldObjects) {
     m_pStandardList = new StandardList();
     // 9.
     SetupBorrowedObjects(worldObjects, army);
+    // The world hero is among the borrowed objects, and while he follows with the camera his
+    // update puts the camera's target on him every frame: the battle camera (its flights to
+    // the acting troop, the keys, the screen edges) would snap back to him.
+    if (CHero::Exists()) {
+      m_bHeroCameraFollow = CHero::Instance()->IsCameraFollowing();
+      CHero::Instance()->SetCameraFollow(false);
+    }
     // 10.
     SetupGlowPlane();
     // 11. The markers the world level asked for when it started (made here when it did not).
@@ -413,6 +421,8 @@ void CTacticLevel::ClearBattle() {
   for (CRenderObject* object : m_BorrowedObjects)
     if (still.count(object) != 0) object->Reattach();
   m_BorrowedObjects.clear();
+  if (m_bHeroCameraFollow && CHero::Exists()) CHero::Instance()->SetCameraFollow(true);
+  m_bHeroCameraFollow = false;
   // 6.
   if (CWorldLevel* world = CWorldLevel::s_pEngineLevel) {
     if (NForest::Forest* forest = world->m_pForest) forest->SetHiddenCircleEnabled(false);

@@ -165,6 +165,9 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
   bool m_bVictory = false;
   CCursor* m_pCursor = nullptr;
   bool m_bRotating = false;
+  // Whether the world hero kept the camera on himself when the battle began: the battle holds
+  // that off (the battle camera is the battle's) and gives it back when it is cleared.
+  bool m_bHeroCameraFollow = false;
   bool m_bUseCursor = false;
   CRefPtr<CCursorTexture> m_pCursorCamera;
   CRefPtr<CCursorTexture> m_pCursorUse;

@@ -159,6 +159,8 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   bool IsReflectionAllowed() const { return m_bReflectionAllowed; }
   // Flips whether the camera follows the hero; the new value.
   bool ToggleCameraFollow() { return m_bCameraFollow = !m_bCameraFollow; }
+  bool IsCameraFollowing() const { return m_bCameraFollow; }
+  void SetCameraFollow(bool follow) { m_bCameraFollow = follow; }
   // Splits an amount of experience between leader and mage experience by class.
   bool DistributeExperience(unsigned amount);
   // Places the hero as the scripts' SetPos does: shown, on the ground, the camera preset p1.

@@ -151,7 +151,7 @@ class BattleSpells : public testing::Test {
     ASSERT_TRUE(Game().RunUntil([&] { return Level() != nullptr && m_pAI->m_bSpellPending; }, 60))
         << "the battle does not aim " << name;
     // The camera settles (it flies to the acting troop when its turn begins) before aiming.
-    ASSERT_TRUE(Game().RunFrames(45));
+    ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   }
 
   // The pixel where the battle camera shows a world point; false when it is off the screen.
