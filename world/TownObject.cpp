@@ -1,6 +1,5 @@
 #include "world/TownObject.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "render/3DLine.h"

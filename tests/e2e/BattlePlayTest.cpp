@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -20,6 +21,7 @@
 
 #include "core/Scene.h"
 #include "engine/Engine.h"
+#include "gui/Cursor.h"
 #include "gui/GUIScene.h"
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
@@ -190,6 +192,23 @@ class BattlePlay : public testing::Test {
     return ProjectToPixel(p, viewProjection, width, height, 8, x, y) && y < height - 60;
   }
 
+  // What the cursor met when it found no creature, for a failure's message: where it was
+  // aimed (and whether the aim point was on the screen), the phase, the cursor's picture,
+  // the camera's eye and the wolf's place and state.
+  std::string DescribeMiss(CTacticAI* ai, const CTacticCreature* wolf, int x, int y, bool seen) {
+    const CCamera* camera = CSingleton<CCamera>::Instance();
+    const D3DXVECTOR3 middle = BodyMiddle(wolf);
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "cursor %d,%d (%s), phase %d, cursor picture %s, flying %d, eye %.1f %.1f %.1f, wolf %.1f %.1f %.1f "
+                  "state %d, action %d, camera moving %d",
+                  x, y, seen ? "on the wolf" : "wolf off the screen", static_cast<int>(ai->GetPhase()),
+                  Game().Engine()->m_pCursor->GetState().c_str(), ai->IsOpeningRunning() ? 1 : 0,
+                  camera->m_vPosition.x, camera->m_vPosition.y, camera->m_vPosition.z, middle.x, middle.y, middle.z,
+                  static_cast<int>(wolf->GetState()), ai->m_nClickAction, CameraMoves() ? 1 : 0);
+    return text;
+  }
+
   // Runs until the acting troop's turn is over (another troop acts, or the battle ended),
   // noting any moment at which two walking creatures stood in one cell.
   bool RunTurnOut(CTacticTroop* troop, bool& shared) {
@@ -220,13 +239,19 @@ class BattlePlay : public testing::Test {
   }
 
   // The player's move with the acting troop: a wolf it can strike or shoot is hovered (the
-  // damage preview blinks) and clicked; else the reachable cell nearest the wolves is.
-  // Returns what was done: "attack", "move", "blocked" when the troop can reach no cell but
-  // its friends', or "" when no click was found.
-  std::string PlayerMove(bool& shared, CTacticCreature*& victim, int& healthBefore) {
+  // damage preview blinks) and clicked; else, or first when `walk` asks for a walk, the
+  // reachable cell nearest the wolves is. Returns what was done: "attack", "move", "blocked"
+  // when the troop can reach no cell but its friends', or "" when no click was found.
+  std::string PlayerMove(bool walk, bool& shared, CTacticCreature*& victim, int& healthBefore) {
     CTacticAI* ai = AI();
     CTacticTroop* troop = ai->GetCurrentTroop();
-    for (CTacticCreature* wolf : LiveWolves(ai)) {
+    // The camera flies to the acting troop as its turn begins; the player aims once it rests
+    // (a wolf aimed at during the flight can leave the screen).
+    if (!Game().RunUntil([] { return !CameraMoves(); }, 1000)) {
+      ADD_FAILURE() << "the camera does not come to rest";
+      return "";
+    }
+    for (CTacticCreature* wolf : walk ? std::vector<CTacticCreature*>() : LiveWolves(ai)) {
       int x = 0, y = 0;
       if (!PixelOf(BodyMiddle(wolf), x, y)) continue;
       if (!Game().MoveCursorTo(x, y)) continue;
@@ -241,19 +266,21 @@ class BattlePlay : public testing::Test {
       // the wolf's aim points when none does, while the blink is watched until it moved, up to
       // 1000 frames.
       int misses = 0;
+      std::string lastMiss;
       for (int i = 0; i < 1000 && high - low <= 0.2f; ++i) {
         if (ai->m_pHoveredCreature != nullptr) {
           if (!Game().Step()) return "";
         } else {
           int fx = x, fy = y;
-          PixelOf(AimPoint(wolf, misses++), fx, fy);
+          const bool seen = PixelOf(AimPoint(wolf, misses++), fx, fy);
           if (!Game().MoveCursorTo(fx, fy)) return "";
+          if (ai->m_pHoveredCreature == nullptr) lastMiss = DescribeMiss(ai, wolf, fx, fy, seen);
         }
         low = std::min(low, ai->GetBlinkLevel());
         high = std::max(high, ai->GetBlinkLevel());
       }
       EXPECT_GT(high - low, 0.2f) << "the damage preview does not blink (" << misses
-                                  << " frames found no creature under the cursor)";
+                                  << " frames found no creature under the cursor; the last: " << lastMiss << ")";
       // The wolf idles meanwhile: the cursor is set on it again before the click.
       PixelOf(BodyMiddle(wolf), x, y);
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2) || ai->m_nClickAction != CTacticAI::CA_ATTACK ||
@@ -357,6 +384,17 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     ai->m_pBanner->SetText(text);
     EXPECT_GT(PlayChangedShare(shown, hidden), 0.001) << "the banner's text draws nothing";
   }
+  {
+    // The camera flies to the acting troop and stays on it: the world hero, borrowed with the
+    // world's objects, does not pull it back to himself when the flight ends.
+    ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+    ASSERT_TRUE(Game().RunFrames(6));
+    const D3DXVECTOR3 target = *CSingleton<CCamera>::Instance()->GetTarget();
+    const D3DXVECTOR3 troop = ai->GetCurrentTroop()->GetCentre();
+    EXPECT_LT(std::hypot(target.x - troop.x, target.z - troop.z), 10.0f)
+        << "the camera looks at " << target.x << ", " << target.z << ", not at the acting troop at " << troop.x
+        << ", " << troop.z;
+  }
   ASSERT_TRUE(Level() != nullptr) << "the battle is not the current scene";
   EXPECT_EQ(Game().LuaString("type(GUIScene.TacticLevel)"), "table") << "no battle screen";
   EXPECT_EQ(ai->GetCurrentTroop()->GetSide(), 0) << "the hero's side acts first";
@@ -402,7 +440,9 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     }
     CTacticCreature* victim = nullptr;
     int before = 0;
-    const std::string done = PlayerMove(shared, victim, before);
+    // Until a troop walked, the player walks (a pack near enough to strike from the start
+    // would leave every turn an attack).
+    const std::string done = PlayerMove(!moved, shared, victim, before);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(done, "") << "no click in turn " << turn << " found a cell or a wolf";
     if (done == "blocked") {

@@ -77,7 +77,8 @@ TEST(WorldGrass, NodeGrassGrowsWhereTheMapHasGrassAndShows) {
     int drawn = 0;
     for (const CGrass* grass : scene->GetNodeGrass()) drawn += grass->GetDrawnCells();
     EXPECT_GT(drawn, 0) << when;
-    ASSERT_GT(pixels.size(), 4u) << when;
+    ASSERT_GT(pixels.size(), 4u) << when << ": " << drawn << " cells drawn, a back buffer of " << width << " x "
+                                 << height << " read";
     for (CGrass* grass : scene->GetNodeGrass()) grass->m_bEnabled = false;
     ASSERT_TRUE(game.RunFrames(1));
     const std::vector<std::uint32_t> without = game.BackBuffer();
