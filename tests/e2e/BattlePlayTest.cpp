@@ -251,7 +251,13 @@ class BattlePlay : public testing::Test {
       ADD_FAILURE() << "the camera does not come to rest";
       return "";
     }
-    for (CTacticCreature* wolf : walk ? std::vector<CTacticCreature*>() : LiveWolves(ai)) {
+    if (walk) {
+      // A cell the view shows only behind a banner or a friend is not walked to: the turn is
+      // then played as usual.
+      const std::string done = ClickCell(troop, false, shared, victim, healthBefore);
+      if (done == "move" || done == "attack") return done;
+    }
+    for (CTacticCreature* wolf : LiveWolves(ai)) {
       int x = 0, y = 0;
       if (!PixelOf(BodyMiddle(wolf), x, y)) continue;
       if (!Game().MoveCursorTo(x, y)) continue;
@@ -296,7 +302,15 @@ class BattlePlay : public testing::Test {
                                              << " cycle " << ai->GetCycle() << "; " << DescribeBusy(ai);
       return "attack";
     }
-    // The reachable cell nearest the first wolf.
+    return ClickCell(troop, true, shared, victim, healthBefore);
+  }
+
+  // A click on the reachable cell nearest the first wolf that answers a walk (or on a wolf or
+  // a pack's banner the troop reaches, met under the cursor there): "move" or "attack";
+  // "blocked" when every such cell on the screen is a friend's; else "" (a failure when
+  // `report` is set).
+  std::string ClickCell(CTacticTroop* troop, bool report, bool& shared, CTacticCreature*& victim, int& healthBefore) {
+    CTacticAI* ai = AI();
     const std::vector<CTacticCreature*> wolves = LiveWolves(ai);
     if (wolves.empty()) return "";
     const D3DXVECTOR3 aim = wolves.front()->m_vPosition;
@@ -317,9 +331,11 @@ class BattlePlay : public testing::Test {
       ++seen;
       if (!Game().MoveCursorTo(x, y) || !Game().RunFrames(2)) continue;
       actions += std::to_string(ai->m_nClickAction);
-      // A wolf under the cursor there that the troop reaches is struck.
-      if (ai->m_nClickAction == CTacticAI::CA_ATTACK && ai->m_pHoveredCreature != nullptr &&
-          ai->m_pHoveredCreature->GetTroop()->GetSide() == 1) {
+      // A wolf under the cursor there that the troop reaches, or the pack's banner in front
+      // of the cell (its bearer is struck), is struck.
+      const bool strike =
+          ai->m_nClickAction == CTacticAI::CA_ATTACK || ai->m_nClickAction == CTacticAI::CA_ATTACK_STANDARD;
+      if (strike && ai->m_pHoveredCreature != nullptr && ai->m_pHoveredCreature->GetTroop()->GetSide() == 1) {
         victim = ai->m_pHoveredCreature;
         healthBefore = CTacticAI::LiveHealth(victim->GetTroop());
         Click(x, y);
@@ -337,7 +353,8 @@ class BattlePlay : public testing::Test {
     // A troop hemmed in by its own side (every cell it reaches is a friend's) has nothing to
     // click: the player passes its turn.
     if (seen > 0 && actions.find_first_not_of('0' + CTacticAI::CA_FRIEND) == std::string::npos) return "blocked";
-    ADD_FAILURE() << cells.size() << " reachable cells, " << seen << " on the screen, click actions " << actions;
+    if (report)
+      ADD_FAILURE() << cells.size() << " reachable cells, " << seen << " on the screen, click actions " << actions;
     return "";
   }
 
@@ -440,8 +457,8 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     }
     CTacticCreature* victim = nullptr;
     int before = 0;
-    // Until a troop walked, the player walks (a pack near enough to strike from the start
-    // would leave every turn an attack).
+    // Until a troop walked, the player walks where he can (a pack near enough to strike from
+    // the start would leave every turn an attack).
     const std::string done = PlayerMove(!moved, shared, victim, before);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(done, "") << "no click in turn " << turn << " found a cell or a wolf";
