@@ -252,8 +252,8 @@ class BattlePlay : public testing::Test {
       return "";
     }
     if (walk) {
-      // A cell the view shows only behind a banner or a friend is not walked to: the turn is
-      // then played as usual.
+      // Where no cell on the screen answers a walk (friends stand on the cells the view
+      // shows), the turn is played as usual.
       const std::string done = ClickCell(troop, false, shared, victim, healthBefore);
       if (done == "move" || done == "attack") return done;
     }
