@@ -8,7 +8,8 @@ TacticLevel = {
 -- Placing of the armies at a battle's start. Cells are {column, row} of the hex field, the
 -- centre cell being {0, 0}; the hero's army stands south (negative rows), the enemy north.
 -- Each troop stands in the pattern OffsUnit around its head cell; the enemy's side uses the
--- pattern turned round. A field of radius 120 holds every slot below.
+-- pattern turned round. Every slot below holds a troop of ten apart from the others, all
+-- inside the field of TacticLevel.Radius.
 --
 -- The letter of a slot also orders troops of equal speed in battle: F to J give 1, 3, .., 9,
 -- A to E 11, .., 19, M to Q 2, .., 10, R to V 12, .., 20; any other letter 0.
@@ -47,7 +48,8 @@ function TacticLevel:PlacingHeroTroop()
   return result
 end
 
--- The enemy's slots in the order they are filled (entries 11 to 20).
+-- The enemy's slots in the order they are filled (entries 11 to 20): the hero's lines
+-- turned round, D (the fourth troop, the forest pack's shaman) behind A.
 TacticLevel.OrderPlace = {
   [11] = "A", [12] = "B", [13] = "C", [14] = "D", [15] = "E",
   [16] = "R", [17] = "S", [18] = "T", [19] = "U", [20] = "V",
@@ -59,9 +61,9 @@ TacticLevel.PlaceTroop = {
   A = { uiTroop = 1, headPos = { 0, 3 } },
   B = { uiTroop = 2, headPos = { -4, 3 } },
   C = { uiTroop = 3, headPos = { 4, 3 } },
-  D = { uiTroop = 4, headPos = { 0, 6 } },   -- behind A: room for a troop of one (a shaman)
+  D = { uiTroop = 4, headPos = { 0, 7 } },
   E = { uiTroop = 5, headPos = { 8, 3 } },
-  R = { uiTroop = 6, headPos = { 0, 7 } },
+  R = { uiTroop = 6, headPos = { -8, 3 } },
   S = { uiTroop = 7, headPos = { -4, 7 } },
   T = { uiTroop = 8, headPos = { 4, 7 } },
   U = { uiTroop = 9, headPos = { -8, 7 } },
@@ -69,10 +71,10 @@ TacticLevel.PlaceTroop = {
 }
 
 -- The battle field's radius in world units around the attacking army's place: it sets the
--- number of cells and keeps the battle camera in. At 60 the first three slots of each side
--- (the demo's armies) and the enemy's slot D fit; the outer slots need the radius of 120
--- named above.
-TacticLevel.Radius = 60
+-- number of cells and keeps the battle camera in. The rim closes the cells whose centres lie
+-- 4.2 units inside it, so 110 keeps every slot open: the farthest creature (the eighth of
+-- slot K) stands 102 units from the centre.
+TacticLevel.Radius = 110
 
 -- The acting troop's description; the battle fills it each turn.
 TacticLevel.CurrentTroop = {}

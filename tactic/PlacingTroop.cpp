@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorLog.h"
 #include "core/GameException.h"
 #include "core/UtilityFunctions.h"
 #include "platform/CRuntime.h"
@@ -83,7 +84,9 @@ void CheckSide(const CPlacingTroop::STroops& troops, const char* side) {
 
 }  // namespace
 
-// The field's cells taken so far and the checks of one cell.
+// The field's cells taken so far. A creature whose cell lies outside the field, is closed or
+// is taken already stands on the nearest free cell instead: every army the scripts accept
+// gets onto the field.
 class CPlacingTroop::CPlacingCells {
  public:
   CPlacingCells() : m_pField(CGexField::m_instance) {
@@ -91,29 +94,71 @@ class CPlacingTroop::CPlacingCells {
     m_taken.assign(static_cast<std::size_t>(m_pField->GetCellCount()), false);
   }
 
-  // The cell index of (column, row) moved by the offset; refused outside the field.
-  int Cell(int column, int row, const ST_GEX_OFFSET& offset, const std::string& name) const {
-    const int h = m_pField->GetH();
-    const int v = m_pField->GetV();
-    const std::string place = name + " (" + std::to_string(column) + ", " + std::to_string(row) + ")";
-    if (column < -h || column > h || row < -v || row > v) PlacingError("клетка вне поля: " + place);
-    const int cell = ApplyGexOffset(GexCellIndex(column, row), offset);
-    const int w = m_pField->GetW();
-    const bool sameColumn = cell >= 0 && cell % w - h == column + offset.dcol;
-    if (!m_pField->IsInside(cell) || !sameColumn)
-      PlacingError("клетка вне поля: " + place + " + (" + std::to_string(offset.dcol) + ", " + std::to_string(offset.drow) + ")");
-    return cell;
-  }
-
-  // Takes the cell; refused when it is closed or already taken.
-  void Take(int cell, const std::string& name) {
-    const ST_GEX_CELL& record = m_pField->GetCell(cell);
-    if (m_taken[cell] || record.pOccupant != nullptr) PlacingError("клетка занята: " + name + ", клетка " + std::to_string(cell));
-    if (!record.bFree) PlacingError("клетка закрыта: " + name + ", клетка " + std::to_string(cell));
-    m_taken[cell] = true;
+  // Takes the cell (column, row) moved by the offset, or the free cell nearest to it; returns
+  // the cell taken. Refused only when the field has no free cell left.
+  int Take(int column, int row, const ST_GEX_OFFSET& offset, const std::string& name) {
+    // The offset as the field applies it: odd columns sit half a cell higher.
+    const int targetColumn = column + offset.dcol;
+    const int targetRow = row + offset.drow + (column % 2 != 0 && offset.dcol % 2 != 0 ? 1 : 0);
+    const int wanted = IndexOf(targetColumn, targetRow);
+    if (wanted >= 0 && IsFree(wanted)) return Mark(wanted);
+    const int nearest = NearestFree(targetColumn, targetRow);
+    if (nearest < 0) PlacingError("нет свободной клетки для " + name);
+    WriteErrorLog("Расстановка отрядов: клетка (" + std::to_string(targetColumn) + ", " + std::to_string(targetRow) + ") " +
+                  name + " вне поля, закрыта или занята; существо стоит на клетке " + std::to_string(nearest) + "\n");
+    return Mark(nearest);
   }
 
  private:
+  // The cell index of (column, row); -1 outside the field.
+  int IndexOf(int column, int row) const {
+    const int h = m_pField->GetH();
+    const int v = m_pField->GetV();
+    if (column < -h || column > h || row < -v || row > v) return -1;
+    return (v - row) * m_pField->GetW() + h + column;
+  }
+
+  bool IsFree(int cell) const {
+    const ST_GEX_CELL& record = m_pField->GetCell(cell);
+    return record.bFree && record.pOccupant == nullptr && !m_taken[static_cast<std::size_t>(cell)];
+  }
+
+  int Mark(int cell) {
+    m_taken[static_cast<std::size_t>(cell)] = true;
+    return cell;
+  }
+
+  // Centre of (column, row) relative to the field's centre.
+  static double CentreX(int column) { return static_cast<double>(CGexField::COLUMN_PITCH) * column; }
+  static double CentreZ(int column, int row) {
+    return static_cast<double>(CGexField::ROW_PITCH) * row + (column % 2 != 0 ? CGexField::A : 0.0);
+  }
+
+  // The free cell whose centre lies nearest to the centre of (column, row), which may lie
+  // outside the field; the lower index among equally near ones (the six neighbours of a cell
+  // differ only by rounding). -1 when no cell is free.
+  int NearestFree(int column, int row) const {
+    constexpr double kTie = 1.0e-3;  // squared world units
+    const double x = CentreX(column);
+    const double z = CentreZ(column, row);
+    const int w = m_pField->GetW();
+    int best = -1;
+    double bestDistance = 0.0;
+    for (int cell = 0; cell < m_pField->GetCellCount(); ++cell) {
+      if (!IsFree(cell)) continue;
+      const int c = cell % w - m_pField->GetH();
+      const int r = m_pField->GetV() - cell / w;
+      const double dx = CentreX(c) - x;
+      const double dz = CentreZ(c, r) - z;
+      const double distance = dx * dx + dz * dz;
+      if (best < 0 || distance < bestDistance - kTie) {
+        best = cell;
+        bestDistance = distance;
+      }
+    }
+    return best;
+  }
+
   CGexField* m_pField;
   std::vector<bool> m_taken;
 };
@@ -149,8 +194,7 @@ void CPlacingTroop::PlaceTroop(CTacticTroop& troop, const nScript::Table& headPo
     offset.dcol = PlacingCoordinate(PlacingNumber(offsetTable, 1, offsetName));
     offset.drow = PlacingCoordinate(PlacingNumber(offsetTable, 2, offsetName));
     if (mirrored) offset = MirrorGexOffset(offset);
-    const int cell = cells.Cell(column, row, offset, name);
-    cells.Take(cell, name);
+    const int cell = cells.Take(column, row, offset, name + ", существо " + std::to_string(k + 1));
     CTacticCreature* creature = troop.m_live[static_cast<std::size_t>(k)];
     creature->SetCell(cell);
     if (!mirrored) creature->RotateTo(180.0f, 0);

@@ -6,9 +6,10 @@
 // small random turn and size.
 //
 // The tables come from scripts and are checked: a troop of more than 10 creatures, more
-// than 11 troops on a side, a missing or mistyped entry, a non-finite number and a cell
-// outside the field, closed or already taken stop the placing with a CGameException that
-// names what is wrong.
+// than 11 troops on a side, a missing or mistyped entry and a non-finite number stop the
+// placing with a CGameException that names what is wrong. A creature whose cell lies outside
+// the field, is closed or is already taken stands on the nearest free cell instead (the
+// error log says so); only a field without a free cell left stops the placing.
 #include <string>
 
 #include "core/GameObject.h"

@@ -1,7 +1,8 @@
 // Placing both armies over the demo's placing tables and hostile ones: the pattern around the
-// head cell and its mirror for the enemy, letters, turns and sizes; refused tables name what
-// is wrong (missing or mistyped keys, NaN, huge numbers, cells outside the field, closed or
-// taken, too many creatures or troops).
+// head cell and its mirror for the enemy, letters, turns and sizes; a creature without its
+// cell (outside the field, closed or taken) on the nearest free one; refused tables name what
+// is wrong (missing or mistyped keys, NaN, huge numbers, too many creatures or troops, a full
+// field).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,6 +41,13 @@ class PlacingTroopTest : public testing::Test {
       return e.what();
     }
     return std::string();
+  }
+  // The cells of the field that are closed.
+  static std::set<int> ClosedCells() {
+    std::set<int> closed;
+    for (int cell = 0; cell < CGexField::m_instance->GetCellCount(); ++cell)
+      if (!CGexField::m_instance->GetCell(cell).bFree) closed.insert(cell);
+    return closed;
   }
   // Where creature k of a troop stands when its head is at (column, row).
   static int Expected(int column, int row, int dcol, int drow, bool mirrored) {
@@ -131,19 +139,11 @@ TEST_F(PlacingTroopTest, HostileTablesAreRefusedWithTheirName) {
       {"TacticLevel.OffsUnit[2] = { 0/0, 0 }", "OffsUnit[2]"},
       {"TacticLevel.OffsUnit[3] = { 'x', 0 }", "OffsUnit[3]"},
       {"TacticLevel.OffsUnit[2] = 7", "OffsUnit[2]"},
-      {"TacticLevel.OffsUnit[2] = { 1e30, 0 }", "вне поля"},
-      {"TacticLevel.OffsUnit[2] = { 0, 0 }", "занята"},
       {"TacticLevel.PlaceTroop.A.uiTroop = 0/0", "PlaceTroop.A.uiTroop"},
       {"TacticLevel.PlaceTroop.A.uiTroop = '1'", "PlaceTroop.A.uiTroop"},
       {"TacticLevel.PlaceTroop.A.uiTroop = -3", "PlaceTroop.A.uiTroop"},
       {"TacticLevel.PlaceTroop.A.headPos = nil", "PlaceTroop.A.headPos"},
-      {"TacticLevel.PlaceTroop.A.headPos = { 1e9, 0 }", "вне поля"},
       {"TacticLevel.PlaceTroop.A.headPos = { -1e30, 1/0 }", "PlaceTroop.A.headPos"},
-      {"TacticLevel.PlaceTroop.B.headPos = { 0, 3 }", "занята"},
-      {"TacticLevel.PlaceTroop.B.headPos = { 0, -3 }", "занята"},
-      {"TacticLevel.PlaceTroop.A.headPos = { FieldH + 1, 0 }", "вне поля"},
-      {"TacticLevel.PlaceTroop.A.headPos = { FieldH, 0 }", "клетка"},
-      {"TacticLevel.PlaceTroop.A.headPos = { FieldH, FieldH }", "клетка"},
       {"TacticLevel.OrderPlace[11] = 5", "OrderPlace[11]"},
       {"TacticLevel.OrderPlace[12] = 'Z'", "PlaceTroop"},
       {"TacticLevel.PlaceTroop = 'A'", "PlaceTroop"},
@@ -161,10 +161,61 @@ TEST_F(PlacingTroopTest, HostileTablesAreRefusedWithTheirName) {
   }
 }
 
-TEST_F(PlacingTroopTest, ClosedCellsTooManyCreaturesAndTooManyTroopsAreRefused) {
+// A creature whose cell lies outside the field, is closed or is taken stands on the free cell
+// nearest to it (the upper neighbour first of six equally near), and the battle goes on.
+TEST_F(PlacingTroopTest, ACreatureWithoutItsCellStandsOnTheNearestFreeCell) {
+  const struct {
+    const char* lua;
+    int closeColumn, closeRow;  // a cell closed before the placing (column 99: none)
+    bool hero;
+    int troop, creature;  // whose cell is checked; creature -1: none
+    int column, row;      // where it stands
+  } cases[] = {
+      {"TacticLevel.OffsUnit[2] = { 0, 0 }", 99, 0, true, 0, 1, 0, -2},   // the head's cell is taken
+      {"TacticLevel.OffsUnit[2] = { 0, 0 }", 99, 0, false, 0, 1, 0, 4},   // the same, mirrored
+      {"TacticLevel.PlaceTroop.B.headPos = { 0, 3 }", 99, 0, false, 1, 0, 0, 4},
+      {"TacticLevel.PlaceTroop.B.headPos = { 0, -3 }", 99, 0, false, 1, 0, 0, -2},
+      {"", 0, -3, true, 0, 0, 0, -2},  // the hero's own cell is closed
+      {"TacticLevel.OffsUnit[2] = { 1e30, 0 }", 99, 0, true, 0, -1, 0, 0},
+      {"TacticLevel.PlaceTroop.A.headPos = { 1e9, 0 }", 99, 0, false, 0, -1, 0, 0},
+      {"TacticLevel.PlaceTroop.A.headPos = { FieldH + 1, 0 }", 99, 0, false, 0, -1, 0, 0},
+      {"TacticLevel.PlaceTroop.A.headPos = { FieldH, 0 }", 99, 0, false, 0, -1, 0, 0},  // on the closed rim
+      {"TacticLevel.PlaceTroop.A.headPos = { -FieldH, -FieldH }", 99, 0, false, 0, -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lua) + " closed " + std::to_string(c.closeColumn) + "," + std::to_string(c.closeRow));
+    MakeArmies({"MakeTroop('Wolf', 3)"}, {"MakeTroop('Wolf', 3)", "MakeTroop('Wolf', 1)"});
+    m_pEnv->m_Lua.Run(("FieldH = " + std::to_string(CGexField::m_instance->GetH())).c_str());
+    m_pEnv->m_Lua.Run(c.lua);
+    if (c.closeColumn != 99) {
+      ASSERT_TRUE(CGexField::m_instance->CloseCell(c.closeColumn, c.closeRow));
+    }
+    const std::set<int> closed = ClosedCells();
+    ASSERT_EQ(PlacingError(), "");
+    std::set<int> cells;
+    for (const CPlacingTroop::STroops& side : {m_Heroes, m_Enemies}) {
+      for (int t = 0; t < side.nCount; ++t) {
+        for (CTacticCreature* creature : side.pTroops[t].m_live) {
+          ASSERT_TRUE(CGexField::m_instance->IsInside(creature->GetCell()));
+          EXPECT_EQ(closed.count(creature->GetCell()), 0u) << "on closed cell " << creature->GetCell();
+          EXPECT_TRUE(cells.insert(creature->GetCell()).second) << "two creatures on " << creature->GetCell();
+        }
+      }
+    }
+    EXPECT_EQ(cells.size(), 7u);
+    if (c.creature < 0) continue;
+    const CTacticTroop& troop = (c.hero ? m_pHeroes : m_pEnemies)[c.troop];
+    EXPECT_EQ(troop.m_live[static_cast<std::size_t>(c.creature)]->GetCell(), GexCellIndex(c.column, c.row));
+  }
+}
+
+TEST_F(PlacingTroopTest, AFullFieldTooManyCreaturesAndTooManyTroopsAreRefused) {
   MakeArmies();
-  ASSERT_TRUE(CGexField::m_instance->CloseCell(-5, -4));  // inside hero troop G's pattern
-  EXPECT_NE(PlacingError().find("закрыта"), std::string::npos);
+  const int h = CGexField::m_instance->GetH();
+  const int v = CGexField::m_instance->GetV();
+  for (int column = -h; column <= h; ++column)
+    for (int row = -v; row <= v; ++row) CGexField::m_instance->CloseCell(column, row);
+  EXPECT_NE(PlacingError().find("нет свободной клетки"), std::string::npos);
   const struct {
     int heroTroops, heroCreatures, enemyTroops, enemyCreatures;
     const char* named;

@@ -10,6 +10,7 @@
 
 #include "core/GameException.h"
 #include "tactic/BarrierParser.h"
+#include "tactic/GexOffset.h"
 #include "tactic/PlacingTroop.h"
 #include "tests/tactic/TroopTestEnv.h"
 
@@ -67,7 +68,7 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
       {"#TacticLevel.EnemyArmyTroops[4].Units", "1"},
       {"TacticLevel.EnemyArmyTroops[4].Units[1].BattleParams.Spell", "spF01_FireStrike"},
       {"type(TacticLevel.CurrentTroop)", "table"},
-      {"TacticLevel.Radius", "60"},
+      {"TacticLevel.Radius", "110"},
       // The battle's centre as the battle reads it.
       {"TacticLevel.armyWhoAttack.armyPos.x", "-440"},
       {"TacticLevel.armyWhoAttack.armyPos.z", "-40"},
@@ -94,13 +95,19 @@ std::vector<ST_BARRIER_PAIR> DemoBarrier() {
   return ParseBarrier(text.data(), text.size());
 }
 
+// The field radius the demo's battles are fought on.
+float ShippedRadius() {
+  CScriptEnv lua;
+  lua.Run(ContentFile("TacticLevel.lua").c_str());
+  return std::stof(lua.Eval("TacticLevel.Radius"));
+}
+
 TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
   const std::vector<ST_BARRIER_PAIR> barrier = DemoBarrier();
   ASSERT_FALSE(barrier.empty());
-  CTroopTestEnv env(60.0f, barrier);
+  CTroopTestEnv env(ShippedRadius(), barrier);
   RunDemoTables(env.m_Lua);
   ASSERT_EQ(Call(env.m_Lua, "Init"), "ok");
-  ASSERT_EQ(env.m_Lua.Eval("TacticLevel.Radius"), "60");
   // The creatures are made without their figures: the models are not part of this test.
   env.m_Lua.Run("for _, unit in pairs(Unit) do unit.Animation = nil end");
   std::vector<std::string> heroes, enemies;
@@ -126,6 +133,71 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
   }
   EXPECT_EQ(creatures, 1 + 5 + 6 + 8 + 6 + 4 + 1);
   EXPECT_EQ(cells.size(), static_cast<std::size_t>(creatures));
+}
+
+// Every army the scripts accept (a saved hero's army of 1 to 11 troops, an attacking army of 1
+// to 10 troops, each troop of 1 to 10 creatures) stands on the field of the shipped radius,
+// every creature on its own open cell of its slot's pattern.
+TEST(TacticLevelContent, EveryAcceptedArmyStandsInItsSlotsOnTheShippedField) {
+  const std::vector<ST_BARRIER_PAIR> barrier = DemoBarrier();
+  const float radius = ShippedRadius();
+  for (int troops = 1; troops <= 11; ++troops) {
+    for (int size = 1; size <= 10; ++size) {
+      SCOPED_TRACE(std::to_string(troops) + " troops of " + std::to_string(size));
+      const int enemyTroops = troops < 10 ? troops : 10;
+      CTroopTestEnv env(radius, barrier);
+      RunDemoTables(env.m_Lua);
+      const std::string n = std::to_string(size);
+      env.m_Lua.Run(("local saved = { { Unit = 'Hero', Units = { 1 } } }\n"
+                     "for i = 2, " + std::to_string(troops) + " do saved[i] = { Unit = 'Archer', Units = {} }\n"
+                     "  for k = 1, " + n + " do saved[i].Units[k] = 1 end end\n"
+                     "HeroArmy.Troops = nil HeroArmy.Load({ HeroArmy = { Troops = saved } })\n"
+                     "Army.ForestWolves.troops = {}\n"
+                     "for i = 1, " + std::to_string(enemyTroops) + " do Army.ForestWolves.troops[i] = { creature = 'Wolf', qn = " +
+                     n + " } end\n"
+                     "for _, unit in pairs(Unit) do unit.Animation = nil end")
+                        .c_str());
+      ASSERT_EQ(env.m_Lua.Eval("#HeroArmy.Troops"), std::to_string(troops)) << "the save is refused";
+      ASSERT_EQ(Call(env.m_Lua, "Init"), "ok");
+      std::vector<std::string> heroes, enemies;
+      for (int i = 1; i <= troops; ++i) heroes.push_back("TacticLevel.HeroArmyTroops[" + std::to_string(i) + "]");
+      for (int i = 1; i <= enemyTroops; ++i) enemies.push_back("TacticLevel.EnemyArmyTroops[" + std::to_string(i) + "]");
+      CTacticTroop* hero = env.MakeSide(0, heroes);
+      CTacticTroop* enemy = env.MakeSide(1, enemies);
+      const CGexField& field = *CSingleton<CGexField>::Instance();
+      std::set<int> closed;
+      for (int cell = 0; cell < field.GetCellCount(); ++cell)
+        if (!field.GetCell(cell).bFree) closed.insert(cell);
+      ASSERT_NO_THROW(CPlacingTroop placing({hero, troops}, {enemy, enemyTroops}));
+
+      std::set<int> cells;
+      for (int side = 0; side < 2; ++side) {
+        for (int t = 0; t < (side == 0 ? troops : enemyTroops); ++t) {
+          const CTacticTroop& troop = (side == 0 ? hero : enemy)[t];
+          // The slot's head: the hero's from PlacingHeroTroop, the enemy's by its troop number.
+          const std::string head =
+              side == 0 ? "TacticLevel:PlacingHeroTroop()[" + std::to_string(t + 1) + "].headPos"
+                        : "(function() for _, s in pairs(TacticLevel.PlaceTroop) do if s.uiTroop == " +
+                              std::to_string(t + 1) + " then return s.headPos end end end)()";
+          const int column = std::stoi(env.m_Lua.Eval(head + "[1]"));
+          const int row = std::stoi(env.m_Lua.Eval(head + "[2]"));
+          for (std::size_t k = 0; k < troop.m_live.GetCount(); ++k) {
+            ST_GEX_OFFSET offset;
+            offset.dcol = std::stoi(env.m_Lua.Eval("TacticLevel.OffsUnit[" + std::to_string(k + 1) + "][1]"));
+            offset.drow = std::stoi(env.m_Lua.Eval("TacticLevel.OffsUnit[" + std::to_string(k + 1) + "][2]"));
+            if (side == 1) offset = MirrorGexOffset(offset);
+            const int cell = troop.m_live[k]->GetCell();
+            EXPECT_EQ(cell, ApplyGexOffset(GexCellIndex(column, row), offset)) << "side " << side << " troop " << t + 1;
+            ASSERT_TRUE(field.IsInside(cell));
+            EXPECT_EQ(closed.count(cell), 0u) << "on closed cell " << cell;
+            EXPECT_TRUE(cells.insert(cell).second) << "two creatures on cell " << cell;
+          }
+        }
+      }
+      EXPECT_EQ(cells.size(), static_cast<std::size_t>(1 + (troops - 1 + enemyTroops) * size));
+      if (testing::Test::HasFailure()) return;
+    }
+  }
 }
 
 TEST(TacticLevelContent, HostileArmiesAreRefusedWithAnErrorNamingTheValueAndChangeNothing) {
