@@ -10,9 +10,9 @@
 //
 // How many creatures it takes to kill a target is the scripts' rule:
 // TacticAI.AttackCalculation:CalcQnUnitToDead(attacker, target, "attack" | "shoot"), given
-// the creatures' BattleParams tables. Its answer is truncated toward zero; a negative or NaN
-// answer counts as 0 and a huge one as the number of creatures at hand; an answer that is
-// not a number is a script error naming the function.
+// the creatures' BattleParams tables. Its answer is read as Lua reads a number (a numeric
+// string counts, anything else that is no number counts as 0) and truncated toward zero; a
+// negative or NaN answer counts as 0 and a huge one as the number of creatures at hand.
 //
 // One instance per battle (CSingleton, created on first use); the turn engine deletes it at
 // the end of a battle, and its destructor deletes the marks and the battle calculation.

@@ -14,7 +14,8 @@
 #include "tactic/TacticTroop.h"
 
 unsigned CMovingTroop::BoundKillCount(double answer, unsigned limit) {
-  // Negative, zero and NaN answers ask for nobody; a huge one for everybody at hand.
+  // Negative, zero and NaN answers ask for nobody (a negative count is no huge unsigned one);
+  // a huge one for everybody at hand.
   if (!(answer > 0.0)) return 0;
   if (answer >= static_cast<double>(limit)) return limit;
   return static_cast<unsigned>(answer);
@@ -33,13 +34,11 @@ unsigned CMovingTroop::AskKillCount(CTacticCreature* attacker, CTacticCreature* 
   nScript::TableGive args;
   args << attacker->GetBattleParams() << target->GetBattleParams() << (melee ? "attack" : "shoot");
   const nScript::TableGet answer = function.CallWith(args, 1);
+  // Read as Lua reads a number: a numeric string counts as its number, anything else
+  // (nil, a table, a word) as 0.
   const int index = answer.ReadIndex(1);
-  if (index == 0 || lua_type(nScript::g_pLuaState, index) != LUA_TNUMBER) {
-    const char* type = index == 0 ? "nil" : lua_typename(nScript::g_pLuaState, lua_type(nScript::g_pLuaState, index));
-    THROW_GAME_EXCEPTION(
-        (std::string(KILL_COUNT_FUNCTION) + " вернула не число (" + type + ")").c_str());
-  }
-  return BoundKillCount(static_cast<double>(lua_tonumber(nScript::g_pLuaState, index)), limit);
+  const double count = index == 0 ? 0.0 : static_cast<double>(lua_tonumber(nScript::g_pLuaState, index));
+  return BoundKillCount(count, limit);
 }
 
 void CMovingTroop::CalcShotKills(CTacticTroop* shooterTroop, CTacticCreature* target) {

@@ -150,6 +150,14 @@ TEST_F(MovingTroopTest, KillCountsHandAttackersToTargetsInOrderAndHostileAnswers
       {"-4", 0, 3, 0},        // negative: nobody by the count; pass A gives all to the troop's first
       {"0/0", 0, 3, 0},       // NaN counts as 0
       {"0", 0, 3, 0},
+      // Read as Lua reads a number: a numeric string counts, any other answer counts 0.
+      {"'3'", 3, 0, 0},
+      {"' 2.5 '", 2, 1, 0},
+      {"nil", 0, 3, 0},
+      {"'many'", 0, 3, 0},
+      {"{}", 0, 3, 0},
+      {"true", 0, 3, 0},
+      {"print", 0, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -180,21 +188,16 @@ TEST_F(MovingTroopTest, KillCountsHandAttackersToTargetsInOrderAndHostileAnswers
   }
 }
 
-TEST_F(MovingTroopTest, AKillCountThatIsNotANumberIsAScriptErrorNamingTheFunction) {
+TEST_F(MovingTroopTest, AKillCountRuleThatIsNotAFunctionIsAScriptErrorNamingIt) {
   CTacticTroop* enemies = Troop(1, {Centre()});
   CTacticTroop* attackers = Troop(0, {Walk(Centre(), {0, 0, 0})});
-  for (const char* answer : {"'3'", "{}", "nil", "true", "print"}) {
-    SCOPED_TRACE(answer);
-    KillCountAnswer(answer);
-    try {
-      m_pMoving->PlanMelee(attackers, enemies->m_live[0]);
-      ADD_FAILURE() << "no error";
-    } catch (const CGameException& e) {
-      EXPECT_NE(std::string(e.what()).find("CalcQnUnitToDead"), std::string::npos) << e.what();
-    }
-  }
   m_Env.m_Lua.Run("TacticAI.AttackCalculation.CalcQnUnitToDead = 5");
-  EXPECT_THROW(m_pMoving->CalcShotKills(attackers, enemies->m_live[0]), CGameException);
+  try {
+    m_pMoving->CalcShotKills(attackers, enemies->m_live[0]);
+    ADD_FAILURE() << "no error";
+  } catch (const CGameException& e) {
+    EXPECT_NE(std::string(e.what()).find("CalcQnUnitToDead"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(MovingTroopTest, SurplusAttackersStandBesideTheirComradesAndStrikeNobody) {
@@ -306,6 +309,8 @@ TEST_F(MovingTroopTest, ShotsGoToTheAimedThenTheWeakestAndSurplusShootersAtTheAi
       {"4", 4, 0, 0},
       {"-3", 4, 0, 0},  // a negative count hands out nobody: all shoot the aimed creature
       {"1e9", 4, 0, 0},
+      {"'2'", 2, 2, 0},  // a numeric string counts as its number
+      {"nil", 4, 0, 0},  // no number: nobody by the count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
