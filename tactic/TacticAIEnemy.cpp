@@ -74,8 +74,11 @@ void CTacticAI::EnemyTurn() {
   if (kind == "magic") {
     CTacticTroop* target = TroopAt(p);
     const std::string name = answer.GetType("name") == LUA_TSTRING ? answer.GetString("name") : std::string();
+    // The spell's script asks isEnemyTurn whose side it acts for: it stays set while the
+    // spell is cast.
+    const bool cast = target != nullptr && CastEnemySpell(name, target);
     SetScreenBool("isEnemyTurn", false);
-    if (target == nullptr || !CastEnemySpell(name, target)) NextTroop();
+    if (!cast) NextTroop();
     return;
   }
   if (kind != "attack" && kind != "shoot") {

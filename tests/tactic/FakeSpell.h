@@ -3,6 +3,7 @@
 // refuses targets as told, and deletes itself in Cast as a one-shot Lua spell does (or stays,
 // as a lasting spell that its troop keeps). The factory makes one for any name except
 // "spBroken" (throws, as for a missing script) and "spNull" (answers null).
+#include <functional>
 #include <string>
 
 #include "core/GameException.h"
@@ -19,6 +20,8 @@ struct ST_FAKE_SPELL_LOG {
   bool acceptPoint = true;
   bool deleteOnCast = true;
   nSpell::iSpell* last = nullptr;
+  // Runs as the spell is cast (what the spell's script would see then).
+  std::function<void()> onCast;
 };
 
 inline ST_FAKE_SPELL_LOG g_FakeSpellLog;
@@ -41,6 +44,7 @@ class CFakeSpell : public nSpell::iSpell {
   bool CanTargetPoint(float /*x*/, float /*y*/, float /*z*/) override { return g_FakeSpellLog.acceptPoint; }
   void Cast() override {
     ++g_FakeSpellLog.casts;
+    if (g_FakeSpellLog.onCast) g_FakeSpellLog.onCast();
     if (g_FakeSpellLog.deleteOnCast) delete this;
   }
   void Finish(nEvent::NullInfo& /*info*/) override {}

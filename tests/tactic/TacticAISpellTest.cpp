@@ -289,6 +289,20 @@ TEST_F(TacticAISpellTest, EscapeInTheTeleportsSecondStepDropsEverything) {
   CTacticAI::s_hooks.pfnGetRenderList = nullptr;
 }
 
+// The spell's script tells whose side it acts for by isEnemyTurn (a resurrection raises a
+// troop of the caster's side): the enemy's spell is cast while it is set.
+TEST_F(TacticAISpellTest, TheEnemysSpellIsCastWhileItIsTheEnemysTurn) {
+  CTacticAI& ai = Start("2", "5");
+  m_Env.m_Lua.Run("NextAnswer = { w = 1, num = 3, t = 'magic', name = 'spFake' }");
+  std::string seen;
+  g_FakeSpellLog.onCast = [this, &seen] { seen = m_Env.m_Lua.Eval("tostring(GUIScene.TacticLevel.isEnemyTurn)"); };
+  ai.Update(10.0f);
+  g_FakeSpellLog.onCast = nullptr;
+  EXPECT_EQ(g_FakeSpellLog.casts, 1);
+  EXPECT_EQ(seen, "true");
+  EXPECT_EQ(m_Env.m_Lua.Eval("tostring(GUIScene.TacticLevel.isEnemyTurn)"), "false");
+}
+
 TEST_F(TacticAISpellTest, EnemyMagicCastsOnTheNamedTroopOrPasses) {
   const struct {
     const char* answer;
