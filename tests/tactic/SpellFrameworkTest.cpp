@@ -2,10 +2,12 @@
 // queries, the followers that keep effects above a troop, and the bound spell effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "core/RefPtr.h"
+#include "core/Scene.h"
 #include "core/UsualCollector.h"
 #include "render/RenderObject3D.h"
 #include "script/iScriptable.h"
@@ -15,6 +17,7 @@
 #include "tactic/Target.h"
 #include "tactic/Spell.h"
 #include "tactic/SpellsManager.h"
+#include "tactic/TacticHooks.h"
 #include "tests/script/ScriptTestEnv.h"
 
 namespace {
@@ -177,4 +180,52 @@ TEST_F(SpellFrameworkTest, BoundSpellCallsUpdateRenderWithItsTableAndTheTime) {
   EXPECT_THROW(other.Bind("spF04_Bad"), CGameException);
   EXPECT_THROW(other.Bind("spMissing"), CGameException);
   EXPECT_FALSE(other.IsLoaded());
+}
+
+// What a spell's effect adds to the spell goes to the battle too, which updates and draws it;
+// it leaves the battle when taken out of the spell, when deleted and with the spell.
+TEST_F(SpellFrameworkTest, ObjectsAddedToASpellAreLentToTheBattle) {
+  CScene battle;
+  SetBattleScene(&battle);
+  const auto inBattle = [&battle](const CUpdateObject* object) {
+    return std::count(battle.GetObjects().begin(), battle.GetObjects().end(), object);
+  };
+  {
+    CPlainObject borrowed;
+    CSpell spell;
+    auto* kept = new CPlainObject;
+    auto* removed = new CPlainObject;
+    auto* deleted = new CPlainObject;
+    for (CPlainObject* object : {kept, removed, deleted}) spell.AddObject(object);
+    spell.AddObjectNotOwned(&borrowed);
+    // Made with the spell as its collector, as the object's constructor does it.
+    auto* built = new CPlainObject;
+    built->m_pCollector = &spell;
+    spell.AttachObject(built);
+    EXPECT_EQ(inBattle(built), 0);
+    spell.Update(1.0f);  // lent at the spell's next update
+    for (CPlainObject* object : {kept, removed, deleted, &borrowed, built}) EXPECT_EQ(inBattle(object), 1);
+    EXPECT_EQ(spell.GetCount(), 5u);
+
+    spell.RemoveObject(removed);
+    EXPECT_EQ(inBattle(removed), 0);
+    EXPECT_EQ(removed->m_pCollector, nullptr);
+    delete removed;
+    delete deleted;  // leaves both lists: a stale entry would be a use after free below
+    EXPECT_EQ(inBattle(deleted), 0);
+    EXPECT_EQ(spell.GetCount(), 3u);
+    const float elapsed = 1.0f;
+    battle.UpdateAll(&elapsed);
+  }
+  // The spell deleted what it owned and gave back what it borrowed.
+  EXPECT_EQ(battle.GetCount(), 0u);
+
+  // A battle that lets its objects go first leaves the spell's owned objects to the spell.
+  {
+    CSpell spell;
+    spell.AddObject(new CPlainObject);
+    EXPECT_EQ(battle.GetCount(), 1u);
+    battle.ForgetAll();
+  }
+  SetBattleScene(nullptr);
 }
