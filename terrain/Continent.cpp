@@ -197,8 +197,10 @@ int CContinent::Retesselate() {
 void CContinent::CameraCell(int& cx, int& cz) const {
   const CQuadTree* tree = GetQuadTree();
   const D3DXVECTOR3& eye = CSingleton<CCamera>::Instance()->m_vPosition;
-  cx = tree->m_fCellWidth != 0.0f ? static_cast<int>((eye.x - tree->m_fMinX) / tree->m_fCellWidth) : 0;
-  cz = tree->m_fCellDepth != 0.0f ? static_cast<int>((tree->m_fMaxZ - eye.z) / tree->m_fCellDepth) : 0;
+  // A camera beyond the ground (or at a position that is not a number) stands one cell
+  // outside it: every cell is then as far from it as the near test can tell.
+  cx = std::clamp(tree->CellX(eye.x), -1, tree->m_nSide);
+  cz = std::clamp(tree->CellZ(eye.z), -1, tree->m_nSide);
 }
 
 void CContinent::Update(float elapsedMs) {
