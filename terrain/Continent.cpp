@@ -197,10 +197,11 @@ int CContinent::Retesselate() {
 void CContinent::CameraCell(int& cx, int& cz) const {
   const CQuadTree* tree = GetQuadTree();
   const D3DXVECTOR3& eye = CSingleton<CCamera>::Instance()->m_vPosition;
-  // A camera beyond the ground (or at a position that is not a number) stands one cell
-  // outside it: every cell is then as far from it as the near test can tell.
-  cx = std::clamp(tree->CellX(eye.x), -1, tree->m_nSide);
-  cz = std::clamp(tree->CellZ(eye.z), -1, tree->m_nSide);
+  // Far beyond the ground (or at a position that is not a number) the cell is held at a
+  // distance no camera reaches, so that the cell arithmetic of the drawing cannot overflow.
+  constexpr int kFarCells = 1 << 16;
+  cx = std::clamp(tree->CellX(eye.x), -kFarCells, kFarCells);
+  cz = std::clamp(tree->CellZ(eye.z), -kFarCells, kFarCells);
 }
 
 void CContinent::Update(float elapsedMs) {

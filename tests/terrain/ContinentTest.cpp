@@ -166,6 +166,7 @@ TEST_F(ContinentTest, SeenFromAboveTheRefinedGroundFillsTheViewInTheChosenTechni
 TEST_F(ContinentTest, ACameraFarBeyondTheGroundHasNoCellsNearIt) {
   Make(true);
   LookAt(600, 600, -89, 60);
+  m_pContinent->Retesselate();
   Draw();
   ASSERT_GT(m_pContinent->GetNearTriangles(), 0);
   for (const float far : {1e30f, -1e30f}) {
