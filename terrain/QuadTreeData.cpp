@@ -45,16 +45,16 @@ std::string NodeName(const ST_QUAD_NODE& node) {
   return "the leaf (" + std::to_string(node.cellX) + ", " + std::to_string(node.cellZ) + ")";
 }
 
-// The x/z extent and the heights of a set of points.
+// The x/z extent and the heights of the triangles' corners.
 struct ST_EXTENT {
   float minX, maxX, minY, maxY, minZ, maxZ;
 };
 
-ST_EXTENT VertexExtent(const std::vector<ST_TERRAIN_VERTEX>& vertices) {
-  const float* first = vertices.front().m_vPos;
+ST_EXTENT CornerExtent(const std::vector<ST_TERRAIN_VERTEX>& vertices, const std::vector<std::uint16_t>& indices) {
+  const float* first = vertices[indices.front()].m_vPos;
   ST_EXTENT e{first[0], first[0], first[1], first[1], first[2], first[2]};
-  for (const ST_TERRAIN_VERTEX& vertex : vertices) {
-    const float* p = vertex.m_vPos;
+  for (std::uint16_t index : indices) {
+    const float* p = vertices[index].m_vPos;
     e.minX = std::min(e.minX, p[0]), e.maxX = std::max(e.maxX, p[0]);
     e.minY = std::min(e.minY, p[1]), e.maxY = std::max(e.maxY, p[1]);
     e.minZ = std::min(e.minZ, p[2]), e.maxZ = std::max(e.maxZ, p[2]);
@@ -185,14 +185,14 @@ bool CQuadTreeData::CheckBoxes(std::string& error) const {
         error = "the vertex " + std::to_string(i) + " has a position that is not a finite number";
         return false;
       }
-  if (m_Vertices.empty()) return true;
-  // The builder makes the root's box the vertices' x/z extent, its top and bottom their
-  // highest and lowest heights. The extent sizes the grids of the world map: a box much
-  // larger than the ground would cost memory without end, one smaller would lose ground.
-  const ST_EXTENT v = VertexExtent(m_Vertices);
+  if (m_Indices.empty()) return true;
+  // The builder makes the root's box the x/z extent of the triangles, its top and bottom
+  // their highest and lowest heights. The extent sizes the grids of the world map: a box
+  // much larger than the ground would cost memory without end, one smaller would lose ground.
+  const ST_EXTENT v = CornerExtent(m_Vertices, m_Indices);
   const float spanX = v.maxX - v.minX, spanZ = v.maxZ - v.minZ;
   const ST_QUAD_NODE& root = GetRoot();
-  const std::string extent = "the vertices' extent x " + Number(v.minX) + " .. " + Number(v.maxX) + ", z " +
+  const std::string extent = "the triangles' extent x " + Number(v.minX) + " .. " + Number(v.maxX) + ", z " +
                              Number(v.minZ) + " .. " + Number(v.maxZ);
   if (!(spanX > 0.0f && spanZ > 0.0f)) {
     error = extent + " is empty";

@@ -66,7 +66,7 @@ class CQuadTreeData {
   bool CheckLeafCells(const ST_QUAD_NODE& leaf, std::vector<bool>& taken, std::string& error) const;
   bool CheckRanges(std::string& error) const;
   // Every box and vertex position finite, and the root's box the one the builder gives the
-  // vertices (their x/z extent, not empty, with their heights between its top and bottom).
+  // triangles (their x/z extent, not empty, with their heights between its top and bottom).
   bool CheckBoxes(std::string& error) const;
   bool Take(void* out, std::size_t count);
   ST_QUAD_NODE* AddNode(unsigned depth);

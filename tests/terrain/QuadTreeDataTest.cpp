@@ -138,7 +138,7 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
       {"a leaf's box not a number", leaf([](ST_QUAD_NODE& l) { l.box[6].y = std::nanf(""); }), kQuadTreeDataDepth,
        "the box of the leaf (0, 0) holds a value that is not a finite number"},
       {"a root box far wider than the ground", root([](ST_QUAD_NODE& r) { r.box[1].x = r.box[2].x = 1e7f; }),
-       kQuadTreeDataDepth, "corner 1 (1e+07, 10, 40) does not fit the vertices' extent x 0 .. 40, z 0 .. 40"},
+       kQuadTreeDataDepth, "corner 1 (1e+07, 10, 40) does not fit the triangles' extent x 0 .. 40, z 0 .. 40"},
       {"a root box short of the ground", root([](ST_QUAD_NODE& r) { r.box[7].z = 5.0f; }), kQuadTreeDataDepth,
        "corner 7 (0, -10, 5) does not fit"},
       {"a root top below the ground", root([](ST_QUAD_NODE& r) { r.box[0].y = -20.0f; }), kQuadTreeDataDepth,
@@ -146,7 +146,7 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
       {"a vertex not a number",
        QuadTreeDataBytes([](CQuadTreeData& t) { t.GetVertices()[3].m_vPos[2] = std::nanf(""); }), kQuadTreeDataDepth, "the vertex 3 has a position that is not a finite number"},
       {"ground of no width", vertices([](ST_TERRAIN_VERTEX& v) { v.m_vPos[0] = 0.0f; }), kQuadTreeDataDepth,
-       "the vertices' extent x 0 .. 0, z 0 .. 40 is empty"},
+       "the triangles' extent x 0 .. 0, z 0 .. 40 is empty"},
   };
   for (const auto& c : cases) {
     CQuadTreeData tree;
