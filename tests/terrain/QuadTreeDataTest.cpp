@@ -144,7 +144,8 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
       {"a root top below the ground", root([](ST_QUAD_NODE& r) { r.box[0].y = -20.0f; }), kQuadTreeDataDepth,
        "corner 0 (0, -20, 40) does not fit"},
       {"a vertex not a number",
-       QuadTreeDataBytes([](CQuadTreeData& t) { t.GetVertices()[3].m_vPos[2] = std::nanf(""); }), kQuadTreeDataDepth, "the vertex 3 has a position that is not a finite number"},
+       QuadTreeDataBytes([](CQuadTreeData& t) { t.GetVertices()[3].m_vPos[2] = std::nanf(""); }), kQuadTreeDataDepth,
+       "the vertex 3 has a position that is not a finite number"},
       {"ground of no width", vertices([](ST_TERRAIN_VERTEX& v) { v.m_vPos[0] = 0.0f; }), kQuadTreeDataDepth,
        "the triangles' extent x 0 .. 0, z 0 .. 40 is empty"},
   };
