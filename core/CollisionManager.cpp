@@ -24,6 +24,15 @@ CollisionManager::~CollisionManager() noexcept(false) {
 void CollisionManager::Init(float top, float left, float width, float depth, unsigned columns, unsigned rows,
                             int /*unused*/) {
   if (columns == 0 || rows == 0) throw CGameException("CollisionManager: Size must be non-zero", "CollideManager", 102);
+  // The grid is sized from the area: a damaged terrain must not ask for gigabytes of cells.
+  const double columnsNeeded = std::floor(static_cast<double>(width) / CELL_SIZE);
+  const double rowsNeeded = std::floor(static_cast<double>(depth) / CELL_SIZE);
+  if (!std::isfinite(top) || !std::isfinite(left) || !std::isfinite(width) || !std::isfinite(depth) ||
+      columnsNeeded * rowsNeeded > MAX_GRID_CELLS)
+    throw CGameException("CollisionManager: the area at (" + std::to_string(left) + ", " + std::to_string(top) +
+                             ") of " + std::to_string(width) + " x " + std::to_string(depth) +
+                             " units is not finite or needs more than " + std::to_string(MAX_GRID_CELLS) + " cells",
+                         "CollideManager", 102);
   m_fTop = top;
   m_fLeft = left;
   m_fWidth = width;

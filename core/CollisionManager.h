@@ -35,6 +35,8 @@ class CollisionManager : public CSingleton<CollisionManager>, public CUpdateObje
   // One sixty-fourth of the game's fixed step; the manager has nothing to do per step.
   static constexpr float COLLISION_STEP_MS = 0.5208333f;
   static constexpr float CELL_SIZE = 10.0f;
+  // The most grid cells an area may need: 64 MB of cells, a square of about 20 km a side.
+  static constexpr int MAX_GRID_CELLS = 1 << 22;
   static constexpr int NEAR_RESERVE = 300;
   static constexpr float NEAR_BOX = 300.0f;
   // The camera is pulled in at most this many passes per push-out (a pass shrinks the
@@ -45,8 +47,9 @@ class CollisionManager : public CSingleton<CollisionManager>, public CUpdateObje
   ~CollisionManager() noexcept(false) override;
 
   // The area is {top z, left x, width along x, depth along z}. Zero columns or rows throw
-  // "CollisionManager: Size must be non-zero" and change nothing; the counts and the last
-  // int are otherwise unused (cells are always 10 x 10 units).
+  // "CollisionManager: Size must be non-zero" and change nothing, as does an area that is
+  // not finite or would need more than MAX_GRID_CELLS cells; the counts and the last int
+  // are otherwise unused (cells are always 10 x 10 units).
   void Init(float top, float left, float width, float depth, unsigned columns, unsigned rows, int unused);
   void StaticInit();
   void CheckInit() const;

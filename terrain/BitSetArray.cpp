@@ -1,12 +1,12 @@
 #include "terrain/BitSetArray.h"
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "core/FileSystem.h"
 #include "core/GameException.h"
 #include "core/GameFile.h"
+#include "core/SafeFile.h"
 #include "core/Singleton.h"
 
 void CBitSetArray::Resize(std::uint32_t bitsPerRow, std::uint32_t rows) {
@@ -70,7 +70,6 @@ bool CBitSetArray::Write(std::ostream& out) const {
 }
 
 bool CBitSetArray::Save(const std::string& name) const {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  return Write(out);
+  std::ostringstream out(std::ios::binary);
+  return Write(out) && ReplaceFile(name, out.str(), nullptr);
 }

@@ -29,7 +29,8 @@ class CBitSetArray {
   // file, or one with bytes after the last row, raises CGameException naming it.
   bool Load(const std::string& name);
   bool Write(std::ostream& out) const;
-  // False when the file cannot be created.
+  // Writes the file whole or not at all (a link or a pipe at the name is replaced, not
+  // written through); false when it cannot be written.
   bool Save(const std::string& name) const;
 
   std::uint32_t GetBitCount() const { return m_nBitCount; }

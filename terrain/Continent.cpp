@@ -197,8 +197,11 @@ int CContinent::Retesselate() {
 void CContinent::CameraCell(int& cx, int& cz) const {
   const CQuadTree* tree = GetQuadTree();
   const D3DXVECTOR3& eye = CSingleton<CCamera>::Instance()->m_vPosition;
-  cx = tree->m_fCellWidth != 0.0f ? static_cast<int>((eye.x - tree->m_fMinX) / tree->m_fCellWidth) : 0;
-  cz = tree->m_fCellDepth != 0.0f ? static_cast<int>((tree->m_fMaxZ - eye.z) / tree->m_fCellDepth) : 0;
+  // Far beyond the ground (or at a position that is not a number) the cell is held at a
+  // distance no camera reaches, so that the cell arithmetic of the drawing cannot overflow.
+  constexpr int kFarCells = 1 << 16;
+  cx = std::clamp(tree->CellX(eye.x), -kFarCells, kFarCells);
+  cz = std::clamp(tree->CellZ(eye.z), -kFarCells, kFarCells);
 }
 
 void CContinent::Update(float elapsedMs) {

@@ -70,8 +70,13 @@ bool CForestFile::ReadContent(const std::string& fileName, const std::string& fo
   return true;
 }
 
-bool CForestFile::Exists(const std::string& name, const std::string& folder) {
-  return OpenContent(name + ".fst", folder) != nullptr;
+bool CForestFile::IsWhole(const std::string& name, const std::string& folder) {
+  std::vector<ST_FOREST_RECORD> records;
+  try {
+    return Load(name, folder, records);
+  } catch (const CGameException&) {
+    return false;
+  }
 }
 
 bool CForestFile::Load(const std::string& name, const std::string& folder, std::vector<ST_FOREST_RECORD>& records) {

@@ -31,10 +31,11 @@ class CForestFile {
   // neither has it.
   static bool ReadContent(const std::string& fileName, const std::string& folder, std::string& bytes);
 
-  // Finds name + ".fst" without a missing-file notice: first through the file system (the
-  // archives or the loose files), then in the folder folder (where the game writes the files
-  // it generates). False when neither has it.
-  static bool Exists(const std::string& name, const std::string& folder);
+  // Finds name + ".fst" without a missing-file notice, as Load finds it: first through the
+  // file system (the archives or the loose files), then in the folder folder (where the game
+  // writes the files it generates). False when neither has it or when it fails Parse's
+  // checks (a file cut short by a crash or a full disk is made again, as a missing one is).
+  static bool IsWhole(const std::string& name, const std::string& folder);
   // Reads and parses name + ".fst" found as Exists finds it; false when it is found nowhere.
   static bool Load(const std::string& name, const std::string& folder, std::vector<ST_FOREST_RECORD>& records);
 };

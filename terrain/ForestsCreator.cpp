@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/SafeFile.h"
 #include "core/UtilityFunctions.h"
 #include "platform/CRuntime.h"
 #include "render/iHeightMap.h"
@@ -107,7 +107,7 @@ std::string CForestsCreator::DefaultOutputDirectory() {
 bool CForestsCreator::Run() {
   bool all = true;
   for (const ST_CFG_FOREST& forest : CSingleton<CReadCfg>::Instance()->m_Forest.m_Forests) {
-    if (IsPlainName(forest.m_sName) && CForestFile::Exists(forest.m_sName, m_sOutputDir)) continue;
+    if (IsPlainName(forest.m_sName) && CForestFile::IsWhole(forest.m_sName, m_sOutputDir)) continue;
     if (!Generate(forest)) all = false;
   }
   return all;
@@ -427,10 +427,10 @@ void CForestsCreator::WriteFile(const std::string& name) {
   const std::filesystem::path path = std::filesystem::path(m_sOutputDir) / (name + ".fst");
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) THROW_GAME_EXCEPTION("Forest '" + name + "': could not write '" + path.string() + "'");
+  // Whole or not at all: a crash or a full disk must not leave a file cut short.
+  std::string reason;
+  if (!ReplaceFile(path.string(), bytes, &reason))
+    THROW_GAME_EXCEPTION("Forest '" + name + "': could not write '" + path.string() + "': " + reason);
   Progress("Forest '" + name + "': " + std::to_string(bytes.size() / CForestFile::RECORD_BYTES) + " trees written");
 }
 

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "core/Config.h"
+#include "core/ErrorLog.h"
 #include "core/FileSystem.h"
 #include "core/GameBitmap.h"
+#include "core/GameException.h"
 #include "core/RandBetween.h"
 #include "platform/DebugOutput.h"
 #include "terrain/MapHeight.h"
@@ -138,7 +141,13 @@ void CGrassMap::BuildFromMasks(const std::string& presenceMaskFile) {
 }
 
 void CGrassMap::Build(const std::string& grassMapFile, const std::string& presenceMaskFile) {
-  if (m_Map.Load(grassMapFile)) return;
+  try {
+    if (m_Map.Load(grassMapFile)) return;
+  } catch (const CGameException& damaged) {
+    // The map is made from the masks: one cut short by a crash or a full disk is made
+    // again, as a missing one is.
+    WriteErrorLog(std::string(damaged) + " - made again from the masks\n");
+  }
   BuildFromMasks(presenceMaskFile);
   // Without a presence mask the map stays empty; it is not saved, so that a mask added
   // later is used at the next start.

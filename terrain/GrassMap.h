@@ -40,9 +40,9 @@ class CGrassMap : public CGameObject, public CSingleton<CGrassMap> {
   CGrassMap();
   ~CGrassMap() noexcept(false) override;
 
-  // Reads grassMapFile; when it is missing, builds the map from presenceMaskFile and the
-  // edge masks and saves it beside the executable under "Resource/Grass/" (a failed save
-  // is ignored). The height map must be loaded.
+  // Reads grassMapFile; when it is missing or damaged (noted in the error log), builds the
+  // map from presenceMaskFile and the edge masks and saves it beside the executable under
+  // "Resource/Grass/" (a failed save is ignored). The height map must be loaded.
   void Build(const std::string& grassMapFile, const std::string& presenceMaskFile);
   // The building half of Build: the map from the masks, without reading or saving a file.
   void BuildFromMasks(const std::string& presenceMaskFile);

@@ -1,6 +1,7 @@
 #include "terrain/MapHeight.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/ByteReader.h"
 #include "core/GameFile.h"
@@ -44,6 +45,11 @@ void CMapHeight::Load(const std::string& name) {
   for (auto& sample : columns) sample = in.U16();
   const float scale = in.F32();
   const float offset = in.F32();
+  // A height is sample / scale + offset for samples 0 .. 65535: both ends finite keep every
+  // height finite (a scale of 0 or NaN would make them all NaN).
+  if (!std::isfinite(scale) || scale == 0.0f || !std::isfinite(offset) || !std::isfinite(65535.0f / scale + offset))
+    in.Fail("the height scale " + std::to_string(scale) + " and offset " + std::to_string(offset) +
+            " do not give finite heights");
 
   m_Samples = std::move(columns);
   m_nCountX = nx;

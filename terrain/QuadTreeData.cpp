@@ -1,6 +1,9 @@
 #include "terrain/QuadTreeData.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/LittleEndian.h"
@@ -30,6 +33,34 @@ void GetFloats(const unsigned char* bytes, float* values, std::size_t count) {
 }
 
 std::int32_t GetI32(const unsigned char* bytes) { return static_cast<std::int32_t>(ReadLE32(bytes)); }
+
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+std::string NodeName(const ST_QUAD_NODE& node) {
+  if (node.children[0] != nullptr) return "an inner node";
+  return "the leaf (" + std::to_string(node.cellX) + ", " + std::to_string(node.cellZ) + ")";
+}
+
+// The x/z extent and the heights of the triangles' corners.
+struct ST_EXTENT {
+  float minX, maxX, minY, maxY, minZ, maxZ;
+};
+
+ST_EXTENT CornerExtent(const std::vector<ST_TERRAIN_VERTEX>& vertices, const std::vector<std::uint16_t>& indices) {
+  const float* first = vertices[indices.front()].m_vPos;
+  ST_EXTENT e{first[0], first[0], first[1], first[1], first[2], first[2]};
+  for (std::uint16_t index : indices) {
+    const float* p = vertices[index].m_vPos;
+    e.minX = std::min(e.minX, p[0]), e.maxX = std::max(e.maxX, p[0]);
+    e.minY = std::min(e.minY, p[1]), e.maxY = std::max(e.maxY, p[1]);
+    e.minZ = std::min(e.minZ, p[2]), e.maxZ = std::max(e.maxZ, p[2]);
+  }
+  return e;
+}
 
 }  // namespace
 
@@ -141,6 +172,50 @@ bool CQuadTreeData::CheckRanges(std::string& error) const {
   return true;
 }
 
+bool CQuadTreeData::CheckBoxes(std::string& error) const {
+  for (const ST_QUAD_NODE& node : m_Nodes)
+    for (const D3DXVECTOR3& corner : node.box)
+      if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(corner.z)) {
+        error = "the box of " + NodeName(node) + " holds a value that is not a finite number";
+        return false;
+      }
+  for (std::size_t i = 0; i < m_Vertices.size(); ++i)
+    for (float value : m_Vertices[i].m_vPos)
+      if (!std::isfinite(value)) {
+        error = "the vertex " + std::to_string(i) + " has a position that is not a finite number";
+        return false;
+      }
+  if (m_Indices.empty()) return true;
+  // The builder makes the root's box the x/z extent of the triangles, its top and bottom
+  // their highest and lowest heights. The extent sizes the grids of the world map: a box
+  // much larger than the ground would cost memory without end, one smaller would lose ground.
+  const ST_EXTENT v = CornerExtent(m_Vertices, m_Indices);
+  const float spanX = v.maxX - v.minX, spanZ = v.maxZ - v.minZ;
+  const ST_QUAD_NODE& root = GetRoot();
+  const std::string extent = "the triangles' extent x " + Number(v.minX) + " .. " + Number(v.maxX) + ", z " +
+                             Number(v.minZ) + " .. " + Number(v.maxZ);
+  if (!(spanX > 0.0f && spanZ > 0.0f)) {
+    error = extent + " is empty";
+    return false;
+  }
+  const float tolerance = 0.001f * std::max(spanX, spanZ);
+  const float cornerX[4] = {v.minX, v.maxX, v.maxX, v.minX}, cornerZ[4] = {v.maxZ, v.maxZ, v.minZ, v.minZ};
+  for (int k = 0; k < 8; ++k) {
+    const D3DXVECTOR3& corner = root.box[k];
+    const bool top = k < 4;
+    const bool placed = std::fabs(corner.x - cornerX[k % 4]) <= tolerance &&
+                        std::fabs(corner.z - cornerZ[k % 4]) <= tolerance &&
+                        (top ? corner.y >= v.maxY - tolerance : corner.y <= v.minY + tolerance);
+    if (!placed) {
+      error = "the root box's corner " + std::to_string(k) + " (" + Number(corner.x) + ", " + Number(corner.y) +
+              ", " + Number(corner.z) + ") does not fit " + extent + ", y " + Number(v.minY) + " .. " +
+              Number(v.maxY);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CQuadTreeData::Parse(const std::vector<unsigned char>& bytes, unsigned depth, std::string& error) {
   error.clear();
   m_pBytes = &bytes;
@@ -197,7 +272,7 @@ bool CQuadTreeData::Parse(const std::vector<unsigned char>& bytes, unsigned dept
     m_nAt += 2;
   }
   m_pBytes = nullptr;
-  return CheckRanges(error);
+  return CheckRanges(error) && CheckBoxes(error);
 }
 
 void CQuadTreeData::WriteNode(const ST_QUAD_NODE& node, unsigned depth, std::vector<unsigned char>& out) const {

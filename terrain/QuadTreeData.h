@@ -34,7 +34,7 @@ class CQuadTreeData {
   CQuadTreeData& operator=(CQuadTreeData&&) = default;
 
   // Parses a tree of the given depth; false with the reason in error when the bytes are not
-  // one (counts, leaf ranges, cells, neighbours and indices checked).
+  // one (counts, leaf ranges, cells, neighbours, indices and boxes checked).
   bool Parse(const std::vector<unsigned char>& bytes, unsigned depth, std::string& error);
   // The same bytes the builder writes for this tree.
   std::vector<unsigned char> Serialize() const;
@@ -65,6 +65,9 @@ class CQuadTreeData {
   ST_QUAD_NODE* ReadNode(unsigned depth, std::vector<bool>& taken, std::string& error);
   bool CheckLeafCells(const ST_QUAD_NODE& leaf, std::vector<bool>& taken, std::string& error) const;
   bool CheckRanges(std::string& error) const;
+  // Every box and vertex position finite, and the root's box the one the builder gives the
+  // triangles (their x/z extent, not empty, with their heights between its top and bottom).
+  bool CheckBoxes(std::string& error) const;
   bool Take(void* out, std::size_t count);
   ST_QUAD_NODE* AddNode(unsigned depth);
   void WriteNode(const ST_QUAD_NODE& node, unsigned depth, std::vector<unsigned char>& out) const;

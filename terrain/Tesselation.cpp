@@ -1,6 +1,9 @@
 #include "terrain/Tesselation.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -21,15 +24,34 @@ constexpr int kSlices = 20;
 constexpr std::size_t kCellReserve = 5000;
 
 // The whitespace-separated decimal numbers of a text file, up to the first text that is
-// not one.
+// not one. A number beyond the float range, or infinity or NaN written out, is a damaged
+// file, refused naming it: the factors displace every refined vertex.
 std::vector<float> ReadNumbers(const std::string& fileName) {
   CGameFile file;
   std::vector<float> numbers;
   if (!file.Open(fileName, false) || !file.IsOpen()) return numbers;
   std::istringstream text(std::string(file.GetData(), file.GetSize()));
   text.imbue(std::locale::classic());
-  float value = 0;
-  while (text >> value) numbers.push_back(value);
+  const auto refuse = [&fileName, &numbers]() {
+    throw CGameException(fileName + " - number " + std::to_string(numbers.size() + 1) + " is not a finite float",
+                         nullptr, 0);
+  };
+  for (;;) {
+    // A failed read leaves 0, or the largest float with a sign for a number beyond the range.
+    float value = 0;
+    if (!(text >> value)) {
+      if (std::fabs(value) == std::numeric_limits<float>::max()) refuse();
+      break;
+    }
+    if (!std::isfinite(value)) refuse();
+    numbers.push_back(value);
+  }
+  text.clear();
+  std::string word;
+  text >> word;
+  word.erase(0, word.find_first_not_of("+-"));
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word.rfind("inf", 0) == 0 || word.rfind("nan", 0) == 0) refuse();
   return numbers;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/GameException.h"
+#include "core/TruncateToInt.h"
 #include "platform/D3DX9Math.h"
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
@@ -95,7 +96,7 @@ void TimeManager::AfterFixedUpdates(int /*steps*/) { SyncWithClock(); }
 
 void TimeManager::LoadCurrentContinentTime() {
   const nScript::Table level("WorldLevel");
-  const int continent = static_cast<int>(level.GetNumber("curContinent"));
+  const int continent = TruncateToInt(level.GetNumber("curContinent"));
   LoadContinentTime(continent);
   // The day is added by a change of continent only.
 }

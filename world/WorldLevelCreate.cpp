@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/GameException.h"
 #include "core/Singleton.h"
+#include "core/TruncateToInt.h"
 #include "gui/AlphaControlManager.h"
 #include "gui/GUIElement.h"
 #include "gui/Icon.h"
@@ -196,7 +197,7 @@ void CWorldLevel::CreateContinent(CSun* sun, bool wantsForest) {
     const float width = tree->m_fMaxX - tree->m_fMinX;
     const float depth = tree->m_fMaxZ - tree->m_fMinZ;
     if (width > 0.0f && depth > 0.0f) {
-      const auto columns = static_cast<unsigned>(std::max(1.0f, width / depth * 1000.0f));
+      const auto columns = static_cast<unsigned>(std::max(1, TruncateToInt(width / depth * 1000.0f)));
       CSingleton<NCollisionDetection::CollisionManager>::Instance()->Init(tree->m_fMaxZ, tree->m_fMinX, width, depth,
                                                                           columns, 1000, 20);
     }

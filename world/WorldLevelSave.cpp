@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "core/TruncateToInt.h"
 #include "render/RenderString.h"
 #include "render/ShadowManager.h"
 #include "script/Serializator.h"
@@ -37,7 +38,7 @@ std::string LocalDateTime() {
 void CWorldLevel::SaveGameScreen(int kind) {
   const nScript::Table config("Config");
   const nScript::Table save = nScript::Table("GUIScene").GetTable("Save");
-  const int continent = static_cast<int>(nScript::Table("WorldLevel").GetNumber("curContinent"));
+  const int continent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
   struct ST_LINE {
     const char* placement;
     std::string text;

@@ -5,6 +5,7 @@
 #include "core/GlobalTimer.h"
 #include "core/Collector.h"
 #include "core/Input.h"
+#include "core/TruncateToInt.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
 #include "render/BackBufferTexture.h"
@@ -83,8 +84,7 @@ void CWorldLevel::OnInventoryIcon() {
 }
 
 void CWorldLevel::OnMapIcon() {
-  const unsigned continent =
-      static_cast<unsigned>(nScript::Table("WorldLevel").GetNumber("curContinent"));
+  const int continent = TruncateToInt(nScript::Table("WorldLevel").GetNumber("curContinent"));
   OpenScreen("MapContinent" + std::to_string(continent), nScript::Table(nScript::Table::ECreate::New), NS_MAP);
 }
 

@@ -128,6 +128,30 @@ bool DeepInside(const CollideObject& o, float x, float z) {
 
 }  // namespace
 
+TEST(CollisionManagerInit, AreasNotFiniteOrBeyondTheGridsLimitAreRefused) {
+  const float inf = INFINITY, nan = NAN;
+  const struct {
+    const char* what;
+    float top, left, width, depth;
+  } cases[] = {{"an infinite width", 100, 0, inf, 100},   {"a depth not a number", 100, 0, 100, nan},
+               {"a top not a number", nan, 0, 100, 100},  {"an infinite left", 100, -inf, 100, 100},
+               {"10 000 km a side", 0, 0, 1e7f, 1e7f},    {"one cell past the limit", 0, 0, 20480, 20490}};
+  CollisionManager* m = CollisionManager::Instance();
+  for (const auto& c : cases) {
+    try {
+      m->Init(c.top, c.left, c.width, c.depth, 100, 100, 20);
+      ADD_FAILURE() << c.what << ": no exception";
+    } catch (const CGameException& e) {
+      EXPECT_NE(std::string(e).find("is not finite or needs more than 4194304 cells"), std::string::npos) << c.what;
+    }
+    EXPECT_FALSE(m->IsInitialised()) << c.what;
+  }
+  // The largest area the grid holds.
+  m->Init(20480, 0, 20480, 20480, 100, 100, 20);
+  EXPECT_EQ(m->GridColumns() * m->GridRows(), CollisionManager::MAX_GRID_CELLS);
+  KillSingleton<CollisionManager>();
+}
+
 TEST(CollisionManagerInit, ZeroSizeThrowsAndAddNeedsInit) {
   CollisionManager* m = CollisionManager::Instance();
   try {

@@ -1,14 +1,17 @@
 // The hex field's outlines drawn on the offscreen device from above and read back: red for
 // every cell, blue over the closed ones (rim and barrier), green round the centre cell; a
-// hidden grid draws nothing.
+// hidden grid draws nothing. A missing barrier file is reported and the field is built
+// without it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/Camera.h"
 #include "tactic/GexField.h"
 #include "tactic/GexOffset.h"
+#include "tests/core/FileSystemTestEnv.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
 
@@ -85,6 +88,17 @@ TEST_F(GexFieldDrawTest, OutlinesAreRedForOpenBlueForClosedAndGreenForTheCentre)
   // Inside a cell nothing is drawn.
   const ST_GEX_CELL& inner = field.GetCell(GexCellIndex(-2, 1));
   EXPECT_TRUE(GexColourNear(shot, inner.x, inner.z, kGexClear));
+}
+
+TEST(GexFieldMissingBarrierTest, AMissingBarrierFileIsReportedAndTheFieldIsBuiltWithoutIt) {
+  CRenderTestEnv env{kGexDrawSize, kGexDrawSize};
+  REQUIRE_DEVICE(env);
+  env.Add("gexfield.fx", ContentFile("GexField.fx"));
+  env.Mount();
+  CGexField field;
+  const std::vector<std::string> missing = RecordMissingFiles([&] { field.Init(0.0f, 0.0f, 0.0f, 30.0f); });
+  EXPECT_EQ(missing, std::vector<std::string>{"barrier.bar"});
+  EXPECT_TRUE(field.GetCell(GexCellIndex(2, -1)).bFree);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // early, counts far beyond the bytes there are).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -51,6 +52,16 @@ TEST(BitSetTest, ArrayRoundTripsThroughStreamAndFile) {
   BitSetExpectEqual(original, loaded);
   EXPECT_FALSE(loaded.Load(files.Dir() + "Missing.dat"));
   EXPECT_FALSE(original.Save(files.Dir() + "no/such/folder/Map.dat"));
+
+  // A link planted at the name is replaced, not written through.
+  const std::string outside = files.WriteFile("Outside.dat", "keep");
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(outside, path);
+  ASSERT_TRUE(original.Save(path));
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadWholeFile(outside), "keep");
+  ASSERT_TRUE(loaded.Load(path));
+  BitSetExpectEqual(original, loaded);
 }
 
 TEST(BitSetTest, SingleRowRoundTripsAndTakesItsByteCountFromTheBits) {

@@ -163,6 +163,19 @@ TEST_F(ContinentTest, SeenFromAboveTheRefinedGroundFillsTheViewInTheChosenTechni
   }
 }
 
+TEST_F(ContinentTest, ACameraFarBeyondTheGroundHasNoCellsNearIt) {
+  Make(true);
+  LookAt(600, 600, -89, 60);
+  m_pContinent->Retesselate();
+  Draw();
+  ASSERT_GT(m_pContinent->GetNearTriangles(), 0);
+  for (const float far : {1e30f, -1e30f}) {
+    LookAt(far, -far, -89, 60);
+    Draw();
+    EXPECT_EQ(m_pContinent->GetNearTriangles(), 0) << far;
+  }
+}
+
 TEST_F(ContinentTest, DrawsTheSamePictureAfterADeviceLossAndResetScrollsItsCloudsAndTakesTheHeightMapAlong) {
   Make(true);
   LookAt(300, 300, -50, 400);

@@ -1,11 +1,12 @@
 // The forest generator: the same bytes for a seed, every tree inside the outline, trees of
 // different clusters at least their s2 sum apart, the class split, hostile outlines and
-// tree sets refused naming them, and Run writing only the missing files.
+// tree sets refused naming them, and Run writing only the missing or damaged files, whole.
 #include "terrain/ForestsCreator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -166,6 +167,26 @@ TEST_F(ForestsCreatorTest, RunWritesOnlyTheMissingFilesAndReportsFailures) {
   forests.push_back(CForestTestEnv::Forest("lost"));
   EXPECT_FALSE(creator.Run());
   EXPECT_NE(creator.GetError().find("lost.dat"), std::string::npos);
+}
+
+TEST_F(ForestsCreatorTest, RunMakesAFileCutShortAgainAndWritesThroughNoLink) {
+  env.WriteOutline("wood", CForestTestEnv::Square(15.0f));
+  env.WriteOutline("cut", CForestTestEnv::Square(15.0f));
+  CSingleton<CReadCfg>::Instance()->m_Forest.m_Forests = {CForestTestEnv::Forest("wood"),
+                                                          CForestTestEnv::Forest("cut")};
+  // A crash in the middle of its first record; a link to some other file planted under the
+  // other's name.
+  env.m_Files.WriteFile("Resource/Forests/cut.fst", std::string(30, '\0'));
+  const std::string outside = env.m_Files.WriteFile("outside.txt", "keep");
+  std::filesystem::create_symlink(outside, env.OutputDir() + "wood.fst");
+  env.Direct(creator);
+  EXPECT_TRUE(creator.Run()) << creator.GetError();
+  const std::string cut = env.ReadOutput("cut");
+  EXPECT_GT(cut.size(), 0u);
+  EXPECT_EQ(cut.size() % CForestFile::RECORD_BYTES, 0u);
+  EXPECT_FALSE(std::filesystem::is_symlink(env.OutputDir() + "wood.fst"));
+  EXPECT_EQ(ReadWholeFile(outside), "keep");
+  EXPECT_GT(env.ReadOutput("wood").size(), 0u);
 }
 
 TEST(ForestFileTest, RefusesSizesThatAreNoMultipleOfTheRecord) {

@@ -1,6 +1,7 @@
 // The grass presence map: IsGrassAt at the edges of the map, the mask index of every
 // neighbour pattern, the water line at 1.5, and maps built from masks compared with the
-// presence mask block by block, saved beside the executable and read back.
+// presence mask block by block, saved beside the executable and read back, and built again
+// when the saved map is cut short.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -169,6 +170,14 @@ TEST_F(GrassMapTest, BuildSavesBesideTheExecutableAndReadsTheSavedMap) {
   KillSingleton<CGrassMap>();
   m_Env.Map()->Build(saved, m_Env.Dir() + "NoSuchMask.bmp");
   EXPECT_EQ(m_Env.Map()->GetMap().GetCount(), 200u);
+
+  // A map cut short (a crash or a full disk while it was saved) is built again.
+  std::filesystem::resize_file(saved, std::filesystem::file_size(saved) / 2);
+  KillSingleton<CGrassMap>();
+  EXPECT_NO_THROW(m_Env.Map()->Build(saved, mask));
+  ASSERT_EQ(m_Env.Map()->GetMap().GetCount(), 200u);
+  const CBitSet& again = m_Env.Map()->GetMap().GetRow(199);
+  EXPECT_EQ(0, std::memcmp(again.GetBytes(), read.GetRow(199).GetBytes(), again.GetByteCount()));
 
   // A save that cannot be made is ignored; a missing presence mask gives no grass and no file.
   KillSingleton<CGrassMap>();

@@ -132,6 +132,12 @@ TEST_F(MapHeightTest, RefusesMalformedFilesAndKeepsTheMapItHad) {
   const SHeightGrid grid{3, 2, 0, 0, {1, 2, 3, 4, 5, 6}, 1.0f, 0.0f};
   const std::string good = grid.Bytes();
   const auto header = [](std::uint32_t nx, std::uint32_t nz) { return CTerrainTestBytes().U32(nx).U32(nz).I32(0).I32(0).Str(); };
+  const auto scaled = [&grid](float scale, float offset) {
+    SHeightGrid changed = grid;
+    changed.scale = scale;
+    changed.offset = offset;
+    return changed.Bytes();
+  };
   const struct {
     const char* name;
     std::string bytes;
@@ -144,6 +150,11 @@ TEST_F(MapHeightTest, RefusesMalformedFilesAndKeepsTheMapItHad) {
       {"HugeCounts", header(0xFFFFFFFFu, 0xFFFFFFFFu) + std::string(8, '\0')},
       // nx * nz = 2^63 + 32768: twice that wraps to 65536, the length of the samples given.
       {"WrappingCounts", header(4294901761u, 2147516416u) + std::string(65536 + 8, '\0')},
+      {"ZeroScale", scaled(0.0f, 0.0f)},
+      {"ScaleNotANumber", scaled(std::nanf(""), 0.0f)},
+      {"OffsetNotANumber", scaled(1.0f, std::nanf(""))},
+      {"InfiniteOffset", scaled(1.0f, -INFINITY)},
+      {"ScaleSoSmallTheHeightsOverflow", scaled(1e-40f, 0.0f)},
   };
   Load("Good", good);
   for (const auto& c : cases) {

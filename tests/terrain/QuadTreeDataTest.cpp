@@ -1,9 +1,11 @@
 // The quadtree file: a generated tree written and read back gives the same bytes, and files
-// that are cut short, too long, of another depth or with counts, ranges, cells, neighbours
-// or indices that do not fit the data are refused with the reason.
+// that are cut short, too long, of another depth or with counts, ranges, cells, neighbours,
+// indices or boxes that do not fit the data are refused with the reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,15 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
   };
   CQuadTreeData deeper;
   CQuadTreeTestTree::Make(deeper, kQuadTreeDataDepth + 1, 10.0f);
+  const auto root = [](std::function<void(ST_QUAD_NODE&)> change) {
+    return QuadTreeDataBytes([&](CQuadTreeData& tree) { change(tree.GetRoot()); });
+  };
+  const auto vertices = [](std::function<void(ST_TERRAIN_VERTEX&)> change) {
+    return QuadTreeDataBytes([&](CQuadTreeData& tree) {
+      for (ST_TERRAIN_VERTEX& vertex : tree.GetVertices()) change(vertex);
+    });
+  };
+  constexpr float kInf = std::numeric_limits<float>::infinity();
 
   const struct {
     const char* what;
@@ -121,6 +132,22 @@ TEST(QuadTreeData, RefusesFilesThatDoNotFitTheirData) {
       {"a tree one level deeper", deeper.Serialize(), kQuadTreeDataDepth, "indices do not match"},
       {"a tree one level shallower", good, kQuadTreeDataDepth + 1, "ends inside the tree of depth 3"},
       {"a depth beyond the 16-bit numbers", good, CQuadTreeData::MAX_DEPTH + 1, "is deeper than 7"},
+      // The generated ground spans x 0 .. 40, z 0 .. 40 at height 0; its boxes reach 10 up and down.
+      {"an infinite root corner", root([&](ST_QUAD_NODE& r) { r.box[1].x = kInf; }), kQuadTreeDataDepth,
+       "the box of an inner node holds a value that is not a finite number"},
+      {"a leaf's box not a number", leaf([](ST_QUAD_NODE& l) { l.box[6].y = std::nanf(""); }), kQuadTreeDataDepth,
+       "the box of the leaf (0, 0) holds a value that is not a finite number"},
+      {"a root box far wider than the ground", root([](ST_QUAD_NODE& r) { r.box[1].x = r.box[2].x = 1e7f; }),
+       kQuadTreeDataDepth, "corner 1 (1e+07, 10, 40) does not fit the triangles' extent x 0 .. 40, z 0 .. 40"},
+      {"a root box short of the ground", root([](ST_QUAD_NODE& r) { r.box[7].z = 5.0f; }), kQuadTreeDataDepth,
+       "corner 7 (0, -10, 5) does not fit"},
+      {"a root top below the ground", root([](ST_QUAD_NODE& r) { r.box[0].y = -20.0f; }), kQuadTreeDataDepth,
+       "corner 0 (0, -20, 40) does not fit"},
+      {"a vertex not a number",
+       QuadTreeDataBytes([](CQuadTreeData& t) { t.GetVertices()[3].m_vPos[2] = std::nanf(""); }), kQuadTreeDataDepth,
+       "the vertex 3 has a position that is not a finite number"},
+      {"ground of no width", vertices([](ST_TERRAIN_VERTEX& v) { v.m_vPos[0] = 0.0f; }), kQuadTreeDataDepth,
+       "the triangles' extent x 0 .. 0, z 0 .. 40 is empty"},
   };
   for (const auto& c : cases) {
     CQuadTreeData tree;

@@ -1,7 +1,7 @@
 // The run-time refinement over a generated grid mesh whose data files are written here:
 // split counts per level, shared midpoints, the slicing of a refinement over calls, the
 // reset between refinements, a refined surface without cracks, the 16-bit vertex limit,
-// missing factors, and malformed level maps and face cells.
+// missing factors, and malformed factors, radii, level maps and face cells.
 #include "terrain/Tesselation.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +281,24 @@ TEST_F(TesselationTest, DisplacesMidpointsByTheFactorOfTheirDepth) {
     // The next is made inside the first child (A, AB, CA): the midpoint of (A, AB).
     const ST_TERRAIN_VERTEX& inner = m_Vertices[m_Mesh.m_Vertices.size() + 3];
     EXPECT_FLOAT_EQ(inner.m_vPos[1], (m_Vertices[v[0]].m_vPos[1] + ab.m_vPos[1]) / 2 + c.depth1) << c.koeff;
+  }
+}
+
+TEST_F(TesselationTest, RefusesFactorsAndRadiiThatAreNotFiniteFloats) {
+  const struct {
+    const char* file;
+    const char* text;
+    int number;
+  } cases[] = {{"Koeff", "1 1e39 0.5", 2}, {"Koeff", "-1e39", 1},    {"Koeff", "0.5 0.25 inf", 3},
+               {"Koeff", "NaN 1", 1},       {"Koeff", "1\n-nan", 2}, {"Radiuses", "10 -Infinity", 2},
+               {"Radiuses", "1e40 20", 1}};
+  for (const auto& c : cases) {
+    const std::string base = Write("Damaged", OneRow(1, {{}, {0}}), 2);
+    m_Files.WriteFile(std::string("Damaged_Tesselation") + c.file + ".dat", c.text);
+    const std::string error = GameExceptionText([&] { Make(base); });
+    const std::string expected =
+        base + "_Tesselation" + c.file + ".dat - number " + std::to_string(c.number) + " is not a finite float";
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << c.text << ": " << error;
   }
 }
 

@@ -1,7 +1,7 @@
 // The time of day over the demo's day script: keyframe choice and blend factor, the lights
 // switched per keyframe, the calendar's added day, the sky and fog drawn at 06:00 and 12:00
-// reached through the script global Clock_AddMin, continuity over a whole day and refused
-// time tables.
+// reached through the script global Clock_AddMin, continuity over a whole day, refused
+// time tables and continent numbers beyond int.
 #include "terrain/TimeManager.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +151,24 @@ TEST_F(TimeManagerTest, LoadingAddsADayAndSwitchesTheKeyframesLights) {
   clock->SetTime(12, 0, 0, 0);
   time->SyncWithClock();
   EXPECT_EQ(time->GetCurrentKeyframe(), 2u);
+}
+
+TEST_F(TimeManagerTest, AContinentNumberBeyondTheIntRangeNamesTheNearestScript) {
+  TimeAddPictures(m_Env);
+  m_Env.Mount();
+  const struct {
+    const char* number;
+    const char* script;
+  } cases[] = {{"0/0", "Continent0time"}, {"1e30", "Continent2147483647time"}, {"-1/0", "Continent-2147483648time"}};
+  for (const auto& c : cases) {
+    m_Env.Run(std::string("WorldLevel.curContinent = ") + c.number);
+    try {
+      nTime::TimeManager::Instance();
+      ADD_FAILURE() << c.number << ": a time manager was made";
+    } catch (const CGameException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.script), std::string::npos) << c.number << ": " << e.what();
+    }
+  }
 }
 
 TEST_F(TimeManagerTest, ADayHasNoJumps) {
