@@ -109,17 +109,17 @@ void CEngine::RenderCurrentScene() {
 }
 
 void CEngine::DeleteScenes() {
-  // Whose the current scene is, asked before the battle goes: a screen the battle opened (its
-  // game menu, say) goes with it.
-  CScene* current = m_pCurrentScene;
-  const bool owned = current == nullptr || IsOwnedScene(current);
+  // The current and previous scenes are only pointed at here: each scene has one owner, which
+  // deletes it. The engine owns the world level, the stand-in world and the main menu; a GUI
+  // screen belongs to the scene that opened it, a screen built in code to its single instance
+  // (killed with the world level) or to the screen that opened it, and a battle's screens to
+  // the battle. They go with their owners below.
   m_pCurrentScene = nullptr;
+  m_pPrevScene = nullptr;
   // A battle still running is released while the world level it borrowed from still exists.
   if (CWorldLevel::s_pfnGetTacticLevel != nullptr) {
     if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) battle->ClearBattle();
   }
-  if (!owned) delete current;
-  m_pPrevScene = nullptr;
   DeleteWorldLevel();
   DeleteFirstScene();
   DeleteMainMenu();
