@@ -126,9 +126,10 @@ void CEngine::DeleteScenes() {
 }
 
 void CEngine::SwitchToMainMenu() {
-  // The editor has no menu: leaving the world map starts a new editing session, with the
-  // editor made again (a world level switches it off when it goes).
-  if (IsEditorOn()) {
+  // A run without the menu ("-nologo", or the editor) starts its first scene again as a new
+  // game: the scripts are built again (the old world level left them without a continent),
+  // and with the editor on it is made again (a world level switches it off when it goes).
+  if (m_bNoMenu) {
     m_bShowCredits = false;
     SwitchNewGame();
     return;
@@ -137,13 +138,6 @@ void CEngine::SwitchToMainMenu() {
   // first.
   DeleteScenes();
   m_dwClearColor = m_dwDefaultClearColor;  // a screen of the old menu may have changed it
-  if (m_bNoMenu) {
-    // A run without the menu starts its first scene again.
-    BuildWorldLevel("");
-    m_pCurrentScene->Activate(nullptr);
-    m_nState = ES_UPDATE;
-    return;
-  }
   BuildMainMenu();
   m_pCurrentScene = m_pMainMenu;
   m_pMainMenu->Activate(nullptr);
