@@ -257,9 +257,6 @@ class CEngine : public CSingleton<CEngine> {
   void DeleteMainMenu();
   // True for the main menu and the screens opened over it.
   bool MenuOwns(const CScene* scene) const;
-  // True for scenes that another owner deletes: the test scenes, the menu and every GUI
-  // screen (held by the scene that opened it).
-  bool IsOwnedScene(const CScene* scene) const;
   // The switch states of Frame.
   void SwitchToMainMenu();
   // Captures the menu under the shade and opens the credits over it (ExitGame with credits).
@@ -269,8 +266,9 @@ class CEngine : public CSingleton<CEngine> {
   void SwitchNewGame();
   // A new world level for m_nContinent (ES_CHANGE_CONTINENT).
   void SwitchContinent();
-  // Every scene the engine holds goes: the current one, the world level, the first test
-  // scene and the main menu.
+  // Every scene goes: the running battle's, the world level (with the screens it and its
+  // screens opened), the first test scene and the main menu; the current and previous scenes
+  // are forgotten, never deleted as such.
   void DeleteScenes();
   // Key commands of the engine itself: Print Screen and Pause.
   void HandleKeyCommands();

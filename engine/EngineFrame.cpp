@@ -109,26 +109,27 @@ void CEngine::RenderCurrentScene() {
 }
 
 void CEngine::DeleteScenes() {
-  // Whose the current scene is, asked before the battle goes: a screen the battle opened (its
-  // game menu, say) goes with it.
-  CScene* current = m_pCurrentScene;
-  const bool owned = current == nullptr || IsOwnedScene(current);
+  // The current and previous scenes are only pointed at here: each scene has one owner, which
+  // deletes it. The engine owns the world level, the stand-in world and the main menu; a GUI
+  // screen belongs to the scene that opened it, a screen built in code to its single instance
+  // (killed with the world level) or to the screen that opened it, and a battle's screens to
+  // the battle. They go with their owners below.
   m_pCurrentScene = nullptr;
+  m_pPrevScene = nullptr;
   // A battle still running is released while the world level it borrowed from still exists.
   if (CWorldLevel::s_pfnGetTacticLevel != nullptr) {
     if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) battle->ClearBattle();
   }
-  if (!owned) delete current;
-  m_pPrevScene = nullptr;
   DeleteWorldLevel();
   DeleteFirstScene();
   DeleteMainMenu();
 }
 
 void CEngine::SwitchToMainMenu() {
-  // The editor has no menu: leaving the world map starts a new editing session, with the
-  // editor made again (a world level switches it off when it goes).
-  if (IsEditorOn()) {
+  // A run without the menu ("-nologo", or the editor) starts its first scene again as a new
+  // game: the scripts are built again (the old world level left them without a continent),
+  // and with the editor on it is made again (a world level switches it off when it goes).
+  if (m_bNoMenu) {
     m_bShowCredits = false;
     SwitchNewGame();
     return;
@@ -137,13 +138,6 @@ void CEngine::SwitchToMainMenu() {
   // first.
   DeleteScenes();
   m_dwClearColor = m_dwDefaultClearColor;  // a screen of the old menu may have changed it
-  if (m_bNoMenu) {
-    // A run without the menu starts its first scene again.
-    BuildWorldLevel("");
-    m_pCurrentScene->Activate(nullptr);
-    m_nState = ES_UPDATE;
-    return;
-  }
   BuildMainMenu();
   m_pCurrentScene = m_pMainMenu;
   m_pMainMenu->Activate(nullptr);

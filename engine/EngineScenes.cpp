@@ -12,7 +12,6 @@
 #include "script/Table.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
-#include "tactic/TacticLevel.h"
 #include "world/WorldLevel.h"
 
 void CEngine::BuildFirstScene() {
@@ -82,15 +81,6 @@ bool CEngine::MenuOwns(const CScene* scene) const {
     }
   }
   return false;
-}
-
-bool CEngine::IsOwnedScene(const CScene* scene) const {
-  // A GUI screen is held, counted, by the scene that opened it; the world level goes through
-  // DeleteWorldLevel.
-  return (m_pTestScene && m_pTestScene->Owns(scene)) || MenuOwns(scene) ||
-         dynamic_cast<const GUIScene*>(scene) != nullptr ||
-         (scene != nullptr && scene == CWorldLevel::s_pEngineLevel) ||
-         (scene != nullptr && scene == CSingleton<CTacticLevel>::m_instance);
 }
 
 void CEngine::DeleteMainMenu() {

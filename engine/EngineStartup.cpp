@@ -325,8 +325,8 @@ void CEngine::StaticInit() {
 }
 
 void CEngine::Shutdown() {
-  // 1. Scenes: the current one (unless the test scenes, the menu or the engine own it), then
-  // the world level, the stand-in world and the main menu.
+  // 1. Scenes: the running battle's, the world level, the stand-in world and the main menu,
+  // each screen with the scene that owns it.
   DeleteScenes();
 
   // The battle's level goes with the scenes (DeleteScenes released its battle).

@@ -106,7 +106,9 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine,
   wc.iconResource = GAME_ICON_RESOURCE;
   RegisterGameIcon();
   wc.lpszClassName = PRODUCT_NAME;
-  SetProcessAffinityMask(1);
+  // No thread is pinned to a processor: the game's counter reads the monotonic clock, which is
+  // steady on every processor, and pinning would override the processors the user gave the
+  // game (taskset) and crowd the renderer's threads, made later, onto one processor.
   RaiseWorkingSetLimits();
   RegisterClassEx(&wc);
 

@@ -25,6 +25,7 @@
 #include "gui/GUIScene.h"
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
+#include "platform/MessageQueue.h"
 #include "render/Camera.h"
 #include "render/RenderString.h"
 #include "screens/TLEndVictoryScene.h"
@@ -557,4 +558,21 @@ TEST_F(BattleEnd, TheGameEndsCleanlyWithTheBattlesMenuOpen) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
   // The harness ends the engine here, as closing the window does: the menu goes with the
   // battle that opened it, and the sanitizers watch that nothing reads it afterwards.
+}
+
+TEST_F(BattleEnd, TheGameEndsCleanlyWithTheBattlesAccountOpen) {
+  AcceptBattleOf("ForestWolves");
+  RunOpening();
+  if (HasFatalFailure()) return;
+  Game().LuaRun("Kill()");
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 3000)) << "no victory screen";
+  ASSERT_TRUE(Game().RunFrames(6));
+  ASSERT_TRUE(Game().ClickLink("Results")) << "no Results link";
+  ASSERT_TRUE(Game().RunUntil(
+      [&] { return dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene()) != nullptr; }, 30))
+      << "no battle account";
+  // The system's quit request ends the loop; the harness then ends the engine as the main
+  // function does: the account goes once, with the victory window of the battle that opened it.
+  PostQuitMessage(0);
+  EXPECT_FALSE(Game().RunFrames(2)) << "the quit request did not end the loop";
 }

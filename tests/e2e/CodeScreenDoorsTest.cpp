@@ -2,7 +2,8 @@
 // army's Places and Statistics, the notes' Book, the map's Legend, the spell book's Book)
 // opens its screen over the window it came from, which shows something else than that
 // window, and closing it (Escape, or a click outside where the screen has no Escape) comes
-// back to the window, then the map.
+// back to the window, then the map. Quitting the game while one of them is open ends it
+// cleanly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
+#include "platform/MessageQueue.h"
 #include "screens/2DScene.h"
 #include "screens/ArmyScreenScene.h"
 #include "screens/NotesBookScene.h"
@@ -26,9 +28,32 @@ namespace {
 
 using CodePicture = std::vector<std::uint32_t>;
 
+// A world window, the link on it and the screen built in code that the link opens.
+struct SDoor {
+  const char* key;
+  std::string window;
+  std::string link;
+  std::function<bool(CScene*)> isScreen;
+  bool closesOnEscape;
+};
+
+const std::vector<SDoor>& Doors() {
+  static const std::vector<SDoor> doors = {
+      {"U", "ArmyScreen", "Places", [](CScene* s) { return dynamic_cast<CArmyScreenScene*>(s) != nullptr; }, false},
+      {"U", "ArmyScreen", "Statistics", [](CScene* s) { return dynamic_cast<CStatisticScreenScene*>(s) != nullptr; },
+       true},
+      {"J", "Notes", "Book", [](CScene* s) { return dynamic_cast<CNotesBookScene*>(s) != nullptr; }, false},
+      {"M", "MapContinent1", "Legend", [](CScene* s) { return dynamic_cast<C2DScene*>(s) != nullptr; }, true},
+      {"B", "SpellBook", "Book", [](CScene* s) { return dynamic_cast<CSpellBookScene*>(s) != nullptr; }, true},
+  };
+  return doors;
+}
+
 class CodeScreenDoors : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartGame(); }
+
+  void StartGame() {
     ST_ENGINE_RUN run;
     run.width = 800;
     run.height = 600;
@@ -51,34 +76,26 @@ class CodeScreenDoors : public testing::Test {
     return Game().BackBuffer();
   }
 
+  // The door's window from the map, then its link; the picture of the window.
+  CodePicture OpenDoor(const SDoor& door) {
+    EXPECT_TRUE(Game().PressKey(door.key));
+    EXPECT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "no window";
+    const CodePicture window = Shot();
+    EXPECT_TRUE(Game().ClickLink(door.link)) << "no link " << door.link;
+    EXPECT_TRUE(Game().RunUntil([&] { return door.isScreen(Current()); }, 30)) << "the link opened no screen";
+    return window;
+  }
+
   std::unique_ptr<CEngineHarness> m_pGame;
 };
 
 }  // namespace
 
 TEST_F(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack) {
-  struct SDoor {
-    const char* key;
-    std::string window;
-    std::string link;
-    std::function<bool(CScene*)> isScreen;
-    bool closesOnEscape;
-  };
-  const SDoor doors[] = {
-      {"U", "ArmyScreen", "Places", [](CScene* s) { return dynamic_cast<CArmyScreenScene*>(s) != nullptr; }, false},
-      {"U", "ArmyScreen", "Statistics", [](CScene* s) { return dynamic_cast<CStatisticScreenScene*>(s) != nullptr; },
-       true},
-      {"J", "Notes", "Book", [](CScene* s) { return dynamic_cast<CNotesBookScene*>(s) != nullptr; }, false},
-      {"M", "MapContinent1", "Legend", [](CScene* s) { return dynamic_cast<C2DScene*>(s) != nullptr; }, true},
-      {"B", "SpellBook", "Book", [](CScene* s) { return dynamic_cast<CSpellBookScene*>(s) != nullptr; }, true},
-  };
-  for (const SDoor& door : doors) {
+  for (const SDoor& door : Doors()) {
     SCOPED_TRACE(door.window + " / " + door.link);
-    ASSERT_TRUE(Game().PressKey(door.key));
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "no window";
-    const CodePicture window = Shot();
-    ASSERT_TRUE(Game().ClickLink(door.link)) << "no link " << door.link;
-    ASSERT_TRUE(Game().RunUntil([&] { return door.isScreen(Current()); }, 30)) << "the link opened no screen";
+    const CodePicture window = OpenDoor(door);
+    ASSERT_FALSE(HasFailure());
     const CodePicture shown = Shot();
     EXPECT_LT(SameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
     if (door.closesOnEscape) {
@@ -90,5 +107,21 @@ TEST_F(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "did not close back";
     ASSERT_TRUE(Game().PressKey("Escape"));
     ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "the window did not close";
+  }
+}
+
+TEST_F(CodeScreenDoors, QuittingWithACodeScreenOpenEndsTheGameCleanly) {
+  for (const SDoor& door : Doors()) {
+    SCOPED_TRACE(door.window + " / " + door.link);
+    if (!m_pGame) StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenDoor(door);
+    ASSERT_FALSE(HasFailure());
+    // The system's quit request (the window closed, or the process told to end) ends the loop;
+    // the engine then goes as the main function ends it, each scene once, with its owner (the
+    // sanitizers watch that none is freed twice or read after).
+    PostQuitMessage(0);
+    EXPECT_FALSE(Game().RunFrames(2)) << "the quit request did not end the loop";
+    m_pGame.reset();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,11 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/ArchiveWriter.h"
@@ -331,18 +334,38 @@ bool WaitForFile(pid_t pid, const std::filesystem::path& file, std::chrono::seco
   return false;
 }
 
+// Ends a started game that nobody collected when the test leaves, however it leaves (a
+// failed wait included): killed and collected, so that no copy outlives its test.
+class KillsLeftOver {
+ public:
+  explicit KillsLeftOver(pid_t pid) : m_Pid(pid) {}
+  KillsLeftOver(const KillsLeftOver&) = delete;
+  KillsLeftOver& operator=(const KillsLeftOver&) = delete;
+  ~KillsLeftOver() {
+    // 0: a child of this process that is still there (a collected one is no child any more).
+    if (m_Pid <= 0 || waitpid(m_Pid, nullptr, WNOHANG) != 0) return;
+    kill(m_Pid, SIGKILL);
+    waitpid(m_Pid, nullptr, 0);
+  }
+
+ private:
+  pid_t m_Pid;
+};
+
 }  // namespace
 
 TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
   TempDir dir;
   const ScopedEnv scope = ScopeToThisProcess();  // the copies inherit it
   const pid_t first = StartGame(dir.Path());
+  const KillsLeftOver firstGuard(first);
   ASSERT_GT(first, 0);
   // The first copy is up when it runs its loop; give it time to open its window (its
   // single-instance check comes first and takes milliseconds).
   ASSERT_EQ(WaitExit(first, std::chrono::seconds(5)), -1) << "the first copy ended by itself";
 
   const pid_t second = StartGame(dir.Path());
+  const KillsLeftOver secondGuard(second);
   ASSERT_GT(second, 0);
   EXPECT_EQ(WaitExit(second, std::chrono::seconds(30)), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "core")) << "no crash dump";
@@ -360,6 +383,7 @@ TEST(GameProcess, AStartUpMeasuredFromOutsideEndsAtItsFirstFrame) {
   const ScopedEnv scope = ScopeToThisProcess();
   const ScopedEnv measured(FIRST_FRAME_EXIT_VARIABLE, "1");
   const pid_t game = StartGame(cwd.Path(), std::string(CORVANEX_BINARY_DIR) + "/Corvanex", {}, out.Path() / "out.txt");
+  const KillsLeftOver guard(game);
   ASSERT_GT(game, 0);
   EXPECT_EQ(WaitExit(game, std::chrono::seconds(120)), 0);
   const std::string line = ReadWholeFile(out.Path() / "out.txt");
@@ -391,6 +415,7 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
 
   const ScopedEnv scope = ScopeToThisProcess();
   const pid_t game = StartGame(cwd.Path(), exe.string());
+  const KillsLeftOver guard(game);
   ASSERT_GT(game, 0);
   // The settings file is written before the window opens.
   const std::filesystem::path settings = deep / "graphic.cfg";
@@ -470,6 +495,7 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     const GameFolder game(c.archive, c.videoModule);
     const TempDir cwd;
     const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
+    const KillsLeftOver guard(pid);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitExit(pid, std::chrono::seconds(60)), 1);
     // No display: the one box is the "[ERROR]" line on standard error.
@@ -489,15 +515,89 @@ TEST(GameProcess, AQuitRequestDuringStartUpEndsTheGameAtOnce) {
   const TempDir cwd;
   const ScopedEnv scope = ScopeToThisProcess();
   const pid_t pid = StartGame(cwd.Path(), game.Exe().string());
+  const KillsLeftOver guard(pid);
   ASSERT_GT(pid, 0);
   // The settings file is written early in start-up, before the scripts run.
   ASSERT_TRUE(WaitForFile(pid, game.Exe().parent_path() / "graphic.cfg", std::chrono::seconds(30)));
   kill(pid, SIGTERM);
   const int exitCode = WaitExit(pid, std::chrono::seconds(30));
-  if (exitCode == -1) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
   EXPECT_EQ(exitCode, 0) << "the quit request waited for a start-up that never ends";
   EXPECT_TRUE(std::filesystem::is_empty(cwd.Path())) << "no error";
+}
+
+namespace {
+
+// The names of a process's threads by thread id; empty once it has ended.
+std::vector<std::pair<pid_t, std::string>> Threads(pid_t pid) {
+  std::vector<std::pair<pid_t, std::string>> threads;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+    std::string name = ReadWholeFile(entry.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    threads.emplace_back(static_cast<pid_t>(std::stol(entry.path().filename().string())), name);
+  }
+  return threads;
+}
+
+bool HasRendererThread(pid_t pid) {
+  for (const auto& thread : Threads(pid))
+    if (thread.second.rfind("llvmpipe", 0) == 0) return true;
+  return false;
+}
+
+std::string CpuList(const cpu_set_t& set) {
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+  return list;
+}
+
+}  // namespace
+
+TEST(GameProcess, EveryThreadKeepsTheProcessorsTheGameWasStartedOn) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  if (CPU_COUNT(&allowed) < 4) GTEST_SKIP() << "fewer than four processors";
+  // The last two processors this test may use, as `taskset -c` would give them.
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && CPU_COUNT(&two) < 2; --cpu)
+    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two);
+
+  const TempDir cwd;
+  const ScopedEnv scope = ScopeToThisProcess();
+  const ScopedEnv renderer("LP_NUM_THREADS", "2");  // the software renderer works in threads of its own
+  // A started program takes the processors of the thread that starts it.
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const pid_t game = StartGame(cwd.Path());
+  sched_setaffinity(0, sizeof allowed, &allowed);
+  const KillsLeftOver guard(game);
+  ASSERT_GT(game, 0);
+
+  // The renderer's threads come with the device, after the start-up pinned whatever it pins.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto ended = [game] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(game), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == game;
+  };
+  while (!HasRendererThread(game) && !ended() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(HasRendererThread(game)) << "no renderer thread came";
+  // No thread lost a processor it was given. The main thread and the renderer's run on those
+  // two alone; a helper thread of the graphics library may widen its own set (Mesa's shader
+  // cache writer asks for every processor).
+  for (const auto& [tid, name] : Threads(game)) {
+    cpu_set_t now;
+    if (sched_getaffinity(tid, sizeof now, &now) != 0) continue;  // the thread ended meanwhile
+    cpu_set_t kept;
+    CPU_AND(&kept, &now, &two);
+    EXPECT_TRUE(CPU_EQUAL(&kept, &two)) << "thread " << name << " runs on " << CpuList(now) << ", not on "
+                                        << CpuList(two);
+    if (tid == game || name.rfind("llvmpipe", 0) == 0)
+      EXPECT_TRUE(CPU_EQUAL(&now, &two)) << "thread " << name << " runs on " << CpuList(now) << ", not on "
+                                         << CpuList(two) << " alone";
+  }
+  kill(game, SIGTERM);
+  EXPECT_EQ(WaitExit(game, std::chrono::seconds(60)), 0);
 }

@@ -1,0 +1,103 @@
+// "Exit to menu" from the world map's game menu, in a game started each way a player or a
+// developer starts it: with the videos and the menu, straight onto the map ("-nologo"),
+// recording ("-save"), replaying ("-replay") and with the editor on. A run with the menu
+// comes back to a working menu, from which a new game starts; a run without one starts its
+// world map again, on fresh scripts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "platform/EventInjection.h"
+#include "render/VideoClip.h"
+#include "screens/MainMenuScene.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+// Each start-up video is skipped as a player pressing Space would, as soon as it takes the
+// key (after 20 frames).
+void SkipVideoBeforeExitToMenu(unsigned shown) {
+  if (shown != 21) return;
+  InjectKey("Space", true);
+  InjectKey("Space", false);
+}
+
+struct SExitStart {
+  const char* name;
+  ST_ENGINE_RUN run;
+  bool hasMenu;
+};
+
+ST_ENGINE_RUN ExitRun(const std::string& commandLine) {
+  ST_ENGINE_RUN run;
+  run.commandLine = commandLine;
+  run.standInWorld = false;
+  return run;
+}
+
+SExitStart Replaying() {
+  SExitStart start{"-replay", ExitRun("-replay"), true};
+  start.run.extraFiles["input.dat"] = std::string(4, '\0');  // a recording of no frames: the player takes over
+  return start;
+}
+
+SExitStart EditorOn() {
+  SExitStart start{"editor", ExitRun(""), false};
+  start.run.extraFiles["editorutils.lua"] = "enableEditor = true\n";
+  return start;
+}
+
+// Runs until the world level is current and has drawn; false when it is not within the turns.
+bool WorldLevelRuns(CEngineHarness& game) {
+  return game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20) && game.Step() && game.WorldLevelIsCurrent();
+}
+
+}  // namespace
+
+TEST(ExitToMenu, EveryWayOfStartingComesBackToAWorkingMenuOrMap) {
+  const SExitStart starts[] = {
+      {"videos and menu", ExitRun(""), true},
+      {"-nologo", ExitRun("-nologo"), false},
+      {"-save", ExitRun("-save"), true},
+      Replaying(),
+      EditorOn(),
+  };
+  for (const SExitStart& start : starts) {
+    SCOPED_TRACE(start.name);
+    CVideoClip::s_pfnFrameShown = &SkipVideoBeforeExitToMenu;
+    CEngineHarness game(start.run);
+    game.Start();
+    CVideoClip::s_pfnFrameShown = nullptr;
+    CEngine* engine = game.Engine();
+    if (start.hasMenu) {
+      ASSERT_NE(engine->GetMainMenu(), nullptr) << "the run does not start on the menu";
+      engine->SetState(ES_NEW_GAME);  // as the hero choice starts a game
+    }
+    ASSERT_TRUE(WorldLevelRuns(game)) << "no world map";
+    game.LuaRun("LeftOverFromTheFirstGame = true");
+
+    // The game menu's "Exit to menu", with the menu open over the map.
+    ASSERT_TRUE(game.PressKey("Escape"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+    game.LuaRun("ExitGame()");
+    if (start.hasMenu) {
+      ASSERT_TRUE(game.RunUntil([&] { return engine->GetMainMenu() != nullptr; }, 10)) << "no menu";
+      ASSERT_TRUE(game.Step());
+      EXPECT_EQ(engine->GetCurrentScene(), static_cast<CScene*>(engine->GetMainMenu()));
+      EXPECT_EQ(CEngine::GetWorldLevel(), nullptr);
+      // The menu starts a new game again.
+      engine->SetState(ES_NEW_GAME);
+    } else {
+      ASSERT_TRUE(game.RunUntil([&] { return game.LuaString("LeftOverFromTheFirstGame") == "nil"; }, 10))
+          << "the first game goes on";
+    }
+    ASSERT_TRUE(WorldLevelRuns(game)) << "no world map after the exit";
+    EXPECT_EQ(game.LuaString("type(WorldLevel.curContinent)"), "number");
+    EXPECT_EQ(game.LuaString("LeftOverFromTheFirstGame"), "nil") << "the new game runs on the old scripts";
+    ASSERT_TRUE(game.RunFrames(6));
+    EXPECT_TRUE(game.WorldLevelIsCurrent());
+  }
+}
