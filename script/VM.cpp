@@ -13,6 +13,7 @@
 #include "script/LuaClassBase.h"
 #include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
+#include "script/ScriptSandbox.h"
 #include "script/ScriptSource.h"
 #include "script/WinConsole.h"
 
@@ -145,6 +146,7 @@ VM::VM() {
   m_instance = this;
 
   luaL_openlibs(m_pState);
+  LimitScriptsToTheGame(m_pState);
   CLuaClassBase::WatchMetatables(m_pState);
   AddBaseCatchers(m_pState);
   // A console line handles a program exception itself: it is let through to it.
