@@ -3,7 +3,7 @@
 // Resource<N>.pak replaces the entries of an earlier one), so the Lua state keeps every
 // standard library the scripts use but nothing that reaches past the game: no processes
 // or shell (os.execute, io.popen, os.exit), no native code (package.loadlib, the C loaders
-// of require) and no writing, deleting or renaming of files (io.open and io.output for
+// of require, precompiled chunks) and no writing, deleting or renaming of files (io.open and io.output for
 // writing, os.remove, os.rename, os.tmpname). Reading files, the clock, the date and the
 // rest of the libraries stay; the game's own files (saves, settings) are written by the
 // program's writers, never by the scripts' io.
@@ -12,9 +12,14 @@
 // script that guards it with pcall goes on and one that does not ends as any script error.
 #include <lua.hpp>
 
+#include <cstddef>
+
 namespace nScript {
 
 // Applies the limits above to a state whose standard libraries are open.
 void LimitScriptsToTheGame(lua_State* L);
+
+// Whether the bytes are a precompiled Lua chunk rather than script text.
+bool IsPrecompiledChunk(const char* data, std::size_t size);
 
 }  // namespace nScript

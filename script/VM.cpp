@@ -128,7 +128,9 @@ int RunConsoleLine(lua_State* L);
 }  // namespace
 
 void RunChunk(lua_State* L, const char* data, int length) {
-  if (luaL_loadbuffer(L, data, static_cast<std::size_t>(length > 0 ? length : 0), nullptr) != 0) lua_error(L);
+  const auto size = static_cast<std::size_t>(length > 0 ? length : 0);
+  if (IsPrecompiledChunk(data, size)) luaL_error(L, "precompiled chunks: not available to the game's scripts");
+  if (luaL_loadbuffer(L, data, size, nullptr) != 0) lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
 }
 

@@ -229,6 +229,22 @@ TEST(VM, TheDebugConsoleClosesAtTheEndOfItsInput) {
   EXPECT_EQ(env.Eval("y"), "1");
 }
 
+// A script from the archives that is a precompiled chunk is not run.
+TEST(VM, PrecompiledScriptsAreNotRun) {
+  std::string dumped;
+  {
+    CScriptEnv env;
+    env.VM().DoString("return string.dump(function() ran = true end)");
+    std::size_t size = 0;
+    const char* bytes = lua_tolstring(env.L(), -1, &size);
+    dumped.assign(bytes, size);
+  }
+  CScriptArchive archive({{"compiled.lua", dumped}});
+  CScriptEnv env;
+  EXPECT_EQ(env.Eval("select(2, pcall(DoFile, 'compiled'))"), "precompiled chunks: not available to the game's scripts");
+  EXPECT_EQ(env.Eval("ran"), "nil");
+}
+
 // A script may come from a mod's archive: what reaches past the game is refused with an error
 // naming it, a pcall around it lets the script go on, and nothing is run, loaded, written,
 // removed or renamed.
@@ -268,6 +284,14 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
   }
   EXPECT_FALSE(std::filesystem::exists(made));
   EXPECT_EQ(ReadWholeFile(kept), "kept");
+  // Precompiled chunks, which Lua's loader does not check, load from no script; text does.
+  env.Run("dumped = string.dump(function() return 1 end)");
+  EXPECT_EQ(env.Eval("select(2, loadstring(dumped))"), "precompiled chunks: not available to the game's scripts");
+  EXPECT_EQ(env.Eval("select(2, load(function() local d = dumped dumped = nil return d end))"),
+            "precompiled chunks: not available to the game's scripts");
+  EXPECT_EQ(env.Eval("loadstring('return 6 * 7')()"), "42");
+  EXPECT_EQ(env.Eval("load(coroutine.wrap(function() coroutine.yield('return ') coroutine.yield('42') end))()"), "42");
+  EXPECT_EQ(env.Eval("select(2, load(function() return {} end))"), "reader function must return a string");
   // Reading, the clock, Lua modules and the standard output stay.
   EXPECT_EQ(env.Eval("io.open(D .. 'kept.txt'):read('*a') .. io.open(D .. 'kept.txt', 'rb'):read('*a')"), "keptkept");
   EXPECT_EQ(env.Eval("io.lines(D .. 'kept.txt')()"), "kept");
