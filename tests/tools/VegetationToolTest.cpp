@@ -61,6 +61,8 @@ TEST(VegetationTool, HostileCommandLinesEndWithAMessage) {
        "io.open for writing: not available"},
       {"forest script with an error", {"forest", script("error.lua", "error('broken')"), heightMap, dir.Dir(), dir.Dir()},
        "broken"},
+      {"forest script precompiled", {"forest", script("compiled.lua", "\x1bLua\x51"), heightMap, dir.Dir(), dir.Dir()},
+       "precompiled chunk"},
       {"forest height map from a pipe", {"forest", good, fifo, dir.Dir(), dir.Dir()}, "cannot read the height map"},
   };
   for (const auto& c : cases) {

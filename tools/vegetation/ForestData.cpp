@@ -12,6 +12,7 @@
 #include "script/ConsoleOutput.h"
 #include "script/LuaGuard.h"
 #include "script/ReadCfg.h"
+#include "script/ScriptSandbox.h"
 #include "script/VM.h"
 #include "terrain/ForestsCreator.h"
 #include "terrain/MapHeight.h"
@@ -64,6 +65,10 @@ void CountInstructions(lua_State* L, lua_Debug* /*ar*/) {
 // the reason in error when it does not compile or fails.
 bool RunConfigurationScript(lua_State* L, const std::string& script, const char* path, std::string& error) {
   g_nInstructions = 0;
+  if (nScript::IsPrecompiledChunk(script.data(), script.size())) {
+    error = std::string(path) + " is a precompiled chunk, not a script";
+    return false;
+  }
   const std::string name = std::string("@") + path;
   bool ok = luaL_loadbuffer(L, script.data(), script.size(), name.c_str()) == 0;
   if (ok) {
