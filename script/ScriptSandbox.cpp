@@ -3,6 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "script/LuaGuard.h"
+
 namespace nScript {
 
 namespace {
@@ -66,7 +68,7 @@ int Load(lua_State* L) {
   luaL_buffinit(L, &buffer);
   for (;;) {
     lua_pushvalue(L, 1);
-    if (lua_pcall(L, 0, 1, 0) != 0) return LoadFailed(L);
+    if (CLuaGuard::ProtectedCall(L, 0, 1, 0) != 0) return LoadFailed(L);
     if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
       lua_pop(L, 1);
       break;
