@@ -4,6 +4,7 @@
 #include <cmath>
 #include <lua.hpp>
 
+#include "editor/EditorFreeName.h"
 #include "editor/EditorUtils.h"
 #include "render/3DLine.h"
 #include "render/DrawableBBox.h"
@@ -57,15 +58,6 @@ bool HousesOf(const Town* town, nScript::Table& out) {
   }
   lua_pop(L, 1);
   return ok;
-}
-
-bool Holds(const nScript::Table& table, const std::string& key) {
-  lua_State* L = nScript::g_pLuaState;
-  table.PushValue();
-  lua_getfield(L, -1, key.c_str());
-  const bool has = !lua_isnil(L, -1);
-  lua_pop(L, 2);
-  return has;
 }
 
 }  // namespace
@@ -151,10 +143,10 @@ void EditorUtils::MoveHouseToTown(DrawableBBox* target) {
     D3DXVECTOR3 local;
     if (!ToLocal(newTown, world, local)) return;
     const std::string name = house->GetName();
+    const std::string stored = nEditor::FreeName(newHouses, name, true);
+    if (stored.empty()) return;
     nScript::Table oldHouses;
     if (HousesOf(oldTown, oldHouses)) oldHouses.SetNil(name);
-    std::string stored = name;
-    for (unsigned n = 1; Holds(newHouses, stored); ++n) stored = name + std::to_string(n);
     if (ScriptableRenderObject3D::IsBound(house->m_EditorTable)) newHouses.SetTable(stored, house->m_EditorTable);
     SetLocalPosition(house, local);
     house->m_vRotation.y = house->m_vRotation.y + YawOf(oldTown) - YawOf(newTown);

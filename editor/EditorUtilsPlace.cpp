@@ -5,6 +5,7 @@
 
 #include "editor/AnimItemText.h"
 #include "editor/EditorArmy.h"
+#include "editor/EditorFreeName.h"
 #include "editor/EditorUtils.h"
 #include "platform/TextEncoding.h"
 #include "render/DrawableBBox.h"
@@ -112,23 +113,6 @@ bool GlobalTable(const char* name, bool create, nScript::Table& out) {
   return FieldTable(L, LUA_GLOBALSINDEX, name, create, out);
 }
 
-bool HasKey(const nScript::Table& table, const std::string& key) {
-  lua_State* L = nScript::g_pLuaState;
-  table.PushValue();
-  lua_getfield(L, -1, key.c_str());
-  const bool has = !lua_isnil(L, -1);
-  lua_pop(L, 2);
-  return has;
-}
-
-// The first "<prefix><n>" (n from 1) that is not a key of the table.
-std::string FreeName(const nScript::Table& table, const std::string& prefix) {
-  for (unsigned n = 1;; ++n) {
-    const std::string name = prefix + std::to_string(n);
-    if (!HasKey(table, name)) return name;
-  }
-}
-
 // Appends the entry at (length + 1).
 void Append(const nScript::Table& list, const nScript::Table& entry) { list.SetTable(list.GetSize() + 1, entry); }
 
@@ -210,7 +194,8 @@ void EditorUtils::PlaceTown(const D3DXVECTOR3& point, const nScript::Table& temp
   } else if (!CloneTemplate(templ, entry)) {
     return;
   }
-  const std::string name = FreeName(towns, "Town");
+  const std::string name = nEditor::FreeName(towns, "Town", false);
+  if (name.empty()) return;
   towns.SetTable(name, entry);
   const std::size_t before = m_Towns.size();
   if (m_CreateTown) {
@@ -242,7 +227,8 @@ void EditorUtils::PlaceHouse(const D3DXVECTOR3& point, const nScript::Table& tem
   } else if (!CloneTemplate(templ, entry)) {
     return;
   }
-  const std::string name = FreeName(houses, "House");
+  const std::string name = nEditor::FreeName(houses, "House", false);
+  if (name.empty()) return;
   houses.SetTable(name, entry);
   House* house = town->CreateHouse(name, entry);
   if (house != nullptr && (m_pSelected == nullptr || m_pSelected->GetOwner() != house)) Select(house);

@@ -13,6 +13,7 @@
 #include "script/LuaClassBase.h"
 #include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
+#include "script/ScriptSandbox.h"
 #include "script/ScriptSource.h"
 #include "script/WinConsole.h"
 
@@ -127,7 +128,9 @@ int RunConsoleLine(lua_State* L);
 }  // namespace
 
 void RunChunk(lua_State* L, const char* data, int length) {
-  if (luaL_loadbuffer(L, data, static_cast<std::size_t>(length > 0 ? length : 0), nullptr) != 0) lua_error(L);
+  const auto size = static_cast<std::size_t>(length > 0 ? length : 0);
+  if (IsPrecompiledChunk(data, size)) luaL_error(L, "precompiled chunks: not available to the game's scripts");
+  if (luaL_loadbuffer(L, data, size, nullptr) != 0) lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
 }
 
@@ -145,6 +148,7 @@ VM::VM() {
   m_instance = this;
 
   luaL_openlibs(m_pState);
+  LimitScriptsToTheGame(m_pState);
   CLuaClassBase::WatchMetatables(m_pState);
   AddBaseCatchers(m_pState);
   // A console line handles a program exception itself: it is let through to it.

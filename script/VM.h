@@ -1,7 +1,8 @@
 #pragma once
-// The program's single Lua state. It is created with every standard library, Lua's print
-// and debug prompt write through the output hook (ConsoleOutput.h), and five globals of its
-// own are registered: ProfilerStart, ProfilerEnd, DoFile, using and FindSaveFiles.
+// The program's single Lua state. It is created with the standard libraries less what reaches
+// past the game (ScriptSandbox.h), Lua's print and debug prompt write through the output hook
+// (ConsoleOutput.h), and five globals of its own are registered: ProfilerStart, ProfilerEnd,
+// DoFile, using and FindSaveFiles.
 //
 // Every call from the program into Lua is unprotected: a script error ends the process
 // through the panic function, which writes "PANIC: unprotected error in call to Lua API

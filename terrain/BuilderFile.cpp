@@ -1,9 +1,10 @@
 #include "terrain/BuilderFile.h"
 
 #include <bit>
-#include <cstdio>
+#include <string_view>
 
 #include "core/GameException.h"
+#include "core/SafeFile.h"
 #include "platform/LittleEndian.h"
 
 void CBuilderFile::PutI32(std::int32_t value) { PutU32(static_cast<std::uint32_t>(value)); }
@@ -31,9 +32,7 @@ void CBuilderFile::Save(const std::string& name) const { Save(name, m_Bytes); }
 
 void CBuilderFile::Save(const std::string& name, const std::vector<unsigned char>& bytes, const char* source,
                         int line) {
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) throw CGameException("Невозможно создать файл - '" + name + "'", source, line);
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) THROW_GAME_EXCEPTION("Cannot write the file - '" + name + "'");
+  // Whole or not at all, and never through a link planted under the name.
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!ReplaceFile(name, view, nullptr)) throw CGameException("Невозможно создать файл - '" + name + "'", source, line);
 }

@@ -1,11 +1,11 @@
 #include "terrain/NeighboursMap.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "core/ByteReader.h"
 #include "core/GameException.h"
 #include "core/GameFile.h"
+#include "core/SafeFile.h"
 #include "platform/LittleEndian.h"
 
 namespace {
@@ -113,8 +113,6 @@ void CNeighboursMap::Build(const std::vector<ST_INDEX>& faces) {
 
 void CNeighboursMap::Save(const std::string& fileName) {
   Reset();
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw CGameException("Невозможно создать файл - '" + fileName + "'", "NeighboursMap", 147);
   std::string bytes;
   const auto put32 = [&bytes](std::uint32_t value) {
     char le[4];
@@ -131,6 +129,6 @@ void CNeighboursMap::Save(const std::string& fileName) {
       bytes.append(le, 4);
     }
   }
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw CGameException("Невозможно создать файл - '" + fileName + "'", "NeighboursMap", 147);
+  if (!ReplaceFile(fileName, bytes, nullptr))
+    throw CGameException("Невозможно создать файл - '" + fileName + "'", "NeighboursMap", 147);
 }

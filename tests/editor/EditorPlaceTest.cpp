@@ -61,6 +61,35 @@ TEST_F(EditorUtilsTest, ANewTownTakesTheFirstFreeNumberAndHoldsHouse1AtItsOrigin
   EXPECT_TRUE(Logged("Town is not a table"));
 }
 
+// Names are looked up in the tables themselves: a metatable that answers every key or
+// raises an error does not hold the search, and a table whose names are all taken places
+// nothing and says so.
+TEST_F(EditorUtilsTest, FreeNamesIgnoreMetatablesAndTheSearchEnds) {
+  m_Lua.Run("Town = setmetatable({}, {__index = function() return {} end})");
+  m_pUtils->PlaceTown(D3DXVECTOR3(0, 0, 0), nScript::Table());
+  ASSERT_EQ(m_Towns.size(), 1u);
+  Town& town = *m_Towns[0];
+  EXPECT_EQ(town.GetName(), "Town1");
+  m_Lua.Run("setmetatable(Town.Town1.Houses, {__index = function() error('asked') end})");
+  m_pUtils->PlaceHouse(D3DXVECTOR3(5, 0, 0), nScript::Table());
+  EXPECT_NE(HouseNamed(town, "House2"), nullptr);
+
+  auto from = MakeTown("Far", "{Pos = {0, 0, 0}, Houses = {Hut = {Pos = {1, 0, 0}}}}");
+  auto to = MakeTown("Near", "{Pos = {0, 0, 0}, Houses = setmetatable({}, {__index = function() return true end})}");
+  House* hut = HouseNamed(*from, "Hut");
+  ASSERT_NE(hut, nullptr);
+  m_pUtils->Select(hut);
+  m_pUtils->MoveHouseToTown(to->GetEditorBox());
+  EXPECT_EQ(hut->GetParent(), to.get());
+  EXPECT_EQ(m_Lua.Eval("type(rawget(Town.Near.Houses, 'Hut'))"), "table");
+
+  m_Lua.Run("Town = {} for i = 1, 100000 do Town['Town' .. i] = 1 end");
+  CScriptEnv::Output().clear();
+  m_pUtils->PlaceTown(D3DXVECTOR3(0, 0, 0), nScript::Table());
+  EXPECT_EQ(m_Towns.size(), 1u);
+  EXPECT_TRUE(Logged("Town1 to Town100000 are all taken"));
+}
+
 TEST_F(EditorUtilsTest, AHouseMovedToATownKeepsItsPlaceAndHeadingUnderAFreeName) {
   auto from = MakeTown("Town1", "{Pos = {100, 0, 0}, Rot = 90, Houses = {House1 = {Pos = {10, 0, 0}, Rot = 30}}}");
   auto to = MakeTown("Town2",

@@ -509,6 +509,45 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
   }
 }
 
+// A mod's archive replaces the first start-up script with one that tries what reaches past
+// the game: each try is refused and the script goes on past its pcall; the last try, made
+// without one, ends the game with an error naming the call. Nothing was run, written,
+// removed or renamed.
+TEST(GameProcess, AModsScriptCannotReachPastTheGame) {
+  const GameFolder game(ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak"));
+  const std::string dir = game.Exe().parent_path().string() + "/";
+  const std::string script = "local D = '" + dir + R"('
+local tries = {
+  function() os.execute('touch ' .. D .. 'ran') end,
+  function() io.popen('touch ' .. D .. 'ran') end,
+  function() os.exit(0) end,
+  function() package.loadlib('libc.so.6', 'system') end,
+  function() io.open(D .. 'written', 'w') end,
+  function() io.output(D .. 'written') end,
+  function() os.remove(D .. 'Resource0.pak') end,
+  function() os.rename(D .. 'Resource0.pak', D .. 'moved') end,
+  function() os.tmpname() end,
+}
+local refused = 0
+for _, try in ipairs(tries) do
+  local ok, message = pcall(try)
+  if not ok and message:find('not available to the game', 1, true) then refused = refused + 1 end
+end
+if refused ~= #tries then error(refused .. ' of ' .. #tries .. ' refused') end
+os.execute('touch ' .. D .. 'ran')
+)";
+  std::ofstream(dir + "Resource1.pak", std::ios::binary) << ArchiveWithFirstScript(script);
+  const TempDir cwd;
+  const ScopedEnv scope = ScopeToThisProcess();
+  const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, std::chrono::seconds(60)), 1);
+  const std::string errors = ReadWholeFile(game.Errors());
+  EXPECT_NE(errors.find("os.execute: not available to the game's scripts"), std::string::npos) << errors;
+  for (const char* made : {"ran", "written", "moved"}) EXPECT_FALSE(std::filesystem::exists(dir + made)) << made;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir + "Resource0.pak"));
+}
+
 TEST(GameProcess, AQuitRequestDuringStartUpEndsTheGameAtOnce) {
   // The first start-up script never ends.
   const GameFolder game(ArchiveWithFirstScript("while true do end"));

@@ -200,8 +200,8 @@ TEST_F(CSerializatorTest, FailedSaveLeavesThePreviousSaveWholeAndTheGameGoingOn)
   const char* const breakers[] = {
       "Serialize.f = print",                                      // a value without text
       "Serialize.loop = Serialize",                               // a cycle
-      "utils.SaveToFileTable = function(t, path) local f = io.open(path, 'wb') f:write('Serialize = {') f:close() end",
-      "utils.SaveToFileTable = function(t, path) local f = io.open(path, 'wb') f:write('os.exit(3)') f:close() end",
+      "utils.SaveToFileTable = function(t, path) Serializator:WriteText(path, 'Serialize = {') end",
+      "utils.SaveToFileTable = function(t, path) Serializator:WriteText(path, 'os.exit(3)') end",
   };
   for (const char* breaker : breakers) {
     SCOPED_TRACE(breaker);

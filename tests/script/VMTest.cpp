@@ -228,3 +228,74 @@ TEST(VM, TheDebugConsoleClosesAtTheEndOfItsInput) {
   std::fclose(out);
   EXPECT_EQ(env.Eval("y"), "1");
 }
+
+// A script from the archives that is a precompiled chunk is not run.
+TEST(VM, PrecompiledScriptsAreNotRun) {
+  std::string dumped;
+  {
+    CScriptEnv env;
+    env.VM().DoString("return string.dump(function() ran = true end)");
+    std::size_t size = 0;
+    const char* bytes = lua_tolstring(env.L(), -1, &size);
+    dumped.assign(bytes, size);
+  }
+  CScriptArchive archive({{"compiled.lua", dumped}});
+  CScriptEnv env;
+  EXPECT_EQ(env.Eval("select(2, pcall(DoFile, 'compiled'))"), "precompiled chunks: not available to the game's scripts");
+  EXPECT_EQ(env.Eval("ran"), "nil");
+}
+
+// A script may come from a mod's archive: what reaches past the game is refused with an error
+// naming it, a pcall around it lets the script go on, and nothing is run, loaded, written,
+// removed or renamed.
+TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
+  const TempDir dir;
+  const std::string kept = dir.Dir() + "kept.txt";
+  std::ofstream(kept) << "kept";
+  std::ofstream(dir.Dir() + "native.so") << "not a library";
+  std::ofstream(dir.Dir() + "pure.lua") << "return 'pure'";
+  const std::string made = dir.Dir() + "made";
+  CScriptEnv env;
+  lua_pushstring(env.L(), dir.Dir().c_str());
+  lua_setglobal(env.L(), "D");
+  const struct {
+    const char* call;
+    const char* error;
+  } refused[] = {
+      {"os.execute('touch ' .. D .. 'made')", "os.execute: not available to the game's scripts"},
+      {"io.popen('touch ' .. D .. 'made')", "io.popen: not available"},
+      {"os.exit(3)", "os.exit: not available"},
+      {"package.loadlib('libc.so.6', 'system')", "package.loadlib: not available"},
+      {"package.cpath = D .. '?.so' require('native')", "module 'native' not found"},
+      {"io.open(D .. 'made', 'w')", "io.open for writing: not available"},
+      {"io.open(D .. 'made', 'ab')", "io.open for writing: not available"},
+      {"io.open(D .. 'kept.txt', 'r+')", "io.open for writing: not available"},
+      {"io.open(D .. 'kept.txt', 'w+b')", "io.open for writing: not available"},
+      {"io.output(D .. 'made')", "io.output to a file name: not available"},
+      {"os.remove(D .. 'kept.txt')", "os.remove: not available"},
+      {"os.rename(D .. 'kept.txt', D .. 'made')", "os.rename: not available"},
+      {"os.tmpname()", "os.tmpname: not available"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.call);
+    const std::string error = env.Eval(std::string("select(2, pcall(function() ") + c.call + " end))");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(error.find("native.so"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_EQ(ReadWholeFile(kept), "kept");
+  // Precompiled chunks, which Lua's loader does not check, load from no script; text does.
+  env.Run("dumped = string.dump(function() return 1 end)");
+  EXPECT_EQ(env.Eval("select(2, loadstring(dumped))"), "precompiled chunks: not available to the game's scripts");
+  EXPECT_EQ(env.Eval("select(2, load(function() local d = dumped dumped = nil return d end))"),
+            "precompiled chunks: not available to the game's scripts");
+  EXPECT_EQ(env.Eval("loadstring('return 6 * 7')()"), "42");
+  EXPECT_EQ(env.Eval("load(coroutine.wrap(function() coroutine.yield('return ') coroutine.yield('42') end))()"), "42");
+  EXPECT_EQ(env.Eval("select(2, load(function() return {} end))"), "reader function must return a string");
+  // Reading, the clock, Lua modules and the standard output stay.
+  EXPECT_EQ(env.Eval("io.open(D .. 'kept.txt'):read('*a') .. io.open(D .. 'kept.txt', 'rb'):read('*a')"), "keptkept");
+  EXPECT_EQ(env.Eval("io.lines(D .. 'kept.txt')()"), "kept");
+  EXPECT_EQ(env.Eval("type(os.time()) .. type(os.clock()) .. type(os.date('%Y'))"), "numbernumberstring");
+  EXPECT_EQ(env.Eval("tostring(io.output() == io.stdout and io.output(io.stdout) == io.stdout)"), "true");
+  EXPECT_EQ(env.Eval("(function() package.path = D .. '?.lua' return require('pure') end)()"), "pure");
+}

@@ -13,42 +13,19 @@
 #include "platform/LittleEndian.h"
 #include "tools/terrain/ContinentDescription.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/ToolRun.h"
 
 namespace {
 
-struct STerrainToolRun {
-  int m_nExitCode = -1;
-  std::string m_sOut, m_sError;
-};
+using STerrainToolRun = SToolRun;
 
 STerrainToolRun RunTerrainTool(const TempDir& scratch, const std::vector<std::string>& args) {
-  std::string command = "'" CORVANEX_BINARY_DIR "/corvanex-terrain'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  const std::filesystem::path out = scratch.Path() / "stdout.txt", err = scratch.Path() / "stderr.txt";
-  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+  return RunTool(scratch, "corvanex-terrain", args);
 }
 
 void WriteTerrainToolFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
-
-// A small continent that makes every file in a fraction of a second.
-const char kTerrainToolDescription[] =
-    "# test continent\n"
-    "name Tiny_1\n"
-    "seed 7\n"
-    "extent -100 -100 200\n"
-    "ground 10 2\n"
-    "coast 40 20 30\n"
-    "hill 30 30 50 25\n"
-    "lake -20 40 30 6\n"
-    "valley 0 -80 60 60 20 5\n"
-    "mesh 16\n"
-    "reflection 16\n"
-    "radii 10 20\n"
-    "koeff 1 0.5\n";
 
 std::string TerrainToolDescriptionWith(const std::string& key, const std::string& line) {
   std::string text = kTerrainToolDescription;
@@ -82,6 +59,23 @@ TEST(TerrainTool, WritesEveryFileOfTheDescribedContinent) {
   // 2 x 16 x 16 faces of 12 bytes each in the adjacency.
   EXPECT_EQ(std::filesystem::file_size(dir.Path() / "out" / "Tiny_1_QuadTree.dat.arr"), 512u * 12u);
   EXPECT_EQ(ReadWholeFile(dir.Path() / "out" / "Tiny_1_TesselationRadiuses.dat"), "10\n20\n");
+}
+
+// A link planted under an output name is replaced by the new file, never written through.
+TEST(TerrainTool, ReplacesLinksUnderItsOutputNamesWithoutWritingThroughThem) {
+  const TempDir dir;
+  const std::filesystem::path out = dir.Path() / "out", outside = dir.Path() / "outside.txt";
+  std::filesystem::create_directories(out);
+  WriteTerrainToolFile(outside, "outside");
+  for (const char* suffix : kTerrainToolSuffixes) std::filesystem::create_symlink(outside, out / (std::string("Tiny_1") + suffix));
+  const std::string description = dir.Path() / "Tiny.txt";
+  WriteTerrainToolFile(description, kTerrainToolDescription);
+  const STerrainToolRun run = RunTerrainTool(dir, {description, out.string()});
+  ASSERT_EQ(run.m_nExitCode, 0) << run.m_sError;
+  EXPECT_EQ(ReadWholeFile(outside), "outside");
+  for (const char* suffix : kTerrainToolSuffixes)
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out / (std::string("Tiny_1") + suffix))))
+        << suffix;
 }
 
 struct STerrainToolHostile {

@@ -10,14 +10,18 @@
 // HEIGHTMAP is the continent's height map without its ".nmph".
 #include "tools/vegetation/GrassData.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/GameException.h"
+#include "core/SafeFile.h"
 #include "platform/CRuntime.h"
 #include "terrain/GrassMap.h"
 #include "terrain/GrassNodeFile.h"
@@ -47,10 +51,10 @@ constexpr SBladeField BLADE_FIELDS[] = {
 
 float Random01() { return static_cast<float>(CrtRand()) / 32767.0f; }
 
+// Whole or not at all, and never through a link planted under the name.
 void Save(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-    THROW_GAME_EXCEPTION("cannot write '" + path + "'");
+  std::string error;
+  if (!ReplaceFile(path, bytes, &error)) THROW_GAME_EXCEPTION("cannot write '" + path + "': " + error);
 }
 
 // Meadows: above the beaches and the low ground, below the rocky tops, not too steep, with
@@ -176,6 +180,11 @@ std::string BladeField(const SBladeField& field) {
 }
 
 void MakeGrassData(const std::string& heightMap, const std::string& folder) {
+  // Only a regular file: a missing one, a pipe or a device is refused before it is read.
+  std::string error;
+  const int fd = OpenRegularFile(heightMap + ".nmph", &error);
+  if (fd < 0) THROW_GAME_EXCEPTION("no height map: " + error);
+  ::close(fd);
   CMapHeight* heights = CSingleton<CMapHeight>::Instance();
   heights->Load(heightMap);
   if (!(heights->m_fMaxX > heights->m_fMinX && heights->m_fMaxZ > heights->m_fMinZ))
@@ -197,8 +206,9 @@ void MakeGrassData(const std::string& heightMap, const std::string& folder) {
 
   CrtSrand(GRASS_DATA_SEED);
   map->BuildFromMasks(presence);
-  if (!map->GetMap().Save(folder + "Continent1GrassMap.dat"))
-    THROW_GAME_EXCEPTION("cannot write '" + folder + "Continent1GrassMap.dat'");
+  std::ostringstream bytes;
+  if (!map->GetMap().Write(bytes)) THROW_GAME_EXCEPTION("cannot write '" + folder + "Continent1GrassMap.dat'");
+  Save(folder + "Continent1GrassMap.dat", bytes.str());
   KillSingleton<CGrassMap>();
   KillSingleton<CMapHeight>();
 }
@@ -216,8 +226,8 @@ int RunGrassData(int argc, char** argv) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   try {
     MakeGrassData(std::filesystem::absolute(argv[0]).string(), folder);
-  } catch (const CGameException& e) {
-    std::fprintf(stderr, "corvanex-vegetation grass: %s\n", e.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvanex-vegetation grass: %s\n", e.what());
     return 1;
   }
   return 0;

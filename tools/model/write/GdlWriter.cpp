@@ -1,8 +1,9 @@
 #include "tools/model/write/GdlWriter.h"
 
 #include <cstring>
-#include <fstream>
+#include <string_view>
 
+#include "core/SafeFile.h"
 #include "platform/LittleEndian.h"
 
 namespace nModelWrite {
@@ -211,18 +212,8 @@ std::vector<unsigned char> WriteGdl(const ST_GDL_MODEL_DESC& model, std::vector<
 
 bool WriteGdlFile(const std::string& path, const ST_GDL_MODEL_DESC& model, std::string& error) {
   const std::vector<unsigned char> bytes = WriteGdl(model);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = "cannot create " + path;
-    return false;
-  }
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  // Whole or not at all, and never through a link planted under the name.
+  return ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
 }
 
 std::string CheckGdl(const ST_GDL_MODEL_DESC& model) {

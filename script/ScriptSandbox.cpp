@@ -1,0 +1,150 @@
+#include "script/ScriptSandbox.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "script/LuaGuard.h"
+
+namespace nScript {
+
+namespace {
+
+// The library functions wrapped below. The wrappers call them directly from C and share
+// their environment (where the io library keeps its files), so no script can reach them.
+lua_CFunction s_pfnIoOpen = nullptr;
+lua_CFunction s_pfnIoOutput = nullptr;
+lua_CFunction s_pfnLoadString = nullptr;
+
+constexpr const char* BINARY_REFUSED = "precompiled chunks: not available to the game's scripts";
+
+int Refuse(lua_State* L, const char* name) { return luaL_error(L, "%s: not available to the game's scripts", name); }
+
+// Stands in for a removed function; its upvalue is the name the script called.
+int Refused(lua_State* L) { return Refuse(L, lua_tostring(L, lua_upvalueindex(1))); }
+
+// io.open for reading only: the mode "r" or "rb", or none.
+int IoOpen(lua_State* L) {
+  if (!lua_isnoneornil(L, 2)) {
+    const char* mode = lua_isstring(L, 2) ? lua_tostring(L, 2) : nullptr;
+    if (mode == nullptr || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0))
+      return Refuse(L, "io.open for writing");
+  }
+  return s_pfnIoOpen(L);
+}
+
+// io.output with a file name would create that file: only an open file or no argument.
+int IoOutput(lua_State* L) {
+  if (lua_isstring(L, 1)) return Refuse(L, "io.output to a file name");
+  return s_pfnIoOutput(L);
+}
+
+// loadstring of text only.
+int LoadString(lua_State* L) {
+  std::size_t size = 0;
+  const char* text = luaL_checklstring(L, 1, &size);
+  if (IsPrecompiledChunk(text, size)) {
+    lua_pushnil(L);
+    lua_pushstring(L, BINARY_REFUSED);
+    return 2;
+  }
+  return s_pfnLoadString(L);
+}
+
+// load's failure: nil and the message on top of the stack.
+int LoadFailed(lua_State* L) {
+  lua_pushnil(L);
+  lua_insert(L, -2);
+  return 2;
+}
+
+// load(reader [, name]) of text only: the pieces are gathered first, then checked. As with
+// Lua's own load, an error of the reader or a piece that is not text gives nil and the
+// message.
+int Load(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TFUNCTION);
+  const char* name = luaL_optstring(L, 2, "=(load)");
+  lua_settop(L, 2);
+  luaL_Buffer buffer;
+  luaL_buffinit(L, &buffer);
+  for (;;) {
+    lua_pushvalue(L, 1);
+    if (CLuaGuard::ProtectedCall(L, 0, 1, 0) != 0) return LoadFailed(L);
+    if (lua_isnil(L, -1) || (lua_isstring(L, -1) && lua_objlen(L, -1) == 0)) {
+      lua_pop(L, 1);
+      break;
+    }
+    if (lua_type(L, -1) != LUA_TSTRING) {
+      lua_pushliteral(L, "reader function must return a string");
+      return LoadFailed(L);
+    }
+    luaL_addvalue(&buffer);
+  }
+  luaL_pushresult(&buffer);
+  std::size_t size = 0;
+  const char* text = lua_tolstring(L, -1, &size);
+  if (IsPrecompiledChunk(text, size)) {
+    lua_pushstring(L, BINARY_REFUSED);
+    return LoadFailed(L);
+  }
+  if (luaL_loadbuffer(L, text, size, name) != 0) return LoadFailed(L);
+  return 1;
+}
+
+// Replaces library.name with a function that refuses every call.
+void RefuseField(lua_State* L, const char* library, const char* name) {
+  lua_getglobal(L, library);
+  if (lua_istable(L, -1)) {
+    lua_pushfstring(L, "%s.%s", library, name);
+    lua_pushcclosure(L, Refused, 1);
+    lua_setfield(L, -2, name);
+  }
+  lua_pop(L, 1);
+}
+
+// Replaces io.name with the wrapper, keeping the library function's environment; returns
+// the library function.
+lua_CFunction WrapIoField(lua_State* L, const char* name, lua_CFunction wrapper) {
+  lua_getglobal(L, "io");
+  lua_getfield(L, -1, name);
+  const lua_CFunction original = lua_tocfunction(L, -1);
+  lua_pushcfunction(L, wrapper);
+  lua_getfenv(L, -2);
+  lua_setfenv(L, -2);
+  lua_setfield(L, -3, name);
+  lua_pop(L, 2);
+  return original;
+}
+
+}  // namespace
+
+bool IsPrecompiledChunk(const char* data, std::size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
+
+void LimitScriptsToTheGame(lua_State* L) {
+  for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"}) RefuseField(L, "os", name);
+  RefuseField(L, "io", "popen");
+  RefuseField(L, "package", "loadlib");
+  s_pfnIoOpen = WrapIoField(L, "open", IoOpen);
+  s_pfnIoOutput = WrapIoField(L, "output", IoOutput);
+  // Precompiled chunks are not checked by Lua's loader: crafted ones reach memory outside
+  // the state. Scripts load text only.
+  lua_getglobal(L, "loadstring");
+  s_pfnLoadString = lua_tocfunction(L, -1);
+  lua_pop(L, 1);
+  lua_register(L, "loadstring", LoadString);
+  lua_register(L, "load", Load);
+
+  // require finds Lua modules only: the loaders of native libraries go, and their search
+  // path is emptied. The first two loaders (package.preload, Lua files) stay.
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "loaders");
+  for (int i = static_cast<int>(lua_objlen(L, -1)); i > 2; --i) {
+    lua_pushnil(L);
+    lua_rawseti(L, -2, i);
+  }
+  lua_pop(L, 1);
+  lua_pushliteral(L, "");
+  lua_setfield(L, -2, "cpath");
+  lua_pop(L, 1);
+}
+
+}  // namespace nScript
