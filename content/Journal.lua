@@ -19,6 +19,18 @@ function Journal.Save(s)
   s.Journal = Journal.Entries
 end
 
+-- The notes are texts in order, and the ids of the notes added (Journal:Add) marked true.
+-- Anything else is a damaged journal, which refuses the save.
+function Journal.Check(s)
+  if s.Journal == nil then return end
+  if type(s.Journal) ~= "table" then error("Serialize.Journal is not a table", 0) end
+  for key, value in pairs(s.Journal) do
+    local note = type(key) == "number" and type(value) == "string"
+    local id = type(key) == "string" and value == true
+    if not note and not id then error("Serialize.Journal holds an entry that is not a note", 0) end
+  end
+end
+
 function Journal.Load(s)
   if type(s.Journal) == "table" then Journal.Entries = s.Journal end
 end

@@ -5,21 +5,23 @@ Serialize = {}
 
 -- Hooks through which scripts add their own tables to a save. Each global named in Parts
 -- that exists when the game is saved or loaded writes its state into Serialize with its
--- Save(s) and reads it back with its Load(s), in this order.
+-- Save(s) and reads it back with its Load(s), in this order. Before anything of a loaded
+-- game is applied, Check(s) of each part that has one raises an error when its part of the
+-- table is damaged; the whole save is then refused and the game stays as it was.
+--
+-- EachPart calls method(s) of each part named in parts that has it, in order.
+local function EachPart(parts, method, s)
+  for _, name in ipairs(parts) do
+    local part = _G[name]
+    if type(part) == "table" and type(part[method]) == "function" then part[method](s) end
+  end
+end
+
 SerializeTables = {
   Parts = { "QuestLog", "Journal", "HeroArmy", "TacticLevel" },
-  Save = function(self, s)
-    for _, name in ipairs(self.Parts) do
-      local part = _G[name]
-      if type(part) == "table" and type(part.Save) == "function" then part.Save(s) end
-    end
-  end,
-  Load = function(self, s)
-    for _, name in ipairs(self.Parts) do
-      local part = _G[name]
-      if type(part) == "table" and type(part.Load) == "function" then part.Load(s) end
-    end
-  end,
+  Save = function(self, s) EachPart(self.Parts, "Save", s) end,
+  Load = function(self, s) EachPart(self.Parts, "Load", s) end,
+  Check = function(self, s) EachPart(self.Parts, "Check", s) end,
 }
 
 -- Whether the loaded game lies on another continent than the running one. The demo world

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/CutQuotedValues.h"
+
 std::string GetErrorLogName() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -13,9 +15,10 @@ std::string GetErrorLogName() {
   return name;
 }
 
-void WriteErrorLog(const std::string& text) {
+void WriteErrorLog(const std::string& message) {
   std::FILE* file = std::fopen(GetErrorLogName().c_str(), "ab");
   if (file == nullptr) return;
+  const std::string text = CutQuotedValues(message);
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
 }

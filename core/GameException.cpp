@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/CutQuotedValues.h"
+
 namespace {
 
 // The file name as the compiler gave it, without the part that leads to the source tree.
@@ -17,7 +19,7 @@ const char* TreeRelative(const char* file) {
 }  // namespace
 
 CGameException::CGameException(const std::string& message, const char* file, int line)
-    : std::string(message) {
+    : std::string(CutQuotedValues(message)) {
   if (file == nullptr) return;
   char addition[512];
   std::snprintf(addition, sizeof addition, "\n---in file - '%s'\n---line = %d", TreeRelative(file), line);

@@ -9,7 +9,8 @@
 //   fixed (a message that names a source such as "Collector" and its line, quoted by error
 //   logs and by the tests); the name and number are part of the message, not our file.
 // - throw CGameException(message, nullptr, 0): a fixed message that names no source.
-// Reading errors of outside data name the file they came from in the message.
+// Reading errors of outside data name the file they came from in the message. Values
+// quoted in the message are cut to a few hundred bytes (core/CutQuotedValues.h).
 #include <exception>
 #include <string>
 

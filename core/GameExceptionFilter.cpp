@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/CutQuotedValues.h"
 #include "core/DumpWriter.h"
 #include "core/ErrorLog.h"
 #include "core/GameErrors.h"
@@ -73,7 +74,7 @@ LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
   switch (code) {
     case EXCEPTION_GAME_FILE_NOT_FOUND: {
       const std::string name = TakeNameString(record);
-      const std::string text = "Невозможно открыть файл: " + name + " \n";
+      const std::string text = CutQuotedValues("Невозможно открыть файл: " + name + " \n");
       WriteErrorLog(text);
       const bool silent = Contains(name, ".wav") || Contains(name, ".avi") || Contains(name, ".trk") ||
                           Contains(name, ".fx");
@@ -83,7 +84,7 @@ LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
     case EXCEPTION_GAME_OUT_OF_VIDEO_MEMORY: {
       const std::string name = TakeNameString(record);
       const std::string text =
-          "Недостаточно видео памяти:\n " + name + " \n Пожалуйста уменьшите качество текстур\n";
+          CutQuotedValues("Недостаточно видео памяти:\n " + name + " \n Пожалуйста уменьшите качество текстур\n");
       WriteErrorLog(text);
       MessageBox(g_hWnd, text.c_str(), "Внимание", MB_ICONINFORMATION);
       return ContinueAfter();
@@ -117,7 +118,8 @@ LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
   }
 }
 
-void ReportFatalError(const std::string& text) {
+void ReportFatalError(const std::string& message) {
+  const std::string text = CutQuotedValues(message);
   const std::string line = text.empty() || text.back() != '\n' ? text + "\n" : text;
   WriteLogHeaderOnce();
   WriteErrorLog(line);

@@ -67,8 +67,12 @@ void RemoveSaveTemporaries(const std::string& folder) {
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     if (::fnmatch("*.sav.tmp", entry->d_name, 0) != 0 && ::fnmatch("*.bmp.tmp", entry->d_name, 0) != 0) continue;
-    // unlinkat without AT_REMOVEDIR leaves a folder of that name alone.
-    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) continue;
+    // A folder: unlinkat refuses it. remove_all takes it with its contents and does not
+    // follow the links inside.
+    std::error_code code;
+    const std::filesystem::path path = std::filesystem::path(folder) / entry->d_name;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, code))) std::filesystem::remove_all(path, code);
   }
   ::closedir(dir);
 }

@@ -8,6 +8,7 @@
 #include "core/GameException.h"
 #include "core/SafeFile.h"
 #include "script/LuaClass.h"
+#include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/SaveName.h"
 #include "script/Serializable.h"
@@ -82,6 +83,24 @@ void Serializator::MakeThumbnail() {
   }
 }
 
+void Serializator::CheckTable(nScript::Table& serialize) {
+  const std::vector<Serializable*> objects = m_Objects;
+  for (Serializable* object : objects) object->Check(serialize);
+  // SerializeTables:Check(serialize), protected, when the scripts have one: it raises an
+  // error when one of their parts refuses the table.
+  lua_State* L = nScript::g_pLuaState;
+  lua::CLuaStackGuard guard(L);
+  PushGlobalTable(L, "SerializeTables");
+  lua_getfield(L, -1, "Check");
+  if (!lua_isfunction(L, -1)) return;
+  lua_pushvalue(L, -2);
+  serialize.PushValue();
+  if (CLuaGuard::ProtectedCall(L, 2, 0, 0) != 0) {
+    const char* text = lua_tostring(L, -1);
+    THROW_GAME_EXCEPTION(std::string("SerializeTables:Check: ") + (text != nullptr ? text : "refused"));
+  }
+}
+
 void Serializator::Restore(nScript::Table& serialize) {
   CallTableMethod("SerializeTables", "Load", serialize);
   const std::vector<Serializable*> objects = m_Objects;
@@ -119,6 +138,7 @@ void Serializator::Restore(nScript::Table& serialize) {
 
 void Serializator::LoadPending() {
   nScript::Table serialize("Serialize");
+  CheckTable(serialize);
   Restore(serialize);
   if (s_pHost != nullptr) s_pHost->ClearMessages();
 }

@@ -15,7 +15,10 @@
 // only builds tables (SaveChunkCode.h); it runs protected, in an environment of its own that
 // holds nothing, and the Serialize it builds there replaces the global one. A missing file
 // does nothing; an empty, truncated or foreign file is refused with CGameException naming it,
-// and the running game (its Serialize included) is left as it was.
+// and the running game (its Serialize included) is left as it was. So is a save whose table
+// a part refuses: the table is checked whole (every object's Check, then the scripts'
+// SerializeTables:Check when they have one) before any of it is applied or the engine is
+// asked for another continent.
 //
 // Lua sees the instance as the global object "Serializator" with the methods Save(name) and
 // Load(name); RegisterLua makes it after every creation of the Lua state. A third method,
@@ -90,7 +93,11 @@ class Serializator : public Object, public Singleton<Serializator>, public nScri
   void WriteSave(const std::string& name);
   // Reads, checks and runs the save file, which replaces the global Serialize.
   void RunSaveFile(const std::string& name, const std::string& path);
-  // The restore steps on the table Serialize.
+  // Throws when a part of the table would be refused; applies nothing.
+  void CheckTable(nScript::Table& serialize);
+  // CheckTable, naming the save file in the refusal.
+  void CheckSave(const std::string& path, nScript::Table& serialize);
+  // The restore steps on the table Serialize, once it has been checked.
   void Restore(nScript::Table& serialize);
 
   std::vector<Serializable*> m_Objects;

@@ -54,6 +54,42 @@ class CTemporaryFile {
   std::string& m_sWritable;
 };
 
+// The value of a global taken aside: it is put back when the keeper goes, unless the keeper
+// was told to forget it. A load that is refused gives the running game its table back so.
+class CKeptGlobal {
+ public:
+  CKeptGlobal(lua_State* L, const char* name) : m_pState(L), m_szName(name) {
+    lua_getglobal(L, name);
+    m_nRef = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  ~CKeptGlobal() {
+    if (m_bKept) {
+      lua_rawgeti(m_pState, LUA_REGISTRYINDEX, m_nRef);
+      lua_setglobal(m_pState, m_szName);
+    }
+    luaL_unref(m_pState, LUA_REGISTRYINDEX, m_nRef);
+  }
+  CKeptGlobal(const CKeptGlobal&) = delete;
+  CKeptGlobal& operator=(const CKeptGlobal&) = delete;
+  void Forget() { m_bKept = false; }
+
+ private:
+  lua_State* m_pState;
+  const char* m_szName;
+  int m_nRef = LUA_NOREF;
+  bool m_bKept = true;
+};
+
+// What the global NeedChangeContinent answers.
+bool NeedsAnotherContinent() {
+  lua_State* L = nScript::g_pLuaState;
+  lua::CLuaStackGuard guard(L);
+  lua_getglobal(L, "NeedChangeContinent");
+  if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".NeedChangeContinent - не Lua-функция.");
+  lua_call(L, 0, 1);
+  return lua_toboolean(L, -1) != 0;
+}
+
 // The message on top of the stack, or a stand-in when it is not text.
 std::string ErrorText(lua_State* L) {
   const char* text = lua_tostring(L, -1);
@@ -114,6 +150,10 @@ void Serializator::WriteSave(const std::string& name) {
   nScript::StripChunk(main);
   if (!nScript::CheckSaveCode(main, &error)) SaveFailed(name, error);
   if (!nScript::WriteChunk(main, nScript::SAVE_CHUNK_LAYOUT, &chunk, &error)) SaveFailed(name, error);
+  // A save that loading would refuse is not written: the previous one stays.
+  if (chunk.size() > nScript::MAX_SAVE_FILE_SIZE)
+    SaveFailed(name, "the save takes " + std::to_string(chunk.size()) + " bytes, more than the " +
+                         std::to_string(nScript::MAX_SAVE_FILE_SIZE) + " a save may take");
   if (!ReplaceFile(path, chunk, &error)) SaveFailed(name, error);
 
   // The thumbnail goes beside the save once the save is in place; whether it could be
@@ -130,31 +170,41 @@ void Serializator::Load(const std::string& name) {
   const std::string path = SavePath(name);
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
-    RunSaveFile(name, path);
     lua_State* L = nScript::g_pLuaState;
+    // The running game's table comes back unless the save is taken.
+    CKeptGlobal running(L, "Serialize");
+    RunSaveFile(name, path);
     nScript::Table serialize("Serialize");
-    bool changeContinent = false;
-    {
-      lua::CLuaStackGuard guard(L);
-      lua_getglobal(L, "NeedChangeContinent");
-      if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".NeedChangeContinent - не Lua-функция.");
-      lua_call(L, 0, 1);
-      changeContinent = lua_toboolean(L, -1) != 0;
-    }
-    if (changeContinent) {
-      lua::CLuaStackGuard guard(L);
-      serialize.PushValue();
-      lua_getfield(L, -1, "curContinent");
-      const double continent = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : NAN;
+    if (NeedsAnotherContinent()) {
+      double continent = NAN;
+      {
+        lua::CLuaStackGuard guard(L);
+        serialize.PushValue();
+        lua_getfield(L, -1, "curContinent");
+        if (lua_isnumber(L, -1)) continent = lua_tonumber(L, -1);
+      }
       if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
         LoadRefused(path, "Serialize.curContinent не является номером континента");
       if (s_pHost == nullptr) LoadRefused(path, "нет движка для смены континента");
+      // The world goes with the continent change: the save must be one the new world takes.
+      CheckSave(path, serialize);
+      running.Forget();
       s_pHost->ChangeContinent(static_cast<int>(continent), name);
     } else {
+      CheckSave(path, serialize);
+      running.Forget();
       Restore(serialize);
     }
   }
   if (s_pHost != nullptr) s_pHost->ClearMessages();
+}
+
+void Serializator::CheckSave(const std::string& path, nScript::Table& serialize) {
+  try {
+    CheckTable(serialize);
+  } catch (const std::exception& e) {
+    LoadRefused(path, e.what());
+  }
 }
 
 void Serializator::RunSaveFile(const std::string& name, const std::string& path) {

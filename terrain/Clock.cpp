@@ -108,7 +108,7 @@ void CClock::Save(nScript::Table& target) {
   target.SetTable("Time", time);
 }
 
-void CClock::Load(nScript::Table& source) {
+void CClock::ReadSaved(nScript::Table& source, bool keep) {
   uint32_t* const counters[] = {&m_nYear, &m_nMonth, &m_nDay, &m_nHour, &m_nMinute, &m_nSecond, &m_nMillisecond};
   uint32_t before[std::size(counters)];
   for (size_t i = 0; i < std::size(counters); ++i) before[i] = *counters[i];
@@ -121,6 +121,15 @@ void CClock::Load(nScript::Table& source) {
     for (size_t i = 0; i < std::size(counters); ++i) *counters[i] = before[i];
     throw;
   }
+  if (!keep) {
+    for (size_t i = 0; i < std::size(counters); ++i) *counters[i] = before[i];
+  }
+}
+
+void CClock::Check(nScript::Table& source) { ReadSaved(source, false); }
+
+void CClock::Load(nScript::Table& source) {
+  ReadSaved(source, true);
   Update(0.0f);
   SyncTimeOfDay();
 }

@@ -39,6 +39,7 @@ class CClock : public CUpdateObject, public CSingleton<CClock>, public Serializa
 
   void Save(nScript::Table& target) override;
   void Load(nScript::Table& source) override;
+  void Check(nScript::Table& source) override;
 
   // Registers the Lua globals Clock_SetCoefTime, Clock_AddMin, Clock_GetHours,
   // Clock_CommingTime and Clock_CheckTimeWithLength. They work on the clock instance.
@@ -85,6 +86,9 @@ class CClock : public CUpdateObject, public CSingleton<CClock>, public Serializa
 
  private:
   void Validate(const char* function) const;
+  // Reads the saved time into the counters, checked; keeps it only when asked to. A refused
+  // time leaves the counters as they were.
+  void ReadSaved(nScript::Table& source, bool keep);
 
   uint32_t m_nYear = 0;
   uint32_t m_nMonth = 0;

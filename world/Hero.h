@@ -134,6 +134,7 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   void UpdateShadow() override {}
   void Save(nScript::Table& target) override;
   void Load(nScript::Table& source) override;
+  void Check(nScript::Table& source) override;
 
   // --- What the screens, the battle and the scripts read.
   bool IsWalking() const { return m_bWalking; }

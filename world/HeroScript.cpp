@@ -197,24 +197,47 @@ void CHero::Save(nScript::Table& target) {
   target.SetTable("HeroPos", heroPos);
 }
 
-void CHero::Load(nScript::Table& source) {
+namespace {
+
+// The hero's part of a saved game, read whole before any of it is applied.
+struct ST_SAVED_HERO {
+  float x = 0.0f, z = 0.0f, yaw = 0.0f;
+  E_HERO_TYPE type = Warrior;
+};
+
+// HeroPos of the table; the position is read only when it is to be applied. Throws when
+// the part is damaged.
+ST_SAVED_HERO ReadSavedHero(nScript::Table& source, bool withPosition) {
+  ST_SAVED_HERO saved;
   const nScript::Table heroPos = source.GetTable("HeroPos");
   const nScript::Table pos = heroPos.GetTable("pos");
-  if (m_bChangeContinent) {
-    m_bChangeContinent = false;
-  } else {
-    const float x = pos.GetNumber("x");
-    const float z = pos.GetNumber("z");
-    const float yaw = pos.GetNumber("roty");
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(yaw))
+  if (withPosition) {
+    saved.x = pos.GetNumber("x");
+    saved.z = pos.GetNumber("z");
+    saved.yaw = pos.GetNumber("roty");
+    if (!std::isfinite(saved.x) || !std::isfinite(saved.z) || !std::isfinite(saved.yaw))
       THROW_GAME_EXCEPTION("CHero::Load: HeroPos.pos is not a finite position");
-    SetGroundPosition(x, z);
-    m_vRotation.y = yaw;
-    m_bRotationDirty = true;
   }
   const float type = heroPos.GetNumber("type");
   if (!(type >= 0.0f && type < 3.0f)) THROW_GAME_EXCEPTION("CHero::Load: HeroPos.type is not a hero class");
-  m_eType = static_cast<E_HERO_TYPE>(static_cast<int>(type));
+  saved.type = static_cast<E_HERO_TYPE>(static_cast<int>(type));
+  return saved;
+}
+
+}  // namespace
+
+void CHero::Check(nScript::Table& source) { ReadSavedHero(source, !m_bChangeContinent); }
+
+void CHero::Load(nScript::Table& source) {
+  const ST_SAVED_HERO saved = ReadSavedHero(source, !m_bChangeContinent);
+  if (m_bChangeContinent) {
+    m_bChangeContinent = false;
+  } else {
+    SetGroundPosition(saved.x, saved.z);
+    m_vRotation.y = saved.yaw;
+    m_bRotationDirty = true;
+  }
+  m_eType = saved.type;
   m_sName = TypeName(m_eType);
   UpdateNow();
   FollowWithCamera();

@@ -10,6 +10,16 @@ local function Later(f)
   if not ok then f() end
 end
 
+-- Saves under the name and tells the player how it went: a save that cannot be written
+-- (a full disk, a game too large to load back) keeps the previous one and the game goes on.
+local function SaveAndTell(name)
+  if pcall(function() Serializator:Save(name) end) then
+    Message:new("Game saved")
+  else
+    Message:new("The game could not be saved")
+  end
+end
+
 GUIScene.Save = {
   isChild = true,
 
@@ -21,18 +31,14 @@ GUIScene.Save = {
 
   -- Saves to the slot on the next step and tells the player.
   AddTriggerMessage = function(self, name)
-    Later(function()
-      Serializator:Save(name)
-      Message:new("Game saved")
-    end)
+    Later(function() SaveAndTell(name) end)
   end,
 
   Load = function(self)
     local x, y = WorldGui.Window(self, 300, 300, "Save game")
     for i, slot in ipairs(SLOTS) do
       WorldGui.Button(self, x + 90, y + 40 + i * 48, "Slot " .. i, function(self)
-        Serializator:Save(slot)
-        Message:new("Game saved")
+        SaveAndTell(slot)
         self.scene:OnOk()
       end)
     end

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CutQuotedValues.h"
 #include "core/ErrorLog.h"
 #include "core/GameErrors.h"
 #include "core/GameException.h"
@@ -154,6 +155,17 @@ TEST_F(FilterTest, FatalErrorsReachTheLogAndTheErrorBox) {
   const std::string log = Log();
   EXPECT_EQ(log.rfind(kHeaderStart, 0), 0u);
   EXPECT_NE(log.find("\nНе удается открыть файл - Resource0.pak\n"), std::string::npos);
+}
+
+// A script's string or a file name of megabytes is cut in the log and in the box.
+TEST_F(FilterTest, HugeValuesInErrorsAreCut) {
+  const std::string huge(8u << 20, 'n');
+  ReportFatalError("no texture '" + huge + "'");
+  EXPECT_TRUE(Guarded([&] { RaiseFileNotFound((huge + ".dds").c_str()); }));
+  ASSERT_EQ(g_Boxes.size(), 2u);
+  EXPECT_LT(g_Boxes[0].text.size(), 512u);
+  EXPECT_LE(g_Boxes[1].text.size(), MAX_MESSAGE);
+  EXPECT_LT(Log().size(), 2 * MAX_MESSAGE);
 }
 
 TEST_F(FilterTest, AQuitRequestWhileTheErrorBoxIsUpEndsTheProcessAsFailed) {

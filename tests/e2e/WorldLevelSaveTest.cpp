@@ -138,3 +138,39 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
   EXPECT_EQ(CHero::Instance()->GetType(), Valkyr);
   EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "the restart lost the saved place";
 }
+
+// A quick save that one part refuses (the hero's class, the journal) changes nothing when F8
+// loads it: the hero stays where he walked, the journal and Serialize stay; one that asks
+// for another continent does not tear the world down.
+TEST(WorldLevelSave, RefusedQuickSaveLeavesTheWorldAsItWas) {
+  CEngineHarness game(SaveRun(""));
+  game.Start();
+  game.LuaRun("heroType = 'Warrior'");
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
+  game.LuaRun("said = {} local new = Message.new "
+              "Message.new = function(self, text, ...) table.insert(said, text) return new(self, text, ...) end "
+              "saveParts = SerializeTables.Save "
+              "SerializeTables.Save = function(self, s) saveParts(self, s) damage(s) end");
+  const char* const damages[] = {"s.HeroPos.type = 7", "s.Journal = {'a note', {}}"};
+  for (const char* damage : damages) {
+    SCOPED_TRACE(damage);
+    game.LuaRun(std::string("damage = function(s) ") + damage + " end");
+    SaveKey(game, "F5");
+    ASSERT_TRUE(game.RunFrames(2));
+    SaveWalk(game);
+    const D3DXVECTOR3 walked = SaveHeroPos();
+    game.LuaRun("Journal:Add('kept', 'A note of the running game.') notes = Journal.Entries running = Serialize");
+    for (const char* far : {"false", "true"}) {
+      game.LuaRun(std::string("NeedChangeContinent = function() return ") + far + " end WorldLevel.marker = 1");
+      SaveKey(game, "F8");
+      ASSERT_TRUE(game.RunFrames(4));
+      EXPECT_EQ(game.LuaString("said[#said]"), "This save is damaged and cannot be loaded") << far;
+      EXPECT_EQ(game.LuaString("tostring(WorldLevel.marker)"), "1") << far;
+      EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), walked), 0.01f) << far;
+      EXPECT_EQ(CHero::Instance()->GetType(), Warrior) << far;
+      EXPECT_EQ(game.LuaString("tostring(rawequal(Journal.Entries, notes) and rawequal(Serialize, running))"), "true")
+          << far;
+    }
+  }
+}

@@ -98,13 +98,19 @@ TEST_F(CSaveFolderTest, LinksAndStaleTemporariesAreReplacedNotWrittenThrough) {
     stdfs::remove(Saves("game4.sav"));
     stdfs::remove(Saves("game4.bmp"));
   }
-  // A folder under a temporary's name is left alone, and the save fails cleanly when it
-  // is the save's own.
-  stdfs::create_directory(Saves("game6.sav.tmp"));
-  EXPECT_THROW(m_Env.m_Serializator.Save("game6"), CGameException);
-  EXPECT_TRUE(stdfs::is_directory(Saves("game6.sav.tmp")));
-  m_Env.m_Serializator.Save("game7");
-  EXPECT_TRUE(stdfs::is_regular_file(Saves("game7.sav")));
+  // A folder under a temporary's name, even one holding a file and a link, does not keep
+  // the save from being written; what the link points to stays.
+  for (const char* folder : {"game6.sav.tmp", "game6.bmp.tmp"}) {
+    stdfs::create_directories(Saves(folder) + "/inner");
+    CSaveGameEnv::WriteFile(Saves(folder) + "/inner/file", "x");
+    stdfs::create_symlink(Victim(), Saves(folder) + "/link");
+  }
+  m_Env.m_Serializator.MakeThumbnail();
+  m_Env.m_Serializator.Save("game6");
+  EXPECT_TRUE(stdfs::is_regular_file(Saves("game6.sav")));
+  EXPECT_EQ(CSaveGameEnv::ReadFile(Saves("game6.bmp")), m_Env.m_Host.picture);
+  EXPECT_EQ(Temporaries(), 0);
+  EXPECT_EQ(CSaveGameEnv::ReadFile(Victim()), "victim");
 }
 
 TEST_F(CSaveFolderTest, ScriptsWriteOnlyTheTextOfTheSaveBeingMade) {

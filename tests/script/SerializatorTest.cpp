@@ -222,6 +222,23 @@ TEST_F(CSerializatorTest, FailedSaveLeavesThePreviousSaveWholeAndTheGameGoingOn)
   EXPECT_EQ(Eval("Serialize.v"), "1");
 }
 
+// A game too large to load back is not saved: the player is told, the previous save stays.
+TEST_F(CSerializatorTest, SaveTooLargeToLoadIsRefusedWithAMessage) {
+  Run("Serialize.v = 1");
+  S().Save("game1");
+  const std::string before = CSaveGameEnv::ReadFile(m_Env.Saves() + "game1.sav");
+  Run("GUIScene = {} said = {} Message = {new = function(self, text) table.insert(said, text) end} "
+      "DoFile('gui/SaveLoad')");
+  Run("Serialize.big = ('x'):rep(65 * 2^20) GUIScene.Save:AddTriggerMessage('game1') Serialize.big = nil");
+  EXPECT_EQ(Eval("table.concat(said, ';')"), "The game could not be saved");
+  EXPECT_EQ(CSaveGameEnv::ReadFile(m_Env.Saves() + "game1.sav"), before);
+  EXPECT_FALSE(std::filesystem::exists(m_Env.Saves() + "game1.sav.tmp"));
+  Run("Serialize.v = 2 GUIScene.Save:AddTriggerMessage('game1') Serialize = {}");
+  EXPECT_EQ(Eval("said[2]"), "Game saved");
+  S().Load("game1");
+  EXPECT_EQ(Eval("Serialize.v"), "2");
+}
+
 // Files that are not whole saves of this game: each is refused with an error naming it, and
 // the running game keeps its Serialize table.
 TEST_F(CSerializatorTest, EmptyTruncatedAndForeignFilesAreRefused) {
@@ -301,4 +318,77 @@ TEST_F(CSerializatorTest, CraftedSaveCannotReachTheProgramOrTheGlobals) {
   S().Load("globals");
   EXPECT_EQ(Eval("Serialize.v"), "1");
   EXPECT_EQ(Eval("tostring(pwned) .. type(os)"), "niltable");
+}
+
+namespace {
+
+// Refuses a table whose "hero" is not "ok", as the hero refuses a damaged HeroPos.
+class CCheckedObject : public Serializable {
+ public:
+  void Save(nScript::Table& target) override { target.SetString("hero", "ok"); }
+  void Check(nScript::Table& source) override {
+    if (source.GetType("hero") != LUA_TSTRING || source.GetString("hero") != "ok") THROW_GAME_EXCEPTION("bad hero");
+  }
+  void Load(nScript::Table& source) override {
+    Check(source);
+    ++m_nLoads;
+  }
+  int m_nLoads = 0;
+};
+
+}  // namespace
+
+// A save refused by any of its parts, on this continent or another, changes nothing of the
+// running game: not the objects, not the scripts' parts restored before the refusing one,
+// not the table Serialize, and the world is not handed over to another continent.
+TEST_F(CSerializatorTest, RefusedSaveLeavesTheGameAsItWas) {
+  CCheckedObject hero;
+  Run("DoFile('Journal') quest = 'saved' Journal:Add('met', 'I met the captain.')");
+  Run("QuestLog = {Save = function(s) s.Quest = quest end, Load = function(s) quest = s.Quest end} "
+      "saveParts = SerializeTables.Save "
+      "SerializeTables.Save = function(self, s) saveParts(self, s) s.curContinent = 0 damage(s) end");
+  struct Case {
+    const char* name;
+    const char* damage;
+    bool otherContinent;
+  };
+  const Case cases[] = {
+      {"hero", "s.hero = 'broken'", false},
+      {"journal", "s.Journal = {'a note', {}}", false},
+      {"journal kind", "s.Journal = 5", false},
+      {"continent word", "s.curContinent = 'far'", true},
+      {"continent nan", "s.curContinent = 0/0", true},
+      {"continent huge", "s.curContinent = 1e12", true},
+      {"far hero", "s.curContinent = 2 s.hero = 'broken'", true},
+      {"far journal", "s.curContinent = 2 s.Journal = {[0.5] = true}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(std::string("quest = 'saved' damage = function(s) ") + c.damage + " end");
+    S().Save("bad");
+    Run(std::string("NeedChangeContinent = function() return ") + (c.otherContinent ? "true" : "false") + " end");
+    Run("quest = 'running' running = {v = 1} Serialize = running notes = Journal.Entries");
+    try {
+      S().Load("bad");
+      ADD_FAILURE() << "loaded";
+    } catch (const CGameException& e) {
+      EXPECT_NE(std::string(e).find(m_Env.Saves() + "bad.sav"), std::string::npos) << std::string(e);
+    }
+    EXPECT_EQ(Eval("quest"), "running");
+    EXPECT_EQ(Eval("rawequal(Journal.Entries, notes)"), "true");
+    EXPECT_EQ(Eval("rawequal(Serialize, running)"), "true");
+    EXPECT_EQ(hero.m_nLoads, 0);
+    EXPECT_TRUE(m_Env.m_Host.continentChanges.empty());
+  }
+  // The same save whole loads here, or hands over to its continent.
+  Run("quest = 'saved' damage = function(s) end NeedChangeContinent = function() return false end");
+  S().Save("good");
+  Run("quest = 'running'");
+  S().Load("good");
+  EXPECT_EQ(Eval("quest"), "saved");
+  EXPECT_EQ(hero.m_nLoads, 1);
+  Run("damage = function(s) s.curContinent = 2 end NeedChangeContinent = function() return true end");
+  S().Save("far");
+  S().Load("far");
+  EXPECT_EQ(m_Env.m_Host.continentChanges, (std::vector<std::pair<int, std::string>>{{2, "far"}}));
 }

@@ -154,8 +154,13 @@ TEST_F(ClockLuaTest, TimeRoundTripsThroughSavedGames) {
                          "Bad.Time.") + bad).c_str());
     nScript::Table damaged("Bad");
     EXPECT_THROW(loaded.Load(damaged), CGameException) << bad;
+    EXPECT_THROW(loaded.Check(damaged), CGameException) << bad;
     EXPECT_EQ(ClockText(ClockRead(loaded)), ClockText({7, 11, 29, 13, 45, 12, 345})) << bad;
   }
+  // A check of a good time changes nothing.
+  ClockSet(Clock(), {1, 2, 3, 4, 5, 6, 7});
+  Clock().Check(saved);
+  EXPECT_EQ(ClockText(ClockRead(Clock())), ClockText({1, 2, 3, 4, 5, 6, 7}));
 }
 
 }  // namespace

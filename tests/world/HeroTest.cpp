@@ -301,6 +301,10 @@ TEST_F(HeroTest, SavedPositionComesBackAndAContinentChangeKeepsItsStartOnce) {
   nScript::Table bad("bad"), badType("badType");
   EXPECT_THROW(m_pHero->Load(bad), CGameException);
   EXPECT_THROW(m_pHero->Load(badType), CGameException);
+  EXPECT_THROW(m_pHero->Check(badType), CGameException);
+  // A refused save leaves him where he was.
+  EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, 20.0f);
+  EXPECT_FLOAT_EQ(m_pHero->m_vPosition.z, 30.0f);
 }
 
 TEST_F(HeroTest, ExperienceIsSharedByClass) {
