@@ -35,6 +35,7 @@ vertex_shader NodeGrassVS {
     vec4 world = vec4(iPosition.xyz, 1.0) * d3d_World;
     gl_Position = world * d3d_ViewProj;
     vTexCoord0 = iTexCoord0;
+    vFog = d3d_FogFactor(gl_Position.w);  // the time of day's fog, by the depth from the eye
     // Blade tips a little lighter than their roots.
     vDiffuse = vec4(vec3(0.75 + 0.25 * (1.0 - iTexCoord0.y)), 1.0);
   }

@@ -32,7 +32,6 @@ technique WaterRipple
         Lighting = False;
         AlphaBlendEnable = False;
         AlphaTestEnable = False;
-        FogEnable = False;
     }
 }
 
@@ -42,6 +41,7 @@ vertex_shader WaterRippleVS {
     vTexCoord0 = (iPosition * d3d_WorldView) * mProj;
     vec4 world = iPosition * d3d_World;
     vTexCoord1 = vec4(world.x, world.z, 0.0, 1.0);
+    vFog = d3d_FogFactor(gl_Position.w);  // far water fades into the time of day's fog as the ground does
   }
 }
 

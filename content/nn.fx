@@ -46,6 +46,7 @@ vertex_shader AnimVS
         vDiffuse = vec4(d3d_VSConstant[13].rgb + d3d_VSConstant[11].rgb * ambient + material.rgb * diffuse, material.a);
         vSpecular = vec4(0.0);
         vTexCoord0 = iTexCoord0;
+        vFog = d3d_FogFactor(gl_Position.w);  // the time of day's fog, by the depth from the eye
     }
 }
 

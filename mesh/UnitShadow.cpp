@@ -42,6 +42,16 @@ CUnitShadow::CUnitShadow(CSimpleAnimation* const* clipSlot, CRenderObject3D* ani
   Init(onGround, effectName);
 }
 
+std::unique_ptr<CUnitShadow> CUnitShadow::ForFigure(CSimpleAnimation* const* clipSlot, CRenderObject3D* figure) {
+  if (g_pD3DDevice == nullptr) return nullptr;
+  return std::make_unique<CUnitShadow>(clipSlot, figure, true, FIGURE_EFFECT);
+}
+
+std::unique_ptr<CUnitShadow> CUnitShadow::ForFigure(CBaseMeshObject3D* model, CRenderObject3D* figure) {
+  if (g_pD3DDevice == nullptr) return nullptr;
+  return std::make_unique<CUnitShadow>(model, figure, true, FIGURE_EFFECT);
+}
+
 void CUnitShadow::Init(bool onGround, const std::string& effectName) {
   D3DXMatrixIdentity(&m_mLightProjection);
   D3DXMatrixIdentity(&m_mShadow);

@@ -8,6 +8,7 @@
 // its mesh object. The shared texture and its drawing helper exist while a shadow lives and
 // are rebuilt after a device reset.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/D3DX9Core.h"
@@ -39,6 +40,14 @@ class CUnitShadow : public CRenderObject {
   // animated object the clip itself places the shadow.
   CUnitShadow(CSimpleAnimation* const* clipSlot, CRenderObject3D* animated, bool onGround,
               const std::string& effectName);
+  // The effect a figure is drawn with into the shadow texture: plain white on the black
+  // clear, so the plane under it darkens the ground where the figure stands.
+  static constexpr const char* FIGURE_EFFECT = "unitToShadow";
+  // The shadow of a figure on the ground, drawn with FIGURE_EFFECT: of whatever clip the
+  // slot holds, or of one model. None without a device (tools and logic tests draw
+  // nothing).
+  static std::unique_ptr<CUnitShadow> ForFigure(CSimpleAnimation* const* clipSlot, CRenderObject3D* figure);
+  static std::unique_ptr<CUnitShadow> ForFigure(CBaseMeshObject3D* model, CRenderObject3D* figure);
   // The last live shadow releases the shared objects.
   ~CUnitShadow() noexcept(false) override;
   CUnitShadow(const CUnitShadow&) = delete;

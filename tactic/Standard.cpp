@@ -159,7 +159,7 @@ void CStandard::Build(CBaseMeshObject3D* flagMesh) {
   try {
     glow->LoadFromFile(GLOW_FILE);
     // A banner made without a device (tools, logic tests) casts no shadow.
-    if (g_pD3DDevice != nullptr) m_pShadow = new CUnitShadow(flagMesh, m_pFlag.Get(), true, "unitToShadow");
+    m_pShadow = CUnitShadow::ForFigure(flagMesh, m_pFlag.Get()).release();
   } catch (...) {
     delete glow;
     throw;

@@ -89,7 +89,7 @@ CTacticCreature::CTacticCreature(const std::string& unitName, nScript::Table& ba
 
   // A creature made without a device (tools, logic tests) draws no shadow and no bar.
   if (g_pD3DDevice != nullptr) {
-    m_pShadow = new CUnitShadow(&m_pCurrentAnimation, this, true, "unitToShadow");
+    m_pShadow = CUnitShadow::ForFigure(&m_pCurrentAnimation, this).release();
     m_pHealthBar = new CHealthBar3D(this);
   }
   JoinUnitSounds(true);
@@ -347,6 +347,8 @@ void CTacticCreature::Update(float elapsedMs) {
 
 void CTacticCreature::Render() {
   if (!m_bInFrustum) return;
+  // The shadow first: its plane lies on the ground under the creature drawn over it.
+  if (m_pShadow != nullptr) m_pShadow->Render();
   SetWorldTransform();
   m_nLod = CalcLodFactor(m_vPosition, BoxExtents(m_LocalBox), m_vScale);
   if (m_pCurrentAnimation != nullptr) m_pCurrentAnimation->DrawMeshPasses(m_nLod);

@@ -136,7 +136,7 @@ class CTacticCreature : public CRenderObject3D, public CShadowObject, public nSc
   void ComposeWorld() override;
   const std::string& GetAttackMaterial() override { return m_sAttackMaterial; }
   const std::string& GetDefenseMaterial() override { return m_sDefenseMaterial; }
-  // The creature's shadow is its own CUnitShadow, drawn by Render.
+  // The creature's shadow is its own CUnitShadow, drawn by Render under the creature.
   void RenderShadow() override {}
   void UpdateShadow() override {}
 

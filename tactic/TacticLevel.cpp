@@ -111,6 +111,11 @@ void CTacticLevel::StaticInit() {
   m_sName = TACTIC_LEVEL_TITLE;
   nScript::VM::Instance()->DoFile("tacticAI");
   if (m_pShadowManager == nullptr) m_pShadowManager = new CShadowManager();
+  // The battle keeps the player's shadow settings of the map it starts from.
+  if (g_pShadowManager != nullptr && g_pShadowManager != m_pShadowManager) {
+    m_pShadowManager->SetUnitShadows(g_pShadowManager->AreUnitShadowsOn());
+    m_pShadowManager->SetStaticShadows(g_pShadowManager->AreStaticShadowsOn());
+  }
   m_pShadowManager->SetCurrent();
   m_pCameraInterpolator = CameraInterpolator::Instance();
   m_pCameraInterpolator->StopCollide();

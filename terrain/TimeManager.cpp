@@ -81,6 +81,8 @@ TimeManager::~TimeManager() noexcept(false) {
       SetPair(effect, "tSunRaysIn", nullptr, "tSunRaysOut", nullptr);
     }
   }
+  // Without the time of day no fog range is kept up to date: the screens after it are clear.
+  if (g_pD3DDevice != nullptr) g_pD3DDevice->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
 
 void TimeManager::SyncHook() {
@@ -340,6 +342,10 @@ void TimeManager::Blend() {
                                  FloatBits(mix(static_cast<float>(m_A.m_dwFogStart), static_cast<float>(m_B.m_dwFogStart))));
     g_pD3DDevice->SetRenderState(D3DRS_FOGEND,
                                  FloatBits(mix(static_cast<float>(m_A.m_dwFogEnd), static_cast<float>(m_B.m_dwFogEnd))));
+    // The fog is on while the time of day gives it its range; what must stay clear (the sky,
+    // the sun, the interface) turns it off in its own effect.
+    g_pD3DDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    g_pD3DDevice->SetRenderState(D3DRS_FOGENABLE, TRUE);
   }
 }
 

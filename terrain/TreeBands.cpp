@@ -40,8 +40,9 @@ void CTreeBands::Classify(const D3DXVECTOR3& eye, const D3DXVECTOR2& heading, co
   m_Shadow.clear();
   const float visibleSq = s.m_fVisible * s.m_fVisible;
   const float hiddenSq = s.m_fHiddenRadius * s.m_fHiddenRadius;
-  // The cull radius is a distance: it is compared with the squared distance squared.
-  const float shadowSq = s.m_fShadowCullRadius * s.m_fShadowCullRadius;
+  // The effect's shadow cull value is already a squared distance (600 keeps the shadows of
+  // the trees within about 24.5 units): it is compared with the squared distance as it is.
+  const float shadowSq = s.m_fShadowCullRadius;
   for (std::size_t i = 0; i < m_Positions.size(); ++i) {
     const D3DXVECTOR3& p = m_Positions[i];
     const float dx = p.x - eye.x, dz = p.z - eye.z;

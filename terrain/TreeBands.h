@@ -23,6 +23,7 @@ struct ST_TREE_BAND_SETTINGS {
   float m_fVisible = 0.0f;
   float m_fVisibleFade = 0.0f;
   float m_fBiggestRadius = 70.0f;
+  // A squared horizontal distance from the eye: trees within it cast their shadows.
   float m_fShadowCullRadius = 0.0f;
   bool m_bHidden = false;
   D3DXVECTOR3 m_vHiddenCentre{0, 0, 0};

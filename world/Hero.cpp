@@ -144,7 +144,7 @@ void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continen
   m_nMotionState = 1;
   SetGroundPosition(m_vPosition.x, m_vPosition.z);
   m_pInput = CSingleton<CInput>::m_instance;
-  if (g_pD3DDevice != nullptr) m_pShadow = new CUnitShadow(&m_pCurrentClip, this, true, "unitToShadow");
+  m_pShadow = CUnitShadow::ForFigure(&m_pCurrentClip, this).release();
 
   m_AngleIncrLeft.clear();
   m_AngleIncrRight.clear();

@@ -89,7 +89,7 @@ CNpc::CNpc(const nScript::Table& entry, C3DControlsManager* controls, Scriptable
   m_pCurrentSet->Next(true);
   m_fTalkRadius = info.GetNumber("ViewDistance", 0.0f);
   // The unit shadow needs a device (tools and tests have none).
-  if (g_pD3DDevice != nullptr) m_pShadow = std::make_unique<CUnitShadow>(&m_pCurrentClip, this, true, "unitsShadow");
+  m_pShadow = CUnitShadow::ForFigure(&m_pCurrentClip, this);
 
   m_bEnabled = IsWorldEditorEnabled() || info.GetBool("Enabled", false);
   if (m_pCurrentClip != nullptr && m_pCurrentClip->GetBoxCorners() != nullptr)

@@ -44,7 +44,7 @@ SAO::SAO(const nScript::Table& entry, C3DControlsManager* controls, ReflectionLi
   // SAO[name] may be missing: this throws before the object joins any list or manager.
   m_pClips = std::make_unique<SAOClips>(name, effectName, &m_pCurrentClip);
   m_fTalkRadius = m_pClips->GetViewDistance();
-  if (g_pD3DDevice != nullptr) m_pShadow = std::make_unique<CUnitShadow>(&m_pCurrentClip, this, true, "unitsShadow");
+  m_pShadow = CUnitShadow::ForFigure(&m_pCurrentClip, this);
   m_bEnabled = IsWorldEditorEnabled() || m_pClips->IsEnabled();
   if (m_pCurrentClip != nullptr && m_pCurrentClip->GetBoxCorners() != nullptr)
     std::copy(m_pCurrentClip->GetBoxCorners(), m_pCurrentClip->GetBoxCorners() + 8, m_ClipBox);

@@ -27,7 +27,7 @@ CStandardBorder::CStandardBorder() : CRenderObject3D(std::string()), CShadowObje
   range.m_nLast = BANNER_LAST_FRAME;
   m_pAnimation = std::make_unique<CSimpleAnimation>(range, mesh, true);
   m_pAnimation->Reset();
-  m_pShadow = std::make_unique<CUnitShadow>(mesh, this, true, "unitsShadow");
+  m_pShadow = CUnitShadow::ForFigure(mesh, this);
   if (const D3DXVECTOR3* box = m_pAnimation->GetBoxCorners()) {
     for (int i = 0; i < 8; ++i) m_vLocalBox[i] = box[i];
   }
@@ -68,5 +68,5 @@ void CStandardBorder::ComposeWorld() {
 }
 
 void CStandardBorder::RenderShadow() {
-  if (m_bVisible) m_pShadow->Render();
+  if (m_bVisible && m_pShadow != nullptr) m_pShadow->Render();
 }

@@ -51,7 +51,7 @@ TownAnims::TownAnims(const nScript::Table& entry, ScriptableRenderObject3D* pare
   m_pClips = std::make_unique<StackAnim>(&m_pCurrent);
   LoadAnims();
   if (!IsWorldEditorEnabled()) {
-    m_pShadow = new CUnitShadow(&m_pCurrent, this, true, "unitsShadow");
+    m_pShadow = CUnitShadow::ForFigure(&m_pCurrent, this).release();
     ReleaseTables();
   }
   if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) units->AddUnit(this, false, false);

@@ -68,7 +68,7 @@ CWorldHeroCreature::CWorldHeroCreature(const std::string& name)
   m_bFast = m_pHero != nullptr && WalksFast(walk, FirstClip(m_pHero->GetClipSet(CHero::CS_MOVE)));
   m_vScale = D3DXVECTOR3(2.0f, 2.0f, 2.0f);
   m_bScaleDirty = true;
-  m_pShadow = std::make_unique<CUnitShadow>(&m_pClip, this, true, "unitsShadow");
+  m_pShadow = CUnitShadow::ForFigure(&m_pClip, this);
   // A mover among the world's objects, registered while the collision grid is ready.
   NCollisionDetection::CollisionManager* collisions = NCollisionDetection::CollisionManager::m_instance;
   if (collisions != nullptr && collisions->IsInitialised()) {

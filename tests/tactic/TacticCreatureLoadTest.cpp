@@ -1,6 +1,6 @@
 // A battle creature loaded from a small unit table over a generated model: its clip sets
 // (with the fall-backs of the death and cast lists), its box, its effect by side, its
-// battle params, its shadow and its bar.
+// battle params, its shadow (drawn under it) and its bar.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,7 +12,9 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
 #include "tests/render/FontFixture.h"
+#include "tests/mesh/FigureShadowProbe.h"
 #include "tests/render/RenderTestEnv.h"
+#include "tests/support/ContentFile.h"
 #include "tests/tactic/CreatureTestEnv.h"
 #include "tests/world/ModelBytes.h"
 
@@ -46,8 +48,8 @@ class TacticCreatureLoadTest : public ::testing::Test {
     const std::vector<unsigned char> bytes = nModelWrite::WriteGdl(model);
     s_pEnv->Add("creature.fx", TEXTURE_ONLY_EFFECT)
         .Add("creatureenemy.fx", TEXTURE_ONLY_EFFECT)
-        .Add("unittoshadow.fx", TEXTURE_ONLY_EFFECT)
-        .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unittoshadow.fx", ContentFile("unitToShadow.fx"))
+        .Add("unitsshadow.fx", ContentFile("unitsShadow.fx"))
         .Add("healthbar3d.fx", TEXTURE_ONLY_EFFECT)
         .Add("objectsnodiffuse.fx", TEXTURE_ONLY_EFFECT)
         .Add("iskull.dds", MakeFontDds(4))
@@ -125,6 +127,18 @@ TEST_F(TacticCreatureLoadTest, VictoryIsMadeOnDemandWithThePlainEffect) {
   EXPECT_EQ(wolf->GetCurrentAnimation()->GetEffect()->GetName(), "Creature");
   CCreatureTestEnv::StepWhile(wolf, CS_VICTORY);
   EXPECT_EQ(wolf->GetState(), CS_IDLE);
+}
+
+// A creature in view draws its shadow on the ground under it, thrown away from the light.
+TEST_F(TacticCreatureLoadTest, ACreatureInViewCastsItsShadow) {
+  CTacticCreature* wolf = m_pCreatures->Troop(0, 1)->m_live[0];
+  wolf->m_vPosition = D3DXVECTOR3(10, 0, 20);
+  wolf->m_vRotation = D3DXVECTOR3(0, 0, 0);
+  wolf->m_bPositionDirty = wolf->m_bRotationDirty = true;
+  CFigureShadowProbe probe(*s_pEnv, 32, wolf->m_vPosition);
+  wolf->Update(0.0f);
+  ASSERT_TRUE(wolf->IsPickable()) << "in view";
+  EXPECT_GT(probe.Darkening([wolf] { wolf->Render(); }, 1.5f, 1.5f), 30);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The time of day over the demo's day script: keyframe choice and blend factor, the lights
 // switched per keyframe, the calendar's added day, the sky and fog drawn at 06:00 and 12:00
-// reached through the script global Clock_AddMin, continuity over a whole day, refused
-// time tables and continent numbers beyond int.
+// reached through the script global Clock_AddMin, the fog seen on far scenery, continuity
+// over a whole day, refused time tables and continent numbers beyond int.
 #include "terrain/TimeManager.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/GameException.h"
+#include "render/Effect.h"
+#include "render/EffectManager.h"
 #include "render/RenderDevice.h"
 #include "tests/terrain/SkyTestEnv.h"
 
@@ -119,6 +121,84 @@ TEST_F(TimeManagerTest, SkyAndFogAtSixAndNoonMatchTheBlend) {
         << c.minutes << ": " << std::hex << sky << " against " << TimeMix(c.skyA, c.skyB, byteK);
     CRenderTestEnv::SaveScreenshot("time_of_day_" + std::to_string(c.minutes));
   }
+}
+
+// A white wall `distance` ahead of an eye at the origin looking along +z, filling the view,
+// drawn through the effect; answers the colour at the centre. The model effects read their
+// transform from the vertex shader registers, the others from the device.
+std::uint32_t TimeWallSeen(CRenderTestEnv& env, const std::string& effectName, float distance) {
+  struct ST_VERTEX {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  const float d = distance;
+  const ST_VERTEX a{-d, -d, d, 0, 0, -1, 0, 1}, b{-d, d, d, 0, 0, -1, 0, 0}, c{d, d, d, 0, 0, -1, 1, 0},
+      e{d, -d, d, 0, 0, -1, 1, 1};
+  const ST_VERTEX wall[] = {a, b, c, a, c, e, a, c, b, a, e, c};  // both windings: one is culled
+  D3DXMATRIX world, view, projection;
+  D3DXMatrixIdentity(&world);
+  D3DXMatrixIdentity(&view);
+  D3DXMatrixPerspectiveFovLH(&projection, 1.5707964f, 1.0f, 1.0f, 30000.0f);
+  g_pD3DDevice->SetTransform(D3DTS_WORLD, &world);
+  g_pD3DDevice->SetTransform(D3DTS_VIEW, &view);
+  g_pD3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
+  // The model registers: c0-c3 the rows of world x view x projection, c4-c6 the world's,
+  // c10 the material's diffuse, c13 its emissive (white, unlit), c15 the ambient.
+  float registers[16][4] = {};
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k) registers[r][k] = projection.m[r][k];
+  for (int r = 0; r < 3; ++r) registers[4 + r][r] = 1.0f;
+  for (int k = 0; k < 4; ++k) registers[10][k] = registers[13][k] = 1.0f;
+  g_pD3DDevice->SetVertexShaderConstantF(0, registers[0], 16);
+  IDirect3DTexture9* white = nullptr;
+  EXPECT_EQ(g_pD3DDevice->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &white, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked{};
+  white->LockRect(0, &locked, nullptr, 0);
+  *static_cast<std::uint32_t*>(locked.pBits) = 0xFFFFFFFFu;
+  white->UnlockRect(0);
+
+  CEffect* effect = EffectManager::Instance()->GetShared(effectName);
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  g_pD3DDevice->BeginScene();
+  UINT passes = 0;
+  effect->Begin(&passes, 0);
+  effect->BeginPass(0);
+  g_pD3DDevice->SetTexture(0, white);
+  g_pD3DDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+  g_pD3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4, wall, sizeof(ST_VERTEX));
+  effect->EndPass();
+  effect->End();
+  g_pD3DDevice->SetTexture(0, nullptr);
+  g_pD3DDevice->EndScene();
+  effect->Release();
+  white->Release();
+  return env.ReadBack().At(CSkyTestEnv::SIDE / 2, CSkyTestEnv::SIDE / 2);
+}
+
+// The time of day's fog is seen: scenery and models near the eye keep their colour, at the
+// fog's end and beyond they take the fog's colour, half way they are half fogged. Once the
+// time of day is gone, fog is off.
+TEST_F(TimeManagerTest, FarSceneryTakesTheFogColour) {
+  for (const char* effect : {"ObjectsNoDiffuse.fx", "nn.fx"}) m_Env.Add(effect, ContentFile(effect));
+  Make();
+  AtMinutes(720);
+  const float start = TimeFloatState(D3DRS_FOGSTART), end = TimeFloatState(D3DRS_FOGEND);
+  const std::uint32_t fog = TimeState(D3DRS_FOGCOLOR);
+  ASSERT_LT(start, end);
+  EXPECT_EQ(TimeState(D3DRS_FOGENABLE), static_cast<DWORD>(TRUE)) << "the tree billboards fog only then";
+  const struct {
+    float distance;
+    std::uint32_t seen;
+  } walls[] = {{20.0f, 0xFFFFFFFFu}, {0.5f * (start + end), TimeMix(fog, 0xFFFFFFFFu, 0.5f)}, {1.5f * end, fog}};
+  for (const char* effect : {"ObjectsNoDiffuse", "nn"}) {
+    for (const auto& w : walls) {
+      const std::uint32_t seen = TimeWallSeen(m_Env.Render(), effect, w.distance);
+      EXPECT_TRUE(RgbNear(seen, w.seen, 4)) << effect << " at " << w.distance << ": " << std::hex << seen
+                                            << " against " << w.seen;
+    }
+  }
+  CRenderTestEnv::SaveScreenshot("time_of_day_fog");
+  KillSingleton<nTime::TimeManager>();
+  EXPECT_EQ(TimeState(D3DRS_FOGENABLE), static_cast<DWORD>(FALSE));
 }
 
 TEST_F(TimeManagerTest, LoadingAddsADayAndSwitchesTheKeyframesLights) {

@@ -168,16 +168,24 @@ TEST(TreeBandsTest, PlaneListsHoldEachTreeOnceFarthestFirst) {
 }
 
 TEST(TreeBandsTest, ShadowListTakesTreesWithinTheCullRadius) {
+  // The cull value is a squared distance: 100 keeps the trees within 10 units, and the
+  // shipped 600 those within about 24.5.
   CTreeBands bands =
-      TreeBandsAt({D3DXVECTOR3(0, 0, 5), D3DXVECTOR3(0, 0, 50), D3DXVECTOR3(0, 0, -99), D3DXVECTOR3(0, 0, 150),
-                   D3DXVECTOR3(60, 0, 0)});
+      TreeBandsAt({D3DXVECTOR3(0, 0, 5), D3DXVECTOR3(0, 0, 9.9f), D3DXVECTOR3(-10.5f, 0, 0), D3DXVECTOR3(0, 0, 50),
+                   D3DXVECTOR3(0, 0, -99), D3DXVECTOR3(6, 0, 0), D3DXVECTOR3(24, 0, 0), D3DXVECTOR3(0, 0, 25)});
   ST_TREE_BAND_SETTINGS s = TreeBandSettings();
-  s.m_fShadowCullRadius = 100.0f;
   s.m_bHidden = true;
-  s.m_vHiddenCentre = D3DXVECTOR3(60, 0, 0);
-  s.m_fHiddenRadius = 5.0f;
-  bands.Classify(kEye, kAlongZ, s);
-  EXPECT_EQ(TreesOfList(bands.GetShadowIndices()), (std::vector<int>{0, 1, 2}));
+  s.m_vHiddenCentre = D3DXVECTOR3(6, 0, 0);
+  s.m_fHiddenRadius = 2.0f;
+  const struct {
+    float cull;
+    std::vector<int> trees;
+  } cases[] = {{100.0f, {0, 1}}, {600.0f, {0, 1, 2, 6}}, {0.0f, {}}};
+  for (const auto& c : cases) {
+    s.m_fShadowCullRadius = c.cull;
+    bands.Classify(kEye, kAlongZ, s);
+    EXPECT_EQ(TreesOfList(bands.GetShadowIndices()), c.trees) << c.cull;
+  }
 }
 
 TEST(TreeBandsTest, IndicesCopyNarrowOrWide) {

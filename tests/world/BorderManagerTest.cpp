@@ -13,6 +13,8 @@
 #include "core/UsualCollector.h"
 #include "mesh/MO3DManager.h"
 #include "script/ReadCfg.h"
+#include "tests/mesh/FigureShadowProbe.h"
+#include "tests/support/ContentFile.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/world/ModelBytes.h"
@@ -60,7 +62,8 @@ class BorderManagerTest : public testing::Test {
         .Add("castle.gdl", WorldModelBytes({nGdlTest::StaticQuad("keep", -1, 0, 1, 2)}))
         .Add("castlegate.gdl", WorldModelBytes({nGdlTest::StaticQuad("gate", -1, 0, 1, 1)}))
         .Add("objects.fx", TEXTURE_ONLY_EFFECT)
-        .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unitsshadow.fx", ContentFile("unitsShadow.fx"))
+        .Add("unittoshadow.fx", ContentFile("unitToShadow.fx"))
         .Add("standardborder.gdl", WorldModelBytes({nGdlTest::AnimatedQuad("flag", -1, 0, 1, 2, 0, {0, 0.1f},
                                                                            {{0, 0}, {1, 0}, {0, 0}})}))
         .Add("continent1borders.lua",
@@ -167,4 +170,16 @@ TEST_F(BorderManagerTest, ABorderWithoutItsCastleIsRefused) {
   EXPECT_EQ(CBorderManager::Instance(), nullptr);
   // The castles' two models and the banner stay; the border model is released.
   EXPECT_EQ(CSingleton<CMO3DManager>::Instance()->GetCount(), 3u);
+}
+
+// With unit shadows on, a border banner in view casts its shadow on the ground.
+TEST_F(BorderManagerTest, ABannerInViewCastsItsShadow) {
+  CStandardBorder banner;
+  banner.m_vPosition = D3DXVECTOR3(30, 0, 40);
+  banner.m_bPositionDirty = true;
+  banner.UpdateNow();
+  CFigureShadowProbe probe(*s_pEnv, 32, banner.m_vPosition);
+  banner.Update(0.0f);
+  ASSERT_TRUE(banner.IsVisible());
+  EXPECT_GT(probe.Darkening([&banner] { banner.RenderShadow(); }, 0.25f, 2.0f), 30);
 }

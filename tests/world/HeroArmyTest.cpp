@@ -21,6 +21,8 @@
 #include "render/Camera.h"
 #include "render/Frustum.h"
 #include "tests/render/ImageFixture.h"
+#include "tests/mesh/FigureShadowProbe.h"
+#include "tests/support/ContentFile.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/world/ModelBytes.h"
@@ -63,7 +65,8 @@ class HeroArmyTest : public testing::Test {
     const std::vector<nGdlTest::ST_GDL_FRAME_DESC> frames = {{0, 0}, {1, 0}, {2, 0}};
     s_pEnv->Add("standard.fx", TEXTURE_ONLY_EFFECT)
         .Add("creature.fx", TEXTURE_ONLY_EFFECT)
-        .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unitsshadow.fx", ContentFile("unitsShadow.fx"))
+        .Add("unittoshadow.fx", ContentFile("unitToShadow.fx"))
         .Add("flag.gdl", WorldModelBytes({nGdlTest::AnimatedQuad("cloth", -1, 0, 1, 2, 0, {0, 0.1f, 0.2f}, frames)}))
         .Add("wolfstand.gdl", HeroArmyBoxedModel())
         .Add("wolfred.gdl", HeroArmyBoxedModel("wolfred.tga"))
@@ -280,4 +283,19 @@ TEST_F(HeroArmyTest, AFigureInViewIsDrawnWithItsClip) {
       EXPECT_EQ(red, 0);
     }
   }
+}
+
+// With unit shadows on, a figure in view casts its shadow on the ground, away from the light.
+TEST_F(HeroArmyTest, AFigureInViewCastsItsShadow) {
+  m_Lua.Run("Unit.Wolf.Animation.WaitWorld = { { 'wolfred', 0, 0, 1 } } HeroArmy.Troops = { { Unit = 'Wolf', Units = { 1 } } }");
+  auto* army = new CHeroArmy(m_pCollector.get());
+  CWorldHeroCreature* wolf = army->GetFigures().front();
+  wolf->RemoveStandard();
+  wolf->m_vRotation.y = 0.0f;
+  wolf->m_bRotationDirty = true;
+  CFigureShadowProbe probe(*s_pEnv, 32, wolf->m_vPosition);
+  wolf->SetGroundPosition(wolf->m_vPosition.x, wolf->m_vPosition.z);  // on the probe's ground
+  wolf->UpdateTransform();
+  wolf->Update(0.0f);
+  EXPECT_GT(probe.Darkening([wolf] { wolf->RenderShadow(); }, 0.25f, 2.0f), 30);
 }

@@ -26,6 +26,7 @@
 #include "script/LuaArrayRecords.h"
 #include "platform/D3DX9MatrixStack.h"
 #include "tests/mesh/TrackMesh.h"
+#include "tests/mesh/FigureShadowProbe.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ContentFile.h"
@@ -76,7 +77,8 @@ class TownAnimsTest : public testing::Test {
     s_pEnv->Add("creature.fx", ContentFile("Creature.fx"))
         .Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"))
         .Add("figure.fx", TEXTURE_ONLY_EFFECT)
-        .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unitsshadow.fx", ContentFile("unitsShadow.fx"))
+        .Add("unittoshadow.fx", ContentFile("unitToShadow.fx"))
         .Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"))  // the editor box's edges
         .Add("smith.gdl", TownAnimsModel(-1, 0, 1, 3))
         .Add("dog.gdl", TownAnimsModel(-2, 0, 2, 1));
@@ -108,6 +110,17 @@ class TownAnimsTest : public testing::Test {
   static inline std::unique_ptr<CRenderTestEnv> s_pEnv;
   CScriptEnv m_Lua;
 };
+
+// With unit shadows on, a town figure in view casts its shadow on the ground.
+TEST_F(TownAnimsTest, AFigureInViewCastsItsShadow) {
+  std::unique_ptr<TownAnims> smith = Make();
+  smith->m_vRotation.y = 0.0f;
+  smith->m_bRotationDirty = true;
+  smith->UpdateNow();
+  CFigureShadowProbe probe(*s_pEnv, 16, smith->m_vPosition);
+  smith->Update(0.0f);
+  EXPECT_GT(probe.Darkening([&smith] { smith->RenderShadow(); }, 2.0f, 2.0f), 30);
+}
 
 TEST_F(TownAnimsTest, TakesSingleClipsAndListsFromUnitAndPlacesByTheEntry) {
   std::unique_ptr<TownAnims> smith = Make();

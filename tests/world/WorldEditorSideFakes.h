@@ -189,6 +189,7 @@ class CWorldEditorSideDevice {
     archive.Add("3dlinecolor.fx", ContentFile("3DLineColor.fx"))
         .Add("figure.fx", TEXTURE_ONLY_EFFECT)
         .Add("unitsshadow.fx", TEXTURE_ONLY_EFFECT)
+        .Add("unittoshadow.fx", TEXTURE_ONLY_EFFECT)
         .Add("objectstoshadow.fx", TEXTURE_ONLY_EFFECT);
     files.WriteArchive(0, archive.Build());
     files.Mount();
