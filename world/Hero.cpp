@@ -179,10 +179,16 @@ void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continen
 void CHero::SetSkin(const std::string& skin) {
   const nScript::Table entry = nScript::Table("Hero").GetTable(m_sName.c_str());
   const nScript::Table animation = entry.GetTable("Skins").GetTable(skin.c_str()).GetTable("Animation");
-  for (int clip = 0; clip < CS_COUNT; ++clip) {
-    CRefPtr<StackAnim> set(new StackAnim(animation.GetTable(CLIP_NAMES[clip]), "Creature", &m_pCurrentClip, std::string()));
-    m_ClipSets[clip] = set;
-  }
+  // Every set is built before any is replaced: a skin that fails half-way (a missing clip
+  // list) leaves the hero with the sets he had.
+  std::array<CRefPtr<StackAnim>, CS_COUNT> sets;
+  for (int clip = 0; clip < CS_COUNT; ++clip)
+    sets[clip] = CRefPtr<StackAnim>(
+        new StackAnim(animation.GetTable(CLIP_NAMES[clip]), "Creature", &m_pCurrentClip, std::string()));
+  // The clip playing belongs to an old set.
+  m_pCurrentSet = nullptr;
+  m_pCurrentClip = nullptr;
+  m_ClipSets = sets;
   m_pCurrentSet = m_ClipSets[CS_WAIT].Get();
   m_pCurrentSet->Next(true);
   entry.SetString("CurSkin", skin.c_str());
