@@ -267,6 +267,7 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   nScript::Function m_UpdateFunction;
   std::string m_sTitle;
   bool m_bInitialised = false;  // Init ran: the level made and owns the world's singletons
+  bool m_bMarkersMade = false;  // Init asked the battle for its move markers
   ID3DXMatrixStack* m_pMatrixStack = nullptr;
   CRefPtr<CCursorTexture> m_CursorTextures[3];  // "Default", "Camera", "Use"
   // The world editor's window (editor mode; made through the editor's hooks, drawn on top
