@@ -150,6 +150,9 @@ class CEngine : public CSingleton<CEngine> {
   // Writes "graphic.cfg" from the options of the scripts; effective at the next start. False
   // when the file could not be written.
   bool ApplySettings();
+  // Gives the world level the engine's settings it stores with its options; and takes it back.
+  void InstallWorldHost();
+  void RemoveWorldHost();
 
   // --- Saved games (EngineSaves.cpp) -------------------------------------------------------
   // Gives the saved-game driver the engine's side (thumbnail, continent change, the attacking

@@ -74,6 +74,7 @@ CEngine::~CEngine() noexcept(false) {
   DropEditorLinkLine();
   Shutdown();
   RemoveSaveHooks();
+  RemoveWorldHost();
   KillInstance<Serializator>();
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();
@@ -124,6 +125,7 @@ void CEngine::Init(const std::string& commandLine) {
   new fs::FileSystemArchive;  // becomes the instance
   Serializator::m_instance = new Serializator;
   InstallSaveHooks();
+  InstallWorldHost();
 
   InitScripts();
   CreateDevice();

@@ -99,11 +99,13 @@ void TimeManager::AfterFixedUpdates(int /*steps*/) { SyncWithClock(); }
 void TimeManager::LoadCurrentContinentTime() {
   const nScript::Table level("WorldLevel");
   const int continent = TruncateToInt(level.GetNumber("curContinent"));
-  LoadContinentTime(continent);
-  // The day is added by a change of continent only.
+  LoadTime(continent, false);
 }
 
-void TimeManager::LoadContinentTime(int continent) {
+// A change of continent is a day's journey: the calendar moves on by one day.
+void TimeManager::LoadContinentTime(int continent) { LoadTime(continent, true); }
+
+void TimeManager::LoadTime(int continent, bool addDay) {
   const std::string script = "Continent" + std::to_string(continent) + "time";
   lua::DoFile(script);
   nScript::Table time("Time");
@@ -125,7 +127,7 @@ void TimeManager::LoadContinentTime(int continent) {
   } catch (const CGameException& e) {
     Refuse(script, e.what());
   }
-  m_pClock->AddDays(1);
+  if (addDay) m_pClock->AddDays(1);
   m_fStep = std::fmax(60.0f / speed, MIN_STEP_MS);
   m_nCurrent = 0;
   SyncWithClock();

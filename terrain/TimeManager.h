@@ -84,6 +84,8 @@ class TimeManager : public CUpdateObject, public CSingleton<TimeManager> {
 
  private:
   static void SyncHook();
+  // Runs the continent's time script and sets the clock from it, a day later when asked.
+  void LoadTime(int continent, bool addDay);
   CTexture* Texture(const std::string& name);
   void Preload();
   double ClockHours() const;

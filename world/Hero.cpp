@@ -86,7 +86,7 @@ void CHero::Construct() {
 CHero::~CHero() noexcept(false) {
   if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) units->RemoveUnit(this);
   for (const ST_TOWN_OUTLINE& outline : m_TownOutlines) delete outline.m_pObject;
-  for (CollideObject* obstacle : m_TownObstacles) delete obstacle;
+  for (const ST_TOWN_OUTLINE& obstacle : m_TownObstacles) delete obstacle.m_pObject;
   for (CRenderObject3D* anchor : m_Anchors) delete anchor;
   if (CollisionManager* manager = CSingleton<CollisionManager>::m_instance) {
     if (manager->GetHeroObject() == m_pCollide) manager->SetHeroObject(nullptr);
@@ -179,10 +179,16 @@ void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continen
 void CHero::SetSkin(const std::string& skin) {
   const nScript::Table entry = nScript::Table("Hero").GetTable(m_sName.c_str());
   const nScript::Table animation = entry.GetTable("Skins").GetTable(skin.c_str()).GetTable("Animation");
-  for (int clip = 0; clip < CS_COUNT; ++clip) {
-    CRefPtr<StackAnim> set(new StackAnim(animation.GetTable(CLIP_NAMES[clip]), "Creature", &m_pCurrentClip, std::string()));
-    m_ClipSets[clip] = set;
-  }
+  // Every set is built before any is replaced: a skin that fails half-way (a missing clip
+  // list) leaves the hero with the sets he had.
+  std::array<CRefPtr<StackAnim>, CS_COUNT> sets;
+  for (int clip = 0; clip < CS_COUNT; ++clip)
+    sets[clip] = CRefPtr<StackAnim>(
+        new StackAnim(animation.GetTable(CLIP_NAMES[clip]), "Creature", &m_pCurrentClip, std::string()));
+  // The clip playing belongs to an old set.
+  m_pCurrentSet = nullptr;
+  m_pCurrentClip = nullptr;
+  m_ClipSets = sets;
   m_pCurrentSet = m_ClipSets[CS_WAIT].Get();
   m_pCurrentSet->Next(true);
   entry.SetString("CurSkin", skin.c_str());
@@ -343,6 +349,30 @@ bool CHero::CheckInTown() {
     return true;
   }
   return false;
+}
+
+void CHero::RemoveTown(const std::string& townName) {
+  for (std::vector<ST_TOWN_OUTLINE>* list : {&m_TownOutlines, &m_TownObstacles}) {
+    for (auto it = list->begin(); it != list->end();) {
+      if (it->m_sTown != townName) {
+        ++it;
+        continue;
+      }
+      const iCollideOwner* anchor = it->m_pObject->GetOwner();
+      delete it->m_pObject;
+      it = list->erase(it);
+      const auto own = std::find_if(m_Anchors.begin(), m_Anchors.end(),
+                                    [anchor](CRenderObject3D* a) { return static_cast<iCollideOwner*>(a) == anchor; });
+      if (own != m_Anchors.end()) {
+        delete *own;
+        m_Anchors.erase(own);
+      }
+    }
+  }
+  if (m_sTownName == townName) {
+    m_bInTown = false;
+    m_sTownName.clear();
+  }
 }
 
 const D3DXVECTOR3* CHero::IdleBox() const {

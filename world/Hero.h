@@ -104,6 +104,8 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   void AddTownOutline(const std::vector<D3DXVECTOR2>& outline, float x, float z, const std::string& townName);
   // Whether the hero stands inside a town outline (the first one that holds it names the town).
   bool CheckInTown();
+  // Forgets the outline and walls of a town that goes; standing in it, the hero is in no town.
+  void RemoveTown(const std::string& townName);
 
   // --- Movement.
   // The walk (resp. idle) clips, unless an animation of its own plays; sets (clears) walking.
@@ -238,7 +240,7 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   CUnitShadow* m_pShadow = nullptr;
   NCollisionDetection::CollideObject* m_pCollide = nullptr;
   std::vector<ST_TOWN_OUTLINE> m_TownOutlines;
-  std::vector<NCollisionDetection::CollideObject*> m_TownObstacles;
+  std::vector<ST_TOWN_OUTLINE> m_TownObstacles;
   std::vector<CRenderObject3D*> m_Anchors;
   CContinent* m_pContinent = nullptr;
 };

@@ -265,7 +265,7 @@ void CHero::AddObstacle(const std::string& modelName, float x, float z, const st
   AddTownOutline(HeroModelOutline(modelName), x, z, townName);
   const std::vector<D3DXVECTOR2> walls = HeroModelOutline(modelName + "Collision");
   CollideObject* obstacle = MakeAnchoredObject(x, z, CSingleton<CollisionManager>::m_instance != nullptr);
-  m_TownObstacles.push_back(obstacle);
+  m_TownObstacles.push_back({obstacle, townName});
   obstacle->SetPolygon(walls.data(), static_cast<unsigned>(walls.size()));
   obstacle->ClearCircle();
 }

@@ -91,6 +91,8 @@ class CNpc : public ScriptableRenderObject3D,
   // The sign byte of the fade's current alpha (bits 24-31), colour bytes 0.
   unsigned GetFadeFactor() const;
   float GetTalkRadius() const { return m_fTalkRadius; }
+  // The NPC's part among the 3D controls (picked by the mouse).
+  CNpcControl* GetControl() const { return m_pControl.get(); }
   bool IsTalking() const { return m_nTalkMode == 1; }
   bool CastsShadow() const { return m_bCastsShadow; }
   bool IsCollisionActive() const { return m_bCollisionActive; }

@@ -16,6 +16,7 @@ class CNpcControl : public C3DControl {
   void OnClick() override;
   void OnEnter() override;
   void OnLeave() override;
+  CNpc* GetNpc() const { return m_pNpc; }
 
  private:
   CNpc* m_pNpc;

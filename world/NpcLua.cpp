@@ -29,6 +29,9 @@ int CNpc::LuaDisable(nScript::TableGet& args) {
 int CNpc::LuaSetPos(nScript::TableGet& args) {
   FiniteArgument(args, 1, "CNpc:SetPos");
   FiniteArgument(args, 2, "CNpc:SetPos");
+  // A height given as a number must be finite too (one that is not a number means the ground).
+  if (args.m_nCount >= 3 && lua_type(nScript::g_pLuaState, args.StackIndex(3)) == LUA_TNUMBER)
+    FiniteArgument(args, 3, "CNpc:SetPos");
   SetPos(args);
   return 0;
 }

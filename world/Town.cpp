@@ -29,8 +29,10 @@ constexpr const char* CHOOSE_HOUSE = "Выберите дом";
 Town::Town(const std::string& name, const nScript::Table& table) : TownObject(std::string(), nullptr) {
   m_sName = name;
   ReadPlacement(table);
-  if (table.GetType("Contour") == LUA_TSTRING && CHero::Exists())
+  if (table.GetType("Contour") == LUA_TSTRING && CHero::Exists()) {
     CHero::Instance()->AddObstacle(table.GetString("Contour"), m_vPosition.x, m_vPosition.z, name);
+    m_sHeroOutline = name;
+  }
   UpdateTransform();
 
   if (table.GetType("Houses") == LUA_TTABLE) {
@@ -54,6 +56,8 @@ Town::Town(const std::string& name, const nScript::Table& table) : TownObject(st
 }
 
 Town::~Town() noexcept(false) {
+  // The hero forgets the town's outline and walls: he is in it no longer, nor stopped by it.
+  if (!m_sHeroOutline.empty() && CHero::Exists()) CHero::Instance()->RemoveTown(m_sHeroOutline);
   // The editor keeps no pointer to a town that goes (the switch may be off by now).
   if (m_bInEditorList && g_EditorHooks.removeTown != nullptr) g_EditorHooks.removeTown(this);
 }

@@ -29,4 +29,5 @@ class Town : public TownObject {
  private:
   // The town joined the editor's list of towns (it leaves it when it goes).
   bool m_bInEditorList = false;
+  std::string m_sHeroOutline;  // the name the hero knows the town's outline by ("" for none)
 };

@@ -55,6 +55,8 @@
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
 #include "world/NPCCollector.h"
+#include "world/Npc.h"
+#include "world/NpcControl.h"
 #include "world/SignOnNPC.h"
 #include "world/Talker.h"
 #include "world/TrChangeScene.h"
@@ -157,6 +159,12 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   // figures), and the battle hands its borrowed objects back when it clears.
   if (m_bInBattle && s_pfnGetTacticLevel != nullptr) {
     if (iTacticLevel* battle = s_pfnGetTacticLevel()) battle->ClearBattle();
+  }
+  // The move markers go with the level that made them (a battle still set up keeps them and
+  // deletes them itself).
+  if (m_bMarkersMade && s_pfnGetTacticLevel != nullptr) {
+    iTacticLevel* battle = s_pfnGetTacticLevel();
+    if (battle != nullptr && !battle->IsBattleSet()) battle->DeleteMarkers();
   }
   if (m_bInitialised) RemoveLevelHooks();
   if (m_bEngineLevel) DeleteAndClear(IconBlinker::m_instance);
@@ -340,8 +348,13 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   iTrigger::SetCurrentList(m_pGeneralList);
   m_pSecondGeneralList = new UpdateRenderList();
 
-  // 7, 8. The loading screen in the hero's colours.
+  // 7, 8. The loading screen in the hero's colours; the battle's move markers, made once for
+  // every battle of this level.
   LoadWorldLevel loading(static_cast<int>(m_eHeroType));
+  if (iTacticLevel* battle = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr) {
+    battle->MakeMarkers();
+    m_bMarkersMade = true;
+  }
   loading.Advance(1);
 
   // 9, 10. The camera's flights, the texts, the calendar, the shadows.
@@ -622,14 +635,27 @@ int CWorldLevel::CbCursorRefresh(void* /*argument*/) {
   return 0;
 }
 
-// An object's information screen opens through the scene change (next-scene code 8).
-int CWorldLevel::CbInfo(void* /*argument*/) {
-  m_nNextScene = NS_INFO;
+// An object's information screen: the argument is the object's scene (CScene*), whose name
+// names the screen and whose script table's GUISceneInfo is the screen's table (an empty one
+// when it has none). Without an object nothing opens.
+int CWorldLevel::CbInfo(void* argument) {
+  auto* object = static_cast<CScene*>(argument);
+  if (object == nullptr) return 0;
+  nScript::Table script;
+  object->GetScriptTable(script);
+  const bool hasInfo = !script.IsEmpty() && script.GetType("GUISceneInfo") == LUA_TTABLE;
+  const nScript::Table info = hasInfo ? script.GetTable("GUISceneInfo") : nScript::Table(nScript::Table::ECreate::New);
+  OpenScreen(object->GetName(), info, NS_INFO);
   return 0;
 }
 
-// The NPCs come with the towns: until then no 3D control offers a dialog.
-int CWorldLevel::CbNpcCursor(void* /*argument*/) { return 0; }
+// The argument is a 3D control (C3DControl*): over an NPC's that offers a dialog the cursor
+// shows "Use"; any other control changes nothing.
+int CWorldLevel::CbNpcCursor(void* argument) {
+  auto* control = dynamic_cast<CNpcControl*>(static_cast<C3DControl*>(argument));
+  if (control != nullptr && control->GetNpc() != nullptr && control->GetNpc()->IsActive()) SetCursorState("Use");
+  return 0;
+}
 
 // --- The continent pick --------------------------------------------------------------------------
 

@@ -56,6 +56,7 @@ class LoadWorldLevel;
 class StaticObjectManager;
 class UpdateRenderList;
 class iTacticLevel;
+class iWorldHost;
 class Town;
 struct AddInfoEventMsg;
 struct evNPCInfo;
@@ -224,9 +225,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // not be written.
   bool SaveOptions();
 
-  // The engine's own values of the settings record (gamma, tree distances, texture quality),
-  // installed by the engine; without it the record keeps the loaded settings' values.
-  static inline void (*s_pfnEngineSettings)(ST_GRAPHIC_SETTINGS& record, int texQuality) = nullptr;
+  // The engine's side of the level (its settings in the options file); installed by the
+  // engine.
+  static inline iWorldHost* s_pHost = nullptr;
   // Deletes the single screens built in code (the spell book among them) when the engine's
   // level goes; set by the screens' wiring, null leaves them.
   static inline void (*s_pfnDeleteCodeScenes)() = nullptr;
@@ -266,6 +267,7 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   nScript::Function m_UpdateFunction;
   std::string m_sTitle;
   bool m_bInitialised = false;  // Init ran: the level made and owns the world's singletons
+  bool m_bMarkersMade = false;  // Init asked the battle for its move markers
   ID3DXMatrixStack* m_pMatrixStack = nullptr;
   CRefPtr<CCursorTexture> m_CursorTextures[3];  // "Default", "Camera", "Use"
   // The world editor's window (editor mode; made through the editor's hooks, drawn on top

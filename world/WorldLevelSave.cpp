@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "core/GameException.h"
 #include "core/TruncateToInt.h"
 #include "render/RenderString.h"
 #include "render/ShadowManager.h"
@@ -19,6 +20,7 @@
 #include "terrain/Water.h"
 #include "world/WorldLevel.h"
 #include "world/WorldOptions.h"
+#include "world/iWorldHost.h"
 #include "world/iTacticLevel.h"
 
 namespace {
@@ -70,6 +72,7 @@ void CWorldLevel::ApplyShadowAndReflection(bool staticShadows, bool unitShadows,
 }
 
 bool CWorldLevel::SaveOptions() {
+  if (s_pHost == nullptr) THROW_GAME_EXCEPTION("CWorldLevel::SaveOptions: the engine's host is not installed");
   CWorldOptions options = CWorldOptions::Read();
 
   if (!options.m_bGrass) {
@@ -99,7 +102,9 @@ bool CWorldLevel::SaveOptions() {
   if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) record.m_fUnitSoundVolume = units->GetMasterVolume();
   if (NSound::AmbientSoundManager* ambient = NSound::AmbientSoundManager::Instance())
     record.m_fAmbientVolume = ambient->GetMasterVolume();
-  if (s_pfnEngineSettings != nullptr) s_pfnEngineSettings(record, options.m_nTexQuality);
+  s_pHost->FillEngineSettings(record, options.m_nTexQuality);
+  // The battle reads the automatic camera from the running settings: the choice holds at once.
+  config->m_bAutoCamera = record.m_bAutoCamera;
   // The settings are written whole to a temporary file renamed over the old one; a failure
   // is reported to the caller instead of passing unnoticed.
   return record.WriteFile(config->GetSettingsPath());

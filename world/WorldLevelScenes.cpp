@@ -197,10 +197,9 @@ void CWorldLevel::ReturnFromBattle() {
   iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr;
   const bool victory = tactic != nullptr && tactic->IsVictory();
   if (victory && m_pHero != nullptr) {
-    // The hero stands where the battle was fought (its centre), on the ground.
-    D3DXVECTOR3 centre = tactic->GetHeroPos();
-    centre.y = iHeightMap::GetTerrainHeight(centre.x, centre.z);
-    m_pHero->SetPosition(centre);
+    // The hero stands where he stood when the battle began, facing as he did: outside the
+    // beaten army's circle.
+    m_pHero->SetPosition(m_vBattleHeroPos);
     m_pHero->m_vRotation.y = m_fBattleHeroYaw;
     m_pHero->m_bTransformChanged = true;
   }

@@ -22,7 +22,7 @@ class iTacticLevel {
   virtual bool IsVictory() const = 0;
   // The scene the engine switches to for the battle.
   virtual CScene* GetScene() = 0;
-  // The battle centre on the ground plane (y 0): after a victory the hero stands there.
+  // The battle centre on the ground plane (y 0).
   virtual D3DXVECTOR3 GetHeroPos() const { return D3DXVECTOR3(0.0f, 0.0f, 0.0f); }
   // True while a battle is set up (between Init and ClearBattle).
   virtual bool IsBattleSet() const { return false; }

@@ -164,8 +164,13 @@ class BattlePlay : public testing::Test {
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
         << army << " did not ask for battle";
     ASSERT_TRUE(Game().RunFrames(4));
+    m_vHeroAtRequest = CHero::Instance()->m_vPosition;
+    m_fHeroYawAtRequest = CHero::Instance()->m_vRotation.y;
     ClickAt(PLAY_FIGHT_X, PLAY_ANSWER_Y);
   }
+  // Where and how the hero stood when the last army asked for battle.
+  D3DXVECTOR3 m_vHeroAtRequest{0, 0, 0};
+  float m_fHeroYawAtRequest = 0.0f;
 
   // From the accepted request to the first player's turn.
   void RunOpening() {
@@ -387,6 +392,8 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     for _, class in ipairs({ "Warrior", "Mage", "Valkyr" }) do Unit[class].BattleParams.Health = 5000 end)");
   // 1. The request accepted: the save, the loading strip, the opening, the banner, the screen.
   AcceptBattleOf("ForestWolves");
+  const D3DXVECTOR3 heroBefore = m_vHeroAtRequest;
+  const float yawBefore = m_fHeroYawAtRequest;
   EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00"))) << "accepting did not save the game";
   RunOpening();
   if (HasFatalFailure()) return;
@@ -516,8 +523,12 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   ASSERT_TRUE(Game().PressKey("Escape"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 200)) << "the victory did not go back to the map";
   ASSERT_TRUE(Game().RunFrames(4));
+  // He stands where the battle found him (5 units from the army's centre), facing as he did.
   const D3DXVECTOR3 hero = CHero::Instance()->m_vPosition;
-  EXPECT_LT(std::hypot(hero.x - centre.x, hero.z - centre.z), 60.0f) << "the hero is not at the battle's place";
+  EXPECT_LT(std::hypot(hero.x - heroBefore.x, hero.z - heroBefore.z), 0.01f)
+      << "the hero is not where the battle began; the battle's centre is "
+      << std::hypot(hero.x - centre.x, hero.z - centre.z) << " away";
+  EXPECT_EQ(CHero::Instance()->m_vRotation.y, yawBefore);
   EXPECT_EQ(Game().LuaString("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "true");
   ASSERT_NE(CEngine::GetWorldLevel()->m_pForest, nullptr);
   EXPECT_FALSE(CEngine::GetWorldLevel()->m_pForest->IsHiddenCircleEnabled()) << "the trees stay hidden";

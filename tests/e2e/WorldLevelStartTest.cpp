@@ -1,6 +1,7 @@
 // The world level as the engine makes it: without the menu ("-nologo"), for a new game from
-// the hero choice (the chosen hero kept across the rebuilt scripts), twice in a row, back to
-// the menu, and through a lost device while it is current.
+// the hero choice (the chosen hero kept across the rebuilt scripts, the battle's move markers
+// made and deleted with it), twice in a row, back to the menu, and through a lost device while
+// it is current.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "render/RenderDevice.h"
 #include "screens/MainMenuScene.h"
 #include "script/Serializator.h"
+#include "tactic/ViewMove.h"
+#include "tactic/ViewMovePoint.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "world/WorldLevel.h"
 
@@ -72,6 +75,9 @@ TEST(WorldLevelStart, ANewGameKeepsTheChosenHeroAndASecondOneReplacesTheLevel) {
   EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
   EXPECT_TRUE(game.Engine()->m_bNewGame);
   game.LuaRun("WorldLevel.marker = 1");
+  // The battle's move markers are made with the level, before any battle.
+  EXPECT_NE(Singleton<ViewMove>::m_instance, nullptr);
+  EXPECT_NE(Singleton<ViewMovePoint>::m_instance, nullptr);
 
   StartNewGame(game, "Valkyr");
   ExpectWorldLevelCurrent(game, "after the second new game");
@@ -85,6 +91,8 @@ TEST(WorldLevelStart, ANewGameKeepsTheChosenHeroAndASecondOneReplacesTheLevel) {
   EXPECT_EQ(CEngine::GetWorldLevel(), nullptr);
   EXPECT_EQ(CWorldLevel::GetCurrent(), nullptr);
   EXPECT_EQ(game.Engine()->GetCurrentScene(), static_cast<CScene*>(game.Engine()->GetMainMenu()));
+  EXPECT_EQ(Singleton<ViewMove>::m_instance, nullptr) << "the move markers outlived the level";
+  EXPECT_EQ(Singleton<ViewMovePoint>::m_instance, nullptr);
 }
 
 TEST(WorldLevelStart, TheWorldLevelSurvivesALostDeviceWhileItIsCurrent) {

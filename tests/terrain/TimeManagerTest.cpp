@@ -1,7 +1,8 @@
 // The time of day over the demo's day script: keyframe choice and blend factor, the lights
-// switched per keyframe, the calendar's added day, the sky and fog drawn at 06:00 and 12:00
-// reached through the script global Clock_AddMin, the fog seen on far scenery, continuity
-// over a whole day, refused time tables and continent numbers beyond int.
+// switched per keyframe, the calendar's day (a day later after a change of continent), the
+// sky and fog drawn at 06:00 and 12:00 reached through the script global Clock_AddMin, the fog
+// seen on far scenery, continuity over a whole day, refused time tables and continent numbers
+// beyond int.
 #include "terrain/TimeManager.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ TEST_F(TimeManagerTest, FarSceneryTakesTheFogColour) {
   EXPECT_EQ(TimeState(D3DRS_FOGENABLE), static_cast<DWORD>(FALSE));
 }
 
-TEST_F(TimeManagerTest, LoadingAddsADayAndSwitchesTheKeyframesLights) {
+TEST_F(TimeManagerTest, ANewGameKeepsTheScriptsDayAndAChangeOfContinentAddsOne) {
   m_Env.Add("Continent1time.lua", R"(
     local function key(hour, lights)
       return { fTime = hour, vFogColor = {10, 20, 30, 255}, dwFogStart = 1, dwFogEnd = 2,
@@ -214,9 +215,11 @@ TEST_F(TimeManagerTest, LoadingAddsADayAndSwitchesTheKeyframesLights) {
              key(6, {[0] = l, l}), key(12, {[0] = l, l}), key(20, {[0] = l, l}) })");
   nTime::TimeManager* time = Make();
   CClock* clock = CClock::Instance();
-  EXPECT_EQ(clock->GetDay(), 5u);
+  EXPECT_EQ(clock->GetDay(), 4u) << "a new game starts on the script's day";
   EXPECT_EQ(clock->GetMonth(), 2u);
   EXPECT_EQ(clock->GetCoefficient(), 120.0f);
+  time->LoadContinentTime(1);
+  EXPECT_EQ(clock->GetDay(), 5u) << "the journey to a continent takes a day";
   // 3:00 lies in the last keyframe's range over midnight: 20:00 blends towards 6:00.
   time->Update(0.0f);
   EXPECT_EQ(time->GetCurrentKeyframe(), 3u);

@@ -1,7 +1,8 @@
 // The world hero without a device: its set-up from the class entry, the heading and clips of
 // each movement key combination, root motion at 36 or 30 steps a second, the step into deep
 // ground that is undone, the saved position, experience by class, and the CWorldHero table
-// object (town position, bad arguments, a call after the hero is gone).
+// object (town position, bad arguments, a call after the hero is gone), and a skin that
+// fails half-way.
 #include "world/Hero.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +275,29 @@ TEST_F(HeroTest, InitSetsTheHeroUpFromItsClassEntry) {
   // The keys of the Input table.
   Hold({DIK_D});
   EXPECT_EQ(m_pHero->ReadMoveKeys(), CHero::DIR_RIGHT);
+}
+
+TEST_F(HeroTest, ASkinThatFailsHalfWayLeavesTheHeroItsSets) {
+  m_Lua.Run("Hero.Warrior.Skins.Torn = { Animation = { WaitWorld = {}, MoveWorld = {}, WalkBack = {} } }");
+  StackAnim* wait = m_pHero->GetClipSet(CHero::CS_WAIT);
+  StackAnim* current = m_pHero->GetCurrentClipSet();
+  CSimpleAnimation* clip = m_pHero->GetCurrentClip();
+  EXPECT_THROW(m_pHero->SetSkin("Torn"), CGameException);
+  EXPECT_EQ(m_pHero->GetClipSet(CHero::CS_WAIT), wait);
+  EXPECT_EQ(m_pHero->GetCurrentClipSet(), current);
+  EXPECT_EQ(m_pHero->GetCurrentClip(), clip);
+  EXPECT_EQ(m_Lua.Eval("tostring(Hero.Warrior.CurSkin)"), "nil");
+  // The next frames play the sets he kept.
+  m_pHero->PlayMove();
+  m_pHero->FixedUpdate();
+  EXPECT_EQ(m_pHero->GetCurrentClipSet(), m_pHero->GetClipSet(CHero::CS_MOVE));
+  // A whole skin replaces all five; its idle set plays (empty lists: no clip).
+  m_pHero->SetSkin("Base");
+  EXPECT_NE(m_pHero->GetClipSet(CHero::CS_WAIT), wait);
+  EXPECT_EQ(m_pHero->GetCurrentClipSet(), m_pHero->GetClipSet(CHero::CS_WAIT));
+  EXPECT_EQ(m_pHero->GetCurrentClip(), nullptr);
+  EXPECT_EQ(m_Lua.Eval("Hero.Warrior.CurSkin"), "Base");
+  m_pHero->FixedUpdate();
 }
 
 TEST_F(HeroTest, SavedPositionComesBackAndAContinentChangeKeepsItsStartOnce) {

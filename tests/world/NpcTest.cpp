@@ -1,13 +1,15 @@
 // The NPCs: the mouse's reach, the fade of Disable, the Lua position methods, the lists of one
-// name (first member, empty lists, members that die), the offer of a talk and the failures of
-// a missing NPC entry.
+// name (first member, empty lists, members that die), the offer of a talk (and the world
+// level's cursor over it) and the failures of a missing NPC entry.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/GameException.h"
 #include "tests/world/NpcTestEnv.h"
+#include "world/NpcControl.h"
 #include "world/SignOnNPC.h"
+#include "world/WorldLevel.h"
 
 TEST(NpcReachTest, TheMouseReachesWithinTheTalkRadiusPlusFifty) {
   const struct {
@@ -114,7 +116,36 @@ TEST_F(CNpcTest, SetPosOnTheGroundOrAtAHeightAndGetPosGivesXZY) {
   }
   m_Lua.Run("WorldNPC.Brenna:SetRotY(135)");
   EXPECT_EQ(m_Lua.Eval("WorldNPC.Brenna:GetRotY()"), "135");
-  EXPECT_NE(NpcErrorOf("WorldNPC.Brenna:SetPos(0/0, 1)").find("SetPos"), std::string::npos);
+  for (const char* call : {"SetPos(0/0, 1)", "SetPos(1, 2, 0/0)", "SetPos(1, 2, 1/0)", "SetPos(1, 2, -1/0)"}) {
+    const std::string error = NpcErrorOf(std::string("WorldNPC.Brenna:") + call);
+    EXPECT_NE(error.find("CNpc:SetPos - argument"), std::string::npos) << call << ": " << error;
+  }
+  EXPECT_EQ(m_Lua.Eval("table.concat({WorldNPC.Brenna:GetPos()}, ' ')"), "-4 6 7") << "a refused call moved the NPC";
+}
+
+// The world level's "NpcCursor" entry takes a 3D control: an NPC's that offers a dialog shows
+// "Use"; one that offers none, another control or none at all change nothing.
+TEST_F(CNpcTest, TheLevelsNpcCursorEntryShowsUseOverAnNpcOfferingADialog) {
+  struct CPlainControl : C3DControl {
+    D3DXVECTOR3 GetPosition() override { return D3DXVECTOR3(0, 0, 0); }
+  } plain;
+  CNpc* npc = MakeNpc("Brenna");
+  lua_pushnil(m_Lua.L());
+  nScript::TableGet args("test", 0, false);
+  CWorldLevel level(args);
+  const int entry = CWorldLevel::CallBackIndex("NpcCursor");
+  const struct {
+    bool offers;
+    C3DControl* control;
+    const char* state;
+  } cases[] = {{false, npc->GetControl(), "Default"}, {true, &plain, "Default"}, {true, nullptr, "Default"},
+               {true, npc->GetControl(), "Use"}};
+  for (const auto& c : cases) {
+    m_Lua.Run(c.offers ? "Offers.Brenna = true" : "Offers.Brenna = false");
+    level.OnCallBack(CWorldLevel::CallBackIndex("CursorDefault"), nullptr);
+    EXPECT_EQ(level.OnCallBack(entry, c.control), 0);
+    EXPECT_EQ(level.GetCursorState(), c.state) << c.offers << " " << (c.control == &plain);
+  }
 }
 
 TEST_F(CNpcTest, OneNameOneListFirstMemberAnswers) {

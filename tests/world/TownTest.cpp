@@ -1,6 +1,7 @@
 // Towns and houses in game mode: houses made from a town's table in order, empty lists,
 // scenery handed to the static object manager in world space, contents placed by a turned
-// house, scaling handed down to the children, the marker colours and the box of an empty town.
+// house, scaling handed down to the children, the marker colours, the box of an empty town and
+// the hero's hold on a town's outline ending with the town.
 #include "world/Town.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "core/CollisionManager.h"
 #include "render/DrawableBBox.h"
 #include "render/StaticObjectManager.h"
 #include "script/Table.h"
 #include "tests/world/TownTestEnv.h"
 #include "world/GizmoContourObject.h"
+#include "world/Hero.h"
 #include "world/House.h"
 
 namespace {
@@ -113,6 +116,26 @@ TEST_F(TownTest, ScalingAHouseScalesItsChildrenAndNotItself) {
   EXPECT_EQ(content->m_vScale, D3DXVECTOR3(2, 2, 2));
   EXPECT_TRUE(content->m_bPositionDirty && content->m_bScaleDirty);
   EXPECT_EQ(barn->m_vScale, D3DXVECTOR3(1, 1, 1));
+}
+
+TEST_F(TownTest, ADeletedTownLeavesTheHeroOutsideAnyTown) {
+  const std::vector<std::pair<float, float>> square{{-10, -10}, {-10, 10}, {10, 10}, {10, -10}};
+  const std::string contour = m_Env.Model("wall", {TownOutlineNode("Contour", square)});
+  m_Env.Model("wallCollision", {TownOutlineNode("Contour", square)});
+  // The town's walls join a ready collision grid and leave it with the town.
+  NCollisionDetection::CollisionManager* collisions = NCollisionDetection::CollisionManager::Instance();
+  collisions->Init(1000.0f, -1000.0f, 2000.0f, 2000.0f, 200, 200, 0);
+  const std::size_t objects = collisions->Objects().size();
+  CHero hero("Warrior");
+  hero.m_vPosition = D3DXVECTOR3(1.0f, 0.0f, 1.0f);
+  auto town = MakeTown("{Pos = {0, 0, 0}, Contour = '" + contour + "'}");
+  ASSERT_TRUE(hero.CheckInTown());
+  EXPECT_EQ(hero.GetTownName(), "Riverford");
+  EXPECT_EQ(collisions->Objects().size(), objects + 1);
+  town.reset();
+  EXPECT_FALSE(hero.CheckInTown()) << "the deleted town's outline still holds the hero";
+  EXPECT_EQ(hero.GetTownName(), "");
+  EXPECT_EQ(collisions->Objects().size(), objects) << "the deleted town's walls still stop the hero";
 }
 
 TEST_F(TownTest, MarkerColoursKeepEightBitsOfEachTruncatedPart) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/Config.h"
+#include "core/GameException.h"
 #include "core/GraphicSettings.h"
 #include "render/BorderCamera.h"
 #include "render/Camera.h"
@@ -19,6 +20,7 @@
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 #include "world/iTacticLevel.h"
+#include "world/iWorldHost.h"
 
 namespace {
 
@@ -50,9 +52,23 @@ class WorldReturnBattle : public iTacticLevel {
   bool m_bCleared = false;
 };
 
+// The engine's side: its gamma and tree distances, and the texture quality it was given.
+class WorldReturnHost : public iWorldHost {
+ public:
+  void FillEngineSettings(ST_GRAPHIC_SETTINGS& record, int texQuality) override {
+    m_nTexQuality = texQuality;
+    record.m_nTexQuality = static_cast<std::uint32_t>(texQuality);
+    for (int i = 0; i < 4; ++i) record.m_fTreeDist[i] = 100.0f * static_cast<float>(i + 1);
+    record.m_dGamma = 1.75;
+  }
+  int m_nTexQuality = -1;
+};
+
 class WorldLevelReturnTest : public testing::Test {
  protected:
+  void SetUp() override { CWorldLevel::s_pHost = &m_Host; }
   void TearDown() override {
+    CWorldLevel::s_pHost = nullptr;
     m_pLevel.reset();
     CWorldLevel::s_pfnGetTacticLevel = nullptr;
     WorldReturnBattle::s_pCurrent = nullptr;
@@ -61,6 +77,7 @@ class WorldLevelReturnTest : public testing::Test {
   }
 
   CScriptEnv m_Lua;
+  WorldReturnHost m_Host;
   std::unique_ptr<CWorldLevel> m_pLevel = std::make_unique<CWorldLevel>();
 };
 
@@ -109,11 +126,13 @@ TEST_F(WorldLevelReturnTest, OptionsAreWrittenToTheSettingsFileAndReadBack) {
   const struct {
     int layout;
     std::uint32_t width, height;
-  } cases[] = {{3, 1280, 1024}, {2, 1280, 960}, {0, 800, 600}, {9, 800, 600}};
+    bool autoCamera;
+  } cases[] = {{3, 1280, 1024, true}, {2, 1280, 960, false}, {0, 800, 600, true}, {9, 800, 600, false}};
   for (const auto& c : cases) {
     m_Lua.Run(("GUIScene = { Options = { Resolution = " + std::to_string(c.layout) +
                ", TexQuality = 2.7, Param = { Grass = true, Shadow = false, Shadow_Units = true,"
-               " Reflection = true, Grid = true, AutoCamera = false, IsFullScreen = false } } }")
+               " Reflection = true, Grid = true, AutoCamera = " + (c.autoCamera ? "true" : "false") +
+               ", IsFullScreen = false } } }")
                   .c_str());
     ASSERT_TRUE(m_pLevel->SaveOptions()) << c.layout;
     ST_GRAPHIC_SETTINGS read;
@@ -127,9 +146,14 @@ TEST_F(WorldLevelReturnTest, OptionsAreWrittenToTheSettingsFileAndReadBack) {
     EXPECT_EQ(read.m_bShadowUnits, 1);
     EXPECT_EQ(read.m_bReflection, 1);
     EXPECT_EQ(read.m_bGrid, 1);
-    EXPECT_EQ(read.m_bAutoCamera, 0);
+    EXPECT_EQ(read.m_bAutoCamera, c.autoCamera ? 1 : 0);
     EXPECT_EQ(read.m_bFullScreen, 0);
     EXPECT_EQ(m_pLevel->GetLayoutIndex(), c.layout);
+    // The engine's own settings go into the file; the battle's camera follows the choice now.
+    EXPECT_EQ(m_Host.m_nTexQuality, 2);
+    EXPECT_EQ(read.m_dGamma, 1.75);
+    EXPECT_EQ(read.m_fTreeDist[2], 300.0f);
+    EXPECT_EQ(CSingleton<CConfig>::Instance()->m_bAutoCamera, c.autoCamera ? 1 : 0) << c.layout;
   }
 }
 
@@ -142,6 +166,9 @@ TEST_F(WorldLevelReturnTest, OptionsReportASettingsFileThatCannotBeWritten) {
   EXPECT_TRUE(m_pLevel->SaveOptions());
   CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir() + "missing/";
   EXPECT_FALSE(m_pLevel->SaveOptions());
+  // Without the engine's side the options are refused, not written half.
+  CWorldLevel::s_pHost = nullptr;
+  EXPECT_THROW(m_pLevel->SaveOptions(), CGameException);
 }
 
 TEST_F(WorldLevelReturnTest, ACoveredLevelAsksForNothingUntilItResumes) {

@@ -99,9 +99,9 @@ TEST(WorldLevel, TheCallbackTableSetsTheCursorStatesAndLookupsFindTheirEntries) 
   level.OnCallBack(6, nullptr);
   for (int index : {-1, 14, 1000}) EXPECT_EQ(level.OnCallBack(index, nullptr), 0);
   EXPECT_EQ(level.GetCursorState(), "Use");
-  // An object's information screen is a scene change.
+  // Without an object there is no information screen to open.
   level.OnCallBack(8, nullptr);
-  EXPECT_EQ(level.GetNextSceneCode(), CWorldLevel::NS_INFO);
+  EXPECT_EQ(level.GetNextSceneCode(), CWorldLevel::NS_NONE);
 
   const struct {
     const char* entry;
