@@ -32,6 +32,8 @@ void SkipVideoInGameCycles(unsigned shown) {
 
 class GameCyclesLeak : public testing::Test {
  protected:
+  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+
   CEngineHarness& Game() { return *m_pGame; }
 
   CTacticAI* AI() {
