@@ -26,7 +26,7 @@ endif()
 set(_costs "e2e_tests.BattlePlay=200" "e2e_tests.BattleSpells=75" "e2e_tests.BattleEnd=60"
            "e2e_tests.Sizes/MainMenuTest=45" "screens_tests.ArmyScreensTest=30" "tools_tests.PakTool=27"
            "e2e_tests.WorldLevelStart=24" "e2e_tests.WorldLevelScreens=23" "engine_tests.GameProcess=20"
-           "e2e_tests.CodeScreenDoors=20")
+           "e2e_tests.CodeScreenDoors=20" "e2e_tests.GameCyclesLeak=150")
 
 # A suite line starts in the first column and ends its name with '.'; a typed suite adds a
 # comment after it. Test lines are indented.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -165,16 +166,17 @@ void GameMain(const std::string& commandLine) {
   g_pMainEngine->Init(commandLine);
   g_pMainEngine->SetActive(g_bActive);
 
-  HACCEL accelerators = LoadGameAccelerators();
+  // The table goes however the loop ends, a fatal error's exception included.
+  const std::unique_ptr<PlatformAccelTable, BOOL (*)(HACCEL)> accelerators(LoadGameAccelerators(),
+                                                                         &DestroyAcceleratorTable);
   ShowWindow(g_hWnd, SW_SHOWDEFAULT);
   UpdateWindow(g_hWnd);
   ClipCursorToWindow();
   g_pMainEngine->ApplyGamma();
 
   quitDuringStartUp.reset();
-  RunMessageLoop(accelerators, EngineFrame);
+  RunMessageLoop(accelerators.get(), EngineFrame);
 
-  DestroyAcceleratorTable(accelerators);
   ShutdownGame();
 }
 

@@ -31,6 +31,7 @@
 #include "tactic/ViewMovePoint.h"
 #include "tactic/TimeLine.h"
 #include "tactic/WidthFind.h"
+#include "tactic/iSpell.h"
 #include "terrain/MapHeight.h"
 #include "world/Hero.h"
 
@@ -260,6 +261,9 @@ void CTacticAI::MakeUnitInfoScreen() {
 // --- Destruction --------------------------------------------------------------------------
 
 CTacticAI::~CTacticAI() noexcept(false) {
+  // A spell chosen but not cast is still ours (a cast one belongs to itself or its troop).
+  delete m_pPendingSpell;
+  m_pPendingSpell = nullptr;
   // The banners outlive the troops they follow (their list goes after the engine).
   for (CStandard* standard : m_standards) standard->ForgetTroop();
   m_standards.clear();

@@ -101,6 +101,17 @@ TEST_F(TacticAISpellTest, TheSpellBooksChoiceBecomesThePendingSpell) {
   EXPECT_NE(ReadErrorLog().find("spBroken"), std::string::npos);
 }
 
+TEST_F(TacticAISpellTest, ABattleEndedWhileASpellIsChosenDeletesIt) {
+  for (const char* chosen : {"'spFake'", "'spA05_Teleport'"}) {
+    SCOPED_TRACE(chosen);
+    const int deletedBefore = g_FakeSpellLog.deleted;
+    Select(Start(), chosen);
+    ASSERT_TRUE(m_Env.m_pEngine->m_bSpellPending);
+    m_Env.DropEngine();
+    EXPECT_EQ(g_FakeSpellLog.deleted, deletedBefore + 1);
+  }
+}
+
 TEST_F(TacticAISpellTest, CostComesFromLuaAndHostileAnswersCostNothing) {
   const struct {
     const char* rule;
