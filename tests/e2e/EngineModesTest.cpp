@@ -60,6 +60,26 @@ TEST(EngineModes, ToggleFullScreenSwitchesTheWindowModeAndTheGameDrawsOn) {
   }
 }
 
+TEST(EngineModes, TheOptionsShowTheWindowModeTheGameRunsIn) {
+  // The settings ask for full screen; the game starts in its window all the same, and a
+  // reset is what covers the display.
+  ST_ENGINE_RUN run;
+  run.fullScreen = true;
+  CEngineHarness game(run);
+  game.Start();
+  CEngine* engine = game.Engine();
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_FALSE(IsFullScreenWindow(g_hWnd));
+  EXPECT_EQ(game.LuaString("tostring(GUIScene.Options.Param.IsFullScreen)"), "false") << "a window shown as full screen";
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    engine->ToggleFullScreen();
+    ASSERT_TRUE(RunUntilTheDeviceWorks(game));
+    EXPECT_EQ(game.LuaString("tostring(GUIScene.Options.Param.IsFullScreen)"),
+              IsFullScreenWindow(g_hWnd) != FALSE ? "true" : "false")
+        << "after toggle " << toggle;
+  }
+}
+
 TEST(EngineModes, ResetDeviceWithModeSizesTheBackBufferAndTheGameDrawsOn) {
   CEngineHarness game;
   game.Start();

@@ -65,7 +65,7 @@ CEngineHarness::CEngineHarness(ST_ENGINE_RUN run) : m_Dir(std::filesystem::temp_
   ST_GRAPHIC_SETTINGS settings;
   settings.m_nWidth = static_cast<std::uint32_t>(m_Run.width);
   settings.m_nHeight = static_cast<std::uint32_t>(m_Run.height);
-  settings.m_bFullScreen = 0;
+  settings.m_bFullScreen = m_Run.fullScreen ? 1 : 0;
   settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
   settings.m_dwDepthFormat = 75;       // D24S8
   if (!settings.WriteFile(m_Dir.Dir() + "graphic.cfg")) throw std::runtime_error("cannot write graphic.cfg");

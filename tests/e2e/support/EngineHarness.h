@@ -24,6 +24,7 @@ class Text;
 struct ST_ENGINE_RUN {
   int width = 480;  // sides of at least 320, as graphic.cfg allows
   int height = 360;
+  bool fullScreen = false;  // what graphic.cfg asks for
   std::string commandLine = "-nologo";
   // Files of Resource1.pak, by stored name ("input.dat", "testscenes.lua", ...).
   std::map<std::string, std::string> extraFiles;
