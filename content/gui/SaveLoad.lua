@@ -46,12 +46,12 @@ GUIScene.Save = {
 local LOADS = {{"game0", "Quick save"}, {"game00", "Before the battle"}}
 for i, slot in ipairs(SLOTS) do LOADS[#LOADS + 1] = {slot, "Slot " .. i} end
 
--- Whether a save of that name is on the list of saved games.
+-- Whether a save of that name lies in the game's "Saves" folder.
 local function IsSaved(name)
-  for _, saved in ipairs(FindSaveFiles(false)) do
-    if saved == name then return true end
-  end
-  return false
+  local file = io.open(Config.GamePath .. "Saves/" .. name .. ".sav", "rb")
+  if file == nil then return false end
+  file:close()
+  return true
 end
 
 GUIScene.Load = {
