@@ -3,7 +3,9 @@
 // fills, the camera flies around the field, the turn banner reads "Turn 1" and the battle
 // screen is up; clicks walk and strike, the wolves answer in their turn; Escape opens the
 // game menu and closing it comes back; Kill() wins, the victory screen leads back to the map
-// and a second battle opens; a battle whose hero dies ends on the defeat screen and the menu.
+// and a second battle opens; a battle whose hero dies ends on the defeat screen and the menu,
+// whose Load brings back the save made before the battle. The game menu loads a save as soon
+// as it is chosen; the battle's menu neither saves nor loads.
 // With CORVANEX_SCREENSHOT_DIR set, the player's turn, the victory screen and the battle's
 // account are saved there.
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The engine's window modes, default states, product logo and synthesized mouse messages on
 // the running engine: the full-screen switch and the lighter reset into a mode change the
-// window and the back buffer while the game goes on drawing; the default states come back;
+// window and the back buffer while the game goes on drawing, and the options show the mode
+// the window is in; the default states come back;
 // the product logo plays; the input's buffered mouse events reach the scene as messages.
 #include <gtest/gtest.h>
 
