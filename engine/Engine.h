@@ -279,6 +279,9 @@ class CEngine : public CSingleton<CEngine> {
   // table on top of the stack.
   static void PushOrCreateTable(lua_State* L, int parentIndex, const char* name);
   void WriteOptionsToScripts();
+  // GUIScene.Options.Param.IsFullScreen: whether the window covers the display now (the
+  // options screen shows the game as it runs, not the setting a reset has not applied yet).
+  static void WriteWindowModeToScripts();
   // The world editor (EngineEditor.cpp): the hooks the layers below reach it through; its
   // utilities made in the current script state (the old ones deleted first) and deleted;
   // their link line made and dropped with the device; "worldlevelEdit" with the editor on,

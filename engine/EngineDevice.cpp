@@ -192,6 +192,7 @@ bool CEngine::ResetDevice() {
   m_dGamma = m_pConfig->m_dGamma;
   ApplyGamma();
   SetActiveWindow(g_hWnd);
+  WriteWindowModeToScripts();
   return true;
 }
 

@@ -64,6 +64,7 @@ void CEngine::ResetDeviceWithMode(UINT width, UINT height, bool fullScreen) {
   if (textures != nullptr) textures->OnResetDevice();
   if (backdrop != nullptr) backdrop->OnResetDevice();
   if (effects != nullptr) effects->OnResetDevice();
+  WriteWindowModeToScripts();
 }
 
 void CEngine::RestoreRenderStates() {

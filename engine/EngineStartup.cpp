@@ -260,13 +260,13 @@ void CEngine::WriteOptionsToScripts() {
       {"AutoCamera", m_pConfig->m_bAutoCamera != 0},
       {"Grid", m_pConfig->m_bGrid != 0},
       {"Shadow_Units", m_pConfig->m_bShadowUnits != 0},
-      {"IsFullScreen", m_pConfig->m_bFullScreen != 0},
   };
   for (const auto& param : params) {
     lua_pushboolean(L, param.value);
     lua_setfield(L, -2, param.name);
   }
   lua_pop(L, 1);  // Param; Options stays on top
+  WriteWindowModeToScripts();
 
   m_nTexQuality = static_cast<int>(m_pConfig->m_nTexQuality);
   m_bFullScreen = m_pConfig->m_bFullScreen != 0;
@@ -276,6 +276,17 @@ void CEngine::WriteOptionsToScripts() {
   lua_setfield(L, -2, "Resolution");
   lua_pushnumber(L, static_cast<float>(m_pConfig->m_dGamma));
   lua_setfield(L, -2, "Gamma");
+}
+
+void CEngine::WriteWindowModeToScripts() {
+  lua_State* L = nScript::g_pLuaState;
+  if (L == nullptr) return;
+  lua::CLuaStackGuard guard(L);
+  PushOrCreateTable(L, LUA_GLOBALSINDEX, "GUIScene");
+  PushOrCreateTable(L, -1, "Options");
+  PushOrCreateTable(L, -1, "Param");
+  lua_pushboolean(L, g_hWnd != nullptr && IsFullScreenWindow(g_hWnd) != FALSE);
+  lua_setfield(L, -2, "IsFullScreen");
 }
 
 void CEngine::ReleaseScripts() {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,8 +66,15 @@ SAttached* Find(unsigned id) {
   return nullptr;
 }
 
+// The device still open when the process ends (after an error, say, when nothing shut the
+// sound down) is closed on the way out, before the sound library's own clean-up, which
+// would otherwise report it on standard error.
+void CloseAtExit() { CAudioDevice::Close(); }
+
 bool MakeContext(ALCdevice* device, const ALCint* attributes) {
   if (device == nullptr) return false;
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(CloseAtExit); });
   ALCcontext* context = alcCreateContext(device, attributes);
   if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
     if (context != nullptr) alcDestroyContext(context);

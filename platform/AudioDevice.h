@@ -3,7 +3,8 @@
 // video sound stream. Open tries the default device; a machine without one keeps running
 // silently (a debug line says so) and every source and buffer made then is an empty,
 // silent object. Tests open a loopback device instead and read the mix with
-// RenderLoopback, so they hear exactly what a listener would, with no sound card.
+// RenderLoopback, so they hear exactly what a listener would, with no sound card. A device
+// still open when the process exits is closed then.
 //
 // Coordinates are the game's: left-handed, x to the right, y up, z forward. OpenAL is
 // right-handed, so the layer negates z of every position and direction it passes on.

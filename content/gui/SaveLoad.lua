@@ -48,6 +48,18 @@ GUIScene.Save = {
   _OnCancel = function(self) self.scene:OnOk() end,
 }
 
+-- What the Load screen offers, in its order: the save's name and its caption.
+local LOADS = {{"game0", "Quick save"}, {"game00", "Before the battle"}}
+for i, slot in ipairs(SLOTS) do LOADS[#LOADS + 1] = {slot, "Slot " .. i} end
+
+-- Whether a save of that name lies in the game's "Saves" folder.
+local function IsSaved(name)
+  local file = io.open(Config.GamePath .. "Saves/" .. name .. ".sav", "rb")
+  if file == nil then return false end
+  file:close()
+  return true
+end
+
 GUIScene.Load = {
   isChild = true,
 
@@ -60,18 +72,25 @@ GUIScene.Load = {
     end)
   end,
 
+  -- The save chosen on this screen, which the screen that opened it loads (the game menu
+  -- closes for it); nil when the screen was left without a choice.
+  chosen = nil,
+
   Load = function(self)
-    local x, y = WorldGui.Window(self, 300, 300, "Load game")
-    local slots = {"game0"}
-    for _, slot in ipairs(SLOTS) do slots[#slots + 1] = slot end
-    for i, slot in ipairs(slots) do
-      local caption = slot == "game0" and "Quick save" or ("Slot " .. (i - 1))
+    self.chosen = nil
+    local x, y = WorldGui.Window(self, 300, 330, "Load game")
+    for i, entry in ipairs(LOADS) do
+      local name, caption = entry[1], entry[2]
       WorldGui.Button(self, x + 90, y + 16 + i * 48, caption, function(self)
-        GUIScene.Load:AddTrigger(slot)
+        if not IsSaved(name) then
+          Message:new("Nothing is saved there")
+          return
+        end
+        self.chosen = name
         self.scene:OnOk()
       end)
     end
-    WorldGui.Link(self, x + 20, y + 284, "Back", function(self) self.scene:OnOk() end)
+    WorldGui.Link(self, x + 20, y + 314, "Back", function(self) self.scene:OnOk() end)
   end,
 
   _OnCancel = function(self) self.scene:OnOk() end,

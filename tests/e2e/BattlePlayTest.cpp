@@ -3,7 +3,9 @@
 // fills, the camera flies around the field, the turn banner reads "Turn 1" and the battle
 // screen is up; clicks walk and strike, the wolves answer in their turn; Escape opens the
 // game menu and closing it comes back; Kill() wins, the victory screen leads back to the map
-// and a second battle opens; a battle whose hero dies ends on the defeat screen and the menu.
+// and a second battle opens; a battle whose hero dies ends on the defeat screen and the menu,
+// whose Load brings back the save made before the battle. The game menu loads a save as soon
+// as it is chosen; the battle's menu neither saves nor loads.
 // With CORVANEX_SCREENSHOT_DIR set, the player's turn, the victory screen and the battle's
 // account are saved there.
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/MessageManager.h"
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
 #include "platform/MessageQueue.h"
@@ -559,6 +562,86 @@ TEST_F(BattleEnd, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 300)) << "no game menu after the defeat";
   ASSERT_TRUE(Game().RunFrames(2));
   EXPECT_EQ(Game().LuaString("tostring(GUIScene.GameMenu.dead)"), "true") << "the menu is not the fallen hero's";
+}
+
+namespace {
+
+// How far the world hero stands from a place, on the ground.
+float HeroDistanceXZ(const D3DXVECTOR3& place) {
+  const D3DXVECTOR3 hero = CHero::Instance()->m_vPosition;
+  return std::hypot(hero.x - place.x, hero.z - place.z);
+}
+
+// The hero is put aside, away from the place the save holds him at.
+void CarryHeroAside(const D3DXVECTOR3& saved) { CHero::Instance()->SetPosition(saved + D3DXVECTOR3(12.0f, 0.0f, 0.0f)); }
+
+}  // namespace
+
+TEST_F(BattleEnd, TheFallenHerosMenuLoadsTheSaveMadeBeforeTheBattle) {
+  AcceptBattleOf("ForestWolves");
+  const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
+  RunOpening();
+  if (HasFatalFailure()) return;
+  AI()->m_pHeroCreature->Kill();
+  Game().LuaRun("TacticLevel.Scene:NextTroop()");
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
+  ASSERT_TRUE(Game().RunFrames(4));
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 300)) << "no game menu after the defeat";
+  ASSERT_TRUE(Game().RunFrames(2));
+  CarryHeroAside(saved);
+
+  ASSERT_TRUE(Game().ClickButton("Load"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Load"); }, 30)) << "Load does not open";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().ClickButton("Before the battle")) << "the save made before the battle is not offered";
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the fallen hero's menu stays";
+  EXPECT_TRUE(Game().RunUntil([&] { return HeroDistanceXZ(saved) < 0.5f; }, 30))
+      << "the save made before the battle was not loaded";
+}
+
+TEST_F(BattleEnd, TheGameMenuLoadsWhenASaveIsChosenAndKeepsAnEmptySlotOpen) {
+  const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
+  ASSERT_TRUE(Game().PressKey("F5"));
+  ASSERT_TRUE(Game().RunUntil([&] { return std::filesystem::exists(Serializator::SavePath("game0")); }, 30));
+  CarryHeroAside(saved);
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().ClickButton("Load"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Load"); }, 30)) << "Load does not open";
+  ASSERT_TRUE(Game().RunFrames(2));
+
+  // Nothing is saved in slot 3: the screen stays and says so.
+  CMessageManager* messages = CSingleton<CMessageManager>::m_instance;
+  ASSERT_NE(messages, nullptr);
+  ASSERT_TRUE(Game().ClickButton("Slot 3"));
+  ASSERT_TRUE(Game().RunFrames(4));
+  EXPECT_TRUE(Game().ScreenIsCurrent("Load")) << "an empty slot closed the screen";
+  EXPECT_FALSE(messages->m_Messages.empty()) << "an empty slot says nothing";
+
+  // The quick save is loaded at once: the map comes back without Continue.
+  ASSERT_TRUE(Game().ClickButton("Quick save"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the game menu stays";
+  EXPECT_TRUE(Game().RunUntil([&] { return HeroDistanceXZ(saved) < 0.5f; }, 30)) << "the quick save was not loaded";
+}
+
+TEST_F(BattleEnd, TheBattlesMenuSaysThatSavesAreMadeOnTheMap) {
+  AcceptBattleOf("ForestWolves");
+  RunOpening();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  ASSERT_TRUE(Game().RunFrames(2));
+  CMessageManager* messages = CSingleton<CMessageManager>::m_instance;
+  ASSERT_NE(messages, nullptr);
+  for (const char* button : {"Save", "Load"}) {
+    messages->Clear();
+    ASSERT_TRUE(Game().ClickButton(button)) << button;
+    ASSERT_TRUE(Game().RunFrames(4));
+    EXPECT_TRUE(Game().ScreenIsCurrent("GameMenu")) << button << " opened in the battle";
+    EXPECT_FALSE(messages->m_Messages.empty()) << button << " says nothing in the battle";
+  }
 }
 
 TEST_F(BattleEnd, TheGameEndsCleanlyWithTheBattlesMenuOpen) {

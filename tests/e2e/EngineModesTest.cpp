@@ -1,6 +1,7 @@
 // The engine's window modes, default states, product logo and synthesized mouse messages on
 // the running engine: the full-screen switch and the lighter reset into a mode change the
-// window and the back buffer while the game goes on drawing; the default states come back;
+// window and the back buffer while the game goes on drawing, and the options show the mode
+// the window is in; the default states come back;
 // the product logo plays; the input's buffered mouse events reach the scene as messages.
 #include <gtest/gtest.h>
 
@@ -57,6 +58,26 @@ TEST(EngineModes, ToggleFullScreenSwitchesTheWindowModeAndTheGameDrawsOn) {
     ASSERT_TRUE(RunUntilTheDeviceWorks(game));
     EXPECT_EQ(BackBufferSize(game), (ST_SIZE{480, 360}));
     EXPECT_EQ(game.BackBuffer(), before) << "the same picture; full screen " << fullScreen;
+  }
+}
+
+TEST(EngineModes, TheOptionsShowTheWindowModeTheGameRunsIn) {
+  // The settings ask for full screen; the game starts in its window all the same, and a
+  // reset is what covers the display.
+  ST_ENGINE_RUN run;
+  run.fullScreen = true;
+  CEngineHarness game(run);
+  game.Start();
+  CEngine* engine = game.Engine();
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_FALSE(IsFullScreenWindow(g_hWnd));
+  EXPECT_EQ(game.LuaString("tostring(GUIScene.Options.Param.IsFullScreen)"), "false") << "a window shown as full screen";
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    engine->ToggleFullScreen();
+    ASSERT_TRUE(RunUntilTheDeviceWorks(game));
+    EXPECT_EQ(game.LuaString("tostring(GUIScene.Options.Param.IsFullScreen)"),
+              IsFullScreenWindow(g_hWnd) != FALSE ? "true" : "false")
+        << "after toggle " << toggle;
   }
 }
 

@@ -503,6 +503,8 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     EXPECT_EQ(Count(errors, "[ERROR] "), 1u) << errors;
     EXPECT_EQ(Count(errors, "[Error] "), 0u) << "no crash-looking box: " << errors;
     EXPECT_NE(errors.find(c.named), std::string::npos) << errors;
+    // The sound device is closed on the way out: the sound library finds nothing left open.
+    EXPECT_EQ(errors.find("alc_cleanup"), std::string::npos) << errors;
     const std::string log = ReadWholeFile(cwd.Path() / GetErrorLogName());
     EXPECT_NE(log.find(c.named), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed with error at address"), std::string::npos) << log;

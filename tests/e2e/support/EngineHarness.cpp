@@ -65,7 +65,7 @@ CEngineHarness::CEngineHarness(ST_ENGINE_RUN run) : m_Dir(std::filesystem::temp_
   ST_GRAPHIC_SETTINGS settings;
   settings.m_nWidth = static_cast<std::uint32_t>(m_Run.width);
   settings.m_nHeight = static_cast<std::uint32_t>(m_Run.height);
-  settings.m_bFullScreen = 0;
+  settings.m_bFullScreen = m_Run.fullScreen ? 1 : 0;
   settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
   settings.m_dwDepthFormat = 75;       // D24S8
   if (!settings.WriteFile(m_Dir.Dir() + "graphic.cfg")) throw std::runtime_error("cannot write graphic.cfg");
@@ -220,30 +220,42 @@ bool CEngineHarness::ClickAt(int x, int y) {
   return RunFrames(2) && down;
 }
 
-bool CEngineHarness::ClickLink(const std::string& caption) {
+nGUI::Text* CEngineHarness::FindCaption(const std::string& caption, D3DXVECTOR2* middle) const {
   auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
-  if (screen == nullptr) return false;
+  if (screen == nullptr) return nullptr;
   for (CUpdateObject* object : screen->GetObjects()) {
     auto* text = dynamic_cast<nGUI::Text*>(object);
     if (text == nullptr || text->GetString() == nullptr || text->GetString()->GetText() != caption) continue;
     // The middle of the text as it is drawn (its line's foot at its y, its alignment applied),
-    // in pixels: the player clicks there, and the text must answer there.
+    // in pixels.
     const CRenderString* string = text->GetString();
     const float width = string->GetWidthUnits() * string->GetSize().x;
     const float height = string->GetSize().y;
     float left = string->m_vPosition.x;
     if (string->GetAlign() == '>') left -= width;
     if (string->GetAlign() == '|') left -= width * 0.5f;
-    D3DXVECTOR2 middle(left + width * 0.5f, string->m_vPosition.y - height * 0.5f);
+    *middle = D3DXVECTOR2(left + width * 0.5f, string->m_vPosition.y - height * 0.5f);
     if (string->m_nMode == 1) {
-      middle.x *= g_fScreenWidth / 800.0f;
-      middle.y *= g_fScreenHeight / 600.0f;
+      middle->x *= g_fScreenWidth / 800.0f;
+      middle->y *= g_fScreenHeight / 600.0f;
     }
-    if (!text->HitTest(middle, false)) return false;
-    const int x = static_cast<int>(middle.x), y = static_cast<int>(middle.y);
-    return ClickAt(x, y);
+    return text;
   }
-  return false;
+  return nullptr;
+}
+
+bool CEngineHarness::ClickLink(const std::string& caption) {
+  D3DXVECTOR2 middle;
+  nGUI::Text* text = FindCaption(caption, &middle);
+  // The player clicks there, and the text must answer there.
+  if (text == nullptr || !text->HitTest(middle, false)) return false;
+  return ClickAt(static_cast<int>(middle.x), static_cast<int>(middle.y));
+}
+
+bool CEngineHarness::ClickButton(const std::string& caption) {
+  D3DXVECTOR2 middle;
+  if (FindCaption(caption, &middle) == nullptr) return false;
+  return ClickAt(static_cast<int>(middle.x), static_cast<int>(middle.y));
 }
 
 bool CEngineHarness::WorldLevelIsCurrent() const {

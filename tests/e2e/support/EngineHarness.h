@@ -13,13 +13,18 @@
 
 #include <lua.hpp>
 
+#include "platform/D3DX9Math.h"
 #include "tests/support/TempDir.h"
 
 class CEngine;
+namespace nGUI {
+class Text;
+}  // namespace nGUI
 
 struct ST_ENGINE_RUN {
   int width = 480;  // sides of at least 320, as graphic.cfg allows
   int height = 360;
+  bool fullScreen = false;  // what graphic.cfg asks for
   std::string commandLine = "-nologo";
   // Files of Resource1.pak, by stored name ("input.dat", "testscenes.lua", ...).
   std::map<std::string, std::string> extraFiles;
@@ -64,6 +69,10 @@ class CEngineHarness {
   // draws it and clicks there; false when there is no such text, it does not answer the
   // cursor there, or the loop ended.
   bool ClickLink(const std::string& caption);
+  // Clicks the middle of the caption of a button as the current Lua screen draws it; false
+  // when there is no such caption or the loop ended (whether the button answered is what the
+  // caller checks).
+  bool ClickButton(const std::string& caption);
 
   // The back buffer as ARGB, rows top first.
   std::vector<std::uint32_t> BackBuffer(int* width = nullptr, int* height = nullptr) const;
@@ -88,6 +97,9 @@ class CEngineHarness {
 
  private:
   void Stop();
+  // The text of that caption on the current Lua screen and the middle of it in pixels; null
+  // when there is none.
+  nGUI::Text* FindCaption(const std::string& caption, D3DXVECTOR2* middle) const;
 
   TempDir m_Dir;
   ST_ENGINE_RUN m_Run;
