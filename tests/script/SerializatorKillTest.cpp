@@ -42,20 +42,34 @@ TEST(SerializatorKillTest, SaveKilledHalfWayLeavesAWholeSave) {
   env.m_Serializator.Save("game1");
 
   int newSaves = 0;
-  // Kill moments from early in the first save to several saves in.
-  const int delaysMs[] = {15, 60, 150, 300, 600, 1000};
+  // Kill moments from early in the first save to several saves in. The first three rounds
+  // kill after a delay alone, wherever the save then is; the last three wait until the child
+  // reports a finished save first, so that some kills surely come after one, however slowly
+  // the machine runs.
+  const int delaysMs[] = {15, 60, 150, 15, 60, 150};
   for (int round = 0; round < 6; ++round) {
+    int finished[2];
+    ASSERT_EQ(pipe(finished), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(finished[0]);
       // The child saves without end; only the kill stops it.
       for (int i = 0;; ++i) {
         env.m_Script.Run(("Serialize = makeState(1500, 'new" + std::to_string(i) + "')").c_str());
         env.m_Serializator.Save("game1");
+        const char done = 1;
+        if (write(finished[1], &done, 1) != 1) _exit(1);
       }
+    }
+    close(finished[1]);
+    if (round >= 3) {
+      char done = 0;
+      ASSERT_EQ(read(finished[0], &done, 1), 1) << "the child ended before it saved";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delaysMs[round]));
     kill(child, SIGKILL);
+    close(finished[0]);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
@@ -65,6 +79,6 @@ TEST(SerializatorKillTest, SaveKilledHalfWayLeavesAWholeSave) {
     EXPECT_EQ(env.m_Script.Eval("tostring(wholeState(Serialize))"), "true") << "round " << round;
     if (env.m_Script.Eval("Serialize.mark") != "old") ++newSaves;
   }
-  // The moments vary enough that some kills came after a finished save.
+  // Some kills came after a finished save.
   EXPECT_GT(newSaves, 0);
 }
