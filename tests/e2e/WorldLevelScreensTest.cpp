@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/Text.h"
 #include "platform/D3D9Device.h"
 #include "platform/EventInjection.h"
 #include "render/BackBufferTexture.h"
@@ -23,6 +24,7 @@
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "world/Hero.h"
+#include "world/Talker.h"
 #include "world/TrAppearHero.h"
 #include "world/WorldLevel.h"
 
@@ -67,6 +69,24 @@ ScreensPicture ScreensBackdrop(int* width) {
   if (copy != nullptr) copy->Release();
   surface->Release();
   *width = static_cast<int>(desc.Width);
+  return out;
+}
+
+// The texts the current screen shows, each with its lines joined by blanks, and the widest
+// of them in pixels.
+std::vector<std::string> ScreenTexts(const CEngineHarness& game, float* widest) {
+  std::vector<std::string> out;
+  *widest = 0.0f;
+  auto* screen = dynamic_cast<GUIScene*>(game.Engine()->GetCurrentScene());
+  if (screen == nullptr) return out;
+  for (CUpdateObject* object : screen->GetObjects()) {
+    const auto* text = dynamic_cast<nGUI::Text*>(object);
+    if (text == nullptr || text->GetString() == nullptr) continue;
+    std::string line = text->GetString()->GetText();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    out.push_back(line);
+    *widest = std::max(*widest, text->GetWidth());
+  }
   return out;
 }
 
@@ -201,4 +221,42 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   ASSERT_TRUE(Game().Step());
   EXPECT_EQ(camera->m_vRotation.y, stopped);
   EXPECT_EQ(Game().Engine()->m_pCursor->GetState(), "Default");
+}
+
+TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
+  CHero* hero = CHero::Instance();
+  ASSERT_NE(hero, nullptr);
+  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  const std::string brennasNote = "Captain Brenna asked me to break the wolf pack of the old forest.";
+  // Each screen's texts fit in its window (400 wide, 30 pixels of margin on each side).
+  const auto shows = [&](const char* key, const std::string& screen, const std::string& wanted) {
+    Open(key, screen);
+    float widest = 0.0f;
+    const std::vector<std::string> texts = ScreenTexts(Game(), &widest);
+    Close(screen);
+    EXPECT_LE(widest, 340.0f) << screen << " runs out of its window";
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return text.find(wanted) != std::string::npos; });
+  };
+  EXPECT_TRUE(shows("J", "Notes", "Nothing written down yet."));
+  EXPECT_FALSE(shows("J", "Notes", brennasNote));
+  // The army of a new game: the hero, five archers and six swordsmen.
+  EXPECT_TRUE(shows("U", "ArmyScreen", "Archer: 5"));
+  EXPECT_TRUE(shows("U", "ArmyScreen", "Swordsman: 6"));
+  EXPECT_FALSE(shows("U", "ArmyScreen", "The hero travels alone."));
+
+  // Brenna's quest accepted: her talk's answers taken with the keys.
+  CTalker* talker = CTalker::Get();
+  ASSERT_NE(talker, nullptr);
+  Game().LuaRun("Dialog:Begin('Brenna')");
+  ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
+  // Her greeting has four lines: Space goes on after each.
+  for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line) ASSERT_TRUE(Game().PressKey("Space"));
+  ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
+  ASSERT_TRUE(Game().PressKey("1"));
+  ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60));
+  ASSERT_TRUE(Game().PressKey("Space"));
+  ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
+  EXPECT_TRUE(shows("J", "Notes", brennasNote));
+  EXPECT_FALSE(shows("J", "Notes", "Nothing written down yet."));
 }
