@@ -154,7 +154,7 @@ end, { { "Book", "NotesBook" } })
 GUIScene.ArmyScreen = WorldGui.ShortScreen("Army", function()
   local troops = type(HeroArmy) == "table" and type(HeroArmy.Troops) == "table" and HeroArmy.Troops or {}
   local hero = type(TacticLevel) == "table" and type(TacticLevel.HeroUnit) == "function" and TacticLevel.HeroUnit()
-  local lines = { "The hero" .. (type(hero) == "string" and (", " .. hero) or "") }
+  local lines = { "The hero" .. (type(hero) == "string" and (": " .. hero) or "") }
   for _, troop in ipairs(troops) do
     if type(troop) == "table" and type(troop.Unit) == "string" and troop.Unit ~= "Hero"
        and type(troop.Units) == "table" and #troop.Units > 0 then
