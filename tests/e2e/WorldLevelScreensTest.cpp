@@ -2,7 +2,8 @@
 // Escape, M, B, J, U and I each open their window over the shaded map and close back to the
 // map; the inventory gives the camera back as it was; the game menu's backdrop shows the
 // hero; the cursor at the left edge turns the camera and shows the left arrow. The level is
-// a new game of the warrior, so it starts with the hero's appearance.
+// a new game of the warrior, so it starts with the hero's appearance. The notes (J) list the
+// journal, Brenna's request once it is accepted; the army screen (U) lists the hero's troops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,22 +229,26 @@ TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
   ASSERT_NE(hero, nullptr);
   ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   const std::string brennasNote = "Captain Brenna asked me to break the wolf pack of the old forest.";
-  // Each screen's texts fit in its window (400 wide, 30 pixels of margin on each side).
-  const auto shows = [&](const char* key, const std::string& screen, const std::string& wanted) {
+  // A screen's texts, joined; each fits in its window (400 wide, 30 pixels of margin each side).
+  const auto shown = [&](const char* key, const std::string& screen) {
     Open(key, screen);
     float widest = 0.0f;
-    const std::vector<std::string> texts = ScreenTexts(Game(), &widest);
+    std::string all;
+    for (const std::string& text : ScreenTexts(Game(), &widest)) all += text + " | ";
     Close(screen);
     EXPECT_LE(widest, 340.0f) << screen << " runs out of its window";
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& text) { return text.find(wanted) != std::string::npos; });
+    return all;
   };
-  EXPECT_TRUE(shows("J", "Notes", "Nothing written down yet."));
-  EXPECT_FALSE(shows("J", "Notes", brennasNote));
+  const auto has = [](const std::string& all, const std::string& wanted) {
+    return all.find(wanted) != std::string::npos;
+  };
+  const std::string notes = shown("J", "Notes");
+  EXPECT_TRUE(has(notes, "Nothing written down yet.")) << notes;
+  EXPECT_FALSE(has(notes, brennasNote)) << notes;
   // The army of a new game: the hero, five archers and six swordsmen.
-  EXPECT_TRUE(shows("U", "ArmyScreen", "Archer: 5"));
-  EXPECT_TRUE(shows("U", "ArmyScreen", "Swordsman: 6"));
-  EXPECT_FALSE(shows("U", "ArmyScreen", "The hero travels alone."));
+  const std::string army = shown("U", "ArmyScreen");
+  EXPECT_TRUE(has(army, "Archer: 5") && has(army, "Swordsman: 6")) << army;
+  EXPECT_FALSE(has(army, "The hero travels alone.")) << army;
 
   // Brenna's quest accepted: her talk's answers taken with the keys.
   CTalker* talker = CTalker::Get();
@@ -251,12 +256,14 @@ TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
   Game().LuaRun("Dialog:Begin('Brenna')");
   ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
   // Her greeting has four lines: Space goes on after each.
-  for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line) ASSERT_TRUE(Game().PressKey("Space"));
+  for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line)
+    ASSERT_TRUE(Game().PressKey("Space"));
   ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
   ASSERT_TRUE(Game().PressKey("1"));
   ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60));
   ASSERT_TRUE(Game().PressKey("Space"));
   ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
-  EXPECT_TRUE(shows("J", "Notes", brennasNote));
-  EXPECT_FALSE(shows("J", "Notes", "Nothing written down yet."));
+  const std::string written = shown("J", "Notes");
+  EXPECT_TRUE(has(written, brennasNote)) << written;
+  EXPECT_FALSE(has(written, "Nothing written down yet.")) << written;
 }
