@@ -37,7 +37,38 @@ function WorldGui.Link(self, x, y, caption, onClick, align)
   return link
 end
 
+-- Lines of text from (x, y) down, each wrapped to width and 8 pixels below the one before;
+-- the last lines whose height fits in room are shown.
+local LINE_SIZE, LINE_GAP = 16, 8
+
+function WorldGui.Lines(x, y, width, room, lines)
+  local texts = {}
+  for i, line in ipairs(lines) do texts[i] = tostring(line) end
+  if #texts == 0 then return end
+  -- One text measures the wrapped lines and then shows the first of those kept.
+  local first = Text:new(x, y, LINE_SIZE, "", WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
+  local wrapped, heights = {}, {}
+  for i, text in ipairs(texts) do
+    local count
+    wrapped[i], count = first:Widthing(text, width)
+    heights[i] = (tonumber(count) or 1) * LINE_SIZE
+  end
+  local from, used = #texts, heights[#texts]
+  while from > 1 and used + LINE_GAP + heights[from - 1] <= room do
+    from = from - 1
+    used = used + LINE_GAP + heights[from]
+  end
+  first:SetText(wrapped[from])
+  local top = y + heights[from] + LINE_GAP
+  for i = from + 1, #texts do
+    Text:new(x, top, LINE_SIZE, wrapped[i], WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
+    top = top + heights[i] + LINE_GAP
+  end
+end
+
 -- A short screen over the world map: a window with a title, some lines and "Back".
+-- Each line is wrapped to the window's width; when they do not all fit above "Back", the
+-- last ones that fit are shown (a list whose newest entry comes last keeps it).
 -- Escape or "Back" returns to the world map. doors (optional) lists {caption, scene}: links
 -- along the bottom that open another screen over this one (ChooseScene), for instance
 -- one of the screens built in code ("ArmyPlaces", "Statistics", "NotesBook", "Spell book",
@@ -58,9 +89,7 @@ function WorldGui.ShortScreen(title, lines, doors)
     isChild = true,
     Load = function(self, args)
       local x, y = WorldGui.Window(self, 400, 280, title)
-      for i, line in ipairs(lines(args or {})) do
-        Text:new(x + 30, y + 80 + (i - 1) * 24, 16, line, WorldGui.FONT, "<", "colorWhiteBlue.tga", 1, false)
-      end
+      WorldGui.Lines(x + 30, y + 80, 340, 170, lines(args or {}))
       self.back = WorldGui.Link(self, x + 20, y + 264, "Back", function(self) self.scene:OnOk() end)
       WorldGui.Doors(self, x + 170, y + 264, doors)
     end,

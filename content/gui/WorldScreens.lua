@@ -138,12 +138,31 @@ function GUIScene.SpellBook:_OnCancel()
   self.scene:OnOk()
 end
 
+-- The notes: the journal's entries (Journal.lua), oldest first, so the newest stays in view.
 GUIScene.Notes = WorldGui.ShortScreen("Notes", function()
-  return { "Nothing written down yet." }
+  local notes = {}
+  local entries = type(Journal) == "table" and Journal.Entries or nil
+  for _, note in ipairs(type(entries) == "table" and entries or {}) do
+    if type(note) == "string" and note ~= "" then notes[#notes + 1] = note end
+  end
+  if #notes == 0 then return { "Nothing written down yet." } end
+  return notes
 end, { { "Book", "NotesBook" } })
 
+-- The army: the hero and each troop that follows him (HeroArmy.lua) with its number of
+-- creatures.
 GUIScene.ArmyScreen = WorldGui.ShortScreen("Army", function()
-  return { "The hero travels alone." }
+  local troops = type(HeroArmy) == "table" and type(HeroArmy.Troops) == "table" and HeroArmy.Troops or {}
+  local hero = type(TacticLevel) == "table" and type(TacticLevel.HeroUnit) == "function" and TacticLevel.HeroUnit()
+  local lines = { "The hero" .. (type(hero) == "string" and (": " .. hero) or "") }
+  for _, troop in ipairs(troops) do
+    if type(troop) == "table" and type(troop.Unit) == "string" and troop.Unit ~= "Hero"
+       and type(troop.Units) == "table" and #troop.Units > 0 then
+      lines[#lines + 1] = troop.Unit .. ": " .. #troop.Units
+    end
+  end
+  if #lines == 1 then return { "The hero travels alone." } end
+  return lines
 end, { { "Places", "ArmyPlaces" }, { "Statistics", "Statistics" } })
 
 GUIScene.Inventory = WorldGui.ShortScreen("Inventory", function()

@@ -2,7 +2,8 @@
 // Escape, M, B, J, U and I each open their window over the shaded map and close back to the
 // map; the inventory gives the camera back as it was; the game menu's backdrop shows the
 // hero; the cursor at the left edge turns the camera and shows the left arrow. The level is
-// a new game of the warrior, so it starts with the hero's appearance.
+// a new game of the warrior, so it starts with the hero's appearance. The notes (J) list the
+// journal, Brenna's request once it is accepted; the army screen (U) lists the hero's troops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/Text.h"
 #include "platform/D3D9Device.h"
 #include "platform/EventInjection.h"
 #include "render/BackBufferTexture.h"
@@ -23,6 +25,7 @@
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "world/Hero.h"
+#include "world/Talker.h"
 #include "world/TrAppearHero.h"
 #include "world/WorldLevel.h"
 
@@ -67,6 +70,24 @@ ScreensPicture ScreensBackdrop(int* width) {
   if (copy != nullptr) copy->Release();
   surface->Release();
   *width = static_cast<int>(desc.Width);
+  return out;
+}
+
+// The texts the current screen shows, each with its lines joined by blanks, and the widest
+// of them in pixels.
+std::vector<std::string> ScreenTexts(const CEngineHarness& game, float* widest) {
+  std::vector<std::string> out;
+  *widest = 0.0f;
+  auto* screen = dynamic_cast<GUIScene*>(game.Engine()->GetCurrentScene());
+  if (screen == nullptr) return out;
+  for (CUpdateObject* object : screen->GetObjects()) {
+    const auto* text = dynamic_cast<nGUI::Text*>(object);
+    if (text == nullptr || text->GetString() == nullptr) continue;
+    std::string line = text->GetString()->GetText();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    out.push_back(line);
+    *widest = std::max(*widest, text->GetWidth());
+  }
   return out;
 }
 
@@ -201,4 +222,48 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   ASSERT_TRUE(Game().Step());
   EXPECT_EQ(camera->m_vRotation.y, stopped);
   EXPECT_EQ(Game().Engine()->m_pCursor->GetState(), "Default");
+}
+
+TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
+  CHero* hero = CHero::Instance();
+  ASSERT_NE(hero, nullptr);
+  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  const std::string brennasNote = "Captain Brenna asked me to break the wolf pack of the old forest.";
+  // A screen's texts, joined; each fits in its window (400 wide, 30 pixels of margin each side).
+  const auto shown = [&](const char* key, const std::string& screen) {
+    Open(key, screen);
+    float widest = 0.0f;
+    std::string all;
+    for (const std::string& text : ScreenTexts(Game(), &widest)) all += text + " | ";
+    Close(screen);
+    EXPECT_LE(widest, 340.0f) << screen << " runs out of its window";
+    return all;
+  };
+  const auto has = [](const std::string& all, const std::string& wanted) {
+    return all.find(wanted) != std::string::npos;
+  };
+  const std::string notes = shown("J", "Notes");
+  EXPECT_TRUE(has(notes, "Nothing written down yet.")) << notes;
+  EXPECT_FALSE(has(notes, brennasNote)) << notes;
+  // The army of a new game: the hero, five archers and six swordsmen.
+  const std::string army = shown("U", "ArmyScreen");
+  EXPECT_TRUE(has(army, "Archer: 5") && has(army, "Swordsman: 6")) << army;
+  EXPECT_FALSE(has(army, "The hero travels alone.")) << army;
+
+  // Brenna's quest accepted: her talk's answers taken with the keys.
+  CTalker* talker = CTalker::Get();
+  ASSERT_NE(talker, nullptr);
+  Game().LuaRun("Dialog:Begin('Brenna')");
+  ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
+  // Her greeting has four lines: Space goes on after each.
+  for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line)
+    ASSERT_TRUE(Game().PressKey("Space"));
+  ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_CHOICE; }, 30)) << "no answers offered";
+  ASSERT_TRUE(Game().PressKey("1"));
+  ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60));
+  ASSERT_TRUE(Game().PressKey("Space"));
+  ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
+  const std::string written = shown("J", "Notes");
+  EXPECT_TRUE(has(written, brennasNote)) << written;
+  EXPECT_FALSE(has(written, "Nothing written down yet.")) << written;
 }
