@@ -22,11 +22,15 @@ if(NOT _result EQUAL 0)
 endif()
 
 # The suites that take longest start first: two jobs end together instead of one long suite
-# running alone at the end. Seconds on two cores under the sanitizers, roughly.
-set(_costs "e2e_tests.BattlePlay=200" "e2e_tests.BattleSpells=75" "e2e_tests.BattleEnd=60"
-           "e2e_tests.Sizes/MainMenuTest=45" "screens_tests.ArmyScreensTest=30" "tools_tests.PakTool=27"
-           "e2e_tests.WorldLevelStart=24" "e2e_tests.WorldLevelScreens=23" "engine_tests.GameProcess=20"
-           "e2e_tests.CodeScreenDoors=20" "e2e_tests.GameCyclesLeak=150")
+# running alone at the end. Seconds on two cores under the sanitizers, roughly (the end to end
+# suites measured in one run of them all, two at a time, with the harness's fixed time step;
+# the two-game leak suite's figure is older).
+set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.BattleEnd=104"
+           "e2e_tests.Sizes/MainMenuTest=48" "e2e_tests.WorldEditor=36" "e2e_tests.CodeScreenDoors=35"
+           "screens_tests.ArmyScreensTest=30" "e2e_tests.WorldLevelStart=28" "e2e_tests.BattleField=27"
+           "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=27" "e2e_tests.WorldTown=26"
+           "e2e_tests.GUIScreenTest=26" "e2e_tests.WorldLevelSave=23" "engine_tests.GameProcess=20"
+           "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150")
 
 # A suite line starts in the first column and ends its name with '.'; a typed suite adds a
 # comment after it. Test lines are indented.

@@ -37,7 +37,7 @@ float CTimer::DeltaFromTicks(std::int64_t ticks) const {
 
 float CTimer::Tick() {
   m_llNow = Now();
-  m_fDeltaMs = DeltaFromTicks(m_llNow - m_llLast);
+  m_fDeltaMs = m_fFixedDeltaMs > 0.0f ? m_fFixedDeltaMs : DeltaFromTicks(m_llNow - m_llLast);
   m_llLast = m_llNow;
   return m_fDeltaMs;
 }

@@ -52,6 +52,20 @@ TEST(Timer, PauseFlipsTheFlagButTimeGoesOn) {
   EXPECT_FALSE(t.m_bRunning);
 }
 
+TEST(Timer, AFixedDeltaReplacesTheMeasuredTimeUntilItIsCleared) {
+  ClampProbe t;
+  t.Start();
+  t.SetFixedDelta(20.0f);
+  t.m_llLast -= t.TicksFor(100.0);  // a slow frame counts as the fixed delta
+  EXPECT_EQ(t.Tick(), 20.0f);
+  EXPECT_EQ(t.Tick(), 20.0f);  // and so does a tick at once
+  t.SetFixedDelta(0.0f);
+  t.m_llLast -= t.TicksFor(100.0);
+  const std::int64_t last = t.m_llLast;
+  const float measured = t.Tick();
+  EXPECT_EQ(measured, t.DeltaFromTicks(t.m_llNow - last));  // measured again
+}
+
 TEST(Timer, MillisecondsPerTickMatchesTheCounter) {
   std::int64_t frequency = 0;
   QueryPerformanceFrequency(&frequency);

@@ -195,7 +195,7 @@ TEST(EngineReplay, ARecordingPlayedBackGivesTheSameFrames) {
       step();
       ASSERT_TRUE(untilRecorded());
     }
-    ASSERT_TRUE(game.RunFrames(2));  // the last frame's effects drawn
+    ASSERT_TRUE(turn() && turn());  // the last frame's effects drawn (a frame they record is noted too)
     ASSERT_EQ(game.Engine()->GetCurrentScene(), static_cast<CScene*>(game.Engine()->GetFirstScene())) << "the recording left the menu";
     recordedLog = game.LuaString("TestScenes.Title.Log");
     recordedColour = game.LuaString("TestScenes.Title.Color");

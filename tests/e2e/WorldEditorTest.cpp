@@ -443,15 +443,16 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
 
 namespace {
 
-// Starts an editing session, chooses Riverford's mill in the window and folds the window
-// away: the mill, or null when a step fails.
+// Starts an editing session, chooses Riverford's mill in the window, folds the window away
+// and waits until the loading picture has faded from the map: the mill, or null when a step
+// fails.
 ScriptableRenderObject3D* StartWithTheMillSelected(CEngineHarness& game) {
   game.Start();
   if (!game.RunFrames(2) || Window() == nullptr || !ChooseItem(game, 319, "Riverford") ||
       !ChooseItem(game, 320, "Mill"))
     return nullptr;
   ScriptableRenderObject3D* house = Selected();
-  return house != nullptr && game.PressKey("F2") ? house : nullptr;
+  return house != nullptr && game.PressKey("F2") && game.RunUntilFadeEnds() ? house : nullptr;
 }
 
 }  // namespace
@@ -463,7 +464,7 @@ TEST(WorldEditor, DrawsTheHousesOfTheTownsOnTheMap) {
   ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
   ASSERT_NE(house, nullptr) << "the mill could not be chosen in the window";
   const D3DXVECTOR3 place = GroundPlace(house);
-  LookAt(game, place, 60.0f);
+  LookAt(game, place, 30.0f);  // near enough that the mill fills much of the square read below
   int x = 0, y = 0;
   ASSERT_TRUE(ToScreen(place + D3DXVECTOR3(0, 4.0f, 0), x, y)) << "the house is off the screen";
 

@@ -67,7 +67,9 @@ TEST(WorldGrass, NodeGrassGrowsWhereTheMapHasGrassAndShows) {
   EXPECT_EQ(map->GetMap().GetBitCount(), 2000u);
 
   const auto check = [&](const char* when) {
-    ASSERT_TRUE(game.RunFrames(3));
+    // Each picture is read after the frame that drew it, and the cells are placed with the
+    // camera it was drawn with.
+    ASSERT_TRUE(game.RunFrames(2) && game.Step());
     int width = 0, height = 0;
     const std::vector<std::uint32_t> with = game.BackBuffer(&width, &height);
     std::vector<std::size_t> pixels;
@@ -80,7 +82,7 @@ TEST(WorldGrass, NodeGrassGrowsWhereTheMapHasGrassAndShows) {
     ASSERT_GT(pixels.size(), 4u) << when << ": " << drawn << " cells drawn, a back buffer of " << width << " x "
                                  << height << " read";
     for (CGrass* grass : scene->GetNodeGrass()) grass->m_bEnabled = false;
-    ASSERT_TRUE(game.RunFrames(1));
+    ASSERT_TRUE(game.Step());
     const std::vector<std::uint32_t> without = game.BackBuffer();
     for (CGrass* grass : scene->GetNodeGrass()) grass->m_bEnabled = true;
     int changed = 0;

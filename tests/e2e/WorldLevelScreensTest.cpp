@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GlobalTimer.h"
+#include "core/UpdateObject.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
@@ -208,14 +210,24 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
 
   // The cursor at the left edge turns the camera and shows the left arrow; back in the middle
   // the camera stands and the cursor is the default one again.
+  // The turn follows the game time spent at the edge, at the speed of BorderCamera.lua in
+  // degrees per second; the cursor stays there until the camera has turned 15 degrees, or
+  // for two seconds of game time.
   const float yaw = camera->m_vRotation.y;
+  const float speed = static_cast<float>(Game().LuaNumber("BorderCamera.speed"));
   const ScreensPicture before = Shot();
   ASSERT_TRUE(Game().MoveCursorTo(2, m_nHeight / 2));
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
+  const auto turnedLeft = [&] { return std::fmod(camera->m_vRotation.y - yaw + 360.0f, 360.0f); };
+  float atEdgeMs = Game().Engine()->m_pTimer->GetDelta();
+  while (turnedLeft() < 15.0f && atEdgeMs < 2000.0f) {
+    ASSERT_TRUE(Game().Step());
+    atEdgeMs += Game().Engine()->m_pTimer->GetDelta();
+  }
   EXPECT_EQ(Game().Engine()->m_pCursor->GetState(), "ArrowLeft");
-  const float turned = std::fmod(camera->m_vRotation.y - yaw + 360.0f, 360.0f);
-  EXPECT_GT(turned, 2.0f) << "the camera did not turn left";
-  EXPECT_LT(turned, 90.0f);
+  const float turned = turnedLeft();
+  EXPECT_GE(turned, 15.0f) << "the camera did not turn left";
+  // Within one update's turn: the update that brought the cursor there may or may not turn.
+  EXPECT_NEAR(turned, speed * atEdgeMs / 1000.0f, speed * FIXED_STEP_MS / 1000.0f) << atEdgeMs << " ms at the edge";
   EXPECT_LT(SameShare(before, Shot(), 8), 0.8) << "the view did not turn";
   ASSERT_TRUE(Game().MoveCursorTo(m_nWidth / 2, m_nHeight / 2));
   const float stopped = camera->m_vRotation.y;

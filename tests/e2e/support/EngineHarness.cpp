@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <stdexcept>
 
 #include "core/ArchiveWriter.h"
 #include "core/Config.h"
 #include "core/Console.h"
 #include "core/GamePath.h"
+#include "core/GlobalTimer.h"
 #include "core/GraphicSettings.h"
 #include "core/ProcessGlobals.h"
+#include "core/UpdateObject.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
@@ -24,6 +27,8 @@
 #include "render/RenderString.h"
 #include "script/VM.h"
 #include "tests/support/ContentFile.h"
+#include "world/TrChangeScene.h"
+#include "world/TriggersManager.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -95,6 +100,7 @@ void CEngineHarness::Start() {
 
   CEngine::s_bStandInWorld = m_Run.standInWorld;
   CSingleton<CEngine>::Instance()->Init(m_Run.commandLine);
+  Engine()->m_pTimer->SetFixedDelta(FIXED_STEP_MS);
   Engine()->SetActive(true);
   Engine()->ApplyGamma();
 }
@@ -203,6 +209,18 @@ CEngine* CEngineHarness::Engine() const { return CSingleton<CEngine>::m_instance
 bool CEngineHarness::Step() {
   CEngine* engine = Engine();
   return RunUntil([engine] { return engine->GetState() == ES_UPDATE; }, 4) && RunFrames(2);
+}
+
+bool CEngineHarness::RunUntilFadeEnds(int limit) {
+  const auto fading = [] {
+    const CTriggersManager* manager = CTriggersManager::GetCurrent();
+    if (manager == nullptr) return false;
+    for (const std::list<CTrigger*>& list : manager->m_Lists)
+      if (std::any_of(list.begin(), list.end(), [](CTrigger* t) { return dynamic_cast<TrChangeScene*>(t) != nullptr; }))
+        return true;
+    return false;
+  };
+  return RunUntil([&] { return !fading(); }, limit);
 }
 
 bool CEngineHarness::MoveCursorTo(int x, int y) {

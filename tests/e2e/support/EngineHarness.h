@@ -4,6 +4,8 @@
 // extra files that replace or add to the content, a graphic.cfg with a small window), the
 // platform, the window, the console, the settings, then CEngine::Init with a command line.
 // Frames run as the message loop runs them: the queue is drained first, then one Frame.
+// Each update advances the game by one fixed step (1000/30 ms) whatever time it took, so a
+// test's game time follows the turns it runs, not the machine's load.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,8 +57,12 @@ class CEngineHarness {
   bool RunUntil(const std::function<bool()>& done, int limit);
 
   // One update and the picture it leads to: runs to the next update state (within four
-  // turns), then two turns.
+  // turns), then two turns. The back buffer then holds a picture drawn with the camera as
+  // it stands now.
   bool Step();
+  // Runs turns until no cross-fade of a scene change (the loading picture fading into the
+  // level) covers the current level; false when one still does after `limit` turns.
+  bool RunUntilFadeEnds(int limit = 240);
   // Moves the system pointer to (x, y) in the window (the size of the back buffer), with the
   // motion the mouse gives with it, and runs a step; false when the step failed or the game
   // cursor did not end there.
