@@ -26,9 +26,9 @@ endif()
 # suites measured in one run of them all, two at a time, with the harness's fixed time step;
 # the two-game leak suite's figure is older).
 set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.BattleEnd=104"
-           "e2e_tests.Sizes/MainMenuTest=48" "e2e_tests.WorldEditor=36" "e2e_tests.CodeScreenDoors=35"
+           "e2e_tests.Sizes/MainMenuTest=48" "e2e_tests.WorldEditor=36" "e2e_tests.CodeScreenDoors=60"
            "screens_tests.ArmyScreensTest=30" "e2e_tests.WorldLevelStart=28" "e2e_tests.BattleField=27"
-           "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=27" "e2e_tests.WorldTown=26"
+           "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=50" "e2e_tests.WorldTown=26"
            "e2e_tests.GUIScreenTest=26" "e2e_tests.WorldLevelSave=23" "engine_tests.GameProcess=20"
            "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150")
 
