@@ -21,6 +21,9 @@
 #include "sound/MusicManager.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "mesh/MeshObject3D.h"
+#include "render/StaticObjectManager.h"
+#include "world/GizmoContourObject.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
 #include "world/Npc.h"
@@ -71,9 +74,8 @@ struct CTownsInfoGuard {
 
 // Where a house's entry {name, {x, y, z}, ...} stands in the world by the town descriptions:
 // turned by the house's and the town's turn, onto the house's place in the town.
-D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
-                           const nScript::Table& entry) {
-  const nScript::Table at = entry.GetTable(2);
+D3DXVECTOR3 TownHousePlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
+                           const nScript::Table& at) {
   const D3DXVECTOR3 local(at.GetNumber(1, 0.0f), 0.0f, at.GetNumber(3, 0.0f));
   D3DXMATRIX houseTurn, townTurn, houseMove, townMove;
   D3DXMatrixRotationY(&houseTurn, D3DXToRadian(house.m_fRotY));
@@ -84,6 +86,34 @@ D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUS
   D3DXVECTOR3 placed;
   D3DXVec3TransformCoord(&placed, &local, &world);
   return placed;
+}
+
+D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
+                           const nScript::Table& entry) {
+  return TownHousePlace(town, house, entry.GetTable(2));
+}
+
+// A building's ground plan: a corner and its two edges along the ground.
+struct ST_TOWN_PLAN {
+  D3DXVECTOR2 m_Corner, m_U, m_V;
+};
+
+// The plan of a placed object's model box (the box's lower corners 0, 2 and 1 as its world
+// matrix puts them).
+ST_TOWN_PLAN TownPlanOf(GizmoContourObject& object) {
+  const D3DXVECTOR3* box = object.GetModel()->GetBoxCorners();
+  D3DXVECTOR3 at[3];
+  for (int i : {0, 1, 2}) D3DXVec3TransformCoord(&at[i], &box[i], &object.GetLocalWorld());
+  return {D3DXVECTOR2(at[0].x, at[0].z), D3DXVECTOR2(at[2].x - at[0].x, at[2].z - at[0].z),
+          D3DXVECTOR2(at[1].x - at[0].x, at[1].z - at[0].z)};
+}
+
+// Whether the ground point lies within the plan grown by margin on every side.
+bool TownPlanHolds(const ST_TOWN_PLAN& plan, const D3DXVECTOR2& point, float margin) {
+  const D3DXVECTOR2 d = point - plan.m_Corner;
+  const float lu = D3DXVec2Length(&plan.m_U), lv = D3DXVec2Length(&plan.m_V);
+  const float s = D3DXVec2Dot(&d, &plan.m_U) / lu, t = D3DXVec2Dot(&d, &plan.m_V) / lv;
+  return s > -margin && s < lu + margin && t > -margin && t < lv + margin;
 }
 
 float TownDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -166,8 +196,9 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
 
   const float reach = brenna->GetTalkRadius() + CNpc::PICK_MARGIN;
 
+  // The hero comes from the square's side, south of her, facing north (the camera behind him).
   const auto placeHero = [&](float away) {
-    game.LuaRun("WorldHero:SetPos(" + std::to_string(at.x) + ", " + std::to_string(at.z + away) + ", 0)");
+    game.LuaRun("WorldHero:SetPos(" + std::to_string(at.x) + ", " + std::to_string(at.z - away) + ", 180)");
     return game.RunFrames(30);
   };
   // Near enough to react but beyond her talk radius: the "Use" cursor over her.
@@ -241,4 +272,63 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
   EXPECT_EQ(game.LuaString("tostring(QuestLog.IsAccepted('WolvesOfTheForest'))"), "true");
   EXPECT_EQ(game.LuaString("tostring(QuestLog.IsFinished('WolvesOfTheForest'))"), "false");
   EXPECT_NE(NPCCollector::Instance()->FindFirst("Brenna"), nullptr) << "the town went with the load";
+}
+
+TEST(WorldTown, EveryFigureStandsInTheOpenInSightOfTheGate) {
+  CEngineHarness game(TownRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  // The buildings' plans (the banner's pole is left out: it hides nobody).
+  std::vector<ST_TOWN_PLAN> plans;
+  for (CRenderObject3D* object : CEngine::GetWorldLevel()->m_pStaticObjects->GetCells().GetAllObjects()) {
+    auto* scenery = dynamic_cast<GizmoContourObject*>(object);
+    if (scenery == nullptr || scenery->GetModel() == nullptr) continue;
+    const ST_TOWN_PLAN plan = TownPlanOf(*scenery);
+    if (std::fabs(plan.m_U.x * plan.m_V.y - plan.m_U.y * plan.m_V.x) > 10.0f) plans.push_back(plan);
+  }
+  ASSERT_EQ(plans.size(), 4u) << "the smithy, the mill and its shed, the guardhouse";
+
+  // Every figure: the people and scripted objects as placed, the animated ones by their
+  // entries (about a person's size around their place).
+  struct ST_FIGURE {
+    std::string m_sName;
+    D3DXVECTOR2 m_At;
+    float m_fRadius;
+  };
+  std::vector<ST_FIGURE> figures;
+  const auto addPlaced = [&](const std::string& name) {
+    CNpc* npc = NPCCollector::Instance()->FindFirst(name);
+    ASSERT_NE(npc, nullptr) << name;
+    figures.push_back({name, D3DXVECTOR2(npc->GetPosition()->x, npc->GetPosition()->z), npc->GetRadius()});
+  };
+  addPlaced("saoTownGate");
+  const CTownsInfoGuard infoGuard;
+  CSingleton<Towns::TownsInfo>::Instance()->Load();
+  const Towns::ST_TOWN_INFO* riverford = CSingleton<Towns::TownsInfo>::Instance()->Find("Riverford");
+  ASSERT_NE(riverford, nullptr);
+  for (const auto& [houseName, house] : riverford->m_Houses) {
+    for (int i = 1; !house.m_Npcs.IsEmpty() && house.m_Npcs.GetType(i) == LUA_TTABLE; ++i)
+      addPlaced(house.m_Npcs.GetTable(i).GetString(1));
+    for (int i = 1; !house.m_Skms.IsEmpty() && house.m_Skms.GetType(i) == LUA_TTABLE; ++i) {
+      const D3DXVECTOR3 at = TownHousePlace(*riverford, house, house.m_Skms.GetTable(i).GetTable("Pos"));
+      figures.push_back({houseName + " figure " + std::to_string(i), D3DXVECTOR2(at.x, at.z), 1.5f});
+    }
+  }
+  ASSERT_EQ(figures.size(), 5u) << "two people, the gate, the smith and the dog";
+
+  CNpc* gate = NPCCollector::Instance()->FindFirst("saoTownGate");
+  ASSERT_NE(gate, nullptr);
+  const D3DXVECTOR2 fromGate(gate->GetPosition()->x, gate->GetPosition()->z);
+  for (const ST_FIGURE& figure : figures) {
+    for (const ST_TOWN_PLAN& plan : plans) {
+      EXPECT_FALSE(TownPlanHolds(plan, figure.m_At, figure.m_fRadius)) << figure.m_sName << " stands in a building";
+      // Seen from the gate: no building stands across the way to the figure.
+      if (figure.m_sName == "saoTownGate") continue;
+      bool hidden = false;
+      for (float t = 0.0f; t <= 1.0f && !hidden; t += 0.01f)
+        hidden = TownPlanHolds(plan, fromGate + (figure.m_At - fromGate) * t, 0.0f);
+      EXPECT_FALSE(hidden) << figure.m_sName << " stands behind a building, seen from the gate";
+    }
+  }
 }
