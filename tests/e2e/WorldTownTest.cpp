@@ -15,6 +15,8 @@
 #include "core/GlobalTimer.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
+#include "gui/Message.h"
+#include "gui/MessageManager.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
 #include "script/Serializator.h"
@@ -331,4 +333,25 @@ TEST(WorldTown, EveryFigureStandsInTheOpenInSightOfTheGate) {
       EXPECT_FALSE(hidden) << figure.m_sName << " stands behind a building, seen from the gate";
     }
   }
+}
+
+TEST(WorldTown, TheTownMessageGoesAfterItsTime) {
+  CEngineHarness game(TownRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  const auto shown = [] {
+    const CMessageManager* messages = CSingleton<CMessageManager>::m_instance;
+    if (messages == nullptr) return false;
+    for (CMessage* message : messages->m_Messages)
+      if (message->GetString()->GetText() == "Your army will wait for you at the town gate." && message->IsVisible())
+        return true;
+    return false;
+  };
+  // Into the town: the message shows; then about five seconds of game time (its time and
+  // its fade) later it is gone, wherever the hero is.
+  game.LuaRun("WorldHero:SetPos(-500, 160, 180)");
+  ASSERT_TRUE(game.RunUntil(shown, 30)) << "no message on entering the town";
+  game.LuaRun("WorldHero:SetPos(-500, 100, 180)");
+  EXPECT_TRUE(game.RunUntil([&] { return !shown(); }, 600)) << "the message stayed";
 }
