@@ -355,3 +355,44 @@ TEST(WorldTown, TheTownMessageGoesAfterItsTime) {
   game.LuaRun("WorldHero:SetPos(-500, 100, 180)");
   EXPECT_TRUE(game.RunUntil([&] { return !shown(); }, 600)) << "the message stayed";
 }
+
+// Every line of the demo's talks, at 1024 x 768, within the talk's box: from the text's left
+// edge to the screen's right edge less the margin (in the 800 x 600 units of the lines).
+TEST(WorldTown, EveryLineOfTheTalksFitsTheTalksBox) {
+  ST_ENGINE_RUN run = WorldRunHeroStanding();
+  run.width = 1024;
+  run.height = 768;
+  CEngineHarness game(run);
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  CTalker* talker = CTalker::Get();
+  ASSERT_NE(talker, nullptr);
+  int checked = 0;
+  const auto linesFit = [&] {
+    for (const auto& line : talker->GetLines()) {
+      const float right = line->m_vPosition.x + line->GetWidthUnits() * line->GetSize().x;
+      EXPECT_LE(right, 800.0f - CTalker::PICTURE_MARGIN) << "runs off the box: " << line->GetText();
+      ++checked;
+    }
+  };
+  // Each talk to its end, the first answer taken at each choice.
+  const auto talk = [&](const std::string& who) {
+    game.LuaRun("Dialog:Begin('" + who + "')");
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << who;
+    for (int step = 0; step < 12 && talker->IsBusy(); ++step) {
+      ASSERT_TRUE(game.RunFrames(1));
+      linesFit();
+      game.PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space");
+      ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy() || talker->GetState() != CTalker::TS_OPENING; }, 60));
+    }
+    ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 60)) << who << "'s talk did not end";
+  };
+  talk("Brenna");  // the greeting and the quest taken
+  talk("Brenna");  // the pack still hunts
+  game.LuaRun("Quest.WolvesOfTheForest.PackDefeated = true");
+  ASSERT_TRUE(game.RunFrames(2));
+  talk("Brenna");  // the pack reported broken
+  talk("Miller");  // anyone else
+  EXPECT_GE(checked, 10);
+}
