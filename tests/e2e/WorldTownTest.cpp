@@ -335,24 +335,25 @@ TEST(WorldTown, EveryFigureStandsInTheOpenInSightOfTheGate) {
   }
 }
 
-TEST(WorldTown, TheTownMessageGoesAfterItsTime) {
+// A message over the world map (the town's "army waits at the gate" is one, shown once a run;
+// the scripts' are others) goes after its time, wherever the hero walks meanwhile.
+TEST(WorldTown, AMessageOverTheMapGoesAfterItsTime) {
   CEngineHarness game(TownRun());
   game.Start();
   ASSERT_TRUE(game.RunFrames(6));
   ASSERT_TRUE(game.WorldLevelIsCurrent());
-  const auto shown = [] {
+  const std::string text = "The road east is open again.";
+  const auto shown = [&] {
     const CMessageManager* messages = CSingleton<CMessageManager>::m_instance;
     if (messages == nullptr) return false;
     for (CMessage* message : messages->m_Messages)
-      if (message->GetString()->GetText() == "Your army will wait for you at the town gate." && message->IsVisible())
-        return true;
+      if (message->GetString()->GetText() == text && message->IsVisible()) return true;
     return false;
   };
-  // Into the town: the message shows; then about five seconds of game time (its time and
-  // its fade) later it is gone, wherever the hero is.
-  game.LuaRun("WorldHero:SetPos(-500, 160, 180)");
-  ASSERT_TRUE(game.RunUntil(shown, 30)) << "no message on entering the town";
+  game.LuaRun("Message:new('" + text + "')");
+  ASSERT_TRUE(game.RunUntil(shown, 30)) << "no message";
   game.LuaRun("WorldHero:SetPos(-500, 100, 180)");
+  // About two seconds visible and half a second fading.
   EXPECT_TRUE(game.RunUntil([&] { return !shown(); }, 600)) << "the message stayed";
 }
 
