@@ -4,7 +4,8 @@
 // after which the "!" is gone. The gate opens when the scripts say so, the houses block the
 // way, and inside the town the scripts see the hero "in town" and the music changes. A quick
 // save taken mid-quest keeps the quest; the pack defeated (set by the scripts until battles
-// exist) finishes it.
+// exist) finishes it. Every figure stands in the open, in sight of the gate; a message over
+// the map goes after its time; the talks' lines stay within the talk's box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,14 +18,14 @@
 #include "gui/Cursor.h"
 #include "gui/Message.h"
 #include "gui/MessageManager.h"
+#include "mesh/MeshObject3D.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
+#include "render/StaticObjectManager.h"
 #include "script/Serializator.h"
 #include "sound/MusicManager.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
-#include "mesh/MeshObject3D.h"
-#include "render/StaticObjectManager.h"
 #include "world/GizmoContourObject.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
@@ -74,8 +75,8 @@ struct CTownsInfoGuard {
   ~CTownsInfoGuard() { KillSingleton<Towns::TownsInfo>(); }
 };
 
-// Where a house's entry {name, {x, y, z}, ...} stands in the world by the town descriptions:
-// turned by the house's and the town's turn, onto the house's place in the town.
+// Where a point {x, y, z} given relative to a house stands in the world by the town
+// descriptions: turned by the house's and the town's turn, onto the house's place in the town.
 D3DXVECTOR3 TownHousePlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
                            const nScript::Table& at) {
   const D3DXVECTOR3 local(at.GetNumber(1, 0.0f), 0.0f, at.GetNumber(3, 0.0f));
@@ -90,6 +91,7 @@ D3DXVECTOR3 TownHousePlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUS
   return placed;
 }
 
+// The same for a house's entry {name, {x, y, z}, ...}.
 D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
                            const nScript::Table& entry) {
   return TownHousePlace(town, house, entry.GetTable(2));
