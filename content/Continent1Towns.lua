@@ -33,7 +33,8 @@ Town = {
     Rot = 0,
     Contour = "TownContour",
     Houses = {
-      -- The smith's house: smoke from its chimney, the smith at his anvil and a dog.
+      -- The smith's house: smoke from its chimney, the smith at his anvil and a dog. The
+      -- people stand on its south side, the one that faces the square and the gate.
       Smithy = {
         Pos = {-14, 0, 8},
         Rot = 20,
@@ -41,15 +42,15 @@ Town = {
           {"House", HOUSE_GIZMO(), {0, 0, 0}, UPRIGHT, S, "far", false, EFFECT},
         },
         Npcs = {
-          {"Brenna", {0, 0, 9}, 180, "Creature"},
+          {"Brenna", {0, 0, -9}, 180, "Creature"},
         },
         Trees = {
           {"Fir1", {-8, 0, -6}, 0},
           {"Birch2", {8, 0, -7}, 40},
         },
         Skms = {
-          {Effect = "Creature", Pos = {7, 0, 5}, Rot = 270, Anim = {{"Smith", "Hammer", 1}, {"Smith", "Rest", 1}}},
-          {Effect = "Creature", Pos = {-6, 0, 6}, Rot = 90, Anim = {{"Dog", "Sit", 1}}},
+          {Effect = "Creature", Pos = {-6, 0, -8}, Rot = 90, Anim = {{"Smith", "Hammer", 1}, {"Smith", "Rest", 1}}},
+          {Effect = "Creature", Pos = {-11, 0, -4}, Rot = 90, Anim = {{"Dog", "Sit", 1}}},
         },
         Psps = {
           -- The chimney's top: the house model's chimney at (0.8, 3.4, -0.52), times 3.

@@ -43,6 +43,9 @@ void CMessage::Enqueue() {
   nGUI::MoveToTopLayer(this);
   m_nSteps = 0;
   CMessageManager* manager = g_pMessageManager != nullptr ? g_pMessageManager : CSingleton<CMessageManager>::Instance();
+  // Outside a GUI scene (the world map) the message joins the scene that holds the manager,
+  // so that its steps run and it fades and goes; without a collector it would stay forever.
+  if (m_pCollector == nullptr && manager->m_pCollector != nullptr) manager->m_pCollector->AddObject(this);
   m_pNode = manager->Add(this);
   m_bListed = true;
 }

@@ -133,7 +133,13 @@ void CTalker::ReadStyle(const nScript::Table& speaker) {
 CRenderString* CTalker::AddLine(float y, const std::string& text) {
   m_Lines.push_back(std::make_unique<CRenderString>(m_fTextLeft, y, m_Style.size, text, m_Style.font, m_Style.align,
                                                     LINE_MODE, m_Style.color, 1.0f, false, false));
-  return m_Lines.back().get();
+  CRenderString* line = m_Lines.back().get();
+  // A line longer than the box (from the text's left edge to the screen's right edge less
+  // the margin) breaks at its blanks onto more lines.
+  std::string wrapped = text;
+  if (line->WordWrap(wrapped, VIRTUAL_SCREEN_WIDTH - m_fTextLeft - m_fMargin) > 1 && wrapped != text)
+    line->SetText(wrapped, true);
+  return line;
 }
 
 int CTalker::Begin(nScript::TableGet& args) {

@@ -4,7 +4,8 @@
 // after which the "!" is gone. The gate opens when the scripts say so, the houses block the
 // way, and inside the town the scripts see the hero "in town" and the music changes. A quick
 // save taken mid-quest keeps the quest; the pack defeated (set by the scripts until battles
-// exist) finishes it.
+// exist) finishes it. Every figure stands in the open, in sight of the gate; a message over
+// the map goes after its time; the talks' lines stay within the talk's box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,12 +16,17 @@
 #include "core/GlobalTimer.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
+#include "gui/Message.h"
+#include "gui/MessageManager.h"
+#include "mesh/MeshObject3D.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
+#include "render/StaticObjectManager.h"
 #include "script/Serializator.h"
 #include "sound/MusicManager.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "world/GizmoContourObject.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
 #include "world/Npc.h"
@@ -69,11 +75,10 @@ struct CTownsInfoGuard {
   ~CTownsInfoGuard() { KillSingleton<Towns::TownsInfo>(); }
 };
 
-// Where a house's entry {name, {x, y, z}, ...} stands in the world by the town descriptions:
-// turned by the house's and the town's turn, onto the house's place in the town.
-D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
-                           const nScript::Table& entry) {
-  const nScript::Table at = entry.GetTable(2);
+// Where a point {x, y, z} given relative to a house stands in the world by the town
+// descriptions: turned by the house's and the town's turn, onto the house's place in the town.
+D3DXVECTOR3 TownHousePlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
+                           const nScript::Table& at) {
   const D3DXVECTOR3 local(at.GetNumber(1, 0.0f), 0.0f, at.GetNumber(3, 0.0f));
   D3DXMATRIX houseTurn, townTurn, houseMove, townMove;
   D3DXMatrixRotationY(&houseTurn, D3DXToRadian(house.m_fRotY));
@@ -84,6 +89,35 @@ D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUS
   D3DXVECTOR3 placed;
   D3DXVec3TransformCoord(&placed, &local, &world);
   return placed;
+}
+
+// The same for a house's entry {name, {x, y, z}, ...}.
+D3DXVECTOR3 TownEntryPlace(const Towns::ST_TOWN_INFO& town, const Towns::ST_HOUSE_INFO& house,
+                           const nScript::Table& entry) {
+  return TownHousePlace(town, house, entry.GetTable(2));
+}
+
+// A building's ground plan: a corner and its two edges along the ground.
+struct ST_TOWN_PLAN {
+  D3DXVECTOR2 m_Corner, m_U, m_V;
+};
+
+// The plan of a placed object's model box (the box's lower corners 0, 2 and 1 as its world
+// matrix puts them).
+ST_TOWN_PLAN TownPlanOf(GizmoContourObject& object) {
+  const D3DXVECTOR3* box = object.GetModel()->GetBoxCorners();
+  D3DXVECTOR3 at[3];
+  for (int i : {0, 1, 2}) D3DXVec3TransformCoord(&at[i], &box[i], &object.GetLocalWorld());
+  return {D3DXVECTOR2(at[0].x, at[0].z), D3DXVECTOR2(at[2].x - at[0].x, at[2].z - at[0].z),
+          D3DXVECTOR2(at[1].x - at[0].x, at[1].z - at[0].z)};
+}
+
+// Whether the ground point lies within the plan grown by margin on every side.
+bool TownPlanHolds(const ST_TOWN_PLAN& plan, const D3DXVECTOR2& point, float margin) {
+  const D3DXVECTOR2 d = point - plan.m_Corner;
+  const float lu = D3DXVec2Length(&plan.m_U), lv = D3DXVec2Length(&plan.m_V);
+  const float s = D3DXVec2Dot(&d, &plan.m_U) / lu, t = D3DXVec2Dot(&d, &plan.m_V) / lv;
+  return s > -margin && s < lu + margin && t > -margin && t < lv + margin;
 }
 
 float TownDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -166,8 +200,9 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
 
   const float reach = brenna->GetTalkRadius() + CNpc::PICK_MARGIN;
 
+  // The hero comes from the square's side, south of her, facing north (the camera behind him).
   const auto placeHero = [&](float away) {
-    game.LuaRun("WorldHero:SetPos(" + std::to_string(at.x) + ", " + std::to_string(at.z + away) + ", 0)");
+    game.LuaRun("WorldHero:SetPos(" + std::to_string(at.x) + ", " + std::to_string(at.z - away) + ", 180)");
     return game.RunFrames(30);
   };
   // Near enough to react but beyond her talk radius: the "Use" cursor over her.
@@ -241,4 +276,126 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
   EXPECT_EQ(game.LuaString("tostring(QuestLog.IsAccepted('WolvesOfTheForest'))"), "true");
   EXPECT_EQ(game.LuaString("tostring(QuestLog.IsFinished('WolvesOfTheForest'))"), "false");
   EXPECT_NE(NPCCollector::Instance()->FindFirst("Brenna"), nullptr) << "the town went with the load";
+}
+
+TEST(WorldTown, EveryFigureStandsInTheOpenInSightOfTheGate) {
+  CEngineHarness game(TownRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  // The buildings' plans (the banner's pole is left out: it hides nobody).
+  std::vector<ST_TOWN_PLAN> plans;
+  for (CRenderObject3D* object : CEngine::GetWorldLevel()->m_pStaticObjects->GetCells().GetAllObjects()) {
+    auto* scenery = dynamic_cast<GizmoContourObject*>(object);
+    if (scenery == nullptr || scenery->GetModel() == nullptr) continue;
+    const ST_TOWN_PLAN plan = TownPlanOf(*scenery);
+    if (std::fabs(plan.m_U.x * plan.m_V.y - plan.m_U.y * plan.m_V.x) > 10.0f) plans.push_back(plan);
+  }
+  ASSERT_EQ(plans.size(), 4u) << "the smithy, the mill and its shed, the guardhouse";
+
+  // Every figure: the people and scripted objects as placed, the animated ones by their
+  // entries (about a person's size around their place).
+  struct ST_FIGURE {
+    std::string m_sName;
+    D3DXVECTOR2 m_At;
+    float m_fRadius;
+  };
+  std::vector<ST_FIGURE> figures;
+  const auto addPlaced = [&](const std::string& name) {
+    CNpc* npc = NPCCollector::Instance()->FindFirst(name);
+    ASSERT_NE(npc, nullptr) << name;
+    figures.push_back({name, D3DXVECTOR2(npc->GetPosition()->x, npc->GetPosition()->z), npc->GetRadius()});
+  };
+  addPlaced("saoTownGate");
+  const CTownsInfoGuard infoGuard;
+  CSingleton<Towns::TownsInfo>::Instance()->Load();
+  const Towns::ST_TOWN_INFO* riverford = CSingleton<Towns::TownsInfo>::Instance()->Find("Riverford");
+  ASSERT_NE(riverford, nullptr);
+  for (const auto& [houseName, house] : riverford->m_Houses) {
+    for (int i = 1; !house.m_Npcs.IsEmpty() && house.m_Npcs.GetType(i) == LUA_TTABLE; ++i)
+      addPlaced(house.m_Npcs.GetTable(i).GetString(1));
+    for (int i = 1; !house.m_Skms.IsEmpty() && house.m_Skms.GetType(i) == LUA_TTABLE; ++i) {
+      const D3DXVECTOR3 at = TownHousePlace(*riverford, house, house.m_Skms.GetTable(i).GetTable("Pos"));
+      figures.push_back({houseName + " figure " + std::to_string(i), D3DXVECTOR2(at.x, at.z), 1.5f});
+    }
+  }
+  ASSERT_EQ(figures.size(), 5u) << "two people, the gate, the smith and the dog";
+
+  CNpc* gate = NPCCollector::Instance()->FindFirst("saoTownGate");
+  ASSERT_NE(gate, nullptr);
+  const D3DXVECTOR2 fromGate(gate->GetPosition()->x, gate->GetPosition()->z);
+  for (const ST_FIGURE& figure : figures) {
+    for (const ST_TOWN_PLAN& plan : plans) {
+      EXPECT_FALSE(TownPlanHolds(plan, figure.m_At, figure.m_fRadius)) << figure.m_sName << " stands in a building";
+      // Seen from the gate: no building stands across the way to the figure.
+      if (figure.m_sName == "saoTownGate") continue;
+      bool hidden = false;
+      for (float t = 0.0f; t <= 1.0f && !hidden; t += 0.01f)
+        hidden = TownPlanHolds(plan, fromGate + (figure.m_At - fromGate) * t, 0.0f);
+      EXPECT_FALSE(hidden) << figure.m_sName << " stands behind a building, seen from the gate";
+    }
+  }
+}
+
+// A message over the world map (the town's "army waits at the gate" is one, shown once a run;
+// the scripts' are others) goes after its time, wherever the hero walks meanwhile.
+TEST(WorldTown, AMessageOverTheMapGoesAfterItsTime) {
+  CEngineHarness game(TownRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  const std::string text = "The road east is open again.";
+  const auto shown = [&] {
+    const CMessageManager* messages = CSingleton<CMessageManager>::m_instance;
+    if (messages == nullptr) return false;
+    for (CMessage* message : messages->m_Messages)
+      if (message->GetString()->GetText() == text && message->IsVisible()) return true;
+    return false;
+  };
+  game.LuaRun("Message:new('" + text + "')");
+  ASSERT_TRUE(game.RunUntil(shown, 30)) << "no message";
+  game.LuaRun("WorldHero:SetPos(-500, 100, 180)");
+  // About two seconds visible and half a second fading.
+  EXPECT_TRUE(game.RunUntil([&] { return !shown(); }, 600)) << "the message stayed";
+}
+
+// Every line of the demo's talks, at 1024 x 768, within the talk's box: from the text's left
+// edge to the screen's right edge less the margin (in the 800 x 600 units of the lines).
+TEST(WorldTown, EveryLineOfTheTalksFitsTheTalksBox) {
+  ST_ENGINE_RUN run = WorldRunHeroStanding();
+  run.width = 1024;
+  run.height = 768;
+  CEngineHarness game(run);
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  CTalker* talker = CTalker::Get();
+  ASSERT_NE(talker, nullptr);
+  int checked = 0;
+  const auto linesFit = [&] {
+    for (const auto& line : talker->GetLines()) {
+      const float right = line->m_vPosition.x + line->GetWidthUnits() * line->GetSize().x;
+      EXPECT_LE(right, 800.0f - CTalker::PICTURE_MARGIN) << "runs off the box: " << line->GetText();
+      ++checked;
+    }
+  };
+  // Each talk to its end, the first answer taken at each choice.
+  const auto talk = [&](const std::string& who) {
+    game.LuaRun("Dialog:Begin('" + who + "')");
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << who;
+    for (int step = 0; step < 12 && talker->IsBusy(); ++step) {
+      ASSERT_TRUE(game.RunFrames(1));
+      linesFit();
+      game.PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space");
+      ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy() || talker->GetState() != CTalker::TS_OPENING; }, 60));
+    }
+    ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 60)) << who << "'s talk did not end";
+  };
+  talk("Brenna");  // the greeting and the quest taken
+  talk("Brenna");  // the pack still hunts
+  game.LuaRun("Quest.WolvesOfTheForest.PackDefeated = true");
+  ASSERT_TRUE(game.RunFrames(2));
+  talk("Brenna");  // the pack reported broken
+  talk("Miller");  // anyone else
+  EXPECT_GE(checked, 10);
 }
