@@ -139,6 +139,15 @@ void iGUIElement::UpdateButtons() {
 
 void iGUIElement::UpdateRepeat(float elapsedMs) {
   if (!m_bPressed) return;
+  // A click whose own action switched the screen cleared the input before the release was
+  // read, or the release came while another screen ran: the press ends with the held button,
+  // else the element would go on clicking (the screen opening again) once it runs again. A
+  // replay does not keep the held flags, so there the press ends with its recorded release.
+  const CInput* input = CSingleton<CInput>::Instance();
+  if (input->m_eMode != IM_PLAYBACK && !input->m_bLeftDown) {
+    m_bPressed = false;
+    return;
+  }
   m_fHoldTime += elapsedMs;
   if (m_bRepeating) {
     while (m_fHoldTime > REPEAT_PERIOD_MS && !m_bDeletePending) {

@@ -56,7 +56,7 @@ void CVideoClip::Present() {
   device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-bool CVideoClip::PumpMessages(const std::vector<int>& keys, unsigned shown) {
+bool CVideoClip::PumpMessages(const std::vector<int>& keys, unsigned shown, bool* skipKept) {
   MSG msg{};
   while (PeekMessage(&msg, PM_REMOVE)) {
     DispatchMessage(&msg);
@@ -65,11 +65,14 @@ bool CVideoClip::PumpMessages(const std::vector<int>& keys, unsigned shown) {
       PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
       return true;
     }
-    if (msg.message == WM_KEYUP && shown > MIN_FRAMES_BEFORE_SKIP &&
-        std::find(keys.begin(), keys.end(), static_cast<int>(msg.wParam)) != keys.end())
-      return true;
+    if (msg.message == WM_KEYUP && std::find(keys.begin(), keys.end(), static_cast<int>(msg.wParam)) != keys.end()) {
+      if (shown > MIN_FRAMES_BEFORE_SKIP) return true;
+      // Released before the video may be skipped (its first, often black, frames): kept
+      // until it may, so that the player's key is not lost.
+      *skipKept = true;
+    }
   }
-  return false;
+  return *skipKept && shown > MIN_FRAMES_BEFORE_SKIP;
 }
 
 void CVideoClip::Run(const std::vector<int>& keys) {
@@ -79,8 +82,9 @@ void CVideoClip::Run(const std::vector<int>& keys) {
   m_BinkFile.DecodeFrame();
   Present();
   bool ending = false;
+  bool skipKept = false;
   for (;;) {
-    if (PumpMessages(keys, shown) || ending) break;
+    if (PumpMessages(keys, shown, &skipKept) || ending) break;
     if (m_BinkFile.Wait()) continue;
     if (shown < m_BinkFile.GetFrameCount()) {
       ++shown;

@@ -33,5 +33,6 @@ class CVideoClip {
 
  private:
   // Takes the waiting messages; true when one of them ends the video.
-  bool PumpMessages(const std::vector<int>& keys, unsigned shown);
+  // skipKept: a skip key released too early, kept until the video may be skipped.
+  bool PumpMessages(const std::vector<int>& keys, unsigned shown, bool* skipKept);
 };

@@ -456,3 +456,36 @@ INSTANTIATE_TEST_SUITE_P(Window, MainMenuQuickInput, ::testing::Values(ST_SIZEIn
                          [](const ::testing::TestParamInfo<ST_SIZEInMainMenu>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// A click as a real mouse gives it (press and release within one frame, the pointer then
+// still) opens a screen; Escape, in the next frame or a later one, brings the menu back, and
+// the menu stays: its button, whose release the screen switch swallowed, does not go on
+// clicking and open the screen again.
+TEST_P(MainMenuQuickInput, EscapeClosesAScreenOpenedByAStillClickForGood) {
+  const struct {
+    const char* button;
+    const char* screen;
+    int framesBeforeEscape;
+  } cases[] = {{"Credits", "Credits", 0}, {"Credits", "Credits", 1}, {"NewGame", "ChooseHeroScene", 0},
+               {"NewGame", "ChooseHeroScene", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + ", Escape after " + std::to_string(c.framesBeforeEscape) + " frames");
+    ASSERT_NE(Menu(), nullptr);
+    const ST_SPOTInMainMenu spot = MenuSpot(c.button);
+    MoveTo(spot.CentreX(), spot.CentreY());
+    InjectMouseButton(InjectedButton::Left, true, spot.CentreX(), spot.CentreY());
+    InjectMouseButton(InjectedButton::Left, false, spot.CentreX(), spot.CentreY());
+    ASSERT_TRUE(StepUntil([this] { return Menu() == nullptr; }, 10)) << "the click opened nothing";
+    ASSERT_EQ(Current()->GetName(), c.screen);
+    ASSERT_TRUE(m_pGame->RunFrames(c.framesBeforeEscape));
+    Key("Escape");
+    ASSERT_TRUE(StepUntil([this] { return Menu() != nullptr; }, 10)) << "Escape did not close " << c.screen;
+    // A second of game time, well past the buttons' hold-to-repeat delay.
+    float elapsed = 0.0f;
+    for (int step = 0; step < 2000 && elapsed < 1000.0f && Menu() != nullptr; ++step) {
+      ASSERT_TRUE(Step());
+      elapsed += Engine()->m_pTimer->GetDelta();
+    }
+    ASSERT_NE(Menu(), nullptr) << c.screen << " opened again after " << elapsed << " ms";
+  }
+}

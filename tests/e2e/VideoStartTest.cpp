@@ -41,6 +41,31 @@ TEST_F(VideoStart, StartUpVideosPlayAndAreSkippedThenTheGameRuns) {
   EXPECT_TRUE(game.RunFrames(3));
 }
 
+// Escape pressed and released while each video shows its first frame: each still ends as
+// soon as it may be skipped.
+struct SEarlyEscape {
+  static inline unsigned s_nLast[3] = {};
+  static inline int s_nVideos = 0;
+  static void OnFrame(unsigned shown) {
+    if (shown == 1) {
+      ++s_nVideos;
+      InjectKey("Escape", true);
+      InjectKey("Escape", false);
+    }
+    if (s_nVideos >= 1 && s_nVideos <= 3) s_nLast[s_nVideos - 1] = shown;
+  }
+};
+
+TEST_F(VideoStart, AnEscapeInTheFirstFramesSkipsEachVideoOnceItMay) {
+  CVideoClip::s_pfnFrameShown = &SEarlyEscape::OnFrame;
+  ST_ENGINE_RUN run;
+  run.commandLine = "";
+  CEngineHarness game(run);
+  game.Start();
+  ASSERT_EQ(SEarlyEscape::s_nVideos, 3);
+  for (unsigned last : SEarlyEscape::s_nLast) EXPECT_EQ(last, 21u) << "the early Escape was lost";
+}
+
 TEST_F(VideoStart, NoLogoStartsWithoutVideosAndScriptsPlayMovies) {
   CEngineHarness game;  // "-nologo"
   game.Start();

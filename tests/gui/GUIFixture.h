@@ -72,7 +72,11 @@ class CGUIFixture : public CCursorFixture {
   void Input(float x, float y, std::initializer_list<NInput::E_BC_TYPE> buttons = {}, bool moved = false) {
     m_pCursor->SetPosition(x, y);
     m_pInput->m_Buttons.Clear();
-    for (NInput::E_BC_TYPE b : buttons) m_pInput->m_Buttons.Push(b);
+    for (NInput::E_BC_TYPE b : buttons) {
+      m_pInput->m_Buttons.Push(b);
+      // The held flag follows the events, as a poll keeps it.
+      if (b == NInput::BC_LEFT_DOWN || b == NInput::BC_LEFT_UP) m_pInput->m_bLeftDown = b == NInput::BC_LEFT_DOWN;
+    }
     m_pInput->m_Keys.Clear();
     m_pInput->m_bMoved = moved;
   }
