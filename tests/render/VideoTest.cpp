@@ -153,9 +153,11 @@ TEST_F(VideoTest, SkipKeysEndTheVideoOnlyAfterTwentyFrames) {
   } keys[] = {{"Escape"}, {"Return"}, {"Space"}};
   for (const auto& k : keys) {
     CVideoClip player("clip.bik", 0);
-    SPlayerScript::Reset(k.key, 5, 24);  // the first release is too early, the second is not
+    // The first release is too early to skip: it is kept, and the video ends on its 21st
+    // frame, before the second release.
+    SPlayerScript::Reset(k.key, 5, 24);
     player.Run({VK_ESCAPE, VK_RETURN, VK_SPACE});
-    EXPECT_EQ(SPlayerScript::s_nShown, 24u) << k.key;
+    EXPECT_EQ(SPlayerScript::s_nShown, 21u) << k.key;
   }
   // Another key does nothing: the video plays to its end.
   CVideoClip player("clip.bik", 0);
