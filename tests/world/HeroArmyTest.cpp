@@ -97,6 +97,17 @@ class HeroArmyTest : public testing::Test {
     return roll;
   }
 
+  // An army of one wolf whose clip is the red test quad, without its standard, facing +z.
+  CWorldHeroCreature* LoneRedWolf() {
+    m_Lua.Run("Unit.Wolf.Animation.WaitWorld = { { 'wolfred', 0, 0, 1 } } HeroArmy.Troops = { { Unit = 'Wolf', Units = { 1 } } }");
+    auto* army = new CHeroArmy(m_pCollector.get());
+    CWorldHeroCreature* wolf = army->GetFigures().front();
+    wolf->RemoveStandard();
+    wolf->m_vRotation.y = 0.0f;
+    wolf->m_bRotationDirty = true;
+    return wolf;
+  }
+
   static inline std::unique_ptr<CRenderTestEnv> s_pEnv;
   CScriptEnv m_Lua;
   std::unique_ptr<fs::FileSystemArchive> m_pScripts;
@@ -243,12 +254,7 @@ TEST(HeroArmyFastFigure, WalkClipTravelsMoreThanTwiceTheHeros) {
 // Drawn on the device: a figure the camera sees shows its clip's model (here a red quad 4
 // units wide and high at the figure's scale of 2); seen from behind the camera nothing.
 TEST_F(HeroArmyTest, AFigureInViewIsDrawnWithItsClip) {
-  m_Lua.Run("Unit.Wolf.Animation.WaitWorld = { { 'wolfred', 0, 0, 1 } } HeroArmy.Troops = { { Unit = 'Wolf', Units = { 1 } } }");
-  auto* army = new CHeroArmy(m_pCollector.get());
-  CWorldHeroCreature* wolf = army->GetFigures().front();
-  wolf->RemoveStandard();
-  wolf->m_vRotation.y = 0.0f;
-  wolf->m_bRotationDirty = true;
+  CWorldHeroCreature* wolf = LoneRedWolf();
   wolf->UpdateTransform();
   const D3DXVECTOR3 at = wolf->m_vPosition + D3DXVECTOR3(0, 2, 0);
   CCamera* camera = CSingleton<CCamera>::Instance();
@@ -287,12 +293,7 @@ TEST_F(HeroArmyTest, AFigureInViewIsDrawnWithItsClip) {
 
 // With unit shadows on, a figure in view casts its shadow on the ground, away from the light.
 TEST_F(HeroArmyTest, AFigureInViewCastsItsShadow) {
-  m_Lua.Run("Unit.Wolf.Animation.WaitWorld = { { 'wolfred', 0, 0, 1 } } HeroArmy.Troops = { { Unit = 'Wolf', Units = { 1 } } }");
-  auto* army = new CHeroArmy(m_pCollector.get());
-  CWorldHeroCreature* wolf = army->GetFigures().front();
-  wolf->RemoveStandard();
-  wolf->m_vRotation.y = 0.0f;
-  wolf->m_bRotationDirty = true;
+  CWorldHeroCreature* wolf = LoneRedWolf();
   CFigureShadowProbe probe(*s_pEnv, 32, wolf->m_vPosition);
   wolf->SetGroundPosition(wolf->m_vPosition.x, wolf->m_vPosition.z);  // on the probe's ground
   wolf->UpdateTransform();
