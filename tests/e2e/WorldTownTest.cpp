@@ -383,7 +383,7 @@ TEST(WorldTown, EveryLineOfTheTalksFitsTheTalksBox) {
   const auto talk = [&](const std::string& who) {
     game.LuaRun("Dialog:Begin('" + who + "')");
     ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << who;
-    for (int step = 0; step < 12 && talker->IsBusy(); ++step) {
+    for (int step = 0; step < 40 && talker->IsBusy(); ++step) {
       ASSERT_TRUE(game.RunFrames(1));
       linesFit();
       game.PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space");
