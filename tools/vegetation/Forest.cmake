@@ -19,3 +19,14 @@ add_custom_command(
   COMMENT "Growing the forests of Continent1"
   VERBATIM)
 list(APPEND _generated_files ${_forest_outputs})
+
+# The map screen's picture of Continent1: its height map with the forests' outlines drawn in.
+add_custom_command(
+  OUTPUT ${_generated_dir}/mapContinent1.tga
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
+  COMMAND $<TARGET_FILE:corvanex-vegetation> map ${_terrain_dir}/Continent1_HeightMap.nmph
+          ${_generated_dir}/mapContinent1.tga ${_forest_outlines}
+  DEPENDS corvanex-vegetation ${_forest_outlines} ${_terrain_dir}/Continent1_HeightMap.nmph
+  COMMENT "Drawing the map of Continent1"
+  VERBATIM)
+list(APPEND _generated_files ${_generated_dir}/mapContinent1.tga)

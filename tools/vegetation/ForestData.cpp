@@ -16,6 +16,7 @@
 #include "script/VM.h"
 #include "terrain/ForestsCreator.h"
 #include "terrain/MapHeight.h"
+#include "tools/vegetation/ToolFiles.h"
 
 namespace {
 
@@ -34,25 +35,6 @@ void ForestDataOutput(const char* text) { g_sCaptured += text; }
 void FlushCaptured() {
   std::fputs(g_sCaptured.c_str(), stdout);
   g_sCaptured.clear();
-}
-
-// Reads a regular file whole; a link, a pipe, a device or a folder is refused.
-bool ReadText(const char* path, std::string& text, std::string& error) {
-  const int fd = OpenRegularFile(path, &error);
-  if (fd < 0) return false;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0 || text.size() + static_cast<std::size_t>(n) > MAX_SCRIPT_BYTES) {
-      error = n < 0 ? std::string("cannot read ") + path : std::string(path) + " is too large for a script";
-      ::close(fd);
-      return false;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return true;
 }
 
 int g_nInstructions = 0;
@@ -96,14 +78,6 @@ bool RunForest(CForestsCreator& creator, const ST_CFG_FOREST& forest) {
   return false;
 }
 
-// The height map file's path without its extension ".nmph", as CMapHeight::Load takes it.
-std::string HeightMapBase(std::string path) {
-  const std::string suffix = ".nmph";
-  if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-    path.resize(path.size() - suffix.size());
-  return path;
-}
-
 }  // namespace
 
 // corvanex-vegetation forest WORLDLEVEL.lua HEIGHTMAP.nmph OUTLINE_DIR OUT_DIR
@@ -119,7 +93,7 @@ int RunForestData(int argc, char** argv) {
     return 2;
   }
   std::string script, error;
-  if (!ReadText(argv[0], script, error)) {
+  if (!ReadRegularText(argv[0], MAX_SCRIPT_BYTES, script, error)) {
     std::fprintf(stderr, "corvanex-vegetation: cannot read the script: %s\n", error.c_str());
     return 1;
   }
