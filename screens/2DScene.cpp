@@ -43,8 +43,16 @@ C2DScene::~C2DScene() noexcept(false) {
 
 void C2DScene::Activate(CScene* previousScene) {
   CScene::Activate(previousScene);
+  // The screen under this one may show the shared backdrop texture: its picture is kept
+  // and put back when this screen leaves.
+  if (previousScene != nullptr) m_KeptBackdrop.Keep();
   CaptureBackdrop(previousScene);
   m_pTextManager->SetCurrent();
+}
+
+CScene* C2DScene::GetNextScene() {
+  m_KeptBackdrop.PutBack();
+  return m_pPrevScene;
 }
 
 const ST_INTERFACE_SCENE& C2DScene::FindRecord(const std::string& name) {
@@ -93,8 +101,10 @@ void C2DScene::Build() {
   m_fOriginX = corner.x;
   m_fOriginY = corner.y;
   AddObjectNotOwned(m_pFramePicture.get());
-  // The text manager goes after the pictures, so that the texts are drawn over them.
+  // The buttons lie on the frame picture, the pictures and then the texts over them: the text
+  // manager goes last, so that the texts are drawn over everything.
   DetachObject(m_pTextManager);
+  BuildButtons(record);
 
   // Texts, then two strings per labelled value; a record asking for more than the storage
   // holds gets what fits.
@@ -120,7 +130,15 @@ void C2DScene::Build() {
   MoveAllBy(m_Strings, m_fOriginX, m_fOriginY);
   MoveAllBy(m_Pictures, m_fOriginX, m_fOriginY);
   AddObject(m_pTextManager);
-  BuildButtons(record);
+}
+
+void C2DScene::OnCallBack(const std::string& name, int value) {
+  if (value == CLOSE_CLICK && name == CLOSE_BUTTON) Leave();
+}
+
+// The button named CLOSE_BUTTON reports its clicks to the scene.
+void C2DScene::ListenForClose(CControls& button) {
+  if (button.m_sName == CLOSE_BUTTON) button.m_nClickId = CLOSE_CLICK;
 }
 
 void C2DScene::BuildButtons(const ST_INTERFACE_SCENE& record) {
@@ -133,6 +151,7 @@ void C2DScene::BuildButtons(const ST_INTERFACE_SCENE& record) {
     for (const ST_ALPHA_BUTTON& entry : record.m_AlphaButtons.m_Entries) {
       auto* button = new CAlphaButton(this, entry.m_sSecondName, record.m_AlphaButtons.m_sName);
       button->CControls::m_sName = entry.m_sName;
+      ListenForClose(*button);
       button->SetPosition((m_fOriginX + nLayoutValues::Offset(entry.m_fX)) * toX,
                           (m_fOriginY + nLayoutValues::Offset(entry.m_fY)) * toY);
       button->SetSize(nLayoutValues::Size(entry.m_fW) * toX, nLayoutValues::Size(entry.m_fH) * toY);
@@ -150,6 +169,7 @@ void C2DScene::BuildButtons(const ST_INTERFACE_SCENE& record) {
   for (const ST_MASK_BUTTON& entry : record.m_MaskButtons.m_Entries) {
     auto* button = new CMaskButton(this, record.m_MaskButtons.m_sName, entry.m_sSecondName);
     button->CControls::m_sName = entry.m_sName;
+    ListenForClose(*button);
     button->SetPosition(m_fOriginX + nLayoutValues::Offset(entry.m_fX), m_fOriginY + nLayoutValues::Offset(entry.m_fY));
     button->SetSize(nLayoutValues::Size(entry.m_fW), nLayoutValues::Size(entry.m_fH));
     button->UpdateNow();

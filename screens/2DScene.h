@@ -6,7 +6,8 @@
 // record's mask names the CMaskTexture that selects a button by the byte under the cursor).
 //
 // Opened over another scene, it shows that scene's picture under a checkered shade; Escape,
-// or a left click outside the frame picture, returns to it.
+// a left click outside the frame picture, or a click on the record's button named "close"
+// returns to it.
 //
 // Create: new C2DScene(name); Build(); Activate(previous) (the engine makes it current);
 // GetNextScene() answers the previous scene. Delete it like any scene.
@@ -17,9 +18,11 @@
 
 #include "core/RefPtr.h"
 #include "gui/CursorTexture.h"
+#include "render/KeptPicture.h"
 #include "screens/CodeScene.h"
 
 class CAlphaControlManager;
+class CControls;
 class CCursor;
 class CInput;
 class CMaskControlsManager;
@@ -34,6 +37,9 @@ class C2DScene : public CCodeScene {
   // The most strings one build makes (text lines plus two per labelled value); a record
   // that asks for more gets the first 1000 and the error log says what was left out.
   static constexpr std::size_t MAX_STRINGS = 1000;
+  // The name of the button that closes the screen, and the event id its clicks report.
+  static constexpr const char* CLOSE_BUTTON = "close";
+  static constexpr int CLOSE_CLICK = 0;
 
   explicit C2DScene(const std::string& screenName);
   ~C2DScene() noexcept(false) override;
@@ -42,10 +48,13 @@ class C2DScene : public CCodeScene {
 
   // Captures the previous scene under the checkered shade as the backdrop.
   void Activate(CScene* previousScene) override;
-  CScene* GetNextScene() override { return m_pPrevScene; }
+  // Answers the previous scene, whose backdrop picture is put back as it was.
+  CScene* GetNextScene() override;
   // Escape, or a left press outside the frame picture, leaves; the cursor shows "ExitBlue"
   // outside the frame picture and "Default" inside it.
   void OnFrame() override;
+  // A click on the close button leaves.
+  void OnCallBack(const std::string& name, int value) override;
   // Builds (or rebuilds) the content from the record stored under the scene's name; the
   // interface file is read at the first lookup when nothing has been read yet.
   virtual void Build();
@@ -75,6 +84,7 @@ class C2DScene : public CCodeScene {
  private:
   CRenderString* AddString(const std::string& text, const ST_TEXT_DESC& desc);
   void BuildButtons(const ST_INTERFACE_SCENE& record);
+  static void ListenForClose(CControls& button);
 
   CTextManager* m_pTextManager = nullptr;
   CMeshObject2DRes* m_pBackgroundPicture = nullptr;
@@ -90,4 +100,5 @@ class C2DScene : public CCodeScene {
   CMaskControlsManager* m_pMaskControls = nullptr;
   CAlphaControlManager* m_pAlphaControls = nullptr;
   bool m_bExitCursor = false;
+  CKeptPicture m_KeptBackdrop;
 };

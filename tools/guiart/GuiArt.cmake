@@ -39,8 +39,9 @@ list(APPEND _guiart_outputs ${_generated_dir}/fireBall.tga)
 foreach(_picture scrYouAreDead.tga scrIlsaDead.tga scrCorinDead.tga scrAldricDead.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
-# The pictures of the screens built from layout records.
-foreach(_picture scrVictoryBgnd.tga scrLegendBgnd.tga scrLegendButton.tga scrLegendMask.bmp)
+# The pictures of the screens built from layout records, and the map screen's marks.
+foreach(_picture scrVictoryBgnd.tga scrLegendBgnd.tga scrLegendButton.tga scrLegendMask.bmp scrLegendClose.tga
+                 mapMarkTown.tga mapMarkHero.tga mapMarkArmy.tga)
   list(APPEND _guiart_outputs ${_generated_dir}/${_picture})
 endforeach()
 # The code-built spell book's page masks and spell pictures.
