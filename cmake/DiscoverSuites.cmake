@@ -30,7 +30,7 @@ set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.Ba
            "screens_tests.ArmyScreensTest=30" "e2e_tests.WorldLevelStart=28" "e2e_tests.BattleField=27"
            "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=50" "e2e_tests.WorldTown=26"
            "e2e_tests.GUIScreenTest=26" "e2e_tests.WorldLevelSave=23" "engine_tests.GameProcess=20"
-           "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150")
+           "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150" "e2e_tests.WorldMapScreen=60")
 
 # A suite line starts in the first column and ends its name with '.'; a typed suite adds a
 # comment after it. Test lines are indented.

@@ -1,6 +1,7 @@
 // CWorldLevel: construction, initialisation, teardown, the callback table, the Lua class and
 // globals, and the continent pick of the world editor.
 #include "world/WorldLevel.h"
+#include "world/WorldMapMarks.h"
 
 #include <limits>
 #include <map>
@@ -290,6 +291,7 @@ void CWorldLevel::RegisterLuaClass() { CLuaClass<CWorldLevel>::Register("GUIScen
 void CWorldLevel::RegisterLuaGlobals() {
   lua_register(nScript::g_pLuaState, "CreateScreenForSave", CLuaGuard::Call<LuaCreateScreenForSave>);
   lua_register(nScript::g_pLuaState, "ContinentTessalateNow", CLuaGuard::Call<LuaContinentTessalateNow>);
+  RegisterWorldMapMarks();
 }
 
 // --- Initialisation ------------------------------------------------------------------------------

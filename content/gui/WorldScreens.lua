@@ -169,6 +169,74 @@ GUIScene.Inventory = WorldGui.ShortScreen("Inventory", function()
   return { "The bag is empty." }
 end)
 
-GUIScene.MapContinent1 = WorldGui.ShortScreen("Map", function()
-  return { Config.ContinentName[1], "You are somewhere in the vale." }
-end, { { "Legend", "Layout:MapLegend" } })
+-- The map (M): the picture of the continent ("mapContinent<n>.tga", drawn at build time
+-- from its height map and its forests, north up) and on it the towns (gold squares), the
+-- enemy armies still on the map (red discs) and the hero (a white disc) where they stand
+-- when the map opens (WorldMapMarks, answered by the world level). A line under the picture
+-- says where the hero is; "Legend" explains the marks.
+local MAP_W, MAP_H = 460, 556     -- the window
+local MAP_SIZE = 400              -- the picture, square
+local MARK = 14                   -- a mark's side
+local DIRECTIONS = { "north", "north-east", "east", "south-east", "south", "south-west", "west", "north-west" }
+
+WorldGui.Map = {}
+
+-- The point of the picture at (left, top) that shows the world's (x, z), kept on the picture.
+function WorldGui.Map.Place(extent, left, top, x, z)
+  local w, d = extent[2] - extent[1], extent[4] - extent[3]
+  if not (w > 0 and d > 0) then return left + MAP_SIZE / 2, top + MAP_SIZE / 2 end
+  local px = left + (x - extent[1]) / w * MAP_SIZE
+  local py = top + (extent[4] - z) / d * MAP_SIZE
+  return math.max(left, math.min(left + MAP_SIZE, px)), math.max(top, math.min(top + MAP_SIZE, py))
+end
+
+-- Where the hero stands, said from the nearest town: "You are in X." within its walls,
+-- "You are N paces <direction> of X." further out.
+function WorldGui.Map.WhereLine(marks)
+  local hero = marks.hero
+  if type(hero) ~= "table" then return "" end
+  local nearest, best
+  for _, town in ipairs(marks.towns or {}) do
+    local d = (hero[1] - town[2]) ^ 2 + (hero[2] - town[3]) ^ 2
+    if best == nil or d < best then nearest, best = town, d end
+  end
+  if nearest == nil then return "" end
+  local distance = math.sqrt(best)
+  if distance < 60 then return "You are in " .. nearest[1] .. "." end
+  local degrees = math.deg(math.atan2(hero[1] - nearest[2], hero[2] - nearest[3]))
+  local direction = DIRECTIONS[math.floor((degrees + 22.5) / 45) % 8 + 1]
+  return "You are " .. math.floor(distance / 10 + 0.5) * 10 .. " paces " .. direction .. " of " .. nearest[1] .. "."
+end
+
+function WorldGui.Map.Screen(continent)
+  return {
+    isChild = true,
+    Load = function(self, args)
+      local x, y = WorldGui.Window(self, MAP_W, MAP_H, Config.ContinentName[continent] or "Map")
+      local left, top = x + (MAP_W - MAP_SIZE) / 2, y + 52
+      self.picture = Image:new(left, top, MAP_SIZE, MAP_SIZE, "mapContinent" .. continent .. ".tga")
+      local marks = type(WorldMapMarks) == "function" and WorldMapMarks() or nil
+      self.marks = {}
+      if type(marks) == "table" then
+        local function Mark(texture, x, z)
+          local px, py = WorldGui.Map.Place(marks.extent, left, top, x, z)
+          local mark = Image:new(px - MARK / 2, py - MARK / 2, MARK, MARK, texture)
+          self.marks[#self.marks + 1] = mark
+          return px, py
+        end
+        for _, town in ipairs(marks.towns or {}) do
+          local px, py = Mark("mapMarkTown.tga", town[2], town[3])
+          Text:new(px + MARK, py + 5, 14, town[1], WorldGui.FONT, "<", "colorYellow.tga", 1, false)
+        end
+        for _, army in ipairs(marks.armies or {}) do Mark("mapMarkArmy.tga", army[2], army[3]) end
+        if type(marks.hero) == "table" then Mark("mapMarkHero.tga", marks.hero[1], marks.hero[2]) end
+        WorldGui.Lines(x + 30, top + MAP_SIZE + 14, MAP_W - 60, 40, { WorldGui.Map.WhereLine(marks) })
+      end
+      self.back = WorldGui.Link(self, x + 20, y + MAP_H - 16, "Back", function(self) self.scene:OnOk() end)
+      WorldGui.Doors(self, x + MAP_W - 100, y + MAP_H - 16, { { "Legend", "Layout:MapLegend" } })
+    end,
+    _OnCancel = function(self) self.scene:OnOk() end,
+  }
+end
+
+GUIScene.MapContinent1 = WorldGui.Map.Screen(1)

@@ -481,8 +481,11 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   // The defeat screen's pictures (corvanex-guiart).
   for (const char* picture : {"scryouaredead.tga", "scrilsadead.tga", "scrcorindead.tga", "scraldricdead.tga"})
     generated.push_back(picture);
-  // The pictures of the screens built from layout records (corvanex-guiart).
-  for (const char* picture : {"scrvictorybgnd.tga", "scrlegendbgnd.tga", "scrlegendbutton.tga", "scrlegendmask.bmp"})
+  // The pictures of the screens built from layout records and the map screen's marks
+  // (corvanex-guiart), and the map screen's picture of the continent (corvanex-vegetation).
+  for (const char* picture : {"scrvictorybgnd.tga", "scrlegendbgnd.tga", "scrlegendbutton.tga", "scrlegendmask.bmp",
+                              "scrlegendclose.tga", "mapmarktown.tga", "mapmarkhero.tga", "mapmarkarmy.tga",
+                              "mapcontinent1.tga"})
     generated.push_back(picture);
   // The code-built spell book's page masks and spell pictures (corvanex-guiart) and its book,
   // icon, glow and overlay videos (corvanex-videogen).
