@@ -1,10 +1,12 @@
 // corvanex-vegetation and corvanex-watergen as programs: hostile command lines end with a
 // message on standard error and a non-zero exit, never an abort or a wait without end, and
-// a link planted under an output name is replaced, never written through.
+// a link planted under an output name is replaced, never written through; the map picture
+// shows the water, the land and the forests of the height map and outlines it is given.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,4 +93,134 @@ TEST(VegetationTool, LinksUnderOutputNamesAreReplacedNotWrittenThrough) {
   EXPECT_EQ(water.m_nExitCode, 0) << water.m_sError;
   EXPECT_EQ(ReadWholeFile(outside), "outside");
   for (const char* name : outputs) EXPECT_TRUE(IsPlainFile(out / name)) << name;
+}
+
+namespace {
+
+// A square forest outline from (x0, z0) to (x1, z1).
+std::string SquareOutline(float x0, float z0, float x1, float z1) {
+  return "4\n" + std::to_string(x0) + ", 0.0, " + std::to_string(z0) + ",\n" + std::to_string(x1) + ", 0.0, " +
+         std::to_string(z0) + ",\n" + std::to_string(x1) + ", 0.0, " + std::to_string(z1) + ",\n" +
+         std::to_string(x0) + ", 0.0, " + std::to_string(z1) + ",\ntriangles\n2\n-\n0;0;1;2\n1;0;2;3\n";
+}
+
+// The pixels of a 32-bit TGA the tool wrote (top row first), with its width; empty when the
+// file is not one.
+std::vector<std::uint32_t> ReadTga(const std::string& bytes, unsigned* width) {
+  if (bytes.size() < 18 || bytes[2] != 2 || static_cast<unsigned char>(bytes[16]) != 32) return {};
+  const unsigned w = static_cast<unsigned char>(bytes[12]) | static_cast<unsigned char>(bytes[13]) << 8;
+  const unsigned h = static_cast<unsigned char>(bytes[14]) | static_cast<unsigned char>(bytes[15]) << 8;
+  if (bytes.size() != 18 + std::size_t{w} * h * 4) return {};
+  const bool topFirst = (bytes[17] & 0x20) != 0;
+  std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) {
+      const std::size_t at = 18 + (std::size_t{topFirst ? y : h - 1 - y} * w + x) * 4;
+      std::uint32_t c = 0;
+      for (int i = 0; i < 4; ++i) c |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+      pixels[std::size_t{y} * w + x] = c;
+    }
+  *width = w;
+  return pixels;
+}
+
+int Red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
+int Green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
+int Blue(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+}  // namespace
+
+// The small continent (200 x 200 units from (-100, -100), the sea west of x = -60, a lake
+// at (-20, 40)) with one square forest: the picture covers the continent north up, water
+// blue where the ground lies under the water line, the forest dark green, the rest land.
+TEST(VegetationTool, MapPictureShowsWaterLandAndForestWhereTheHeightMapHasThem) {
+  const TempDir dir;
+  const std::string heightMap = MakeHeightMap(dir);
+  WriteText(dir.Path() / "Square.dat", SquareOutline(55.0f, -95.0f, 95.0f, -55.0f));
+  const std::string out = dir.Dir() + "map.tga";
+  const SToolRun run = RunTool(dir, "corvanex-vegetation", {"map", heightMap, out, dir.Dir() + "Square.dat"});
+  ASSERT_EQ(run.m_nExitCode, 0) << run.m_sError;
+  unsigned width = 0;
+  const std::vector<std::uint32_t> pixels = ReadTga(ReadWholeFile(out), &width);
+  ASSERT_EQ(width, 512u);
+  ASSERT_EQ(pixels.size(), 512u * 512u);
+  // The pixel showing the world's (x, z).
+  const auto at = [&](float x, float z) {
+    const auto col = static_cast<std::size_t>((x + 100.0f) / 200.0f * 512.0f);
+    const auto row = static_cast<std::size_t>((100.0f - z) / 200.0f * 512.0f);
+    return pixels[row * width + col];
+  };
+  const auto water = [](std::uint32_t c) { return Blue(c) > Green(c) && Blue(c) > Red(c) + 30; };
+  const auto forest = [](std::uint32_t c) { return Green(c) > Red(c) + 20 && Green(c) > Blue(c) + 20 && Green(c) < 140; };
+  const auto land = [](std::uint32_t c) { return Blue(c) < Green(c) && Blue(c) < Red(c); };
+  const struct {
+    float x, z;
+    const char* what;
+    bool (*is)(std::uint32_t);
+  } places[] = {{-95.0f, 0.0f, "the sea", +water},     {-90.0f, 90.0f, "the sea", +water},
+                {-20.0f, 40.0f, "the lake", +water},   {75.0f, -75.0f, "the forest", +forest},
+                {30.0f, 30.0f, "the hill", +land},      {20.0f, -40.0f, "the meadow", +land}};
+  for (const auto& p : places) {
+    const std::uint32_t c = at(p.x, p.z);
+    EXPECT_TRUE(p.is(c)) << p.what << " at " << p.x << ", " << p.z << " shows " << std::hex << c;
+  }
+  EXPECT_FALSE(forest(at(30.0f, 30.0f))) << "the forest shows outside its outline";
+}
+
+TEST(VegetationTool, MapPictureRefusesHostileInputsWithAMessage) {
+  const TempDir dir;
+  const std::string heightMap = MakeHeightMap(dir);
+  ASSERT_EQ(mkfifo((dir.Dir() + "fifo.dat").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir.Dir() + "fifo.nmph").c_str(), 0600), 0);
+  const auto file = [&](const std::string& name, const std::string& text) {
+    WriteText(dir.Path() / name, text);
+    return dir.Dir() + name;
+  };
+  const std::string good = file("Good.dat", SquareOutline(0.0f, 0.0f, 10.0f, 10.0f));
+  const std::string out = dir.Dir() + "map.tga";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int exit;
+    const char* error;
+  } cases[] = {
+      {"no output", {"map", heightMap}, 2, "usage"},
+      {"a height map named relatively", {"map", "terrain/Tiny_1_HeightMap.nmph", out}, 2, "usage"},
+      {"no height map", {"map", dir.Dir() + "absent.nmph", out}, 1, "cannot read the height map"},
+      {"a height map that is a pipe", {"map", dir.Dir() + "fifo.nmph", out}, 1, "cannot read the height map"},
+      {"a height map that is a folder", {"map", dir.Dir() + "terrain", out}, 1, "cannot read the height map"},
+      {"an empty height map", {"map", file("empty.nmph", ""), out}, 1, "empty.nmph"},
+      {"a height map of text", {"map", file("text.nmph", "not a height map at all"), out}, 1, "text.nmph"},
+      {"a height map claiming more samples than it holds",
+       {"map", file("huge.nmph", std::string("\xff\xff\xff\x7f\xff\xff\xff\x7f\0\0\0\0\0\0\0\0", 16)), out}, 1,
+       "huge.nmph"},
+      {"no outline", {"map", heightMap, out, dir.Dir() + "absent.dat"}, 1, "cannot read the outline"},
+      {"an outline that is a pipe", {"map", heightMap, out, dir.Dir() + "fifo.dat"}, 1, "cannot read the outline"},
+      {"an empty outline", {"map", heightMap, out, good, file("empty.dat", "")}, 1, "empty.dat"},
+      {"an outline with a number that is not one",
+       {"map", heightMap, out, file("nan.dat", "3\nnan, 0, 0,\n1, 0, 0,\n0, 0, 1,\nt\n1\n-\n0;0;1;2\n")}, 1, "nan.dat"},
+      {"an outline whose triangle leaves its vertices",
+       {"map", heightMap, out, file("index.dat", "3\n0, 0, 0,\n1, 0, 0,\n0, 0, 1,\nt\n1\n-\n0;0;1;9\n")}, 1,
+       "index.dat"},
+      {"an outline claiming a billion vertices", {"map", heightMap, out, file("many.dat", "1000000000\n")}, 1,
+       "many.dat"},
+      {"an output in a missing folder", {"map", heightMap, dir.Dir() + "absent/map.tga", good}, 1,
+       "cannot write the map picture"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SToolRun run = RunTool(dir, "corvanex-vegetation", c.args);
+    EXPECT_EQ(run.m_nExitCode, c.exit);
+    EXPECT_NE(run.m_sError.find(c.error), std::string::npos) << run.m_sError;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out)) << "a refused run wrote a picture";
+
+  // A link planted under the output's name is replaced, never written through.
+  const std::filesystem::path outside = dir.Path() / "outside.txt";
+  WriteText(outside, "outside");
+  std::filesystem::create_symlink(outside, out);
+  const SToolRun run = RunTool(dir, "corvanex-vegetation", {"map", heightMap, out, good});
+  EXPECT_EQ(run.m_nExitCode, 0) << run.m_sError;
+  EXPECT_EQ(ReadWholeFile(outside), "outside");
+  EXPECT_TRUE(IsPlainFile(out));
 }
