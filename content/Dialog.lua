@@ -56,10 +56,16 @@ end
 -- quest. Keep the two alike when changing either.
 local wolves = "WolvesOfTheForest"
 
+-- A note of the journal about a quest: the quest's title, then the text.
+local function QuestNote(name, text)
+  local title = type(Quest[name]) == "table" and Quest[name].Title
+  return type(title) == "string" and (title .. ": " .. text) or text
+end
+
 Dialog.BrennaGreeting = {
-  {"Brenna", "Halt, traveller. The road east is not safe after dusk."},
+  {"Brenna", "Halt, traveller. The road south is not safe after dusk."},
   {"Hero", "What walks there?"},
-  {"Brenna", "Wolves. A great pack has made the old forest its den, and they grow bolder each night."},
+  {"Brenna", "Wolves. A great pack from the old forest hunts the meadow south of the town, bolder each night."},
   {"Brenna", "Break that pack and the town will remember your name."},
 }
 
@@ -72,8 +78,8 @@ Dialog.Talks.Brenna = function()
     })
     if answer == "accept" then
       QuestLog.Accept(wolves)
-      Journal:Add(wolves, "Captain Brenna asked me to break the wolf pack of the old forest. "
-        .. "The pack, ForestWolves, roams the old forest.")
+      Journal:Add(wolves, QuestNote(wolves, "Captain Brenna asked me to break the wolf pack of the old forest. "
+        .. "It hunts the meadow south of Riverford, a short walk down the coast; the map (M) marks it in red."))
       Say("Brenna", "Then go, and may the road be kind to you.")
     else
       -- She asks again the next time: the "!" stays over her head.
@@ -84,9 +90,9 @@ Dialog.Talks.Brenna = function()
     Say("Hero", "The pack of the old forest is no more.")
     Say("Brenna", "Then the road is open again. Well done.")
     Quest[wolves].Reported = true
-    Journal:Add(wolves .. "Done", "The wolves of the old forest are broken. Captain Brenna thanked me.")
+    Journal:Add(wolves .. "Done", QuestNote(wolves, "the pack is broken, and Captain Brenna thanked me."))
   else
-    Say("Brenna", "The wolves still hunt in the old forest. Break that pack, traveller.", 90)
+    Say("Brenna", "The wolves still hunt the meadow south of the town. Break that pack, traveller.", 90)
   end
 end
 

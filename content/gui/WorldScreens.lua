@@ -174,20 +174,22 @@ end)
 -- enemy armies still on the map (red discs) and the hero (a white disc) where they stand
 -- when the map opens (WorldMapMarks, answered by the world level). A line under the picture
 -- says where the hero is; "Legend" explains the marks.
-local MAP_W, MAP_H = 460, 556     -- the window
-local MAP_SIZE = 400              -- the picture, square
+local MAP_W, MAP_H = 460, 556     -- the window, smaller on a smaller screen
+local MAP_SIZE = 400              -- the picture, square, smaller in a smaller window
+local MAP_ROOM = 124              -- the window's height besides the picture: title, line, links
 local MARK = 14                   -- a mark's side
 local DIRECTIONS = { "north", "north-east", "east", "south-east", "south", "south-west", "west", "north-west" }
 
 WorldGui.Map = {}
 
--- The point of the picture at (left, top) that shows the world's (x, z), kept on the picture.
-function WorldGui.Map.Place(extent, left, top, x, z)
+-- The point of the picture of that size at (left, top) that shows the world's (x, z), kept
+-- on the picture.
+function WorldGui.Map.Place(extent, left, top, size, x, z)
   local w, d = extent[2] - extent[1], extent[4] - extent[3]
-  if not (w > 0 and d > 0) then return left + MAP_SIZE / 2, top + MAP_SIZE / 2 end
-  local px = left + (x - extent[1]) / w * MAP_SIZE
-  local py = top + (extent[4] - z) / d * MAP_SIZE
-  return math.max(left, math.min(left + MAP_SIZE, px)), math.max(top, math.min(top + MAP_SIZE, py))
+  if not (w > 0 and d > 0) then return left + size / 2, top + size / 2 end
+  local px = left + (x - extent[1]) / w * size
+  local py = top + (extent[4] - z) / d * size
+  return math.max(left, math.min(left + size, px)), math.max(top, math.min(top + size, py))
 end
 
 -- Where the hero stands, said from the nearest town: "You are in X." within its walls,
@@ -212,28 +214,33 @@ function WorldGui.Map.Screen(continent)
   return {
     isChild = true,
     Load = function(self, args)
-      local x, y = WorldGui.Window(self, MAP_W, MAP_H, Config.ContinentName[continent] or "Map")
-      local left, top = x + (MAP_W - MAP_SIZE) / 2, y + 52
-      self.picture = Image:new(left, top, MAP_SIZE, MAP_SIZE, "mapContinent" .. continent .. ".tga")
+      -- A window keeps 8 pixels of the screen free on every side.
+      local w = math.min(MAP_W, Config.ScreenWidth - 16)
+      local h = math.min(MAP_H, Config.ScreenHeight - 16)
+      local size = math.max(32, math.min(MAP_SIZE, w - 60, h - MAP_ROOM))
+      local x, y = WorldGui.Window(self, w, h, Config.ContinentName[continent] or "Map")
+      local left, top = x + math.floor((w - size) / 2), y + 52
+      self.picture = Image:new(left, top, size, size, "mapContinent" .. continent .. ".tga")
       local marks = type(WorldMapMarks) == "function" and WorldMapMarks() or nil
       self.marks = {}
       if type(marks) == "table" then
         local function Mark(texture, x, z)
-          local px, py = WorldGui.Map.Place(marks.extent, left, top, x, z)
+          local px, py = WorldGui.Map.Place(marks.extent, left, top, size, x, z)
           local mark = Image:new(px - MARK / 2, py - MARK / 2, MARK, MARK, texture)
           self.marks[#self.marks + 1] = mark
           return px, py
         end
         for _, town in ipairs(marks.towns or {}) do
           local px, py = Mark("mapMarkTown.tga", town[2], town[3])
-          Text:new(px + MARK, py + 5, 14, town[1], WorldGui.FONT, "<", "colorYellow.tga", 1, false)
+          -- The name stands just above the mark, clear of the marks beside it.
+          Text:new(px - MARK / 2, py - MARK / 2 - 2, 14, town[1], WorldGui.FONT, "<", "colorYellow.tga", 1, false)
         end
         for _, army in ipairs(marks.armies or {}) do Mark("mapMarkArmy.tga", army[2], army[3]) end
         if type(marks.hero) == "table" then Mark("mapMarkHero.tga", marks.hero[1], marks.hero[2]) end
-        WorldGui.Lines(x + 30, top + MAP_SIZE + 14, MAP_W - 60, 40, { WorldGui.Map.WhereLine(marks) })
+        WorldGui.Lines(x + 30, top + size + 14, w - 60, 40, { WorldGui.Map.WhereLine(marks) })
       end
-      self.back = WorldGui.Link(self, x + 20, y + MAP_H - 16, "Back", function(self) self.scene:OnOk() end)
-      WorldGui.Doors(self, x + MAP_W - 100, y + MAP_H - 16, { { "Legend", "Layout:MapLegend" } })
+      self.back = WorldGui.Link(self, x + 20, y + h - 16, "Back", function(self) self.scene:OnOk() end)
+      WorldGui.Doors(self, x + w - 100, y + h - 16, { { "Legend", "Layout:MapLegend" } })
     end,
     _OnCancel = function(self) self.scene:OnOk() end,
   }

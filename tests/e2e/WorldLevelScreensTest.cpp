@@ -151,7 +151,7 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
     const char* key;
     std::string screen;
     int windowWidth, windowHeight;
-  } screens[] = {{"Escape", "GameMenu", 300, 330}, {"M", "MapContinent1", 400, 280}, {"B", "SpellBook", 520, 440},
+  } screens[] = {{"Escape", "GameMenu", 300, 330}, {"M", "MapContinent1", 460, 556}, {"B", "SpellBook", 520, 440},
                  {"J", "Notes", 400, 280},         {"U", "ArmyScreen", 400, 280},    {"I", "Inventory", 400, 280}};
   for (const auto& s : screens) {
     SCOPED_TRACE(s.screen);
@@ -277,5 +277,9 @@ TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
   ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
   const std::string written = shown("J", "Notes");
   EXPECT_TRUE(has(written, brennasNote)) << written;
+  // The note names the quest by its title and says where the pack is, not by the army's name.
+  EXPECT_TRUE(has(written, "Wolves of the Old Forest: ")) << written;
+  EXPECT_TRUE(has(written, "south of Riverford")) << written;
+  EXPECT_FALSE(has(written, "ForestWolves")) << written;
   EXPECT_FALSE(has(written, "Nothing written down yet.")) << written;
 }

@@ -182,6 +182,11 @@ TEST_F(WorldMapScreen, ShowsTheContinentWithTheTownTheHeroAndTheArmiesWhereTheyS
   EXPECT_FALSE(NearColour(At(shown, OnMap(*map, wolvesX, wolvesZ)), MAP_MARK_ARMY, 40)) << "the beaten pack is marked";
   // The line under the picture says where the hero is from the town.
   EXPECT_NE(Game().LuaString("WorldGui.Map.WhereLine(WorldMapMarks())").find(" of Riverford."), std::string::npos);
+  // The pack of the quest stands where Brenna and the journal send the hero: south of the town.
+  const std::string pack = Game().LuaString(
+      "(function() local marks = WorldMapMarks() marks.hero = {" + std::to_string(wolvesX) + ", " +
+      std::to_string(wolvesZ) + "} return WorldGui.Map.WhereLine(marks) end)()");
+  EXPECT_NE(pack.find(" paces south of Riverford."), std::string::npos) << pack;
 }
 
 TEST_F(WorldMapScreen, TheLegendSaysWhatTheMarksAreAndEscapeOrItsCloseButtonClosesIt) {

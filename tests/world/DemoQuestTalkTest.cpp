@@ -64,8 +64,8 @@ class DemoQuestTalkTest : public testing::Test {
 };
 
 constexpr const char* kGreeting =
-    "Brenna: Halt, traveller. The road east is not safe after dusk.|Hero: What walks there?|"
-    "Brenna: Wolves. A great pack has made the old forest its den, and they grow bolder each night.|"
+    "Brenna: Halt, traveller. The road south is not safe after dusk.|Hero: What walks there?|"
+    "Brenna: Wolves. A great pack from the old forest hunts the meadow south of the town, bolder each night.|"
     "Brenna: Break that pack and the town will remember your name.|"
     "? 1. Then I will see to it.|? 2. Wolves are no concern of mine.|";
 
@@ -88,12 +88,13 @@ TEST_F(DemoQuestTalkTest, TheQuestIsOfferedTakenFinishedAndReported) {
   };
   const Step steps[] = {
       {"", "Brenna: Then go, and may the road be kind to you.", true, "false",
-       "Captain Brenna asked me to break the wolf pack of the old forest. The pack, ForestWolves, roams the old "
-       "forest."},
-      {"", "Brenna: The wolves still hunt in the old forest. Break that pack, traveller.", false, "false", nullptr},
+       "Wolves of the Old Forest: Captain Brenna asked me to break the wolf pack of the old forest. It hunts the "
+       "meadow south of Riverford, a short walk down the coast; the map (M) marks it in red."},
+      {"", "Brenna: The wolves still hunt the meadow south of the town. Break that pack, traveller.", false, "false",
+       nullptr},
       {"Quest.WolvesOfTheForest.PackDefeated = true",
        "Hero: The pack of the old forest is no more.|Brenna: Then the road is open again. Well done.", false, "false",
-       "The wolves of the old forest are broken. Captain Brenna thanked me."},
+       "Wolves of the Old Forest: the pack is broken, and Captain Brenna thanked me."},
   };
   for (const Step& s : steps) {
     Run(s.before);
