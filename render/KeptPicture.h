@@ -22,7 +22,6 @@ class CKeptPicture {
   bool Keep();
   // Copies the kept picture back into the texture and forgets it; nothing when none is kept.
   void PutBack();
-  bool IsKept() const { return m_bKept; }
 
  private:
   std::unique_ptr<CTexture> m_pCopy;

@@ -1,7 +1,6 @@
 // CWorldLevel: construction, initialisation, teardown, the callback table, the Lua class and
 // globals, and the continent pick of the world editor.
 #include "world/WorldLevel.h"
-#include "world/WorldMapMarks.h"
 
 #include <limits>
 #include <map>
@@ -62,6 +61,7 @@
 #include "world/Talker.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
+#include "world/WorldMapMarks.h"
 #include "world/iTacticLevel.h"
 #include "world/iTrigger.h"
 

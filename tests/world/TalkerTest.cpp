@@ -287,7 +287,9 @@ TEST_F(TalkerTest, TheDemoConversationRunsFromTheFirstLineToTheJournal) {
   Frame({kSpaceDown});
   EXPECT_EQ(m_pTalker->GetState(), CTalker::TS_CLOSING);
   EXPECT_EQ(m_pTalker->GetNesting(), 0);
-  EXPECT_EQ(m_Script.Eval("Journal.Entries[1]").rfind("Captain Brenna asked me to break the wolf pack", 0), 0u);
+  EXPECT_EQ(m_Script.Eval("Journal.Entries[1]")
+                .rfind("Wolves of the Old Forest: Captain Brenna asked me to break the wolf pack", 0),
+            0u);
   EXPECT_EQ(m_Script.Eval("tostring(Dialog:IsActive('Brenna'))"), "false");
   Slide();
   EXPECT_FALSE(m_pTalker->IsBusy());
