@@ -411,6 +411,8 @@ class StartedCopy {
   }
   pid_t Pid() const { return m_Pid; }
   const GameFolder& Game() const { return *m_Game; }
+  // Nothing went wrong: no error log was written in the working folder.
+  bool WroteNoErrorLog() const { return std::filesystem::is_empty(m_Cwd.Path()); }
   // True once the copy has gone past the single-instance check into its start-up.
   bool Starts() const { return WaitForFile(m_Pid, m_Game->Settings(), std::chrono::seconds(60)); }
   bool StillRuns() const {
@@ -446,8 +448,10 @@ TEST(GameProcess, CopiesOnDifferentDisplaysBothRun) {
   EXPECT_TRUE(first.StillRuns());
   EXPECT_EQ(second.Close(), 0);
   EXPECT_EQ(first.Close(), 0);
-  for (const StartedCopy* copy : {&first, &second})
+  for (const StartedCopy* copy : {&first, &second}) {
     EXPECT_EQ(ReadWholeFile(copy->Game().Errors()).find(ONE_RUNS), std::string::npos);
+    EXPECT_TRUE(copy->WroteNoErrorLog());
+  }
 }
 
 TEST(GameProcess, ASecondCopyOnTheSameDisplaySaysThatOneRunsAndEnds) {
@@ -463,8 +467,10 @@ TEST(GameProcess, ASecondCopyOnTheSameDisplaySaysThatOneRunsAndEnds) {
   const std::string errors = ReadWholeFile(second.Game().Errors());
   EXPECT_EQ(Count(errors, std::string("Corvanex: ") + ONE_RUNS + "\n"), 1u) << errors;
   EXPECT_FALSE(std::filesystem::exists(second.Game().Settings())) << "the second copy went on starting";
+  EXPECT_TRUE(second.WroteNoErrorLog()) << "being told that one runs is no error";
   EXPECT_TRUE(first.StillRuns());
   EXPECT_EQ(first.Close(), 0);
+  EXPECT_TRUE(first.WroteNoErrorLog());
 }
 
 TEST(GameProcess, ACopyKilledWhileRunningDoesNotBlockTheNext) {
