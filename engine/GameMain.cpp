@@ -1,12 +1,11 @@
 #include "engine/GameMain.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <unordered_map>
-#include <vector>
 
 #include "core/Config.h"
 #include "core/Console.h"
@@ -18,6 +17,8 @@
 #include "engine/GameIcon.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
+#include "platform/InstanceLock.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -55,30 +56,15 @@ void KillConsole() {
 
 void GameMainBody(void* context) { GameMain(*static_cast<const std::string*>(context)); }
 
-// The process id INSTANCE_SCOPE_VARIABLE names; 0 when it is unset or not a number.
-DWORD InstanceScope() {
-  const char* text = std::getenv(INSTANCE_SCOPE_VARIABLE);
-  if (text == nullptr || *text < '0' || *text > '9') return 0;
-  char* end = nullptr;
-  const unsigned long pid = std::strtoul(text, &end, 10);
-  return *end == '\0' && pid <= 0xFFFFFFFFul ? static_cast<DWORD>(pid) : 0;
-}
+// The copy's hold on its user's and display's instance name, for the rest of the process.
+std::unique_ptr<CInstanceLock> g_pInstanceLock;
 
-// Keeps the scope process and its descendants, following each process's parents up.
-void KeepInstanceScope(DWORD scope, std::vector<PROCESSENTRY>* processes) {
-  std::unordered_map<DWORD, DWORD> parents;
-  for (const PROCESSENTRY& process : *processes) parents[process.th32ProcessID] = process.th32ParentProcessID;
-  const auto inScope = [&parents, scope](DWORD pid) {
-    // Bounded: a list read while processes end and ids are reused may hold a cycle.
-    for (std::size_t step = 0; step <= parents.size() && pid != 0; ++step) {
-      if (pid == scope) return true;
-      const auto parent = parents.find(pid);
-      if (parent == parents.end()) return false;
-      pid = parent->second;
-    }
-    return false;
-  };
-  std::erase_if(*processes, [&inScope](const PROCESSENTRY& process) { return !inScope(process.th32ProcessID); });
+// A second start is told why no window opens: one line on standard error, and a box where
+// a display can show one.
+void ReportAnotherCopyRuns() {
+  const char* text = "Corvanex is already running for this user on this display.";
+  std::fprintf(stderr, "%s: %s\n", PRODUCT_NAME, text);
+  if (PlatformHasDisplay()) MessageBox(nullptr, text, PRODUCT_NAME, MB_OK | MB_ICONINFORMATION);
 }
 
 void DispatchWithAccelerators(HACCEL accelerators, const MSG& msg) {
@@ -142,7 +128,10 @@ void SafeGameMain(const std::string& commandLine) {
 }
 
 void GameMain(const std::string& commandLine) {
-  if (!IsSingleInstance()) return;
+  if (!IsSingleInstance()) {
+    ReportAnotherCopyRuns();
+    return;
+  }
   // Until the loop runs, a quit request would wait for the whole start-up (the videos only
   // cut themselves short): meanwhile it ends the process at once, before anything has been
   // played that could be lost.
@@ -206,21 +195,13 @@ HACCEL LoadGameAccelerators() {
 }
 
 bool IsSingleInstance() {
-  std::vector<PROCESSENTRY> processes;
-  if (!ListProcesses(&processes) || processes.empty()) return false;
-  if (const DWORD scope = InstanceScope(); scope != 0) KeepInstanceScope(scope, &processes);
-  int count = 0;
-  for (const PROCESSENTRY& process : processes) {
-    if (process.th32ParentProcessID == 0) continue;
-    std::string module;
-    if (!GetFirstModuleName(process.th32ProcessID, &module)) {
-      // A process that vanished or ended between the listing and the read cannot be a
-      // copy of the game that still runs, so the scan goes on.
-      continue;
-    }
-    if (module.find(PRODUCT_NAME) != std::string::npos) ++count;
-  }
-  return count <= 1;
+  if (g_pInstanceLock != nullptr) return g_pInstanceLock->GetState() != CInstanceLock::E_TAKEN;
+  const char* scope = std::getenv(INSTANCE_SCOPE_VARIABLE);
+  g_pInstanceLock = std::make_unique<CInstanceLock>(
+      CInstanceLock::NameForThisProcess(PRODUCT_NAME, scope != nullptr ? scope : ""));
+  // A system that offers no instance names cannot tell whether another copy runs: the game
+  // starts rather than refuse every start.
+  return g_pInstanceLock->GetState() != CInstanceLock::E_TAKEN;
 }
 
 LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

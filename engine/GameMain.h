@@ -5,13 +5,14 @@
 
 #include "platform/WinTypes.h"
 
-// The product name: window class and title, and the module name the single-instance check
-// looks for among the running processes.
+// The product name: window class and title, and the head of the name the single-instance
+// check holds.
 inline constexpr const char* PRODUCT_NAME = "Corvanex";
 
-// When set to a process id, the single-instance check counts only that process and the
-// processes started from it, directly or not. Tests that start copies of the game set it to
-// their own id, so that a copy a developer runs beside them is not counted.
+// Copies started with different values of this variable do not count each other (an unset
+// variable is one value). Tests that start copies of the game set it to their own process id,
+// which the copies inherit, so that neither a copy a developer runs beside them nor another
+// test's copies are counted.
 inline constexpr const char* INSTANCE_SCOPE_VARIABLE = "CORVANEX_INSTANCE_SCOPE";
 
 // Accelerator commands: nothing in the game acts on them.
@@ -21,6 +22,8 @@ constexpr WORD ID_ACCEL_FULLSCREEN = 40004;  // Alt+Enter
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 void SafeGameMain(const std::string& commandLine);
 void GameMain(const std::string& commandLine);
+// Takes this user's and display's instance name for the rest of the process: false when
+// another copy of the game holds it (one copy runs per user and display).
 bool IsSingleInstance();
 LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void ShutdownGame();

@@ -572,8 +572,15 @@ float HeroDistanceXZ(const D3DXVECTOR3& place) {
   return std::hypot(hero.x - place.x, hero.z - place.z);
 }
 
-// The hero is put aside, away from the place the save holds him at.
-void CarryHeroAside(const D3DXVECTOR3& saved) { CHero::Instance()->SetPosition(saved + D3DXVECTOR3(12.0f, 0.0f, 0.0f)); }
+// The player walks the hero away from the place: once the hero shows (a new game begins with
+// his appearance), W held until he stands a few steps from it.
+bool WalkHeroAwayFrom(CEngineHarness& game, const D3DXVECTOR3& place) {
+  if (!game.RunUntil([] { return CHero::Instance()->IsVisible(); }, 2000)) return false;
+  InjectKey("W", true);
+  const bool walked = game.RunUntil([&] { return HeroDistanceXZ(place) > 3.0f; }, 300);
+  InjectKey("W", false);
+  return game.RunFrames(2) && walked;
+}
 
 }  // namespace
 
@@ -589,7 +596,6 @@ TEST_F(BattleEnd, TheFallenHerosMenuLoadsTheSaveMadeBeforeTheBattle) {
   ASSERT_TRUE(Game().PressKey("Escape"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 300)) << "no game menu after the defeat";
   ASSERT_TRUE(Game().RunFrames(2));
-  CarryHeroAside(saved);
 
   ASSERT_TRUE(Game().ClickButton("Load"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Load"); }, 30)) << "Load does not open";
@@ -598,13 +604,33 @@ TEST_F(BattleEnd, TheFallenHerosMenuLoadsTheSaveMadeBeforeTheBattle) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the fallen hero's menu stays";
   EXPECT_TRUE(Game().RunUntil([&] { return HeroDistanceXZ(saved) < 0.5f; }, 30))
       << "the save made before the battle was not loaded";
+  // The map runs again: the wolves, beside whom the save holds the hero, ask once more;
+  // Retreat takes him out of their circle, and the save made before the battle, loaded once
+  // more from the game menu, brings him back.
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
+      << "the wolves did not ask again";
+  ASSERT_TRUE(Game().RunFrames(4));
+  ASSERT_TRUE(Game().ClickButton("Retreat"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent() && HeroDistanceXZ(saved) > 3.0f; }, 60))
+      << "Retreat did not take the hero out of the wolves' circle";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().ClickButton("Load"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Load"); }, 30)) << "Load does not open";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().ClickButton("Before the battle"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the game menu stays";
+  EXPECT_TRUE(Game().RunUntil([&] { return HeroDistanceXZ(saved) < 0.5f; }, 30))
+      << "the save made before the battle was not loaded from the game menu";
 }
 
 TEST_F(BattleEnd, TheGameMenuLoadsWhenASaveIsChosenAndKeepsAnEmptySlotOpen) {
   const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
   ASSERT_TRUE(Game().PressKey("F5"));
   ASSERT_TRUE(Game().RunUntil([&] { return std::filesystem::exists(Serializator::SavePath("game0")); }, 30));
-  CarryHeroAside(saved);
+  ASSERT_TRUE(WalkHeroAwayFrom(Game(), saved)) << "the hero does not walk";
   ASSERT_TRUE(Game().PressKey("Escape"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
   ASSERT_TRUE(Game().RunFrames(2));

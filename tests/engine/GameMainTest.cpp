@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,7 +27,6 @@
 #include "platform/EventInjection.h"
 #include "platform/FirstFrameExit.h"
 #include "platform/MessageQueue.h"
-#include "platform/Process.h"
 #include "platform/VideoModule.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
@@ -63,113 +63,7 @@ class ScopedEnv {
 // the game running beside the tests is none of them.
 ScopedEnv ScopeToThisProcess() { return ScopedEnv(INSTANCE_SCOPE_VARIABLE, std::to_string(getpid())); }
 
-// A running program whose executable file carries the given name: a copy of sleep(1), or
-// a shell script (whose executable is the shell) waiting on its input. Killed at the end.
-class NamedProcess {
- public:
-  NamedProcess(const TempDir& dir, const std::string& name, bool script = false) {
-    const std::filesystem::path file = dir.Path() / name;
-    if (script) {
-      std::ofstream(file) << "#!/bin/sh\nread line\n";
-    } else {
-      std::filesystem::copy_file("/bin/sleep", file);
-    }
-    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
-    if (pipe(m_Input) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, m_Input[0], 0);
-    posix_spawn_file_actions_addclose(&actions, m_Input[1]);
-    std::string path = file.string();
-    char seconds[] = "1000";
-    char* argv[] = {path.data(), script ? nullptr : seconds, nullptr};
-    if (posix_spawn(&m_Pid, path.c_str(), &actions, nullptr, argv, environ) != 0) std::abort();
-    posix_spawn_file_actions_destroy(&actions);
-    close(m_Input[0]);
-    // Wait until the program runs its own executable (the spawn has gone through exec).
-    const std::string target = script ? "sh" : name;
-    for (int i = 0; i < 500; ++i) {
-      std::string module;
-      if (GetFirstModuleName(static_cast<DWORD>(m_Pid), &module) && module.find(target) != std::string::npos &&
-          module != "engine_tests")
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~NamedProcess() {
-    close(m_Input[1]);
-    kill(m_Pid, SIGKILL);
-    waitpid(m_Pid, nullptr, 0);
-  }
-  // Ends the program without collecting it: it stays in the process list, ended, until the
-  // destructor collects it.
-  void EndWithoutCollecting() {
-    kill(m_Pid, SIGKILL);
-    siginfo_t info{};
-    waitid(P_PID, static_cast<id_t>(m_Pid), &info, WEXITED | WNOWAIT);
-  }
-  pid_t Pid() const { return m_Pid; }
-
- private:
-  pid_t m_Pid = -1;
-  int m_Input[2] = {-1, -1};
-};
-
 }  // namespace
-
-TEST(SingleInstance, CountsProcessesWhoseExecutableIsTheGame) {
-  TempDir dir(CORVANEX_BINARY_DIR);  // the temporary folder may not allow running programs
-  const ScopedEnv scope = ScopeToThisProcess();
-  EXPECT_TRUE(IsSingleInstance());  // the test process is not the game
-  {
-    NamedProcess one(dir, "Corvanex");
-    // One copy: the test process does not count itself, as a copy under another name.
-    EXPECT_TRUE(IsSingleInstance());
-    NamedProcess two(dir, "Corvanex2");
-    EXPECT_FALSE(IsSingleInstance());
-  }
-  {
-    // The test is case-sensitive, and a launcher script named after the game is its shell.
-    NamedProcess game(dir, "Corvanex3");
-    NamedProcess lowercase(dir, "corvanex");
-    NamedProcess launcher(dir, "Corvanex.sh", true);
-    EXPECT_TRUE(IsSingleInstance());
-  }
-}
-
-TEST(SingleInstance, EndedCopiesNotYetCollectedDoNotCount) {
-  TempDir dir(CORVANEX_BINARY_DIR);
-  const ScopedEnv scope = ScopeToThisProcess();
-  NamedProcess running(dir, "Corvanex");
-  NamedProcess ended(dir, "Corvanex2");
-  EXPECT_FALSE(IsSingleInstance());
-  ended.EndWithoutCollecting();
-  ASSERT_TRUE(std::filesystem::exists("/proc/" + std::to_string(ended.Pid()))) << "still listed by the system";
-  EXPECT_TRUE(IsSingleInstance());
-  running.EndWithoutCollecting();
-  EXPECT_TRUE(IsSingleInstance());
-}
-
-TEST(SingleInstance, CopiesOutsideTheScopeAreNotCounted) {
-  TempDir dir(CORVANEX_BINARY_DIR);
-  NamedProcess one(dir, "Corvanex");
-  NamedProcess two(dir, "Corvanex2");
-  {
-    const ScopedEnv scope = ScopeToThisProcess();
-    EXPECT_FALSE(IsSingleInstance()) << "both copies descend from this process";
-  }
-  {
-    // Scoped to the first copy, the second is like a copy started elsewhere.
-    const ScopedEnv scope(INSTANCE_SCOPE_VARIABLE, std::to_string(one.Pid()));
-    EXPECT_TRUE(IsSingleInstance());
-  }
-  // A value that is not a process id narrows nothing: every process counts again, the two
-  // copies included.
-  for (const char* junk : {"", "abc", "12x", "-1", "99999999999999999999"}) {
-    const ScopedEnv scope(INSTANCE_SCOPE_VARIABLE, junk);
-    EXPECT_FALSE(IsSingleInstance()) << '"' << junk << '"';
-  }
-}
 
 namespace {
 
@@ -354,29 +248,6 @@ class KillsLeftOver {
 
 }  // namespace
 
-TEST(GameProcess, SecondCopyEndsSilentlyWhileOneRuns) {
-  TempDir dir;
-  const ScopedEnv scope = ScopeToThisProcess();  // the copies inherit it
-  const pid_t first = StartGame(dir.Path());
-  const KillsLeftOver firstGuard(first);
-  ASSERT_GT(first, 0);
-  // The first copy is up when it runs its loop; give it time to open its window (its
-  // single-instance check comes first and takes milliseconds).
-  ASSERT_EQ(WaitExit(first, std::chrono::seconds(5)), -1) << "the first copy ended by itself";
-
-  const pid_t second = StartGame(dir.Path());
-  const KillsLeftOver secondGuard(second);
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitExit(second, std::chrono::seconds(30)), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "core")) << "no crash dump";
-
-  // Closing the window (the system's quit request) ends the first copy normally.
-  kill(first, SIGTERM);
-  EXPECT_EQ(WaitExit(first, std::chrono::seconds(30)), 0);
-  // Nothing went wrong: no error log was written in the working directory.
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
-}
-
 TEST(GameProcess, AStartUpMeasuredFromOutsideEndsAtItsFirstFrame) {
   const TempDir cwd;
   const TempDir out;
@@ -442,18 +313,34 @@ class GameFolder {
   explicit GameFolder(const std::optional<std::string>& archive, bool videoModule = true) {
     for (const char* file : {"Corvanex", VIDEO_MODULE_FILE}) {
       if (!videoModule && std::string(file) == VIDEO_MODULE_FILE) continue;
-      const std::filesystem::path from = std::filesystem::path(CORVANEX_BINARY_DIR) / file;
-      std::error_code linked;
-      std::filesystem::create_hard_link(from, m_Dir.Path() / file, linked);
-      if (linked) std::filesystem::copy_file(from, m_Dir.Path() / file);
+      Link(file);
     }
     if (archive) std::ofstream(m_Dir.Path() / "Resource0.pak", std::ios::binary) << *archive;
   }
+  // The whole game as the build makes it: its archives too.
+  static std::unique_ptr<GameFolder> WithTheBuildsArchives() {
+    auto folder = std::make_unique<GameFolder>(std::nullopt);
+    for (const auto& entry : std::filesystem::directory_iterator(CORVANEX_BINARY_DIR)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak") folder->Link(name);
+    }
+    return folder;
+  }
   std::filesystem::path Exe() const { return m_Dir.Path() / "Corvanex"; }
+  // The settings file the game writes beside itself early in its start-up, once it has found
+  // no other copy running.
+  std::filesystem::path Settings() const { return m_Dir.Path() / "graphic.cfg"; }
   // The game's standard error, written beside it.
   std::filesystem::path Errors() const { return m_Dir.Path() / "stderr.txt"; }
 
  private:
+  void Link(const std::string& file) {
+    const std::filesystem::path from = std::filesystem::path(CORVANEX_BINARY_DIR) / file;
+    std::error_code linked;
+    std::filesystem::create_hard_link(from, m_Dir.Path() / file, linked);
+    if (linked) std::filesystem::copy_file(from, m_Dir.Path() / file);
+  }
+
   TempDir m_Dir{CORVANEX_BINARY_DIR};
 };
 
@@ -511,6 +398,94 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
   }
 }
 
+namespace {
+
+// A copy of the game started in a folder of its own, with the given X display, and killed if
+// the test leaves before it ends.
+class StartedCopy {
+ public:
+  explicit StartedCopy(const char* display) : m_Game(GameFolder::WithTheBuildsArchives()) {
+    const ScopedEnv env("DISPLAY", display);
+    m_Pid = StartGame(m_Cwd.Path(), m_Game->Exe().string(), m_Game->Errors());
+    m_Guard.emplace(m_Pid);
+  }
+  pid_t Pid() const { return m_Pid; }
+  const GameFolder& Game() const { return *m_Game; }
+  // Nothing went wrong: no error log was written in the working folder.
+  bool WroteNoErrorLog() const { return std::filesystem::is_empty(m_Cwd.Path()); }
+  // True once the copy has gone past the single-instance check into its start-up.
+  bool Starts() const { return WaitForFile(m_Pid, m_Game->Settings(), std::chrono::seconds(60)); }
+  bool StillRuns() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(m_Pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+  }
+  // Closing the window (the system's quit request) ends the copy normally.
+  int Close() const {
+    kill(m_Pid, SIGTERM);
+    return WaitExit(m_Pid, std::chrono::seconds(60));
+  }
+
+ private:
+  std::unique_ptr<GameFolder> m_Game;
+  TempDir m_Cwd;
+  pid_t m_Pid = -1;
+  std::optional<KillsLeftOver> m_Guard;
+};
+
+constexpr const char* ONE_RUNS = "Corvanex is already running for this user on this display.";
+
+}  // namespace
+
+// (The display is only a name to the copies here: they draw offscreen.)
+TEST(GameProcess, CopiesOnDifferentDisplaysBothRun) {
+  const ScopedEnv scope = ScopeToThisProcess();  // the copies inherit it
+  const StartedCopy first(":71");
+  ASSERT_GT(first.Pid(), 0);
+  ASSERT_TRUE(first.Starts());
+  const StartedCopy second(":72.0");
+  ASSERT_GT(second.Pid(), 0);
+  EXPECT_TRUE(second.Starts()) << ReadWholeFile(second.Game().Errors());
+  EXPECT_TRUE(first.StillRuns());
+  EXPECT_EQ(second.Close(), 0);
+  EXPECT_EQ(first.Close(), 0);
+  for (const StartedCopy* copy : {&first, &second}) {
+    EXPECT_EQ(ReadWholeFile(copy->Game().Errors()).find(ONE_RUNS), std::string::npos);
+    EXPECT_TRUE(copy->WroteNoErrorLog());
+  }
+}
+
+TEST(GameProcess, ASecondCopyOnTheSameDisplaySaysThatOneRunsAndEnds) {
+  const ScopedEnv scope = ScopeToThisProcess();
+  const StartedCopy first(":73");
+  ASSERT_GT(first.Pid(), 0);
+  ASSERT_TRUE(first.Starts());
+  // Another screen of the same display is the same display.
+  const StartedCopy second(":73.1");
+  ASSERT_GT(second.Pid(), 0);
+  EXPECT_EQ(WaitExit(second.Pid(), std::chrono::seconds(60)), 0);
+  // No display to show a box on: the player is told on standard error, once.
+  const std::string errors = ReadWholeFile(second.Game().Errors());
+  EXPECT_EQ(Count(errors, std::string("Corvanex: ") + ONE_RUNS + "\n"), 1u) << errors;
+  EXPECT_FALSE(std::filesystem::exists(second.Game().Settings())) << "the second copy went on starting";
+  EXPECT_TRUE(second.WroteNoErrorLog()) << "being told that one runs is no error";
+  EXPECT_TRUE(first.StillRuns());
+  EXPECT_EQ(first.Close(), 0);
+  EXPECT_TRUE(first.WroteNoErrorLog());
+}
+
+TEST(GameProcess, ACopyKilledWhileRunningDoesNotBlockTheNext) {
+  const ScopedEnv scope = ScopeToThisProcess();
+  const StartedCopy killed(":74");
+  ASSERT_GT(killed.Pid(), 0);
+  ASSERT_TRUE(killed.Starts());
+  kill(killed.Pid(), SIGKILL);
+  EXPECT_EQ(WaitExit(killed.Pid(), std::chrono::seconds(60)), 128 + SIGKILL);
+  const StartedCopy next(":74");
+  ASSERT_GT(next.Pid(), 0);
+  EXPECT_TRUE(next.Starts()) << ReadWholeFile(next.Game().Errors());
+  EXPECT_EQ(next.Close(), 0);
+}
+
 // A mod's archive replaces the first start-up script with one that tries what reaches past
 // the game: each try is refused and the script goes on past its pcall; the last try, made
 // without one, ends the game with an error naming the call. Nothing was run, written,
@@ -542,6 +517,7 @@ os.execute('touch ' .. D .. 'ran')
   const TempDir cwd;
   const ScopedEnv scope = ScopeToThisProcess();
   const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
+  const KillsLeftOver guard(pid);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitExit(pid, std::chrono::seconds(60)), 1);
   const std::string errors = ReadWholeFile(game.Errors());

@@ -1,0 +1,77 @@
+#include "platform/InstanceLock.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The longest abstract name: the address's path field less the leading zero byte.
+constexpr std::size_t MAX_NAME = sizeof(sockaddr_un::sun_path) - 1;
+
+// An X display without its screen number: ":0.0" and ":0" are one display.
+std::string DisplayWithoutScreen(const char* display) {
+  std::string text = display != nullptr ? display : "";
+  const std::size_t colon = text.rfind(':');
+  const std::size_t dot = text.rfind('.');
+  if (colon != std::string::npos && dot != std::string::npos && dot > colon + 1 &&
+      text.find_first_not_of("0123456789", dot + 1) == std::string::npos && dot + 1 < text.size())
+    text.erase(dot);
+  return text;
+}
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
+std::string CInstanceLock::NameFor(const std::string& program, unsigned uid, const char* waylandDisplay,
+                                   const char* x11Display, const std::string& scope) {
+  const std::string head = program + "/" + std::to_string(uid);
+  const std::string rest = std::string(waylandDisplay != nullptr ? waylandDisplay : "") + "/" +
+                           DisplayWithoutScreen(x11Display) + "/" + scope;
+  std::string name = head + "/" + rest;
+  if (name.size() <= MAX_NAME) return name;
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(rest)));
+  return (head + "/").substr(0, MAX_NAME - 16) + hash;
+}
+
+std::string CInstanceLock::NameForThisProcess(const std::string& program, const std::string& scope) {
+  return NameFor(program, static_cast<unsigned>(getuid()), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
+                 scope);
+}
+
+CInstanceLock::CInstanceLock(const std::string& name) {
+  m_Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_Socket < 0) return;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t length = name.size() < MAX_NAME ? name.size() : MAX_NAME;
+  std::memcpy(address.sun_path + 1, name.data(), length);  // sun_path[0] stays 0: an abstract name
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  if (bind(m_Socket, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+    m_State = E_HELD;
+    return;
+  }
+  m_State = errno == EADDRINUSE ? E_TAKEN : E_UNAVAILABLE;
+  close(m_Socket);
+  m_Socket = -1;
+}
+
+CInstanceLock::~CInstanceLock() {
+  if (m_Socket >= 0) close(m_Socket);
+}
