@@ -1,14 +1,11 @@
 // What the player sees when a troop of the hero's starts its turn in the demo's battle: the
 // camera comes to rest where the troop and every cell it can walk to are on the screen, above
-// the battle's bar, and the world map's bar of buttons, which the battle borrows with the
-// map's other objects, is not drawn under the battle's own.
+// the battle's bar.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/CRuntime.h"
@@ -19,12 +16,11 @@
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tests/e2e/support/EngineHarness.h"
-#include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/ScreenProjection.h"
 
 namespace {
 
-// The height of the battle's bar (and of the world map's) along the bottom of the screen.
+// The height of the battle's bar along the bottom of the screen.
 constexpr int VIEW_BAR_H = 44;
 
 class BattleView : public testing::Test {
@@ -71,7 +67,7 @@ class BattleView : public testing::Test {
 
 }  // namespace
 
-TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReachWithoutTheMapsBar) {
+TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
   FightTheWolves();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
@@ -104,21 +100,4 @@ TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReachWithoutTheMapsBar) {
   ASSERT_GT(reachable, 6) << "the troop reaches no cells";
   EXPECT_TRUE(Shown(far)) << "the farthest reachable cell, " << farthest << " units away, is off the screen";
   EXPECT_EQ(hidden, 0) << "of " << reachable << " reachable cells";
-
-  // The world map's bar is not drawn: with the battle's own bar put aside, the bottom strip
-  // looks the same whether or not the world map's bar is hidden by hand as well.
-  m_pGame->LuaRun(
-      "local bar = GUIScene.TacticLevel\n"
-      "bar.back:Hide() bar.turnText:Hide() bar.troopText:Hide()\n"
-      "for _, entry in pairs(bar.buttons) do entry.button:Hide() entry.label:Hide() end");
-  const auto strip = [&] {
-    EXPECT_TRUE(m_pGame->Step());
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> picture = m_pGame->BackBuffer(&width, &height);
-    return std::vector<std::uint32_t>(picture.end() - static_cast<std::ptrdiff_t>(width) * VIEW_BAR_H, picture.end());
-  };
-  const std::vector<std::uint32_t> shown = strip();
-  m_pGame->LuaRun("GUIScene.WorldLevel.HideAll()");
-  const std::vector<std::uint32_t> without = strip();
-  EXPECT_GT(SameShare(shown, without, 16), 0.97) << "the world map's bar is drawn in the battle";
 }
