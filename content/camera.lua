@@ -30,14 +30,17 @@ Camera = {
     p3 = { dist = 14, angleX = -16, angleY = 8, targetY = 2, speed = 3.0, tb = 6, te = 0.05 },
 
     -- Battle. speed: flights per second; tb, te: the shares of the flight spent speeding
-    -- up and slowing down.
+    -- up and slowing down. The move presets open a troop's turn: from that far and that
+    -- steep the troop and every cell it may walk to (four cells of 8.4 units around it)
+    -- show above the battle's bar; their look-at point lies on the camera's side of the
+    -- troop, so that the near cells clear the bar. The blows and shots are seen closer.
     ToCurrentCastTroopEnemy   = { dist = 30, angleX = -38, angleY = 20, offsX = 0, offsZ = 4,
       speed = 0.8, tb = 0.3, te = 0.4 },
     ToCurrentShootTroopEnemy  = { dist = 34, angleX = -34, angleY = 15, offsX = 0, offsZ = 6,
       speed = 0.8, tb = 0.3, te = 0.4 },
     ToCurrentAttackTroopEnemy = { dist = 24, angleX = -30, angleY = 10, offsX = 0, offsZ = 3,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopEnemy   = { dist = 28, angleX = -40, angleY = 0, offsX = 0, offsZ = 2,
+    ToCurrentMoveTroopEnemy   = { dist = 58, angleX = -48, angleY = 0, offsX = 0, offsZ = 2,
       speed = 1.0, tb = 0.25, te = 0.35 },
     ToCurrentCastTroopHero    = { dist = 30, angleX = -38, angleY = -20, offsX = 0, offsZ = 4,
       speed = 0.8, tb = 0.3, te = 0.4 },
@@ -45,7 +48,7 @@ Camera = {
       speed = 0.8, tb = 0.3, te = 0.4 },
     ToCurrentAttackTroopHero  = { dist = 24, angleX = -30, angleY = -10, offsX = 0, offsZ = 3,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopHero    = { dist = 28, angleX = -40, angleY = 180, offsX = 0, offsZ = -6,
+    ToCurrentMoveTroopHero    = { dist = 58, angleX = -48, angleY = 180, offsX = 0, offsZ = 8,
       speed = 1.0, tb = 0.25, te = 0.35 },
     -- The end of a won battle: close in on the hero's troop from the front, slowly, while
     -- the victors play their Victory clips.

@@ -17,6 +17,7 @@
 #include "render/Effect.h"
 #include "render/MeshObject2DRes.h"
 #include "render/TextManager.h"
+#include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/ScriptObjectScene.h"
 #include "script/TableGive.h"
@@ -87,10 +88,11 @@ void GUIScene::Request(E_GUI_ENGINE_REQUEST request) {
 }
 
 // With a function and its nArgs arguments pushed: a protected call, so that a script error becomes
-// a CGameException naming the screen's function instead of ending the process.
+// a CGameException naming the screen's function instead of ending the process. A program
+// exception under the call (a binding refusing its arguments) becomes its error with its text.
 void GUIScene::CallProtected(int nArgs, const char* function) {
   lua_State* L = nScript::g_pLuaState;
-  if (lua_pcall(L, nArgs, 0, 0) == 0) return;
+  if (CLuaGuard::ProtectedCall(L, nArgs, 0, 0) == 0) return;
   const char* text = lua_tostring(L, -1);
   const std::string error = text != nullptr ? text : "??";
   lua_pop(L, 1);

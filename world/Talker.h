@@ -47,9 +47,11 @@ class CTalker : public CRenderObject, public Singleton<CTalker>, public nScript:
   static constexpr int KEY_CHOICE_STEPS = 20;
   // The letterbox bars' height (virtual units).
   static constexpr float CROPER_HEIGHT = 100.0f;
-  // The dialog picture's margin and the lines' first baseline (GUI units, 800 x 600).
+  // The dialog picture's margin and the lines' first baseline (GUI units, 800 x 600). The
+  // letterbox's bottom bar begins at 500: the first line's letters rise about 17 units above
+  // its baseline, so the baseline keeps them inside the bar by at least the picture's margin.
   static constexpr float PICTURE_MARGIN = 6.0f;
-  static constexpr float LINE_Y = 520.0f;
+  static constexpr float LINE_Y = 534.0f;
   static constexpr float LINE_GAP = 4.0f;
   static constexpr const char* PICTURE_TEXTURE = "bgndDialog.tga";
   static constexpr const char* CAMERA_KEY = "ConversationCamera";

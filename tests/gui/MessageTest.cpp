@@ -3,6 +3,7 @@
 // before any world level has reset the manager.
 #include <gtest/gtest.h>
 
+#include "core/GameException.h"
 #include "gui/GUIScene.h"
 #include "gui/HealthUpper.h"
 #include "gui/Message.h"
@@ -172,5 +173,38 @@ TEST_F(MessageTest, AScreensMessagesGoWithItAndTheManagerStaysForTheNext) {
     EXPECT_TRUE(manager->m_Messages.empty());
     EXPECT_EQ(manager->m_pCollector, nullptr);
     EXPECT_EQ(g_pMessageManager, manager);
+  }
+}
+
+// Wrong calls from a screen's script: each is an error of the screen that says which argument
+// of which call was wrong, and the screen can be deleted afterwards.
+TEST_F(MessageTest, WrongCallsFromAScreenAreScriptErrorsNamingTheArgument) {
+  const struct {
+    const char* call;
+    const char* says;
+  } cases[] = {
+      {"Message.new('text')", "Message: argument 1 must be a string"},  // a dot: the text is taken as self
+      {"Message.new()", "Message: argument 1 must be a string"},
+      {"Message:new()", "Message: argument 1 must be a string"},
+      {"Message:new({})", "Message: argument 1 must be a string"},
+      {"Message:new(true)", "Message: argument 1 must be a string"},
+      {"Message:new('x', 'big')", "Message: argument 2 must be a number"},
+      {"Message:new('x', 16, {})", "Message: argument 3 must be a string"},
+      {"Message:new('x', 16, 'ftest', print)", "Message: argument 4 must be a string"},
+      {"Message:new('x', 16, 'ftest', nil, 'long')", "Message: argument 5 must be a number"},
+      {"Message:new('x', 16, 'ftest', nil, 3, {})", "Message: argument 6 must be a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    m_Script.Run((std::string("GUIScene = {Bad = {Load = function(self) ") + c.call + " end}}").c_str());
+    auto* scene = new GUIScene(1);
+    std::string error;
+    try {
+      scene->Load("Bad", nScript::Table(), false);
+    } catch (const CGameException& e) {
+      error = e.what();
+    }
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    delete scene;
   }
 }

@@ -69,7 +69,8 @@ CCanvas MapMark(bool square, std::uint32_t colour) {
 
 std::vector<ST_GUI_FILE> MakeScreenPictures() {
   return {
-      {"scrVictoryBgnd.tga", Panel(480, 360, 0xF0182030u, 0xF0080C18u).Tga()},
+      // Opaque: the window it opens over must not show through its lines.
+      {"scrVictoryBgnd.tga", Panel(480, 360, 0xFF182030u, 0xFF080C18u).Tga()},
       {"scrLegendBgnd.tga", Panel(LEGEND_WIDTH, LEGEND_HEIGHT, 0xF0203018u, 0xF0081008u).Tga()},
       {"scrLegendButton.tga", LegendButton().Tga()},
       {"scrLegendMask.bmp", LegendMask().Bmp24()},

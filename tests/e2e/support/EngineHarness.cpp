@@ -25,6 +25,7 @@
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "render/RenderString.h"
+#include "script/LuaGuard.h"
 #include "script/VM.h"
 #include "tests/support/ContentFile.h"
 #include "world/TrChangeScene.h"
@@ -169,23 +170,27 @@ std::vector<std::uint32_t> CEngineHarness::BackBuffer(int* width, int* height) c
 
 lua_State* CEngineHarness::Lua() const { return nScript::g_pLuaState; }
 
-void CEngineHarness::LuaRun(const std::string& chunk) const {
-  lua_State* L = Lua();
-  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-    const std::string error = lua_tostring(L, -1);
+namespace {
+
+// Runs a test's chunk as the game's protected calls do: a program exception inside (a binding
+// refusing its arguments) comes back as the chunk's error with its text, as a script error does.
+void RunTestChunk(lua_State* L, const std::string& chunk, int nResults) {
+  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 ||
+      CLuaGuard::ProtectedCall(L, 0, nResults, 0) != 0) {
+    const char* text = lua_tostring(L, -1);
+    const std::string error = text != nullptr ? text : "(error object is not a string)";
     lua_pop(L, 1);
     throw std::runtime_error(error);
   }
 }
 
+}  // namespace
+
+void CEngineHarness::LuaRun(const std::string& chunk) const { RunTestChunk(Lua(), chunk, 0); }
+
 double CEngineHarness::LuaNumber(const std::string& expression) const {
   lua_State* L = Lua();
-  const std::string chunk = "return " + expression;
-  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    const std::string error = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    throw std::runtime_error(error);
-  }
+  RunTestChunk(L, "return " + expression, 1);
   const double value = lua_tonumber(L, -1);
   lua_pop(L, 1);
   return value;
@@ -193,13 +198,9 @@ double CEngineHarness::LuaNumber(const std::string& expression) const {
 
 std::string CEngineHarness::LuaString(const std::string& expression) const {
   lua_State* L = Lua();
-  const std::string chunk = "return tostring(" + expression + ")";
-  if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    const std::string error = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    throw std::runtime_error(error);
-  }
-  std::string value = lua_tostring(L, -1);
+  RunTestChunk(L, "return tostring(" + expression + ")", 1);
+  const char* text = lua_tostring(L, -1);
+  std::string value = text != nullptr ? text : "";
   lua_pop(L, 1);
   return value;
 }

@@ -1,0 +1,103 @@
+// What the player sees when a troop of the hero's starts its turn in the demo's battle: the
+// camera comes to rest where the troop and every cell it can walk to are on the screen, above
+// the battle's bar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "platform/CRuntime.h"
+#include "render/Camera.h"
+#include "tactic/GexField.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
+#include "tactic/TacticTroop.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+
+namespace {
+
+// The height of the battle's bar along the bottom of the screen.
+constexpr int VIEW_BAR_H = 44;
+
+class BattleView : public testing::Test {
+ protected:
+  void SetUp() override {
+    CrtSrand(41);
+    ST_ENGINE_RUN run;
+    run.commandLine = "-nologo";
+    run.standInWorld = false;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    ASSERT_TRUE(m_pGame->RunFrames(6));
+    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  }
+
+  static CTacticAI* AI() {
+    CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
+    return level != nullptr && !level->IsCleared() ? level->GetTacticAI() : nullptr;
+  }
+
+  // The hero walks up to the wolves, answers Fight, and the battle runs to the player's turn.
+  void FightTheWolves() {
+    m_pGame->LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
+    ASSERT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("RequestBeforeBattle"); }, 60));
+    ASSERT_TRUE(m_pGame->RunFrames(4));
+    ASSERT_TRUE(m_pGame->ClickButton("Fight"));
+    ASSERT_TRUE(m_pGame->RunUntil([&] { return AI() != nullptr; }, 200)) << "no battle was set up";
+    ASSERT_TRUE(m_pGame->RunUntil(
+        [&] { return AI() != nullptr && !AI()->IsOpeningRunning() && AI()->GetPhase() == TP_PLAYER_TURN; }, 3000))
+        << "the opening did not end in the player's turn";
+  }
+
+  // Whether the world point shows on the screen above the bar.
+  bool Shown(const D3DXVECTOR3& point) const {
+    const CCamera* camera = CSingleton<CCamera>::Instance();
+    int width = 0, height = 0, x = 0, y = 0;
+    m_pGame->BackBuffer(&width, &height);
+    return ProjectToPixel(point, camera->GetView() * camera->GetProjection(), width, height, 4, x, y) &&
+           y < height - VIEW_BAR_H;
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+};
+
+}  // namespace
+
+TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
+  FightTheWolves();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  ASSERT_TRUE(m_pGame->Step());
+  CTacticAI* ai = AI();
+  CTacticTroop* troop = ai->GetCurrentTroop();
+  ASSERT_NE(troop, nullptr);
+  ASSERT_EQ(troop->GetSide(), 0) << "the hero's side acts first";
+
+  // The troop: every one of its creatures.
+  for (CTacticCreature* creature : troop->m_live)
+    EXPECT_TRUE(Shown(creature->m_vPosition)) << "a creature of the acting troop is off the screen";
+  // Its reach: the cell it can walk to that lies farthest from it, and every other one.
+  const D3DXVECTOR3 centre = troop->GetCentre();
+  int reachable = 0, hidden = 0;
+  float farthest = -1.0f;
+  D3DXVECTOR3 far(0.0f, 0.0f, 0.0f);
+  for (std::size_t i = 0; i < troop->m_reachable.GetCount(); ++i) {
+    if (!troop->m_reachable[i]) continue;
+    const ST_GEX_CELL& cell = ai->m_pField->GetCell(static_cast<int>(i));
+    const D3DXVECTOR3 point(cell.x, centre.y, cell.z);
+    ++reachable;
+    hidden += Shown(point) ? 0 : 1;
+    const float distance = std::hypot(cell.x - centre.x, cell.z - centre.z);
+    if (distance > farthest) {
+      farthest = distance;
+      far = point;
+    }
+  }
+  ASSERT_GT(reachable, 6) << "the troop reaches no cells";
+  EXPECT_TRUE(Shown(far)) << "the farthest reachable cell, " << farthest << " units away, is off the screen";
+  EXPECT_EQ(hidden, 0) << "of " << reachable << " reachable cells";
+}
