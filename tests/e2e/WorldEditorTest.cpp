@@ -19,6 +19,7 @@
 #include "editor/EditorDialog.h"
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
+#include "gui/Cursor.h"
 #include "gui/DXUTDialog.h"
 #include "platform/EventInjection.h"
 #include "platform/TextEncoding.h"
@@ -505,4 +506,106 @@ TEST(WorldEditor, TheJumpKeyBringsTheSelectedHouseIntoTheMiddleOfTheScreen) {
   ASSERT_TRUE(game.PressKey("F3"));
   EXPECT_NEAR(camera->m_vRotation.x, -89.9f, 1e-3f);
   EXPECT_EQ(camera->m_vRotation.y, yaw);
+}
+
+
+// What a window system delivers between two frames of a busy game: the motion to a place and
+// a quick click there (the button up 12 ms after it went down) all arrive before the next
+// frame, with nothing run between them.
+namespace {
+
+void QuickClickInOneFrame(CEngineHarness& game, int x, int y) {
+  const D3DXVECTOR2 from = game.Engine()->m_pCursor->m_vPosition;
+  InjectMouseMove(x, y, x - static_cast<int>(from.x), y - static_cast<int>(from.y));
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  InjectMouseButton(InjectedButton::Left, false, x, y);
+}
+
+// The middle of the item of that text in the open drop-down list of the combo box.
+bool ItemCentre(int id, const std::string& utf8, int& x, int& y) {
+  EditorDialog* dialog = Window();
+  const CDXUTComboBox* combo = dialog != nullptr ? dialog->GetComboBox(id) : nullptr;
+  if (combo == nullptr || !combo->IsOpened()) return false;
+  const int row = combo->FindItem(Cp1251FromUtf8(utf8)) - combo->GetTopIndex();
+  if (row < 0 || row >= combo->GetPageSize()) return false;
+  const int rowHeight = static_cast<int>(combo->GetDropHeight()) / combo->GetPageSize();
+  const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
+  x = dialog->GetX() + combo->m_x + (combo->m_width - combo->GetScrollBarWidth()) / 2;
+  y = top + combo->m_y + combo->m_height + row * rowHeight + rowHeight / 2;
+  return true;
+}
+
+}  // namespace
+
+// A quick click that arrives together with the motion to it lands where it was made: it
+// opens the drop-down list of a combo box the cursor was not over, and then chooses an item.
+TEST(WorldEditor, AQuickClickArrivingWithTheMotionToItOpensTheListAndChoosesTheItem) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
+  ASSERT_TRUE(game.MoveCursorTo(kEditWidth / 2, kEditHeight - 80));  // over the map, away from the window
+  int x = 0, y = 0;
+  ASSERT_TRUE(ControlCentre(319, x, y));
+  QuickClickInOneFrame(game, x, y);
+  ASSERT_TRUE(game.RunUntil([] { return Window()->GetComboBox(319)->IsOpened(); }, 4)) << "the list did not open";
+  ASSERT_TRUE(ItemCentre(319, "Riverford", x, y));
+  QuickClickInOneFrame(game, x, y);
+  EXPECT_TRUE(game.RunUntil([] { return Window()->GetText(319) == "Riverford"; }, 4)) << "the item was not chosen";
+  EXPECT_NE(Selected(), nullptr);
+}
+
+// A drag whose last motion and release come in one batch still moves the selection by all
+// of its motion.
+TEST(WorldEditor, ADragWhoseReleaseComesWithItsLastMotionMovesTheHouse) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  LookAt(game, GroundPlace(house), 60.0f);
+  const int x = kEditWidth / 2, y = kEditHeight - 60;
+  ASSERT_TRUE(game.MoveCursorTo(x, y));
+  const D3DXVECTOR3 before = *house->GetPosition();
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  ASSERT_TRUE(game.RunFrames(1));
+  InjectMouseMove(x + 40, y, 40, 0);
+  InjectMouseButton(InjectedButton::Left, false, x + 40, y);
+  ASSERT_TRUE(game.RunFrames(3));
+  const D3DXVECTOR3 after = *house->GetPosition();
+  const D3DXVECTOR3 moved = after - before;
+  EXPECT_GT(D3DXVec3Length(&moved), 10.0f) << "the house did not move";
+}
+
+// With the editor on, the wheel and the keys toward and away move the camera along its view,
+// also after the jump to a selection, which leaves the camera standing where it was put.
+TEST(WorldEditor, TheWheelAndPageKeysMoveTheCameraAfterTheJumpToASelection) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F"));
+  ASSERT_TRUE(game.Step());
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXVECTOR3 place = GroundPlace(house);
+  const auto toHouse = [&] {
+    const D3DXVECTOR3 d = place - camera->m_vPosition;
+    return D3DXVec3Length(&d);
+  };
+  const float start = toHouse();
+  ASSERT_TRUE(game.MoveCursorTo(kEditWidth / 2, kEditHeight - 80));
+
+  ASSERT_TRUE(InjectMouseWheel(1));
+  EXPECT_TRUE(game.RunUntil([&] { return toHouse() < start - 1.0f; }, 6)) << "the wheel did not bring it nearer";
+  const float wheeled = toHouse();
+  ASSERT_TRUE(InjectMouseWheel(-1));
+  EXPECT_TRUE(game.RunUntil([&] { return toHouse() > wheeled + 1.0f; }, 6)) << "the wheel did not take it away";
+
+  const float away = toHouse();
+  ASSERT_TRUE(InjectKey("PageDown", true));
+  const bool nearer = game.RunUntil([&] { return toHouse() < away - 1.0f; }, 60);
+  ASSERT_TRUE(InjectKey("PageDown", false));
+  EXPECT_TRUE(nearer) << "PgDn did not bring it nearer";
+  ASSERT_TRUE(game.RunFrames(30));  // the motion brakes to a stop
+  const float near = toHouse();
+  ASSERT_TRUE(InjectKey("PageUp", true));
+  const bool farther = game.RunUntil([&] { return toHouse() > near + 1.0f; }, 60);
+  ASSERT_TRUE(InjectKey("PageUp", false));
+  EXPECT_TRUE(farther) << "PgUp did not take it away";
 }
