@@ -609,3 +609,29 @@ TEST(WorldEditor, TheWheelAndPageKeysMoveTheCameraAfterTheJumpToASelection) {
   ASSERT_TRUE(InjectKey("PageUp", false));
   EXPECT_TRUE(farther) << "PgUp did not take it away";
 }
+
+// A double click on the map that arrives with the motion to it, after the cursor rested on a
+// control of the window: both presses reach the editor there (the second one counted by the
+// window system as the second click), and the pick on empty ground clears the selection.
+TEST(WorldEditor, ADoubleClickArrivingWithTheMotionFromTheWindowPicksOnTheMap) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_FALSE(Window()->IsMinimized());
+  // Far from the towns: no box under the cursor.
+  LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, -600.0f), 60.0f);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ControlCentre(329, x, y));  // the gizmo's Move button
+  ASSERT_TRUE(game.MoveCursorTo(x, y));
+  ASSERT_EQ(Selected(), house);
+
+  const int mapX = kEditWidth / 2, mapY = kEditHeight - 90;  // below the window, above the bottom bar
+  InjectMouseMove(mapX, mapY, mapX - x, mapY - y);
+  InjectMouseButton(InjectedButton::Left, true, mapX, mapY, 1);
+  InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 1);
+  InjectMouseButton(InjectedButton::Left, true, mapX, mapY, 2);
+  InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 2);
+  EXPECT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 4)) << "the double click did not reach the editor";
+  EXPECT_EQ(Window()->GetText(319), EditorDialog::Prompt(EditorDialog::EP_TOWN));
+}
