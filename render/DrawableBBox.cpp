@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/Config.h"
 #include "core/GameException.h"
 #include "core/Input.h"
 #include "render/3DLine.h"
@@ -169,6 +170,33 @@ void DrawableBBox::DrawLines() {
   if (!m_pEdges && !m_bLinesTried) MakeLines();
   if (!m_pEdges) return;
   ++s_nEdgeDraws;
+  RECT window{};
+  const iEditorDialog* dialog = GetEditorDialog();
+  if (dialog == nullptr || !dialog->GetOpenRect(window)) {
+    DrawLinesNow();
+    return;
+  }
+  // The editor's open window shows the map through its back: the lines stay off it, drawn
+  // in the parts of the screen around it (above, below, left and right of it).
+  const LONG width = g_nScreenWidth, height = g_nScreenHeight;
+  const LONG top = std::clamp<LONG>(window.top, 0, height), bottom = std::clamp<LONG>(window.bottom, top, height);
+  const LONG left = std::clamp<LONG>(window.left, 0, width), right = std::clamp<LONG>(window.right, left, width);
+  const RECT parts[4] = {{0, 0, width, top}, {0, bottom, width, height}, {0, top, left, bottom}, {right, top, width, bottom}};
+  DWORD scissorWas = FALSE;
+  RECT rectWas{};
+  g_pD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorWas);
+  g_pD3DDevice->GetScissorRect(&rectWas);
+  g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  for (const RECT& part : parts) {
+    if (part.right <= part.left || part.bottom <= part.top) continue;
+    g_pD3DDevice->SetScissorRect(&part);
+    DrawLinesNow();
+  }
+  g_pD3DDevice->SetScissorRect(&rectWas);
+  g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
+}
+
+void DrawableBBox::DrawLinesNow() {
   m_pEdges->Draw();
   if (!m_bSelected) return;
   for (auto& axis : m_pAxes) axis->Draw();

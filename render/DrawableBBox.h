@@ -177,6 +177,7 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
  private:
   void MakeLines();
   void DrawLines();
+  void DrawLinesNow();
   // The gizmo's three modes; each leaves the owner unchanged when its result is not finite.
   void GizmoMove(float dx, float dy, bool shift, bool world, const D3DXVECTOR3& axis);
   void GizmoRotate(float dx, float dy, bool shift, bool world, const D3DXVECTOR3& axis);

@@ -635,3 +635,51 @@ TEST(WorldEditor, ADoubleClickArrivingWithTheMotionFromTheWindowPicksOnTheMap) {
   EXPECT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 4)) << "the double click did not reach the editor";
   EXPECT_EQ(Window()->GetText(319), EditorDialog::Prompt(EditorDialog::EP_TOWN));
 }
+
+namespace {
+
+// How many pixels of the rows [top, bottom) clearly differ between two pictures of the run,
+// left of the compass in the top right corner, whose needle moves.
+int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int top, int bottom) {
+  constexpr int kCompassLeft = kEditWidth - 128;
+  int differ = 0;
+  for (int y = std::max(0, top); y < std::min(kEditHeight, bottom); ++y)
+    for (int x = 0; x < kCompassLeft; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kEditWidth + x;
+      if (ColourDistance(a[i], b[i]) > 48) ++differ;
+    }
+  return differ;
+}
+
+}  // namespace
+
+// The boxes' lines are drawn on the map around the open window, not over it: the window's
+// see-through back shows the map alone.
+TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_FALSE(Window()->IsMinimized());
+  LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, 30.0f), 90.0f);
+  ASSERT_TRUE(game.MoveCursorTo(kEditWidth - 4, kEditHeight - 4));
+  RECT window{};
+  ASSERT_TRUE(Window()->GetOpenRect(window));
+
+  // The same view with the boxes hidden (the key that hides them held in the input's state).
+  CInput* input = CSingleton<CInput>::Instance();
+  ASSERT_TRUE(game.Step());
+  const std::vector<std::uint32_t> boxes = game.BackBuffer();
+  input->m_KeyState[DIK_J] |= 0x80;
+  const bool stepped = game.Step();
+  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
+  ASSERT_TRUE(stepped);
+  const std::vector<std::uint32_t> none = game.BackBuffer();
+  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditWidth) * kEditHeight);
+  ASSERT_EQ(none.size(), boxes.size());
+
+  const int below = DifferingPixels(boxes, none, window.bottom, kEditHeight);
+  const int over = DifferingPixels(boxes, none, window.top, window.bottom);
+  EXPECT_GT(below, 100) << "no box is drawn on the map below the window";
+  EXPECT_LT(over, 20) << over << " pixels of the window show the boxes";
+}
