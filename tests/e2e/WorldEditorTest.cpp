@@ -143,7 +143,13 @@ bool Drag(CEngineHarness& game, InjectedButton button, int x0, int y0, int x1, i
   }
   InjectMouseButton(button, false, x1, y1);
   if (held != nullptr) InjectKey(held, false);
-  return game.RunFrames(2) && ok;
+  // The release is taken after the last motion, in an update of its own: wait for it.
+  const CInput* input = CSingleton<CInput>::Instance();
+  const auto released = [input, button] {
+    return button == InjectedButton::Left ? !input->m_bLeftDown
+                                          : button == InjectedButton::Middle ? !input->m_bMiddleDown : !input->m_bRightDown;
+  };
+  return game.RunUntil(released, 8) && game.RunFrames(2) && ok;
 }
 
 // The largest difference of the two pixels' colour channels.
