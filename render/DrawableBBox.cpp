@@ -170,14 +170,17 @@ void DrawableBBox::DrawLines() {
   if (!m_pEdges && !m_bLinesTried) MakeLines();
   if (!m_pEdges) return;
   ++s_nEdgeDraws;
+  DrawOffEditorWindow([this] { DrawLinesNow(); });
+}
+
+void DrawableBBox::DrawOffEditorWindow(const std::function<void()>& draw) {
   RECT window{};
   const iEditorDialog* dialog = GetEditorDialog();
-  if (dialog == nullptr || !dialog->GetOpenRect(window)) {
-    DrawLinesNow();
+  if (dialog == nullptr || g_pD3DDevice == nullptr || !dialog->GetOpenRect(window)) {
+    draw();
     return;
   }
-  // The editor's open window shows the map through its back: the lines stay off it, drawn
-  // in the parts of the screen around it (above, below, left and right of it).
+  // Drawn in the parts of the screen above, below, left and right of the window.
   const LONG width = g_nScreenWidth, height = g_nScreenHeight;
   const LONG top = std::clamp<LONG>(window.top, 0, height), bottom = std::clamp<LONG>(window.bottom, top, height);
   const LONG left = std::clamp<LONG>(window.left, 0, width), right = std::clamp<LONG>(window.right, left, width);
@@ -190,7 +193,7 @@ void DrawableBBox::DrawLines() {
   for (const RECT& part : parts) {
     if (part.right <= part.left || part.bottom <= part.top) continue;
     g_pD3DDevice->SetScissorRect(&part);
-    DrawLinesNow();
+    draw();
   }
   g_pD3DDevice->SetScissorRect(&rectWas);
   g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
