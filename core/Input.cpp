@@ -177,10 +177,19 @@ void CInput::PollKeyboard() {
 
 DWORD CInput::RecordsUpToMotionAfterButton(const DIDEVICEOBJECTDATA* records, DWORD count) {
   bool button = false;
+  bool motionSinceButton = false;
   for (DWORD i = 0; i < count; ++i) {
     const DWORD offset = records[i].dwOfs;
-    if ((offset == DIMOFS_X || offset == DIMOFS_Y) && button) return i;
-    if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) button = true;
+    const bool motion = offset == DIMOFS_X || offset == DIMOFS_Y;
+    if (motion && button) return i;
+    if (offset >= DIMOFS_BUTTON0 && offset <= DIMOFS_BUTTON3) {
+      // A release after motion with the button held waits too: the motion of a drag is seen
+      // in a frame while the button is still down.
+      if ((records[i].dwData & kDown) == 0 && motionSinceButton) return i;
+      button = true;
+      motionSinceButton = false;
+    }
+    if (motion) motionSinceButton = true;
   }
   return count;
 }
@@ -189,19 +198,24 @@ void CInput::ReadPointer() {
   DIMOUSESTATE state{};
   m_bPointer = m_pMouse->GetDeviceState(sizeof(state), &state) == DI_OK;
   if (!m_bPointer) return;
+  WindowToScreen(state.lX, state.lY, m_fPointerX, m_fPointerY);
+}
+
+void CInput::WindowToScreen(int x, int y, float& screenX, float& screenY) {
   // The window's client area may differ from the back buffer (a resized window).
   RECT client{};
   const bool sized = GetWindowRect(g_hWnd, &client) && client.right > client.left && client.bottom > client.top;
   const float scaleX = sized ? g_fScreenWidth / static_cast<float>(client.right - client.left) : 1.0f;
   const float scaleY = sized ? g_fScreenHeight / static_cast<float>(client.bottom - client.top) : 1.0f;
-  m_fPointerX = static_cast<float>(state.lX) * scaleX;
-  m_fPointerY = static_cast<float>(state.lY) * scaleY;
+  screenX = static_cast<float>(x) * scaleX;
+  screenY = static_cast<float>(y) * scaleY;
 }
 
 void CInput::PollMouse() {
   if (!m_bMouseEnabled || m_pMouse == nullptr) return;
   DWORD count = EVENT_CAPACITY;
-  // The records are looked at first and taken up to where a click is followed by motion.
+  // The records are looked at first and taken up to where a click is followed by motion, or
+  // motion by a release.
   m_hr = m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_Data, &count, DIGDD_PEEK);
   if (m_hr == DI_OK || m_hr == DI_BUFFEROVERFLOW) {
     count = m_hr == DI_OK ? RecordsUpToMotionAfterButton(m_Data, std::min<DWORD>(count, EVENT_CAPACITY))

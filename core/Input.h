@@ -82,6 +82,9 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   bool HasPointer() const { return m_bPointer; }
   float GetPointerX() const { return m_fPointerX; }
   float GetPointerY() const { return m_fPointerY; }
+  // A place in the window's client area in back-buffer pixels (the window may have been
+  // resized since the back buffer was made).
+  static void WindowToScreen(int x, int y, float& screenX, float& screenY);
 
   static std::uint8_t KeyNameToCode(std::string name);
   static std::string KeyCodeToName(unsigned code);
@@ -138,7 +141,9 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   void ReleaseDevices();
   void ZeroMotion();
   // How many of the peeked records one poll takes: a click is taken without the motion that
-  // follows it, which waits for the next poll, so that the click meets the cursor where it was.
+  // follows it, which waits for the next poll, so that the click meets the cursor where it was;
+  // and motion is taken without the release that follows it, so that a drag's motion is seen
+  // while its button is held.
   static DWORD RecordsUpToMotionAfterButton(const DIDEVICEOBJECTDATA* records, DWORD count);
   // Reads the mouse's pointer position and scales it from the window to the back buffer.
   void ReadPointer();

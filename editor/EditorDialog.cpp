@@ -251,6 +251,13 @@ bool EditorDialog::IsPointOver(int x, int y) const {
   return x >= GetX() && x < GetX() + GetWidth() && y >= GetY() && y < GetY() + height;
 }
 
+bool EditorDialog::GetOpenRect(RECT& rect) const {
+  if (GetMinimized() || !m_bVisible) return false;
+  const int caption = HasCaption() ? GetCaptionHeight() : 0;
+  rect = RECT{GetX(), GetY(), GetX() + GetWidth(), GetY() + caption + GetHeight()};
+  return true;
+}
+
 // --- the remembered gizmo settings ---
 
 int EditorDialog::GetRememberedFrame(int mode) { return mode >= 0 && mode < 3 ? s_FrameRadio[mode] : 0; }

@@ -135,6 +135,7 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   void SetItemData(int id, const std::string& text, void* data) override;
   // The window's rectangle (only the caption bar while minimised).
   bool IsPointOver(int x, int y) const override;
+  bool GetOpenRect(RECT& rect) const override;
 
   // Hides the current kind list's controls, shows those of index (0 to 4, otherwise
   // throws) and makes it current.

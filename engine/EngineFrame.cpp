@@ -262,6 +262,9 @@ bool CEngine::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
       if (m_pCursor != nullptr) {
+        // The message's own place first: the cursor follows the pointer once a frame, and a
+        // click that comes in the same frame as the motion to it belongs where it was made.
+        m_pCursor->FollowPointer(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         const auto x = static_cast<std::uint32_t>(static_cast<int>(m_pCursor->m_vPosition.x)) & 0xFFFFu;
         const auto y = static_cast<std::uint32_t>(static_cast<int>(m_pCursor->m_vPosition.y)) & 0xFFFFu;
         lParam = static_cast<LPARAM>((y << 16) | x);

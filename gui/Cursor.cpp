@@ -82,6 +82,13 @@ void CCursor::Update(float elapsedMs) {
   CMeshObject2DRes::Update(elapsedMs);
 }
 
+void CCursor::FollowPointer(int windowX, int windowY) {
+  if (!m_bMouseDriven || m_pInput == nullptr || m_pInput->m_eMode == IM_PLAYBACK || !m_pInput->HasPointer()) return;
+  float x = 0.0f, y = 0.0f;
+  CInput::WindowToScreen(windowX, windowY, x, y);
+  SetPosition(Clamp(x, g_fScreenWidth), Clamp(y, g_fScreenHeight));
+}
+
 void CCursor::ApplyPosition() {
   D3DXMatrixTranslation(&m_mTranslation, m_vPosition.x - m_vHotSpot.x - 0.5f, m_vPosition.y - m_vHotSpot.y - 0.5f,
                         0.0f);

@@ -28,6 +28,11 @@ class CCursor : public CMeshObject2DRes, public CSingleton<CCursor> {
 
   // Follows the mouse while mouse driven, the hot spot kept on the screen, then the 2D update.
   void Update(float elapsedMs) override;
+  // Moves at once to a place of the system pointer in the window, as a mouse message carries
+  // it, when the cursor stands where the system pointer is (mouse driven, live input with a
+  // pointer): a message then names where it happened, not where the cursor stood at the last
+  // frame (a motion and a click that arrive together).
+  void FollowPointer(int windowX, int windowY);
   // The picture's top-left corner is the position less the hot spot.
   void ApplyPosition() override;
   // Nothing is drawn before a state or a picture is chosen.

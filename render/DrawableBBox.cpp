@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/Config.h"
 #include "core/GameException.h"
 #include "core/Input.h"
 #include "render/3DLine.h"
@@ -169,6 +170,36 @@ void DrawableBBox::DrawLines() {
   if (!m_pEdges && !m_bLinesTried) MakeLines();
   if (!m_pEdges) return;
   ++s_nEdgeDraws;
+  DrawOffEditorWindow([this] { DrawLinesNow(); });
+}
+
+void DrawableBBox::DrawOffEditorWindow(const std::function<void()>& draw) {
+  RECT window{};
+  const iEditorDialog* dialog = GetEditorDialog();
+  if (dialog == nullptr || g_pD3DDevice == nullptr || !dialog->GetOpenRect(window)) {
+    draw();
+    return;
+  }
+  // Drawn in the parts of the screen above, below, left and right of the window.
+  const LONG width = g_nScreenWidth, height = g_nScreenHeight;
+  const LONG top = std::clamp<LONG>(window.top, 0, height), bottom = std::clamp<LONG>(window.bottom, top, height);
+  const LONG left = std::clamp<LONG>(window.left, 0, width), right = std::clamp<LONG>(window.right, left, width);
+  const RECT parts[4] = {{0, 0, width, top}, {0, bottom, width, height}, {0, top, left, bottom}, {right, top, width, bottom}};
+  DWORD scissorWas = FALSE;
+  RECT rectWas{};
+  g_pD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorWas);
+  g_pD3DDevice->GetScissorRect(&rectWas);
+  g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  for (const RECT& part : parts) {
+    if (part.right <= part.left || part.bottom <= part.top) continue;
+    g_pD3DDevice->SetScissorRect(&part);
+    draw();
+  }
+  g_pD3DDevice->SetScissorRect(&rectWas);
+  g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
+}
+
+void DrawableBBox::DrawLinesNow() {
   m_pEdges->Draw();
   if (!m_bSelected) return;
   for (auto& axis : m_pAxes) axis->Draw();

@@ -16,6 +16,7 @@
 // (min y, max z), (max y, max z); along y at (min x, min z), (max x, min z), (min x, max z),
 // (max x, max z); along z at (min x, min y), (max x, min y), (min x, max y), (max x, max y).
 // The twelve edges of a box are one line list drawn with one draw call.
+#include <functional>
 #include <memory>
 
 #include "platform/D3DX9Math.h"
@@ -173,10 +174,15 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
 
   // Edge draw calls issued by all boxes since the start (one per drawn box).
   static long long GetEdgeDrawCount() { return s_nEdgeDraws; }
+  // Runs the drawing of editor markers so that it stays off the editor's open window, which
+  // shows the map through its back: once for each part of the screen around the window, or
+  // once as it is when no window is open.
+  static void DrawOffEditorWindow(const std::function<void()>& draw);
 
  private:
   void MakeLines();
   void DrawLines();
+  void DrawLinesNow();
   // The gizmo's three modes; each leaves the owner unchanged when its result is not finite.
   void GizmoMove(float dx, float dy, bool shift, bool world, const D3DXVECTOR3& axis);
   void GizmoRotate(float dx, float dy, bool shift, bool world, const D3DXVECTOR3& axis);

@@ -89,6 +89,9 @@ class iEditorDialog {
   // press there belongs to the dialog and not to the map under it. The default (a dialog
   // that cannot tell) answers false.
   virtual bool IsPointOver(int /*x*/, int /*y*/) const { return false; }
+  // The screen area (back-buffer pixels) of the open window, caption included; false while
+  // it is folded away, hidden, or when the dialog cannot tell.
+  virtual bool GetOpenRect(RECT& /*rect*/) const { return false; }
   // The first item of the combo whose text is `text` gets the data (nothing when no item
   // has that text). The army markers tie themselves to their names in combo 462 so.
   virtual void SetItemData(int /*id*/, const std::string& /*text*/, void* /*data*/) {}

@@ -209,7 +209,7 @@ void House::CreateParticles(const nScript::Table& entry) {
 
 void House::RenderHierarchy(bool onGround, int pass) {
   PushTransform(onGround);
-  if (m_pLine) m_pLine->Draw();
+  if (m_pLine) DrawableBBox::DrawOffEditorWindow([this] { m_pLine->Draw(); });
   RenderChildren(onGround, pass);
   PopTransform();
   RenderEditorBox(HOUSE_BOX_MARGIN);

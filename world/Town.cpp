@@ -91,7 +91,7 @@ void Town::Render() {
   if (s_pMatrixStack == nullptr) return;
   s_pMatrixStack->LoadIdentity();
   PushTransform(true);
-  if (m_pLine) m_pLine->Draw();
+  if (m_pLine) DrawableBBox::DrawOffEditorWindow([this] { m_pLine->Draw(); });
   RenderChildren(true, 0);
   PopTransform();
   RenderEditorBox(TOWN_BOX_MARGIN);

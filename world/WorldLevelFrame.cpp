@@ -9,6 +9,7 @@
 #include "render/Camera.h"
 #include "render/CameraInterpolator.h"
 #include "render/EditorMode.h"
+#include "render/iHeightMap.h"
 #include "script/Function.h"
 #include "script/Table.h"
 #include "script/TableGive.h"
@@ -37,9 +38,42 @@ constexpr unsigned kMusicFadeFrames = 20;
 constexpr unsigned kTurnSteps = 2;
 constexpr float kDegreesPerRadian = 57.29578f;
 
+// The editor's camera moves along its view by this share of the eye's height above the
+// ground for each notch of the wheel, and at least by the smallest step.
+constexpr float kEditorWheelShare = 0.2f;
+constexpr float kEditorWheelMinStep = 2.0f;
+// How far the editor's camera may go along its view in one frame of a held key.
+constexpr float kEditorReach = 1.0e6f;
+
 CInput* Input() { return CSingleton<CInput>::m_instance; }
 CCamera* Camera() { return CSingleton<CCamera>::m_instance; }
 CameraInterpolator* Interpolator() { return CSingleton<CameraInterpolator>::m_instance; }
+
+// The editor's camera is free: toward and away (the wheel, CameraDown and CameraUp) move it
+// along its view, eye and target together, instead of changing its orbit's distance, which
+// the jump to a selection sets to 0 (the camera stands where it was put and turns there).
+void StepAlongView(CCamera& camera, float away) {
+  if (away == 0.0f || !std::isfinite(away)) return;
+  // The view's direction as last built; a view changed since is built first.
+  if (camera.m_bOrbitChanged) camera.Recalculate(false);
+  const D3DXVECTOR3 view = camera.m_vLookAt - camera.m_vPosition;
+  D3DXVECTOR3& target = camera.m_vTgPosition;
+  // A target kept above the ground keeps its height in the world, not above the new ground.
+  const auto ground = [&camera](const D3DXVECTOR3& at) {
+    const float height = camera.m_bNeedTgHeight ? iHeightMap::GetTerrainHeight(at.x, at.z) : 0.0f;
+    return height == iHeightMap::OUTSIDE ? 0.0f : height;
+  };
+  const float before = ground(target);
+  target -= view * away;
+  target.y += before - ground(target);
+  camera.m_bOrbitChanged = true;
+}
+
+float EditorWheelStep(const CCamera& camera) {
+  const float ground = iHeightMap::GetTerrainHeight(camera.m_vPosition.x, camera.m_vPosition.z);
+  const float height = ground == iHeightMap::OUTSIDE ? 0.0f : camera.m_vPosition.y - ground;
+  return std::fmax(kEditorWheelMinStep, kEditorWheelShare * height);
+}
 
 }  // namespace
 
@@ -147,10 +181,13 @@ void CWorldLevel::MouseCamera() {
     }
   }
   CameraInterpolator* interpolator = Interpolator();
-  if (input->m_fWheel != 0.0f && interpolator != nullptr)
-    interpolator->WheelZoom(input->m_fWheel < 0.0f ? 1.0f : -1.0f, m_fMinDistance, m_fMaxDistance);
-
   CCamera* camera = Camera();
+  if (input->m_fWheel != 0.0f && IsWorldEditorEnabled()) {
+    if (camera != nullptr) StepAlongView(*camera, -input->m_fWheel / WHEEL_DELTA * EditorWheelStep(*camera));
+  } else if (input->m_fWheel != 0.0f && interpolator != nullptr) {
+    interpolator->WheelZoom(input->m_fWheel < 0.0f ? 1.0f : -1.0f, m_fMinDistance, m_fMaxDistance);
+  }
+
   if (!m_bCameraMode || camera == nullptr || (interpolator != nullptr && interpolator->IsInterpolating())) return;
   const bool ctrl = (input->m_KeyState[29] & 0x80) != 0 || (input->m_KeyState[157] & 0x80) != 0;
   if (ctrl) return;
@@ -222,8 +259,15 @@ void CWorldLevel::MoveCamera() {
   for (int i = 0; i < 3; ++i) axes[i] = {m_fSpeed[i], m_fDirection[i]};
   CWorldCameraMotion::DriveAxis(axes[0], IsKeyHeld(WK_CAMERA_FORWARD), IsKeyHeld(WK_CAMERA_BACK), dt);
   CWorldCameraMotion::DriveAxis(axes[1], IsKeyHeld(WK_CAMERA_RIGHT), IsKeyHeld(WK_CAMERA_LEFT), dt);
-  CWorldCameraMotion::DriveDistance(axes[2], IsKeyHeld(WK_CAMERA_UP), IsKeyHeld(WK_CAMERA_DOWN), dt,
-                                    camera->m_fDistance, m_fMinDistance, m_fMaxDistance);
+  if (IsWorldEditorEnabled()) {
+    float away = 0.0f;
+    CWorldCameraMotion::DriveDistance(axes[2], IsKeyHeld(WK_CAMERA_UP), IsKeyHeld(WK_CAMERA_DOWN), dt, away,
+                                      -kEditorReach, kEditorReach);
+    StepAlongView(*camera, away);
+  } else {
+    CWorldCameraMotion::DriveDistance(axes[2], IsKeyHeld(WK_CAMERA_UP), IsKeyHeld(WK_CAMERA_DOWN), dt,
+                                      camera->m_fDistance, m_fMinDistance, m_fMaxDistance);
+  }
   for (int i = 0; i < 3; ++i) {
     m_fSpeed[i] = axes[i].m_fSpeed;
     m_fDirection[i] = axes[i].m_fDirection;

@@ -188,6 +188,43 @@ TEST_F(InputTest, MotionRecordsOfOnePollRaiseOneMoveWithTheirSums) {
   EXPECT_FLOAT_EQ(m_pInput->m_fWheel, 0.0f);
 }
 
+// What arrives between two polls is split where a button and motion meet: a click is seen
+// before the motion after it, and a drag's last motion before the release that ends it.
+struct SplitCase {
+  const char* name;
+  std::vector<std::pair<DWORD, int>> records;
+  std::vector<std::string> polls;  // per poll: the button events, then the x motion
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class InputSplitTest : public InputTest, public testing::WithParamInterface<SplitCase> {};
+
+TEST_P(InputSplitTest, EachPollTakesTheRecordsUpToWhereAButtonAndMotionMeet) {
+  for (const auto& [offset, data] : GetParam().records) m_pMouse->Mouse(offset, data);
+  std::vector<std::string> polls;
+  for (std::size_t i = 0; i < GetParam().polls.size(); ++i) {
+    m_pInput->PollMouse();
+    std::string poll;
+    for (NInput::E_BC_TYPE button : Buttons()) poll += button == NInput::BC_LEFT_DOWN ? "down " : "up ";
+    polls.push_back(poll + "x" + std::to_string(static_cast<int>(m_pInput->GetMouseDX())) +
+                    (m_pInput->m_bLeftDown ? " held" : ""));
+  }
+  EXPECT_EQ(polls, GetParam().polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputSplitTest,
+    testing::Values(
+        SplitCase{"QuickClick", {{DIMOFS_BUTTON0, 0x80}, {DIMOFS_BUTTON0, 0}}, {"down up x0"}},
+        SplitCase{"MotionThenClick", {{DIMOFS_X, 5}, {DIMOFS_BUTTON0, 0x80}, {DIMOFS_BUTTON0, 0}}, {"down up x5"}},
+        SplitCase{"ClickThenMotion", {{DIMOFS_BUTTON0, 0x80}, {DIMOFS_BUTTON0, 0}, {DIMOFS_X, 5}}, {"down up x0", "x5"}},
+        SplitCase{"Drag",
+                  {{DIMOFS_BUTTON0, 0x80}, {DIMOFS_X, 5}, {DIMOFS_X, 7}, {DIMOFS_BUTTON0, 0}},
+                  {"down x0 held", "x12 held", "up x0"}},
+        SplitCase{"HeldThenMotionAndRelease", {{DIMOFS_X, 9}, {DIMOFS_BUTTON0, 0}}, {"x9", "up x0"}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
 TEST_F(InputTest, LostKeyboardIsAcquiredAgainAndReadsEmpty) {
   m_pKeyboard->Key(DIK_A, true);
   m_pInput->PollKeyboard();

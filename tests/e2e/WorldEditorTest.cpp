@@ -19,6 +19,7 @@
 #include "editor/EditorDialog.h"
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
+#include "gui/Cursor.h"
 #include "gui/DXUTDialog.h"
 #include "platform/EventInjection.h"
 #include "platform/TextEncoding.h"
@@ -142,7 +143,13 @@ bool Drag(CEngineHarness& game, InjectedButton button, int x0, int y0, int x1, i
   }
   InjectMouseButton(button, false, x1, y1);
   if (held != nullptr) InjectKey(held, false);
-  return game.RunFrames(2) && ok;
+  // The release is taken after the last motion, in an update of its own: wait for it.
+  const CInput* input = CSingleton<CInput>::Instance();
+  const auto released = [input, button] {
+    return button == InjectedButton::Left ? !input->m_bLeftDown
+                                          : button == InjectedButton::Middle ? !input->m_bMiddleDown : !input->m_bRightDown;
+  };
+  return game.RunUntil(released, 8) && game.RunFrames(2) && ok;
 }
 
 // The largest difference of the two pixels' colour channels.
@@ -505,4 +512,180 @@ TEST(WorldEditor, TheJumpKeyBringsTheSelectedHouseIntoTheMiddleOfTheScreen) {
   ASSERT_TRUE(game.PressKey("F3"));
   EXPECT_NEAR(camera->m_vRotation.x, -89.9f, 1e-3f);
   EXPECT_EQ(camera->m_vRotation.y, yaw);
+}
+
+
+// What a window system delivers between two frames of a busy game: the motion to a place and
+// a quick click there (the button up 12 ms after it went down) all arrive before the next
+// frame, with nothing run between them.
+namespace {
+
+void QuickClickInOneFrame(CEngineHarness& game, int x, int y) {
+  const D3DXVECTOR2 from = game.Engine()->m_pCursor->m_vPosition;
+  InjectMouseMove(x, y, x - static_cast<int>(from.x), y - static_cast<int>(from.y));
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  InjectMouseButton(InjectedButton::Left, false, x, y);
+}
+
+// The middle of the item of that text in the open drop-down list of the combo box.
+bool ItemCentre(int id, const std::string& utf8, int& x, int& y) {
+  EditorDialog* dialog = Window();
+  const CDXUTComboBox* combo = dialog != nullptr ? dialog->GetComboBox(id) : nullptr;
+  if (combo == nullptr || !combo->IsOpened()) return false;
+  const int row = combo->FindItem(Cp1251FromUtf8(utf8)) - combo->GetTopIndex();
+  if (row < 0 || row >= combo->GetPageSize()) return false;
+  const int rowHeight = static_cast<int>(combo->GetDropHeight()) / combo->GetPageSize();
+  const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
+  x = dialog->GetX() + combo->m_x + (combo->m_width - combo->GetScrollBarWidth()) / 2;
+  y = top + combo->m_y + combo->m_height + row * rowHeight + rowHeight / 2;
+  return true;
+}
+
+}  // namespace
+
+// A quick click that arrives together with the motion to it lands where it was made: it
+// opens the drop-down list of a combo box the cursor was not over, and then chooses an item.
+TEST(WorldEditor, AQuickClickArrivingWithTheMotionToItOpensTheListAndChoosesTheItem) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
+  ASSERT_TRUE(game.MoveCursorTo(kEditWidth / 2, kEditHeight - 80));  // over the map, away from the window
+  int x = 0, y = 0;
+  ASSERT_TRUE(ControlCentre(319, x, y));
+  QuickClickInOneFrame(game, x, y);
+  ASSERT_TRUE(game.RunUntil([] { return Window()->GetComboBox(319)->IsOpened(); }, 4)) << "the list did not open";
+  ASSERT_TRUE(ItemCentre(319, "Riverford", x, y));
+  QuickClickInOneFrame(game, x, y);
+  EXPECT_TRUE(game.RunUntil([] { return Window()->GetText(319) == "Riverford"; }, 4)) << "the item was not chosen";
+  EXPECT_NE(Selected(), nullptr);
+}
+
+// A drag whose last motion and release come in one batch still moves the selection by all
+// of its motion.
+TEST(WorldEditor, ADragWhoseReleaseComesWithItsLastMotionMovesTheHouse) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  LookAt(game, GroundPlace(house), 60.0f);
+  const int x = kEditWidth / 2, y = kEditHeight - 60;
+  ASSERT_TRUE(game.MoveCursorTo(x, y));
+  const D3DXVECTOR3 before = *house->GetPosition();
+  InjectMouseButton(InjectedButton::Left, true, x, y);
+  ASSERT_TRUE(game.RunFrames(1));
+  InjectMouseMove(x + 40, y, 40, 0);
+  InjectMouseButton(InjectedButton::Left, false, x + 40, y);
+  ASSERT_TRUE(game.RunFrames(3));
+  const D3DXVECTOR3 after = *house->GetPosition();
+  const D3DXVECTOR3 moved = after - before;
+  EXPECT_GT(D3DXVec3Length(&moved), 10.0f) << "the house did not move";
+}
+
+// With the editor on, the wheel and the keys toward and away move the camera along its view,
+// also after the jump to a selection, which leaves the camera standing where it was put.
+TEST(WorldEditor, TheWheelAndPageKeysMoveTheCameraAfterTheJumpToASelection) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F"));
+  ASSERT_TRUE(game.Step());
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXVECTOR3 place = GroundPlace(house);
+  const auto toHouse = [&] {
+    const D3DXVECTOR3 d = place - camera->m_vPosition;
+    return D3DXVec3Length(&d);
+  };
+  const float start = toHouse();
+  ASSERT_TRUE(game.MoveCursorTo(kEditWidth / 2, kEditHeight - 80));
+
+  ASSERT_TRUE(InjectMouseWheel(1));
+  EXPECT_TRUE(game.RunUntil([&] { return toHouse() < start - 1.0f; }, 6)) << "the wheel did not bring it nearer";
+  const float wheeled = toHouse();
+  ASSERT_TRUE(InjectMouseWheel(-1));
+  EXPECT_TRUE(game.RunUntil([&] { return toHouse() > wheeled + 1.0f; }, 6)) << "the wheel did not take it away";
+
+  const float away = toHouse();
+  ASSERT_TRUE(InjectKey("PageDown", true));
+  const bool nearer = game.RunUntil([&] { return toHouse() < away - 1.0f; }, 60);
+  ASSERT_TRUE(InjectKey("PageDown", false));
+  EXPECT_TRUE(nearer) << "PgDn did not bring it nearer";
+  ASSERT_TRUE(game.RunFrames(30));  // the motion brakes to a stop
+  const float near = toHouse();
+  ASSERT_TRUE(InjectKey("PageUp", true));
+  const bool farther = game.RunUntil([&] { return toHouse() > near + 1.0f; }, 60);
+  ASSERT_TRUE(InjectKey("PageUp", false));
+  EXPECT_TRUE(farther) << "PgUp did not take it away";
+}
+
+// A double click on the map that arrives with the motion to it, after the cursor rested on a
+// control of the window: both presses reach the editor there (the second one counted by the
+// window system as the second click), and the pick on empty ground clears the selection.
+TEST(WorldEditor, ADoubleClickArrivingWithTheMotionFromTheWindowPicksOnTheMap) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_FALSE(Window()->IsMinimized());
+  // Far from the towns: no box under the cursor.
+  LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, -600.0f), 60.0f);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ControlCentre(329, x, y));  // the gizmo's Move button
+  ASSERT_TRUE(game.MoveCursorTo(x, y));
+  ASSERT_EQ(Selected(), house);
+
+  const int mapX = kEditWidth / 2, mapY = kEditHeight - 90;  // below the window, above the bottom bar
+  InjectMouseMove(mapX, mapY, mapX - x, mapY - y);
+  InjectMouseButton(InjectedButton::Left, true, mapX, mapY, 1);
+  InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 1);
+  InjectMouseButton(InjectedButton::Left, true, mapX, mapY, 2);
+  InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 2);
+  EXPECT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 4)) << "the double click did not reach the editor";
+  EXPECT_EQ(Window()->GetText(319), EditorDialog::Prompt(EditorDialog::EP_TOWN));
+}
+
+namespace {
+
+// How many pixels of the rows [top, bottom) clearly differ between two pictures of the run,
+// left of the compass in the top right corner, whose needle moves.
+int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int top, int bottom) {
+  constexpr int kCompassLeft = kEditWidth - 128;
+  int differ = 0;
+  for (int y = std::max(0, top); y < std::min(kEditHeight, bottom); ++y)
+    for (int x = 0; x < kCompassLeft; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kEditWidth + x;
+      if (ColourDistance(a[i], b[i]) > 48) ++differ;
+    }
+  return differ;
+}
+
+}  // namespace
+
+// The boxes' lines are drawn on the map around the open window, not over it: the window's
+// see-through back shows the map alone.
+TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));
+  ASSERT_FALSE(Window()->IsMinimized());
+  LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, 30.0f), 90.0f);
+  ASSERT_TRUE(game.MoveCursorTo(kEditWidth - 4, kEditHeight - 4));
+  RECT window{};
+  ASSERT_TRUE(Window()->GetOpenRect(window));
+
+  // The same view with the boxes hidden (the key that hides them held in the input's state).
+  CInput* input = CSingleton<CInput>::Instance();
+  ASSERT_TRUE(game.Step());
+  const std::vector<std::uint32_t> boxes = game.BackBuffer();
+  input->m_KeyState[DIK_J] |= 0x80;
+  const bool stepped = game.Step();
+  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
+  ASSERT_TRUE(stepped);
+  const std::vector<std::uint32_t> none = game.BackBuffer();
+  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditWidth) * kEditHeight);
+  ASSERT_EQ(none.size(), boxes.size());
+
+  const int below = DifferingPixels(boxes, none, window.bottom, kEditHeight);
+  const int over = DifferingPixels(boxes, none, window.top, window.bottom);
+  EXPECT_GT(below, 100) << "no box is drawn on the map below the window";
+  EXPECT_LT(over, 20) << over << " pixels of the window show the boxes";
 }
