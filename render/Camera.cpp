@@ -1,5 +1,6 @@
 #include "render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/CollideObject.h"
@@ -34,10 +35,24 @@ nScript::Table TableOrEmpty(const nScript::Table& parent, const char* key) {
   return nScript::Table(nScript::Table::ECreate::New);
 }
 
-D3DXVECTOR3 ReadVector(const nScript::Table& parent, const char* key) {
-  const nScript::Table t = TableOrEmpty(parent, key);
-  return D3DXVECTOR3(t.GetNumber("x"), t.GetNumber("y"), t.GetNumber("z"));
+// A saved number: the stored one when it is a finite number, otherwise the fallback.
+float ReadNumber(const nScript::Table& t, const char* key, float fallback) {
+  if (t.GetType(key) != LUA_TNUMBER) return fallback;
+  const float value = t.GetNumber(key);
+  return std::isfinite(value) ? value : fallback;
 }
+
+bool ReadSwitch(const nScript::Table& t, const char* key, bool fallback) {
+  return t.GetType(key) == LUA_TBOOLEAN ? t.GetBool(key) : fallback;
+}
+
+D3DXVECTOR3 ReadVector(const nScript::Table& parent, const char* key, const D3DXVECTOR3& fallback) {
+  const nScript::Table t = TableOrEmpty(parent, key);
+  return D3DXVECTOR3(ReadNumber(t, "x", fallback.x), ReadNumber(t, "y", fallback.y), ReadNumber(t, "z", fallback.z));
+}
+
+// The loaded pitch stays off the vertical, where the view's up direction is lost.
+constexpr float LOADED_PITCH_LIMIT = 89.0f;
 
 }  // namespace
 
@@ -224,11 +239,26 @@ void CCamera::Save(nScript::Table& parent) {
 
 void CCamera::Load(nScript::Table& parent) {
   const nScript::Table camera = TableOrEmpty(parent, "Camera");
-  const ST_CAMERA_STATE s(ReadVector(camera, "position"), ReadVector(camera, "tgPosition"),
-                          ReadVector(camera, "rotation"), camera.GetNumber("distance"),
-                          camera.GetNumber("fov"), camera.GetNumber("zNear"), camera.GetNumber("zFar"),
-                          camera.GetNumber("aspect"), camera.GetBool("onGround"), camera.GetNumber("height"),
-                          camera.GetBool("needTgHeight"));
+  ST_CAMERA_STATE now;
+  GetState(now);
+  ST_CAMERA_STATE s(ReadVector(camera, "position", now.m_vPosition), ReadVector(camera, "tgPosition", now.m_vTgPosition),
+                    ReadVector(camera, "rotation", now.m_vRotation), ReadNumber(camera, "distance", now.m_fDistance),
+                    ReadNumber(camera, "fov", now.m_fFov), ReadNumber(camera, "zNear", now.m_fZNear),
+                    ReadNumber(camera, "zFar", now.m_fZFar), ReadNumber(camera, "aspect", now.m_fAspect),
+                    ReadSwitch(camera, "onGround", now.m_bOnGround), ReadNumber(camera, "height", now.m_fHeight),
+                    ReadSwitch(camera, "needTgHeight", now.m_bNeedTgHeight));
+  s.m_vRotation.x = std::clamp(s.m_vRotation.x, -LOADED_PITCH_LIMIT, LOADED_PITCH_LIMIT);
+  if (s.m_fDistance < 0.0f) s.m_fDistance = now.m_fDistance;
+  // A lens that cannot project (no field of view, no depth range, no width) keeps the
+  // running one whole.
+  const bool lens = s.m_fFov > 0.0f && s.m_fFov < 180.0f && s.m_fZNear > 0.0f && s.m_fZFar > s.m_fZNear &&
+                    s.m_fAspect > 0.0f;
+  if (!lens) {
+    s.m_fFov = now.m_fFov;
+    s.m_fZNear = now.m_fZNear;
+    s.m_fZFar = now.m_fZFar;
+    s.m_fAspect = now.m_fAspect;
+  }
   SetState(s);
 }
 

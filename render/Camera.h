@@ -61,9 +61,11 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   // The saved-game form: parent."Camera" = {position, tgPosition, rotation (each {x, y, z}),
   // distance, fov, zNear, zFar, aspect, onGround, height, needTgHeight}.
   void Save(nScript::Table& parent) override;
-  // Reads that form back and sets it as the state. A saved game comes from a file: a missing
-  // or wrongly typed value (or "Camera" itself) reads as the table getters read a missing
-  // field, 0 for numbers and false for switches; nothing is validated.
+  // Reads that form back and sets it as the state. A saved game comes from a file: a value
+  // that is missing, of the wrong type or not finite (or "Camera" itself missing) keeps the
+  // camera's current one; a lens that cannot project (field of view outside 0..180, depth
+  // range not 0 < zNear < zFar, aspect not positive) keeps the current lens, a negative
+  // distance the current distance, and the pitch is held within -89..89 degrees.
   void Load(nScript::Table& parent) override;
 
   // The view the orbit rule gives for these values (no pitch clamp, no terrain, no face

@@ -39,6 +39,7 @@
 #include "terrain/QuadTree.h"
 #include "terrain/Sky.h"
 #include "terrain/Sun.h"
+#include "terrain/TimeManager.h"
 #include "terrain/TreeMassive.h"
 #include "terrain/Water.h"
 #include "world/Compass.h"
@@ -171,6 +172,9 @@ void CWorldLevel::CreateObjects(LoadWorldLevel& loadingScreen, E_HERO_TYPE heroT
     AddObject(m_pStaticObjects);
   }
   if (m_pForest != nullptr && m_pForest->m_pCollector != this) AddObject(m_pForest);
+  // The time of day chose its keyframe before the sky and the clouds were made: they get
+  // its textures now, not at the next keyframe (until then the sky would draw black).
+  if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) time->HandOutTextures();
 
   // 3. The forest's trees are complete; the player's tree distances replace the effect's.
   if (m_pForest != nullptr && !m_pForest->IsFinished()) {

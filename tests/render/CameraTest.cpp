@@ -238,29 +238,41 @@ TEST_F(CameraTest, StateAndSavedGameRoundTrip) {
   EXPECT_TRUE(m_pCamera->m_bOrbitChanged);
 }
 
-// A saved game's "Camera" comes from a file: whatever is missing or of the wrong kind reads as
-// the table getters read it (0 for numbers, Lua truth for switches), never as an error.
-TEST_F(CameraTest, LoadTakesWhatTheGettersGiveForMissingValues) {
+// A saved game's "Camera" comes from a file: whatever is missing, of the wrong kind or not
+// finite keeps the running camera's value, never an error; a lens that cannot project and a
+// negative distance are refused, and the pitch stays off the vertical. A save without its
+// camera once left a camera with no lens and no hold on the ground (in or under it).
+TEST_F(CameraTest, LoadKeepsTheRunningValuesForWhatASaveLacksOrSpoils) {
   struct Case {
     const char* saved;  // the Lua value of the parent table
     ST_CAMERA_STATE expected;
   };
-  const D3DXVECTOR3 zero(0, 0, 0);
+  const D3DXVECTOR3 eye(1, 2, 3), target(4, 5, 6), turn(-30, 45, 7);
+  const ST_CAMERA_STATE before(eye, target, turn, 25.0f, 60.0f, 2.0f, 5000.0f, 1.5f, true, 4.0f, true);
   const Case cases[] = {
-      {"{}", ST_CAMERA_STATE()},
-      {"{Camera = 5}", ST_CAMERA_STATE()},
-      {"{Camera = 'camera'}", ST_CAMERA_STATE()},
-      {"{Camera = {}}", ST_CAMERA_STATE()},
-      {"{Camera = {tgPosition = {x = 4, z = 6}, distance = 25, onGround = 0}}",
-       ST_CAMERA_STATE(zero, D3DXVECTOR3(4, 0, 6), zero, 25, 0, 0, 0, 0, true, 0, false)},
-      {"{Camera = {position = 1, rotation = 'up', fov = 'wide', zFar = {}, aspect = '1.5', needTgHeight = false}}",
-       ST_CAMERA_STATE(zero, zero, zero, 0, 0, 0, 0, 1.5f, false, 0, false)},
-      {"{Camera = {rotation = {x = 'a', y = {}, z = -30}, height = 2, needTgHeight = true}}",
-       ST_CAMERA_STATE(zero, zero, D3DXVECTOR3(0, 0, -30), 0, 0, 0, 0, 0, false, 2, true)},
+      {"{}", before},
+      {"{Camera = 5}", before},
+      {"{Camera = 'camera'}", before},
+      {"{Camera = {}}", before},
+      {"{Camera = {tgPosition = {x = 40, z = 60}, distance = 12, onGround = 0}}",
+       ST_CAMERA_STATE(eye, D3DXVECTOR3(40, 5, 60), turn, 12, 60, 2, 5000, 1.5f, true, 4, true)},
+      {"{Camera = {position = 1, rotation = 'up', fov = 'wide', zFar = {}, aspect = '3', needTgHeight = false}}",
+       ST_CAMERA_STATE(eye, target, turn, 25, 60, 2, 5000, 1.5f, true, 4, false)},
+      {"{Camera = {rotation = {x = 'a', y = {}, z = -30}, height = 2, onGround = false}}",
+       ST_CAMERA_STATE(eye, target, D3DXVECTOR3(-30, 45, -30), 25, 60, 2, 5000, 1.5f, false, 2, true)},
+      {"{Camera = {distance = 0/0, height = 1/0, tgPosition = {x = -1/0, y = 0/0, z = 3}}}",
+       ST_CAMERA_STATE(eye, D3DXVECTOR3(4, 5, 3), turn, 25, 60, 2, 5000, 1.5f, true, 4, true)},
+      {"{Camera = {fov = 0, zNear = 0, zFar = 0, aspect = 0}}", before},
+      {"{Camera = {fov = 45, zNear = 10, zFar = 5, aspect = 2}}", before},
+      {"{Camera = {fov = 180, zNear = 1, zFar = 900, aspect = 2}}", before},
+      {"{Camera = {fov = 45, zNear = 1, zFar = 900, aspect = 2}}",
+       ST_CAMERA_STATE(eye, target, turn, 25, 45, 1, 900, 2, true, 4, true)},
+      {"{Camera = {rotation = {x = 120, y = 10, z = 0}, distance = -5}}",
+       ST_CAMERA_STATE(eye, target, D3DXVECTOR3(89, 10, 0), 25, 60, 2, 5000, 1.5f, true, 4, true)},
+      {"{Camera = {rotation = {x = -400, y = 10, z = 0}}}",
+       ST_CAMERA_STATE(eye, target, D3DXVECTOR3(-89, 10, 0), 25, 60, 2, 5000, 1.5f, true, 4, true)},
   };
   nScript::VM vm;
-  const ST_CAMERA_STATE before(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(4, 5, 6), D3DXVECTOR3(-30, 45, 7), 25.0f, 60.0f,
-                               2.0f, 5000.0f, 1.5f, true, 4.0f, true);
   for (const Case& c : cases) {
     m_pCamera->SetState(before);
     m_pCamera->m_bOrbitChanged = m_pCamera->m_bProjectionChanged = false;

@@ -33,10 +33,12 @@
 
 namespace {
 
-// Flat ground at height 0, with a pit of depth 10 where x < -5.
+// Flat ground at height 0, with a pit (10 deep unless a test digs it otherwise) where x < -5,
+// its floor sloping down by 0.1 a unit to the west.
 class CHeroTestGround : public iHeightMap {
  public:
-  float GetHeight(float x, float /*z*/) override { return x < -5.0f ? -10.0f : 0.0f; }
+  float GetHeight(float x, float /*z*/) override { return x < -5.0f ? m_fPit + 0.1f * (x + 5.0f) : 0.0f; }
+  float m_fPit = -10.0f;
   bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
     minX = minZ = -100.0f;
     maxX = maxZ = 100.0f;
@@ -234,18 +236,27 @@ TEST_F(HeroTest, TheDemoWarriorHeldForwardWalksASecondTowardsWhereTheCameraLooks
   EXPECT_NEAR(along(), -Distance(), 0.01f) << "stepped back towards the camera";
 }
 
-TEST_F(HeroTest, AStepIntoGroundBelowMinusFourIsUndone) {
-  m_pHero->SetGroundPosition(-4.5f, 0.0f);
-  m_pHero->m_vRotation.y = 90.0f;  // the walk's -z travel turned towards -x, into the pit
-  m_pHero->PlayMove();
-  m_pHero->FixedUpdate();
-  EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, -4.5f);
-  EXPECT_FLOAT_EQ(m_pHero->m_vPosition.y, 0.0f);
-  EXPECT_LT(m_pHero->m_vPreviousPosition.x, -5.0f) << "the rejected place";
-  // The other way it walks.
-  m_pHero->m_vRotation.y = 270.0f;
-  m_pHero->FixedUpdate();
-  EXPECT_GT(m_pHero->m_vPosition.x, -4.5f);
+// The pit is the sea: a step into it is undone however shallow it is at the shore, so the
+// hero stops on dry ground; one standing in it already walks out towards the shore.
+TEST_F(HeroTest, AStepIntoTheWaterIsUndoneAndOneOutOfItIsTaken) {
+  for (const float pit : {-10.0f, -4.5f, -0.5f, -0.01f}) {
+    SCOPED_TRACE(pit);
+    m_pGround->m_fPit = pit;
+    m_pHero->SetGroundPosition(-4.5f, 0.0f);
+    m_pHero->m_vRotation.y = 90.0f;  // the walk's -z travel turned towards -x, into the pit
+    m_pHero->PlayMove();
+    m_pHero->FixedUpdate();
+    EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, -4.5f);
+    EXPECT_FLOAT_EQ(m_pHero->m_vPosition.y, 0.0f);
+    EXPECT_LT(m_pHero->m_vPreviousPosition.x, -5.0f) << "the rejected place";
+    // Standing in the water, a step further out is undone, and one towards the shore taken.
+    m_pHero->SetGroundPosition(-5.5f, 0.0f);
+    m_pHero->FixedUpdate();
+    EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, -5.5f) << "walked further into the water";
+    m_pHero->m_vRotation.y = 270.0f;
+    m_pHero->FixedUpdate();
+    EXPECT_GT(m_pHero->m_vPosition.x, -5.5f) << "did not walk out of the water";
+  }
 }
 
 TEST_F(HeroTest, InitSetsTheHeroUpFromItsClassEntry) {

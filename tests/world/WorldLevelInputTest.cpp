@@ -88,19 +88,20 @@ TEST_F(WorldLevelInputTest, CameraAxesMoveTheCameraAndBrakeWithBothKeys) {
 }
 
 TEST_F(WorldLevelInputTest, MouseLookNeedsTheRightButtonAndNoCtrl) {
+  m_pCamera->m_vRotation.x = -30.0f;
   m_pInput->m_fDY = -1000.0f;
   m_pInput->m_fDX = 20.0f;
   m_Level.MouseCamera();
-  EXPECT_EQ(m_pCamera->m_vRotation.x, 0.0f) << "no look without the right button";
+  EXPECT_EQ(m_pCamera->m_vRotation.x, -30.0f) << "no look without the right button";
 
   m_pInput->m_Buttons.Push(NInput::BC_RIGHT_DOWN);
   m_pInput->m_KeyState[29] = 0x80;  // left Ctrl
   m_Level.MouseCamera();
-  EXPECT_EQ(m_pCamera->m_vRotation.x, 0.0f) << "Ctrl holds the look";
+  EXPECT_EQ(m_pCamera->m_vRotation.x, -30.0f) << "Ctrl holds the look";
 
   m_pInput->m_KeyState[29] = 0;
   m_Level.MouseCamera();
-  EXPECT_EQ(m_pCamera->m_vRotation.x, 55.0f);
+  EXPECT_EQ(m_pCamera->m_vRotation.x, 0.0f) << "the look rises to level and no further";
   EXPECT_FLOAT_EQ(m_pCamera->m_vRotation.y, 350.0f);
   EXPECT_EQ(m_Level.GetCursorState(), "Camera");
 

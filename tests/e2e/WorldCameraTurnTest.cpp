@@ -1,0 +1,146 @@
+// Turning the world map's camera as a player does, the right button held and the mouse moved
+// through the event queue: a full circle in the town, at its gate and south of it, and again
+// after a save is loaded from the game menu. Every picture of the turn shows the ground in its
+// lower half, sky (not black) along its top unless something stands in front of it, and
+// nothing pink.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "platform/EventInjection.h"
+#include "render/Camera.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "world/Hero.h"
+
+namespace {
+
+constexpr int kTurnWidth = 480;
+constexpr int kTurnHeight = 360;
+constexpr int kTurnBar = 44;  // the bar of screen buttons along the bottom
+
+struct ST_TURN_SHARES {
+  double lowerSky = 0;   // of the lower half above the bar: sky-blue or black
+  double topBlack = 0;   // of the top eighth: black
+  double pink = 0;       // of the whole picture: magenta
+};
+
+ST_TURN_SHARES TurnShares(const std::vector<std::uint32_t>& screen) {
+  ST_TURN_SHARES s;
+  int lower = 0, top = 0;
+  for (int y = 0; y < kTurnHeight - kTurnBar; ++y) {
+    for (int x = 0; x < kTurnWidth; ++x) {
+      const std::uint32_t p = screen[static_cast<std::size_t>(y) * kTurnWidth + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      const bool black = r + g + b < 40;
+      const bool sky = b > r + 40 && b > g + 20;
+      if (r > 170 && b > 150 && g < 110) s.pink += 1;
+      if (y >= kTurnHeight / 2) {
+        ++lower;
+        if (black || sky) s.lowerSky += 1;
+      } else if (y < kTurnHeight / 8) {
+        ++top;
+        if (black) s.topBlack += 1;
+      }
+    }
+  }
+  s.lowerSky /= lower;
+  s.topBlack /= top;
+  s.pink /= static_cast<double>(kTurnWidth) * (kTurnHeight - kTurnBar);
+  return s;
+}
+
+class WorldCameraTurn : public testing::Test {
+ protected:
+  void SetUp() override {
+    ST_ENGINE_RUN run = WorldRunHeroStanding();
+    run.width = kTurnWidth;
+    run.height = kTurnHeight;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    ASSERT_TRUE(m_pGame->RunUntilFadeEnds());
+  }
+
+  CEngineHarness& Game() { return *m_pGame; }
+
+  // The right button held in the middle of the view, the mouse first raised (as high as the
+  // look goes) while it turns, then a whole turn more; each picture checked.
+  void TurnFullCircle(const std::string& where) {
+    ASSERT_TRUE(Game().MoveCursorTo(kTurnWidth / 2, kTurnHeight / 2));
+    InjectMouseButton(InjectedButton::Right, true, kTurnWidth / 2, kTurnHeight / 2);
+    ASSERT_TRUE(Game().Step());
+    const CCamera* camera = Game().Engine()->m_pCamera;
+    const float startYaw = camera->m_vRotation.y;
+    float turned = 0.0f;
+    for (int i = 0; i < 38; ++i) {
+      // 20 counts turn the camera 10 degrees; the first twenty also raise it by 4 degrees each.
+      InjectMouseMove(kTurnWidth / 2, kTurnHeight / 2, 20, i < 20 ? -8 : 0);
+      const float before = camera->m_vRotation.y;
+      ASSERT_TRUE(Game().Step());
+      const float step = before - camera->m_vRotation.y;
+      turned += step < 0.0f ? step + 360.0f : step;
+      const ST_TURN_SHARES s = TurnShares(Game().BackBuffer());
+      const std::string at = where + ", pitch " + std::to_string(camera->m_vRotation.x) + ", yaw " +
+                             std::to_string(camera->m_vRotation.y) + ", distance " +
+                             std::to_string(camera->m_fDistance);
+      EXPECT_LT(s.lowerSky, 0.5) << "the lower half shows sky or black: " << at;
+      EXPECT_LT(s.topBlack, 0.5) << "the top is black: " << at;
+      EXPECT_LT(s.pink, 0.01) << "pink: " << at;
+    }
+    InjectMouseButton(InjectedButton::Right, false, kTurnWidth / 2, kTurnHeight / 2);
+    ASSERT_TRUE(Game().Step());
+    EXPECT_GE(turned, 360.0f) << where << ": the camera did not turn a whole circle from " << startYaw;
+  }
+
+  void StandAt(float x, float z) {
+    Game().LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z) + ", 0)");
+    ASSERT_TRUE(Game().RunFrames(4));
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+};
+
+// The town Riverford stands at (-500, 170) (content/Continent1Towns.lua) with its gate 38
+// units south of its centre.
+TEST_F(WorldCameraTurn, AWholeTurnInTheTownAtItsGateAndSouthOfItShowsGroundAndSky) {
+  const struct {
+    float x, z;
+    const char* where;
+  } places[] = {
+      {-500.0f, 170.0f, "the square"},
+      {-500.0f, 134.0f, "at the gate"},
+      {-500.0f, 102.0f, "30 units south of the gate"},
+  };
+  for (const auto& p : places) {
+    StandAt(p.x, p.z);
+    TurnFullCircle(p.where);
+  }
+}
+
+// A save loaded from the game menu (Escape, Load, the slot) leaves a camera that turns as well.
+TEST_F(WorldCameraTurn, AWholeTurnAfterASaveIsLoadedFromTheGameMenu) {
+  StandAt(-500.0f, 160.0f);
+  ASSERT_TRUE(Game().PressKey("F5"));
+  ASSERT_TRUE(Game().RunFrames(2));
+  StandAt(-470.0f, 60.0f);
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 20)) << "no game menu";
+  ASSERT_TRUE(Game().ClickButton("Load"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Load"); }, 20)) << "no Load screen";
+  ASSERT_TRUE(Game().ClickButton("Quick save"));
+  if (!Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20) && Game().ScreenIsCurrent("GameMenu"))
+    ASSERT_TRUE(Game().ClickButton("Continue"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the menu did not close";
+  ASSERT_TRUE(Game().RunUntil([&] { return std::abs(CHero::Instance()->m_vPosition.z - 160.0f) < 0.5f; }, 20))
+      << "the save was not loaded";
+  const ST_TURN_SHARES s = TurnShares(Game().BackBuffer());
+  EXPECT_LT(s.lowerSky, 0.5);
+  EXPECT_LT(s.pink, 0.01);
+  TurnFullCircle("after the load");
+}
+
+}  // namespace
