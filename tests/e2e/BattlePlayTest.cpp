@@ -19,6 +19,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Scene.h"
@@ -269,11 +270,16 @@ class BattlePlay : public testing::Test {
         return "attack";
       }
       if (ai->m_nClickAction != CTacticAI::CA_MOVE) continue;
-      const D3DXVECTOR3 start = troop->m_live[0]->m_vPosition;
+      // A troop walks as a block: a creature already standing where the block goes keeps its
+      // place, so any of them stepping counts.
+      std::vector<std::pair<CTacticCreature*, D3DXVECTOR3>> starts;
+      for (CTacticCreature* c : troop->m_live) starts.emplace_back(c, c->m_vPosition);
       Click(x, y);
       EXPECT_TRUE(RunTurnOut(troop, shared)) << "the walk did not end: " << DescribeBusy(ai);
-      EXPECT_GT(std::hypot(troop->m_live[0]->m_vPosition.x - start.x, troop->m_live[0]->m_vPosition.z - start.z), 1.0f)
-          << "the click on a reachable cell did not walk the troop";
+      float walked = 0.0f;
+      for (const auto& [c, start] : starts)
+        walked = std::max(walked, std::hypot(c->m_vPosition.x - start.x, c->m_vPosition.z - start.z));
+      EXPECT_GT(walked, 1.0f) << "the click on a reachable cell did not walk the troop";
       return "move";
     }
     // A troop hemmed in by its own side (every cell it reaches is a friend's) has nothing to

@@ -282,10 +282,16 @@ TEST_F(BattleSpells, TheHeroCastsFromTheBookAndTheShamanAnswers) {
     if (!aimed && Aim(creature, x, y)) aimed = true;
   ASSERT_TRUE(aimed) << m_sAims;
   Click(x, y);
-  CastPasses();
+  // The turns of the copy are read while the cast ends: when the healed troop acts next, its
+  // own turn counts one of them off at once.
+  int turns = 0;
+  CastPasses([&] {
+    if (nSpell::iSpell* spell = troop->FindSpell("spW03_Regeneration"))
+      if (m_pAI->GetCurrentTroop() == m_pHero) turns = spell->GetTurns();
+  });
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(SpellsCopies(*troop, "spW03_Regeneration"), 1) << "a recast left two copies";
-  EXPECT_EQ(troop->FindSpell("spW03_Regeneration")->GetTurns(), 3);
+  EXPECT_EQ(turns, 3) << "the recast did not start the turns afresh";
 
   // 3. The shaman cast its spell in the pack's turns, paying for it.
   ASSERT_TRUE(Run([&] { return m_bEnemyCast; }, 3000)) << "the shaman never cast";
