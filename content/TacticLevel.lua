@@ -23,15 +23,17 @@ TacticLevel.OffsUnit = {
   { 2, 0 },
 }
 
--- The hero's slots, one per troop of the hero's army in order (the first troop is the hero's
--- own): the front line, then the line behind it, then one on the left wing.
+-- The hero's slots, one per troop of the hero's army in order. The first troop is the hero
+-- himself, alone: he stands well behind the middle of his army, since the battle is lost
+-- when he falls and the wolves go for the troop of fewest creatures they can reach. The
+-- others fill the front line, then the line behind it, then one on the left wing.
 local heroSlots = {
+  { liter = "M", headPos = { 0, -9 } },
   { liter = "F", headPos = { 0, -3 } },
   { liter = "G", headPos = { -4, -3 } },
   { liter = "H", headPos = { 4, -3 } },
   { liter = "I", headPos = { -8, -3 } },
   { liter = "J", headPos = { 8, -3 } },
-  { liter = "M", headPos = { 0, -7 } },
   { liter = "N", headPos = { -4, -7 } },
   { liter = "O", headPos = { 4, -7 } },
   { liter = "P", headPos = { -8, -7 } },

@@ -9,11 +9,15 @@ Army = {
   },
   -- The pack of the old forest: the quest "WolvesOfTheForest" asks the hero to break it.
   -- Its shaman stands behind the wolves and casts Fire Strike (Units.lua, Unit.Shaman).
+  -- Eight wolves in three troops: the wolves make for the hero, the troop of fewest
+  -- creatures, and bite him down in two rounds once they reach him (in the third round
+  -- from his place behind the lines). The archers' shots and the swordsmen's blows break
+  -- eight of them by then; a player who only passes loses the hero.
   ForestWolves = {
     troops = {
-      { creature = "Wolf", qn = 8 },
-      { creature = "Wolf", qn = 6 },
-      { creature = "Wolf", qn = 4 },
+      { creature = "Wolf", qn = 3 },
+      { creature = "Wolf", qn = 3 },
+      { creature = "Wolf", qn = 2 },
       { creature = "Shaman", qn = 1 },
     },
   },

@@ -82,14 +82,15 @@ TEST_F(PlacingTroopTest, TheDemoTablesPlaceBothArmiesInTheirPatterns) {
   MakeArmies();
   CrtSrand(7);
   ASSERT_EQ(PlacingError(), "");
-  // Hero's troops: slots F at (0, -3) and G at (-4, -3); enemy's: A at (0, 3), B at (-4, 3).
+  // Hero's troops: slots M at (0, -9) behind the line and F at (0, -3); enemy's: A at (0, 3),
+  // B at (-4, 3).
   const struct {
     CTacticTroop* troop;
     int column, row;
     char letter;
     bool mirrored;
-  } troops[] = {{&m_pHeroes[0], 0, -3, 'F', false},
-                {&m_pHeroes[1], -4, -3, 'G', false},
+  } troops[] = {{&m_pHeroes[0], 0, -9, 'M', false},
+                {&m_pHeroes[1], 0, -3, 'F', false},
                 {&m_pEnemies[0], 0, 3, 'A', true},
                 {&m_pEnemies[1], -4, 3, 'B', true}};
   const int offsets[][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {-1, -1}, {1, -1}, {0, -2}, {-1, -2}, {1, -2}, {2, 0}};
@@ -123,8 +124,8 @@ TEST_F(PlacingTroopTest, EmptySlotsAndTroopsWithoutCreaturesPlaceNothing) {
   ASSERT_EQ(PlacingError(), "");
   EXPECT_EQ(m_pHeroes[0].m_cPlaceLetter, 0);
   // The second hero troop takes the second entry of the result.
-  EXPECT_EQ(m_pHeroes[1].m_cPlaceLetter, 'G');
-  EXPECT_EQ(m_pHeroes[1].m_live[0]->GetCell(), GexCellIndex(-4, -3));
+  EXPECT_EQ(m_pHeroes[1].m_cPlaceLetter, 'F');
+  EXPECT_EQ(m_pHeroes[1].m_live[0]->GetCell(), GexCellIndex(0, -3));
   // Slots A and B are empty; D names troop 4, which the enemy lacks.
   EXPECT_EQ(m_pEnemies[0].m_cPlaceLetter, 0);
   EXPECT_EQ(m_pEnemies[1].m_cPlaceLetter, 'C');
@@ -171,11 +172,12 @@ TEST_F(PlacingTroopTest, ACreatureWithoutItsCellStandsOnTheNearestFreeCell) {
     int troop, creature;  // whose cell is checked; creature -1: none
     int column, row;      // where it stands
   } cases[] = {
-      {"TacticLevel.OffsUnit[2] = { 0, 0 }", 99, 0, true, 0, 1, 0, -2},   // the head's cell is taken
+      // The hero's troop stands at (0, -9).
+      {"TacticLevel.OffsUnit[2] = { 0, 0 }", 99, 0, true, 0, 1, 0, -8},   // the head's cell is taken
       {"TacticLevel.OffsUnit[2] = { 0, 0 }", 99, 0, false, 0, 1, 0, 4},   // the same, mirrored
       {"TacticLevel.PlaceTroop.B.headPos = { 0, 3 }", 99, 0, false, 1, 0, 0, 4},
-      {"TacticLevel.PlaceTroop.B.headPos = { 0, -3 }", 99, 0, false, 1, 0, 0, -2},
-      {"", 0, -3, true, 0, 0, 0, -2},  // the hero's own cell is closed
+      {"TacticLevel.PlaceTroop.B.headPos = { 0, -9 }", 99, 0, false, 1, 0, 0, -8},
+      {"", 0, -9, true, 0, 0, 0, -8},  // the hero's own cell is closed
       {"TacticLevel.OffsUnit[2] = { 1e30, 0 }", 99, 0, true, 0, -1, 0, 0},
       {"TacticLevel.PlaceTroop.A.headPos = { 1e9, 0 }", 99, 0, false, 0, -1, 0, 0},
       {"TacticLevel.PlaceTroop.A.headPos = { FieldH + 1, 0 }", 99, 0, false, 0, -1, 0, 0},

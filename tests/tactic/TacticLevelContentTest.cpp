@@ -60,9 +60,9 @@ TEST(TacticLevelContent, InitBuildsTheHeroTroopFirstThenArchersSwordsmenAndTheWo
       {"#TacticLevel.HeroArmyTroops[3].Units", "6"},
       {"#TacticLevel.EnemyArmyTroops", "4"},
       {"TacticLevel.EnemyArmyTroops[1].Unit", "Wolf"},
-      {"#TacticLevel.EnemyArmyTroops[1].Units", "8"},
-      {"#TacticLevel.EnemyArmyTroops[2].Units", "6"},
-      {"#TacticLevel.EnemyArmyTroops[3].Units", "4"},
+      {"#TacticLevel.EnemyArmyTroops[1].Units", "3"},
+      {"#TacticLevel.EnemyArmyTroops[2].Units", "3"},
+      {"#TacticLevel.EnemyArmyTroops[3].Units", "2"},
       // The pack's shaman: one caster naming the spell it casts.
       {"TacticLevel.EnemyArmyTroops[4].Unit", "Shaman"},
       {"#TacticLevel.EnemyArmyTroops[4].Units", "1"},
@@ -131,7 +131,7 @@ TEST(TacticLevelContent, BothSidesStandOnOpenCellsOfAFieldOfTheDemoRadius) {
       }
     }
   }
-  EXPECT_EQ(creatures, 1 + 5 + 6 + 8 + 6 + 4 + 1);
+  EXPECT_EQ(creatures, 1 + 5 + 6 + 3 + 3 + 2 + 1);
   EXPECT_EQ(cells.size(), static_cast<std::size_t>(creatures));
 }
 
