@@ -1,11 +1,12 @@
 // The demo played through on its shipped content as a player plays it, with keys, mouse moves
 // and clicks only: the start-up videos skipped with a key, the main menu, the hero choice, the
-// walk to the town (the camera turned with the right mouse button until the town stands ahead,
-// then W held), the talk with Captain Brenna, the notes, the walk to the forest pack, the
-// battle, the results, the map without the pack, the report to Brenna and the notes that say
-// so, a save in a slot, the game left and started again, and the save loaded: the hero where
-// he stood and the same notes. Each step checks what the player sees (the screen's pixels,
-// the texts a screen draws) and the files the game writes.
+// walk to the town (the camera turned with the right mouse button until the place stands
+// ahead, then W held: the hero walks by the keys), the talk with Captain Brenna, the notes, the
+// walk to the forest pack, the battle fought with a plain strategy, the results, the map
+// without the pack and the notes that say it is broken, a save in a slot, the game left and
+// started again, and the save loaded: the hero where he stood, the same notes, the same view.
+// Each step checks what the player sees (the screen's pixels, the texts a screen draws) and
+// the files the game writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -238,7 +239,7 @@ class WholeDemo : public testing::Test {
     return notes;
   }
 
-  // The game menu (Escape), one of its buttons and then one of the screen's it opens.
+  // The game menu (Escape), one of its buttons and then a button of the screen that opens.
   void GameMenu(const std::string& button, const std::string& screen, const std::string& choice) {
     ASSERT_TRUE(Game().PressKey("Escape"));
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
@@ -382,8 +383,8 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
 
   // To the forest pack, out of the town past the west side of the gate, until the wolves ask
   // for battle; Fight.
-  const D3DXVECTOR3 pack(static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[1]")), 0.0f,
-                         static_cast<float>(Game().LuaNumber("WorldLevel.Armys.ForestWolves.armyPos[2]")));
+  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
+  const D3DXVECTOR3 pack(DemoArmy("ForestWolves")->GetX(), 0.0f, DemoArmy("ForestWolves")->GetZ());
   const auto asked = [&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); };
   ASSERT_NO_FATAL_FAILURE(WalkToward(D3DXVECTOR3(atBrenna.x - 20.0f, 0.0f, atBrenna.z - 35.0f), 5.0f));
   ASSERT_NO_FATAL_FAILURE(WalkToward(pack, 1.0f, asked));
