@@ -41,6 +41,7 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "world/Hero.h"
@@ -48,10 +49,6 @@
 #include "world/WorldLevel.h"
 
 namespace {
-
-// The battle question's "Fight" button in the harness's 480 x 360 window.
-constexpr int PLAY_FIGHT_X = 192, PLAY_ANSWER_Y = 201;
-
 
 int PlayChannel(std::uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
 
@@ -75,39 +72,6 @@ void KeepPlayScreenshot(CEngineHarness& game, const char* name) {
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(game.ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / name,
                              std::filesystem::copy_options::overwrite_existing);
-}
-
-// The live creatures of every enemy troop.
-std::vector<CTacticCreature*> LiveWolves(CTacticAI* ai) {
-  std::vector<CTacticCreature*> wolves;
-  for (int t = 0; t < ai->GetEnemyTroopCount(); ++t)
-    for (CTacticCreature* creature : ai->EnemyTroop(t).m_live) wolves.push_back(creature);
-  return wolves;
-}
-
-// The middle of a creature's box in the world, where the cursor finds it most surely.
-D3DXVECTOR3 BodyMiddle(const CTacticCreature* creature) {
-  const D3DXVECTOR3* box = creature->GetWorldBox();
-  D3DXVECTOR3 middle(0.0f, 0.0f, 0.0f);
-  for (int i = 0; i < 8; ++i) middle += box[i];
-  return middle * 0.125f;
-}
-
-// The n-th of the points to aim at on a creature, in turn: up the middle of its box at
-// half, seven tenths, eight and a half tenths and a third of its height. A near creature
-// is hit on its mesh, and a four-legged one's box middle can lie under its belly, between
-// its legs, for as long as its idle pose lasts.
-D3DXVECTOR3 AimPoint(const CTacticCreature* creature, int n) {
-  static constexpr float kHeights[] = {0.5f, 0.7f, 0.85f, 0.35f};
-  const D3DXVECTOR3* box = creature->GetWorldBox();
-  float low = box[0].y, high = box[0].y;
-  for (int i = 1; i < 8; ++i) {
-    low = std::min(low, box[i].y);
-    high = std::max(high, box[i].y);
-  }
-  D3DXVECTOR3 point = BodyMiddle(creature);
-  point.y = low + (high - low) * kHeights[static_cast<std::size_t>(n) % std::size(kHeights)];
-  return point;
 }
 
 // What keeps a move, blow or shot from ending: the planner's mode and every busy creature
@@ -143,63 +107,16 @@ class BattlePlay : public testing::Test {
     m_pGame->Start();
     ASSERT_TRUE(m_pGame->RunFrames(6));
     ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
   }
 
   CEngineHarness& Game() { return *m_pGame; }
 
-  CTacticLevel* Level() { return dynamic_cast<CTacticLevel*>(Game().Engine()->GetCurrentScene()); }
-  CTacticAI* AI() {
-    CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
-    return level != nullptr && !level->IsCleared() ? level->GetTacticAI() : nullptr;
-  }
-
-  void ClickAt(int x, int y) {
-    ASSERT_TRUE(Game().MoveCursorTo(x, y)) << "the cursor did not reach " << x << ", " << y;
-    InjectMouseButton(InjectedButton::Left, true, x, y);
-    ASSERT_TRUE(Game().RunFrames(2));
-    InjectMouseButton(InjectedButton::Left, false, x, y);
-    ASSERT_TRUE(Game().RunFrames(2));
-  }
-
-  // The hero steps into the circle of the army of that name, and it asks for battle; Fight.
-  void AcceptBattleOf(const std::string& army) {
-    Game().LuaRun("local p = WorldLevel.Armys." + army + ".armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
-        << army << " did not ask for battle";
-    ASSERT_TRUE(Game().RunFrames(4));
-    m_vHeroAtRequest = CHero::Instance()->m_vPosition;
-    m_fHeroYawAtRequest = CHero::Instance()->m_vRotation.y;
-    ClickAt(PLAY_FIGHT_X, PLAY_ANSWER_Y);
-  }
-  // Where and how the hero stood when the last army asked for battle.
-  D3DXVECTOR3 m_vHeroAtRequest{0, 0, 0};
-  float m_fHeroYawAtRequest = 0.0f;
-
-  // From the accepted request to the first player's turn.
-  void RunOpening() {
-    ASSERT_TRUE(Game().RunUntil([&] { return AI() != nullptr; }, 200)) << "no battle was set up";
-    EXPECT_EQ(CSingleton<CTacticLevel>::m_instance->m_nProgress, CTacticLevel::SETUP_PROGRESS_STEPS)
-        << "the loading strip did not reach its last band";
-    bool flew = false;
-    ASSERT_TRUE(Game().RunUntil(
-        [&] {
-          flew |= AI() != nullptr && AI()->IsOpeningRunning();
-          return AI() != nullptr && !AI()->IsOpeningRunning() && AI()->GetPhase() == TP_PLAYER_TURN;
-        },
-        3000))
-        << "the opening did not end in the player's turn";
-    EXPECT_TRUE(flew) << "no opening camera flight";
-  }
-
-  // The pixel where the battle camera shows a world point; false when it is off the screen.
-  bool PixelOf(const D3DXVECTOR3& p, int& x, int& y) {
-    const CCamera* camera = CSingleton<CCamera>::Instance();
-    const D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection();
-    int width = 0, height = 0;
-    Game().BackBuffer(&width, &height);
-    // The bar of buttons takes the bottom of the screen.
-    return ProjectToPixel(p, viewProjection, width, height, 8, x, y) && y < height - 60;
-  }
+  CTacticLevel* Level() { return m_pBattle->Level(); }
+  CTacticAI* AI() { return m_pBattle->AI(); }
+  void AcceptBattleOf(const std::string& army) { m_pBattle->AcceptBattleOf(army); }
+  void RunOpening() { m_pBattle->RunOpening(); }
+  bool PixelOf(const D3DXVECTOR3& p, int& x, int& y) { return m_pBattle->PixelOf(p, x, y); }
 
   // What the cursor met when it found no creature, for a failure's message: where it was
   // aimed (and whether the aim point was on the screen), the phase, the cursor's picture,
@@ -266,7 +183,7 @@ class BattlePlay : public testing::Test {
       const std::string done = ClickCell(troop, false, shared, victim, healthBefore);
       if (done == "move" || done == "attack") return done;
     }
-    for (CTacticCreature* wolf : LiveWolves(ai)) {
+    for (CTacticCreature* wolf : LiveEnemies(ai)) {
       int x = 0, y = 0;
       if (!PixelOf(BodyMiddle(wolf), x, y)) continue;
       if (!Game().MoveCursorTo(x, y)) continue;
@@ -320,7 +237,7 @@ class BattlePlay : public testing::Test {
   // `report` is set).
   std::string ClickCell(CTacticTroop* troop, bool report, bool& shared, CTacticCreature*& victim, int& healthBefore) {
     CTacticAI* ai = AI();
-    const std::vector<CTacticCreature*> wolves = LiveWolves(ai);
+    const std::vector<CTacticCreature*> wolves = LiveEnemies(ai);
     if (wolves.empty()) return "";
     const D3DXVECTOR3 aim = wolves.front()->m_vPosition;
     troop->UpdateTargets(false, false);
@@ -375,6 +292,7 @@ class BattlePlay : public testing::Test {
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
+  std::unique_ptr<CBattleDriver> m_pBattle;
   // The wolves walked or struck in one of their turns.
   bool m_bEnemyActed = false;
 };
@@ -395,8 +313,8 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     for _, class in ipairs({ "Warrior", "Mage", "Valkyr" }) do Unit[class].BattleParams.Health = 5000 end)");
   // 1. The request accepted: the save, the loading strip, the opening, the banner, the screen.
   AcceptBattleOf("ForestWolves");
-  const D3DXVECTOR3 heroBefore = m_vHeroAtRequest;
-  const float yawBefore = m_fHeroYawAtRequest;
+  const D3DXVECTOR3 heroBefore = m_pBattle->m_vHeroAtRequest;
+  const float yawBefore = m_pBattle->m_fHeroYawAtRequest;
   EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00"))) << "accepting did not save the game";
   RunOpening();
   if (HasFatalFailure()) return;
@@ -456,7 +374,7 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
         3000))
         << "the player's turn did not come back: phase " << ai->GetPhase() << " scene "
         << Game().Engine()->GetCurrentScene()->GetName() << "; " << DescribeBusy(ai);
-    if (LiveWolves(ai).empty()) break;
+    if (LiveEnemies(ai).empty()) break;
     CTacticTroop* troop = ai->GetCurrentTroop();
     // From cycle 2 the wait key hands the turn on once.
     if (ai->GetCycle() >= 2 && !waited) {

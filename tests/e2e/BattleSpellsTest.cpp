@@ -21,13 +21,11 @@
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/iSpell.h"
+#include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 
 namespace {
-
-// The battle question's "Fight" button in the harness's 480 x 360 window.
-constexpr int SPELLS_FIGHT_X = 192, SPELLS_ANSWER_Y = 201;
 
 float SpellsIntelligence(CTacticCreature* creature) {
   nScript::Table& params = creature->GetBattleParams();
@@ -57,35 +55,24 @@ class BattleSpells : public testing::Test {
     m_pGame->Start();
     ASSERT_TRUE(m_pGame->RunFrames(6));
     ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
   }
 
   CEngineHarness& Game() { return *m_pGame; }
-  CTacticLevel* Level() { return dynamic_cast<CTacticLevel*>(Game().Engine()->GetCurrentScene()); }
-  CTacticAI* AI() {
-    CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
-    return level != nullptr && !level->IsCleared() ? level->GetTacticAI() : nullptr;
-  }
+  CTacticLevel* Level() { return m_pBattle->Level(); }
+  CTacticAI* AI() { return m_pBattle->AI(); }
 
-  void Click(int x, int y) {
-    ASSERT_TRUE(Game().MoveCursorTo(x, y)) << "the cursor did not reach " << x << ", " << y;
-    InjectMouseButton(InjectedButton::Left, true, x, y);
-    ASSERT_TRUE(Game().RunFrames(2));
-    InjectMouseButton(InjectedButton::Left, false, x, y);
-    ASSERT_TRUE(Game().RunFrames(2));
-  }
+  void Click(int x, int y) { ASSERT_TRUE(Game().ClickAt(x, y)) << "the cursor did not reach " << x << ", " << y; }
 
   // Into the battle with the forest pack, up to the first player's turn.
   void StartBattle() {
     // The hero's army holds out through the rounds of casting while the pack bites.
     Game().LuaRun("for _, u in ipairs({ 'Warrior', 'Mage', 'Valkyr', 'Archer', 'Swordsman' }) do "
                   "Unit[u].BattleParams.Health = 1000 end");
-    Game().LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60));
-    ASSERT_TRUE(Game().RunFrames(4));
-    Click(SPELLS_FIGHT_X, SPELLS_ANSWER_Y);
-    ASSERT_TRUE(Game().RunUntil([&] { return AI() != nullptr; }, 200)) << "no battle was set up";
-    ASSERT_TRUE(Game().RunUntil(
-        [&] { return AI() != nullptr && !AI()->IsOpeningRunning() && AI()->GetPhase() == TP_PLAYER_TURN; }, 3000));
+    m_pBattle->AcceptBattleOf("ForestWolves");
+    ASSERT_FALSE(HasFatalFailure());
+    m_pBattle->RunOpening();
+    ASSERT_FALSE(HasFatalFailure());
     m_pAI = AI();
     ASSERT_NE(m_pAI->m_pHeroCreature, nullptr);
     m_pHero = m_pAI->m_pHeroCreature->GetTroop();
@@ -154,22 +141,15 @@ class BattleSpells : public testing::Test {
     ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   }
 
-  // The pixel where the battle camera shows a world point; false when it is off the screen.
-  bool PixelOf(const D3DXVECTOR3& p, int& x, int& y) {
-    const CCamera* camera = CSingleton<CCamera>::Instance();
-    const D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection();
-    int width = 0, height = 0;
-    Game().BackBuffer(&width, &height);
-    // The bar of buttons takes the bottom of the screen, the unit panel (shown while the
-    // cursor rests on a creature) the top right corner.
-    return ProjectToPixel(p, viewProjection, width, height, 8, x, y) && y < height - 60 &&
-           !(x > width - 256 && y < 216);
-  }
+  bool PixelOf(const D3DXVECTOR3& p, int& x, int& y) { return m_pBattle->PixelOf(p, x, y, true); }
 
   // The cursor on a creature: true when the pending spell takes it (the "CastSpell" picture
   // and the cast click), with the pixel where it was.
-  // The body is tried at a few heights: another creature may stand in front of one.
-  bool Aim(CTacticCreature* creature, int& x, int& y) {
+  // The body is tried at a few heights: another creature may stand in front of one. With
+  // `bring`, the camera keys first bring the camera to the creature, as a player brings the
+  // view to what he aims at.
+  bool Aim(CTacticCreature* creature, int& x, int& y, bool bring = true) {
+    if (bring && !m_pBattle->BringCameraTo(creature->m_vPosition)) m_sAims += "camera;";
     for (float height : {1.0f, 2.5f, 4.0f, 0.3f, 5.5f}) {
       if (!PixelOf(creature->m_vPosition + D3DXVECTOR3(0.0f, height, 0.0f), x, y)) {
         m_sAims += "off;";
@@ -195,7 +175,7 @@ class BattleSpells : public testing::Test {
     for (int t = 0; t < m_pAI->GetHeroTroopCount(); ++t)
       for (CTacticCreature* creature : m_pAI->HeroTroop(t).m_live) {
         int x = 0, y = 0;
-        Aim(creature, x, y);
+        Aim(creature, x, y, false);
         if (m_pAI->m_pHoveredCreature != creature) continue;
         ++hovered;
         EXPECT_EQ(m_pAI->m_nClickAction, CTacticAI::CA_NOTHING) << "an own creature takes the spell";
@@ -225,6 +205,7 @@ class BattleSpells : public testing::Test {
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
+  std::unique_ptr<CBattleDriver> m_pBattle;
   CTacticAI* m_pAI = nullptr;
   CTacticTroop* m_pHero = nullptr;
   bool m_bEnemyCast = false;
