@@ -30,15 +30,11 @@
 #include "screens/ChooseHeroScene.h"
 #include "screens/MainMenuScene.h"
 #include "script/Serializator.h"
+#include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "tests/support/TempDir.h"
 #include "screens/TLEndVictoryScene.h"
-#include "tactic/GexField.h"
-#include "tactic/TacticAI.h"
-#include "tactic/TacticCreature.h"
-#include "tactic/TacticLevel.h"
-#include "tactic/TacticTroop.h"
 #include "world/EnemyArmy.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
@@ -250,104 +246,10 @@ class WholeDemo : public testing::Test {
     ASSERT_TRUE(Game().ClickButton(choice)) << "no button " << choice;
   }
 
-  // The battle as a plain player fights it: each troop in its turn strikes or shoots a wolf
-  // the cursor finds in its reach; else a troop other than the hero walks to the lit cell
-  // nearest the wolves; else (the hero out of reach of any wolf) the turn is passed with Space.
+  // The battle as a plain player fights it, by the shared battle driver: each troop strikes
+  // or shoots a wolf in its reach, else walks toward the wolves, else passes.
   void PlayTheBattle() {
-    ASSERT_TRUE(Game().RunUntil([&] { return BattleAI() != nullptr; }, 300)) << "no battle was set up";
-    const auto over = [&] { return Game().ScreenIsCurrent("TacticalEndVictory") || Game().ScreenIsCurrent("Defeat"); };
-    for (int turn = 0; turn < 300 && !over(); ++turn) {
-      ASSERT_TRUE(Game().RunUntil(
-          [&] {
-            CTacticAI* ai = BattleAI();
-            return over() || (ai != nullptr && ai->GetPhase() == TP_PLAYER_TURN && !ai->IsOpeningRunning() && !CameraMoves());
-          },
-          3000))
-          << "the player's turn did not come";
-      if (over()) break;
-      CTacticAI* ai = BattleAI();
-      CTacticTroop* troop = ai->GetCurrentTroop();
-      const int cycle = ai->GetCycle();
-      if (!StrikeAWolf(ai, troop) && (troop == ai->m_pHeroCreature->GetTroop() || !WalkTowardTheWolves(ai, troop)))
-        ASSERT_TRUE(Game().PressKey("Space"));
-      ASSERT_TRUE(Game().RunUntil(
-          [&] {
-            CTacticAI* now = BattleAI();
-            return over() || now == nullptr || now->GetPhase() != TP_PLAYER_TURN || now->GetCurrentTroop() != troop ||
-                   now->GetCycle() != cycle;
-          },
-          300))
-          << "the troop's turn did not end";
-    }
-    ASSERT_TRUE(Game().ScreenIsCurrent("TacticalEndVictory")) << "the battle was not won";
-  }
-
-  static CTacticAI* BattleAI() {
-    CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
-    return level != nullptr && !level->IsCleared() ? level->GetTacticAI() : nullptr;
-  }
-
-  // The pixel where the battle's camera shows a world point, above the bar of buttons.
-  static bool BattlePixel(const D3DXVECTOR3& p, int& x, int& y) {
-    const CCamera* camera = CSingleton<CCamera>::Instance();
-    return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), kDemoWidth, kDemoHeight, 8, x, y) &&
-           y < kDemoHeight - 60;
-  }
-
-  // The cursor over the wolves nearest the acting troop (a few heights of each, until it
-  // meets the wolf): where it offers a strike or a shot, the click. False when none does.
-  bool StrikeAWolf(CTacticAI* ai, CTacticTroop* troop) {
-    const D3DXVECTOR3 from = troop->m_live[0]->m_vPosition;
-    std::vector<std::pair<float, CTacticCreature*>> wolves;
-    for (int t = 0; t < ai->GetEnemyTroopCount(); ++t)
-      for (CTacticCreature* wolf : ai->EnemyTroop(t).m_live)
-        wolves.emplace_back(std::hypot(wolf->m_vPosition.x - from.x, wolf->m_vPosition.z - from.z), wolf);
-    std::sort(wolves.begin(), wolves.end());
-    // A troop that strikes reaches the nearest wolves or none.
-    if (!troop->m_bRanged && wolves.size() > 3) wolves.resize(3);
-    for (const auto& [distance, wolf] : wolves) {
-      const D3DXVECTOR3* box = wolf->GetWorldBox();
-      D3DXVECTOR3 low = box[0], high = box[0];
-      for (int i = 1; i < 8; ++i) {
-        D3DXVec3Minimize(&low, &low, &box[i]);
-        D3DXVec3Maximize(&high, &high, &box[i]);
-      }
-      for (float height : {0.5f, 0.7f, 0.35f}) {
-        int x = 0, y = 0;
-        const D3DXVECTOR3 aim((low.x + high.x) * 0.5f, low.y + (high.y - low.y) * height, (low.z + high.z) * 0.5f);
-        if (!BattlePixel(aim, x, y)) continue;
-        if (!Game().MoveCursorTo(x, y)) return false;
-        if (ai->m_pHoveredCreature == nullptr) continue;
-        if (ai->m_nClickAction == CTacticAI::CA_ATTACK && ai->m_pHoveredCreature->GetTroop()->GetSide() == 1)
-          return Game().ClickAt(x, y);
-        break;  // the wolf is met but out of reach
-      }
-    }
-    return false;
-  }
-
-  // A click on the lit cell nearest a live wolf that the cursor offers as a walk.
-  bool WalkTowardTheWolves(CTacticAI* ai, CTacticTroop* troop) {
-    troop->UpdateTargets(false, false);
-    std::vector<std::pair<float, int>> cells;
-    for (int i = 0; i < ai->m_pField->GetCellCount(); ++i) {
-      const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
-      if (!troop->m_reachable[i] || !cell.bFree) continue;
-      float nearest = 1e9f;
-      for (int t = 0; t < ai->GetEnemyTroopCount(); ++t)
-        for (CTacticCreature* wolf : ai->EnemyTroop(t).m_live)
-          nearest = std::min(nearest, std::hypot(cell.x - wolf->m_vPosition.x, cell.z - wolf->m_vPosition.z));
-      cells.emplace_back(nearest, i);
-    }
-    std::sort(cells.begin(), cells.end());
-    for (const auto& [distance, i] : cells) {
-      const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
-      int x = 0, y = 0;
-      if (!BattlePixel(D3DXVECTOR3(cell.x, troop->m_live[0]->m_vPosition.y, cell.z), x, y)) continue;
-      if (!Game().MoveCursorTo(x, y)) return false;
-      if (ai->m_nClickAction == CTacticAI::CA_MOVE) return Game().ClickAt(x, y);
-    }
-    return false;
+    ASSERT_EQ(PlayBattleWithPlainStrategy(Game()), E_BATTLE_END::Victory) << "the battle was not won";
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
