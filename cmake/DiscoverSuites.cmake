@@ -30,7 +30,11 @@ set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.Ba
            "screens_tests.ArmyScreensTest=30" "e2e_tests.WorldLevelStart=28" "e2e_tests.BattleField=27"
            "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=50" "e2e_tests.WorldTown=26"
            "e2e_tests.GUIScreenTest=26" "e2e_tests.WorldLevelSave=23" "engine_tests.GameProcess=20"
-           "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150" "e2e_tests.WorldMapScreen=60")
+           "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150" "e2e_tests.WorldMapScreen=60"
+           "e2e_tests.WholeDemo=1000" "e2e_tests.BattleOutcome=900")
+# Suites that need longer than the usual limit: the whole demo walks the map and fights the
+# battle through in one game; the battle outcome suite fights whole battles.
+set(_timeouts "e2e_tests.WholeDemo=1800" "e2e_tests.BattleOutcome=1800")
 
 # A suite line starts in the first column and ends its name with '.'; a typed suite adds a
 # comment after it. Test lines are indented.
@@ -47,6 +51,11 @@ foreach(_line IN LISTS _lines)
     foreach(_cost IN LISTS _costs)
       if(_cost MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${PREFIX}.${_suite}")
         string(APPEND _out "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+      endif()
+    endforeach()
+    foreach(_timeout IN LISTS _timeouts)
+      if(_timeout MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${PREFIX}.${_suite}")
+        string(APPEND _out "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES TIMEOUT ${CMAKE_MATCH_2})\n")
       endif()
     endforeach()
     math(EXPR _count "${_count} + 1")

@@ -206,11 +206,16 @@ function TacticLevel:Init()
   self.result = nil
 end
 
--- What happens when an army is beaten, by its name. The forest pack finishes Brenna's quest.
+-- What happens when an army is beaten, by its name. The forest pack finishes Brenna's quest,
+-- and a note in the journal records it (her thanks follow when the hero reports to her).
 TacticLevel.OnArmyDefeated = {
   ForestWolves = function()
     if type(Quest) == "table" and type(Quest.WolvesOfTheForest) == "table" then
       Quest.WolvesOfTheForest.PackDefeated = true
+    end
+    if type(Journal) == "table" and type(Journal.Add) == "function" then
+      Journal:Add("WolvesOfTheForestBroken",
+        "I broke the wolf pack of the old forest. Captain Brenna in Riverford will want to hear of it.")
     end
   end,
 }

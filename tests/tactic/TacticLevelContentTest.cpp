@@ -384,3 +384,25 @@ TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNo
     EXPECT_EQ(lua.Eval("disabled"), "0") << save;
   }
 }
+
+// Beating the forest pack writes one note into the journal, however often the victory is
+// recorded; beating the other pack writes none.
+TEST(TacticLevelContent, BeatingTheForestPackWritesANoteIntoTheJournalOnce) {
+  const struct {
+    const char* army;
+    const char* notes;
+    const char* first;  // the start of the first note
+  } cases[] = {{"ForestWolves", "1", "I broke the wolf pack of the old forest."}, {"WolfPack", "0", "nil"}};
+  for (const auto& c : cases) {
+    CScriptEnv lua;
+    RunDemoTables(lua);
+    lua.Run(ContentFile("Journal.lua").c_str());
+    lua.Run((std::string("TacticLevel.armyWhoAttack = WorldLevel.Armys.") + c.army).c_str());
+    ASSERT_EQ(Call(lua, "Init"), "ok") << c.army;
+    SetEngine(lua, "{ 1, 5, 6, 0, 0, 0 }");
+    ASSERT_EQ(Call(lua, "EndBattle"), "ok") << c.army;
+    ASSERT_EQ(Call(lua, "RecordVictory"), "ok") << c.army;
+    EXPECT_EQ(lua.Eval("#Journal.Entries"), c.notes) << c.army;
+    EXPECT_EQ(lua.Eval("tostring(Journal.Entries[1])").rfind(c.first, 0), 0u) << c.army;
+  }
+}

@@ -1,0 +1,379 @@
+// The demo played through on its shipped content as a player plays it, with keys, mouse moves
+// and clicks only: the start-up videos skipped with a key, the main menu, the hero choice, the
+// walk to the town (the camera turned with the right mouse button until the place stands
+// ahead, then W held: the hero walks by the keys), the talk with Captain Brenna, the notes, the
+// walk to the forest pack, the battle fought with a plain strategy, the results, the map
+// without the pack and the notes that say it is broken, a save in a slot, the game left and
+// started again, and the save loaded: the hero where he stood, the same notes, the same view.
+// Each step checks what the player sees (the screen's pixels, the texts a screen draws) and
+// the files the game writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "gui/Cursor.h"
+#include "gui/GUIScene.h"
+#include "gui/Text.h"
+#include "platform/CRuntime.h"
+#include "platform/EventInjection.h"
+#include "render/Camera.h"
+#include "render/RenderString.h"
+#include "render/VideoClip.h"
+#include "screens/ChooseHeroScene.h"
+#include "screens/MainMenuScene.h"
+#include "script/Serializator.h"
+#include "tests/e2e/support/BattleDriver.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+#include "tests/support/TempDir.h"
+#include "screens/TLEndVictoryScene.h"
+#include "world/EnemyArmy.h"
+#include "world/Hero.h"
+#include "world/NPCCollector.h"
+#include "world/Npc.h"
+#include "world/Talker.h"
+#include "world/WorldCameraMotion.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+constexpr int kDemoWidth = 480;
+constexpr int kDemoHeight = 360;
+
+// Each start-up video is skipped with Space as soon as it takes the key (after 20 frames).
+void SkipDemoVideo(unsigned shown) {
+  if (shown != 21) return;
+  InjectKey("Space", true);
+  InjectKey("Space", false);
+}
+
+float DemoDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The texts the current screen draws, joined with " | ".
+std::string DemoScreenText(const CEngineHarness& game) {
+  std::string all;
+  auto* screen = dynamic_cast<GUIScene*>(game.Engine()->GetCurrentScene());
+  if (screen == nullptr) return all;
+  for (CUpdateObject* object : screen->GetObjects()) {
+    auto* text = dynamic_cast<nGUI::Text*>(object);
+    if (text == nullptr || text->GetString() == nullptr || !text->IsVisible()) continue;
+    std::string line = text->GetString()->GetText();
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    all += line + " | ";
+  }
+  return all;
+}
+
+// The share of pixels that differ clearly between two pictures of the same size.
+double DemoChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.empty() || a.size() != b.size()) return 1.0;
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+    changed += d > 30;
+  }
+  return static_cast<double>(changed) / static_cast<double>(a.size());
+}
+
+// Where a world point lies from the hero, seen from above against the way the camera looks
+// (the way W walks him): degrees to the right (negative: to the left).
+float DemoBearing(const D3DXVECTOR3& p) {
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXVECTOR3 hero = CHero::Instance()->m_vPosition;
+  const D3DXVECTOR3 way(p.x - hero.x, 0.0f, p.z - hero.z);
+  D3DXVECTOR3 inView;
+  D3DXVec3TransformNormal(&inView, &way, &camera->GetView());
+  return D3DXToDegree(std::atan2(inView.x, inView.z));
+}
+
+// The enemy army of that name on the current world map; null when there is none.
+EnemyArmy* DemoArmy(const std::string& name) {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  if (level == nullptr) return nullptr;
+  for (CUpdateObject* object : level->GetObjects()) {
+    auto* army = dynamic_cast<EnemyArmy*>(object);
+    if (army != nullptr && army->GetName() == name) return army;
+  }
+  return nullptr;
+}
+
+// With CORVANEX_SCREENSHOT_DIR set, the picture of each step is kept there under its name.
+void KeepDemoScreenshot(CEngineHarness& game, const std::string& name) {
+  const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  std::filesystem::remove_all(game.ScreenshotDir());
+  game.Engine()->TakeScreenshot();
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(game.ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / (name + ".jpg"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+class WholeDemo : public testing::Test {
+ protected:
+  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+
+  // The game as the player starts it: the videos (each skipped with a key), then the menu.
+  void StartGame(const std::string& savesFrom) {
+    ST_ENGINE_RUN run;
+    run.width = kDemoWidth;
+    run.height = kDemoHeight;
+    run.commandLine = "";
+    run.standInWorld = false;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    if (!savesFrom.empty())
+      std::filesystem::copy(savesFrom, Game().GameDir() + "Saves", std::filesystem::copy_options::recursive);
+    CVideoClip::s_pfnFrameShown = &SkipDemoVideo;
+    Game().Start();
+    CVideoClip::s_pfnFrameShown = nullptr;
+    ASSERT_TRUE(Game().Step());
+    ASSERT_NE(dynamic_cast<CMainMenuScene*>(Game().Engine()->GetCurrentScene()), nullptr) << "no main menu";
+  }
+
+  // New game, then Choose (the warrior stands in front): the world map with the hero standing
+  // on it once his appearance is over.
+  void NewGame() {
+    const std::vector<std::uint32_t> menu = Game().BackBuffer();
+    ASSERT_TRUE(Game().ClickButton("New game")) << "no New game button";
+    ASSERT_TRUE(Game().RunUntil([&] { return dynamic_cast<ChooseHeroScene*>(Game().Engine()->GetCurrentScene()) != nullptr; }, 30))
+        << "New game opened no hero choice";
+    ASSERT_TRUE(Game().Step());
+    EXPECT_GT(DemoChangedShare(menu, Game().BackBuffer()), 0.3) << "the hero choice does not show";
+    ASSERT_TRUE(Game().ClickButton("Choose")) << "no Choose button";
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "Choose started no game";
+    ASSERT_TRUE(Game().RunUntilFadeEnds());
+    ASSERT_TRUE(Game().RunUntil([] { return CHero::Instance() != nullptr && CHero::Instance()->IsVisible(); }, 2000))
+        << "the hero did not appear";
+    ASSERT_TRUE(Game().RunFrames(30));
+  }
+
+  CEngineHarness& Game() { return *m_pGame; }
+
+  // The right mouse button held and the mouse moved sideways until the point stands in the
+  // middle of the view: the hero's W then walks toward it.
+  void TurnCameraTo(const D3DXVECTOR3& point) {
+    for (int i = 0; i < 6 && std::fabs(DemoBearing(point)) > 2.0f; ++i) {
+      ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 300)) << "the camera does not come to rest";
+      const int counts = static_cast<int>(DemoBearing(point) / CWorldCameraMotion::LOOK_DEGREES_PER_COUNT);
+      InjectMouseButton(InjectedButton::Right, true, kDemoWidth / 2, kDemoHeight / 2);
+      ASSERT_TRUE(Game().RunFrames(2));
+      InjectMouseMove(kDemoWidth / 2, kDemoHeight / 2, counts, 0);
+      ASSERT_TRUE(Game().RunFrames(2));
+      InjectMouseButton(InjectedButton::Right, false, kDemoWidth / 2, kDemoHeight / 2);
+      ASSERT_TRUE(Game().RunFrames(2));
+    }
+    ASSERT_LT(std::fabs(DemoBearing(point)), 10.0f) << "the camera did not turn toward the point";
+  }
+
+  // W held toward the point, the camera turned after it now and then, until the hero stands
+  // within `near` of it or `arrived` holds; the hero must keep going.
+  void WalkToward(const D3DXVECTOR3& point, float near, const std::function<bool()>& arrived = [] { return false; }) {
+    const auto there = [&] { return arrived() || DemoDistanceXZ(CHero::Instance()->m_vPosition, point) < near; };
+    for (int leg = 0; leg < 200 && !there(); ++leg) {
+      ASSERT_NO_FATAL_FAILURE(TurnCameraTo(point));
+      const D3DXVECTOR3 from = CHero::Instance()->m_vPosition;
+      InjectKey("W", true);
+      const bool done = Game().RunUntil(there, 60);
+      InjectKey("W", false);
+      ASSERT_TRUE(Game().RunFrames(2));
+      if (done || there()) return;
+      ASSERT_GT(DemoDistanceXZ(CHero::Instance()->m_vPosition, from), 1.0f)
+          << "the hero is stuck at " << from.x << ", " << from.z << " on his way to " << point.x << ", " << point.z;
+    }
+    ASSERT_TRUE(there()) << "the hero did not get to " << point.x << ", " << point.z;
+  }
+
+  // The cursor moved up the figure's middle until it shows "Use", then a click: the hero
+  // walks to the figure and the talk begins.
+  void ClickToTalk(CNpc* npc) {
+    const CCamera* camera = CSingleton<CCamera>::Instance();
+    const D3DXVECTOR3 foot = *npc->GetPosition();
+    bool use = false;
+    int x = 0, y = 0;
+    for (float up = 0.3f; up < npc->GetHeight() && !use; up += 0.3f) {
+      if (!ProjectToPixel(foot + D3DXVECTOR3(0.0f, up, 0.0f), camera->GetView() * camera->GetProjection(), kDemoWidth,
+                          kDemoHeight, 4, x, y))
+        continue;
+      ASSERT_TRUE(Game().MoveCursorTo(x, y));
+      ASSERT_TRUE(Game().RunFrames(1));
+      use = Game().Engine()->m_pCursor->GetState() == "Use";
+    }
+    ASSERT_TRUE(use) << "no Use cursor over the figure";
+    ASSERT_TRUE(Game().ClickAt(x, y));
+    CTalker* talker = CTalker::Get();
+    ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 600)) << "the talk did not begin";
+  }
+
+  // Space through the talk's lines, the first answer at a choice, to its end.
+  void TalkThrough() {
+    CTalker* talker = CTalker::Get();
+    for (int step = 0; step < 20 && talker->IsBusy(); ++step) {
+      ASSERT_TRUE(Game().PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space"));
+      ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy() || talker->GetState() != CTalker::TS_OPENING; }, 60));
+    }
+    ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
+  }
+
+  // J opens the notes; their texts as drawn, and the notes closed again with Escape.
+  std::string ReadNotes() {
+    const std::vector<std::uint32_t> map = Game().BackBuffer();
+    EXPECT_TRUE(Game().PressKey("J"));
+    EXPECT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Notes"); }, 30)) << "J opened no notes";
+    EXPECT_TRUE(Game().Step());
+    EXPECT_GT(DemoChangedShare(map, Game().BackBuffer()), 0.2) << "the notes do not show";
+    const std::string notes = DemoScreenText(Game());
+    EXPECT_TRUE(Game().PressKey("Escape"));
+    EXPECT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "Escape did not close the notes";
+    return notes;
+  }
+
+  // The game menu (Escape), one of its buttons and then a button of the screen that opens.
+  void GameMenu(const std::string& button, const std::string& screen, const std::string& choice) {
+    ASSERT_TRUE(Game().PressKey("Escape"));
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+    ASSERT_TRUE(Game().RunFrames(2));
+    ASSERT_TRUE(Game().ClickButton(button)) << "no button " << button;
+    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(screen); }, 30)) << button << " opened nothing";
+    ASSERT_TRUE(Game().RunFrames(2));
+    ASSERT_TRUE(Game().ClickButton(choice)) << "no button " << choice;
+  }
+
+  // The battle as a plain player fights it, by the shared battle driver: each troop strikes
+  // or shoots a wolf in its reach, else walks toward the wolves, else passes.
+  // The dice are seeded as the battle begins, so that every run fights the same battle (the
+  // battle suite wins it on this seed and on another).
+  void PlayTheBattle() {
+    CrtSrand(7);
+    ASSERT_EQ(PlayBattleWithPlainStrategy(Game()), E_BATTLE_END::Victory) << "the battle was not won";
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+};
+
+const std::string kDemoQuestNote = "Captain Brenna asked me to break the wolf pack of the old forest.";
+const std::string kDemoPackBrokenNote = "I broke the wolf pack of the old forest.";
+
+}  // namespace
+
+TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
+  const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-demo-saves");
+  ASSERT_NO_FATAL_FAILURE(StartGame(""));
+  KeepDemoScreenshot(Game(), "DemoMenu");
+  ASSERT_NO_FATAL_FAILURE(NewGame());
+  KeepDemoScreenshot(Game(), "DemoStart");
+
+  // To the town: toward Captain Brenna, whom the "!" over her head shows, until she is in
+  // reach; a click on her walks the hero up to her and she talks. Her quest is taken.
+  CNpc* brenna = NPCCollector::Instance()->FindFirst("Brenna");
+  ASSERT_NE(brenna, nullptr);
+  const D3DXVECTOR3 atBrenna = *brenna->GetPosition();
+  ASSERT_NO_FATAL_FAILURE(WalkToward(atBrenna, 20.0f));
+  EXPECT_TRUE(CHero::Instance()->IsInTown()) << "20 units from Brenna the hero is not in the town";
+  KeepDemoScreenshot(Game(), "DemoTown");
+  ASSERT_NO_FATAL_FAILURE(ClickToTalk(brenna));
+  ASSERT_NO_FATAL_FAILURE(TalkThrough());
+  EXPECT_EQ(Game().LuaString("tostring(QuestLog.IsAccepted('WolvesOfTheForest'))"), "true");
+
+  // The notes tell the quest.
+  const std::string quest = ReadNotes();
+  EXPECT_NE(quest.find(kDemoQuestNote), std::string::npos) << quest;
+
+  // To the forest pack, out of the town past the west side of the gate, until the wolves ask
+  // for battle; Fight.
+  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
+  const D3DXVECTOR3 pack(DemoArmy("ForestWolves")->GetX(), 0.0f, DemoArmy("ForestWolves")->GetZ());
+  const auto asked = [&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); };
+  ASSERT_NO_FATAL_FAILURE(WalkToward(D3DXVECTOR3(atBrenna.x - 20.0f, 0.0f, atBrenna.z - 35.0f), 5.0f));
+  ASSERT_NO_FATAL_FAILURE(WalkToward(pack, 1.0f, asked));
+  ASSERT_TRUE(asked()) << "the pack did not ask for battle";
+  ASSERT_TRUE(Game().RunFrames(4));
+  KeepDemoScreenshot(Game(), "DemoRequest");
+  ASSERT_TRUE(Game().ClickButton("Fight")) << "no Fight button";
+  EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("game00"))) << "no save before the battle";
+
+  // The battle, played to a victory; the victory window, the results and back to the map.
+  ASSERT_NO_FATAL_FAILURE(PlayTheBattle());
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 3000)) << "no victory window";
+  ASSERT_TRUE(Game().RunFrames(6));
+  KeepDemoScreenshot(Game(), "DemoVictory");
+  const std::vector<std::uint32_t> victory = Game().BackBuffer();
+  ASSERT_TRUE(Game().ClickLink("Results")) << "no Results link";
+  ASSERT_TRUE(Game().RunUntil([&] { return dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene()) != nullptr; }, 30))
+      << "Results opened no account";
+  ASSERT_TRUE(Game().RunFrames(4));
+  KeepDemoScreenshot(Game(), "DemoResults");
+  EXPECT_GT(DemoChangedShare(victory, Game().BackBuffer()), 0.1) << "the account does not show";
+  EXPECT_FALSE(dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene())->GetEnemyLosses().empty())
+      << "the account lists no wolf lost";
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 30));
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 300)) << "the victory did not lead back to the map";
+  ASSERT_TRUE(Game().RunUntilFadeEnds());
+  ASSERT_TRUE(Game().RunFrames(10));
+  KeepDemoScreenshot(Game(), "DemoAfterBattle");
+
+  // The pack is gone: no wolf of it is drawn, and walking across its circle asks for nothing.
+  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
+  EXPECT_FALSE(DemoArmy("ForestWolves")->IsEnabled()) << "the beaten pack stays on the map";
+  ASSERT_NO_FATAL_FAILURE(WalkToward(pack, 4.0f, asked));
+  EXPECT_FALSE(Game().RunUntil(asked, 30)) << "the beaten pack asked for battle again";
+
+  // The notes say the pack is broken.
+  const std::string met = ReadNotes();
+  EXPECT_NE(met.find(kDemoQuestNote), std::string::npos) << met;
+  EXPECT_NE(met.find(kDemoPackBrokenNote), std::string::npos) << met;
+
+  // Saved in slot 1 from the game menu: the file is written and the game goes on.
+  const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
+  ASSERT_NO_FATAL_FAILURE(GameMenu("Save", "Save", "Slot 1"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "the save screen stayed";
+  ASSERT_TRUE(Game().ClickButton("Continue"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "Continue did not close the menu";
+  ASSERT_TRUE(Game().RunFrames(10));
+  const std::vector<std::uint32_t> savedView = Game().BackBuffer();
+  const std::string savePath = Serializator::SavePath("game1");
+  ASSERT_TRUE(std::filesystem::exists(savePath)) << "slot 1 was not written";
+  EXPECT_GT(std::filesystem::file_size(savePath), 0u);
+  std::filesystem::copy(Game().GameDir() + "Saves", kept.Dir(), std::filesystem::copy_options::recursive);
+
+  // Exit to menu, Exit: the game ends.
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().ClickButton("Exit to menu"));
+  ASSERT_TRUE(Game().RunUntil([&] { return dynamic_cast<CMainMenuScene*>(Game().Engine()->GetCurrentScene()) != nullptr; }, 60))
+      << "Exit to menu did not reach the main menu";
+  ASSERT_TRUE(Game().RunFrames(2));
+  Game().ClickButton("Exit");
+  Game().RunFrames(20);
+  EXPECT_TRUE(Game().Ended()) << "Exit did not end the game";
+  m_pGame.reset();
+
+  // Started again on the same saves: a new game, then the game menu's Load of slot 1 brings
+  // back the hero's place and the notes.
+  ASSERT_NO_FATAL_FAILURE(StartGame(kept.Dir()));
+  ASSERT_NO_FATAL_FAILURE(NewGame());
+  EXPECT_GT(DemoDistanceXZ(CHero::Instance()->m_vPosition, saved), 50.0f) << "the new game starts where the save was";
+  ASSERT_NO_FATAL_FAILURE(GameMenu("Load", "Load", "Slot 1"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the chosen save did not close the menu";
+  ASSERT_TRUE(Game().RunUntil([&] { return DemoDistanceXZ(CHero::Instance()->m_vPosition, saved) < 0.5f; }, 60))
+      << "the hero is not where he was saved";
+  ASSERT_TRUE(Game().RunFrames(10));
+  KeepDemoScreenshot(Game(), "DemoLoaded");
+  EXPECT_LT(DemoChangedShare(savedView, Game().BackBuffer()), 0.3) << "the loaded game does not look as it was saved";
+  const std::string loaded = ReadNotes();
+  EXPECT_NE(loaded.find(kDemoQuestNote), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find(kDemoPackBrokenNote), std::string::npos) << loaded;
+  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
+  EXPECT_FALSE(DemoArmy("ForestWolves")->IsEnabled()) << "the beaten pack is back after the load";
+}
