@@ -31,7 +31,7 @@ set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.Ba
            "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=50" "e2e_tests.WorldTown=26"
            "e2e_tests.GUIScreenTest=26" "e2e_tests.WorldLevelSave=23" "engine_tests.GameProcess=20"
            "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150" "e2e_tests.WorldMapScreen=60"
-           "e2e_tests.WholeDemo=1000" "e2e_tests.BattleOutcome=900")
+           "e2e_tests.WholeDemo=1000" "e2e_tests.BattleOutcome=600")
 # Suites that need longer than the usual limit: the whole demo walks the map and fights the
 # battle through in one game; the battle outcome suite fights whole battles.
 set(_timeouts "e2e_tests.WholeDemo=1800" "e2e_tests.BattleOutcome=1800")

@@ -145,11 +145,11 @@ class BattleSpells : public testing::Test {
 
   // The cursor on a creature: true when the pending spell takes it (the "CastSpell" picture
   // and the cast click), with the pixel where it was.
-  // The body is tried at a few heights: another creature may stand in front of one. With
-  // `bring`, the camera keys first bring the camera to the creature, as a player brings the
-  // view to what he aims at.
-  bool Aim(CTacticCreature* creature, int& x, int& y, bool bring = true) {
-    if (bring && !m_pBattle->BringCameraTo(creature->m_vPosition)) m_sAims += "camera;";
+  // The body is tried at a few heights: another creature may stand in front of one. The
+  // camera keys first bring the camera to the creature, as a player brings the view to what
+  // he aims at.
+  bool Aim(CTacticCreature* creature, int& x, int& y) {
+    if (!m_pBattle->BringCameraTo(creature->m_vPosition)) m_sAims += "camera;";
     for (float height : {1.0f, 2.5f, 4.0f, 0.3f, 5.5f}) {
       if (!PixelOf(creature->m_vPosition + D3DXVECTOR3(0.0f, height, 0.0f), x, y)) {
         m_sAims += "off;";
@@ -168,14 +168,15 @@ class BattleSpells : public testing::Test {
     return m_pAI->m_pCursor->GetCursorTexture() == m_pAI->m_pCursorPictures[picture].Get();
   }
 
-  // Hovers every creature of the hero's side on the screen: none takes the pending spell
-  // (the "CastSpellInactive" picture, no cast click). Answers how many were hovered.
+  // Hovers every creature of the hero's side, the camera brought to each: none takes the
+  // pending spell (the "CastSpellInactive" picture, no cast click). Answers how many were
+  // hovered.
   int RejectedOwn() {
     int hovered = 0;
     for (int t = 0; t < m_pAI->GetHeroTroopCount(); ++t)
       for (CTacticCreature* creature : m_pAI->HeroTroop(t).m_live) {
         int x = 0, y = 0;
-        Aim(creature, x, y, false);
+        Aim(creature, x, y);
         if (m_pAI->m_pHoveredCreature != creature) continue;
         ++hovered;
         EXPECT_EQ(m_pAI->m_nClickAction, CTacticAI::CA_NOTHING) << "an own creature takes the spell";
