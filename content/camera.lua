@@ -40,7 +40,7 @@ Camera = {
       speed = 0.8, tb = 0.3, te = 0.4 },
     ToCurrentAttackTroopEnemy = { dist = 24, angleX = -30, angleY = 10, offsX = 0, offsZ = 3,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopEnemy   = { dist = 58, angleX = -48, angleY = 0, offsX = 0, offsZ = 2,
+    ToCurrentMoveTroopEnemy   = { dist = 62, angleX = -48, angleY = 0, offsX = 0, offsZ = 2,
       speed = 1.0, tb = 0.25, te = 0.35 },
     ToCurrentCastTroopHero    = { dist = 30, angleX = -38, angleY = -20, offsX = 0, offsZ = 4,
       speed = 0.8, tb = 0.3, te = 0.4 },
@@ -48,7 +48,7 @@ Camera = {
       speed = 0.8, tb = 0.3, te = 0.4 },
     ToCurrentAttackTroopHero  = { dist = 24, angleX = -30, angleY = -10, offsX = 0, offsZ = 3,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopHero    = { dist = 58, angleX = -48, angleY = 180, offsX = 0, offsZ = 8,
+    ToCurrentMoveTroopHero    = { dist = 62, angleX = -48, angleY = 180, offsX = 0, offsZ = 8,
       speed = 1.0, tb = 0.25, te = 0.35 },
     -- The end of a won battle: close in on the hero's troop from the front, slowly, while
     -- the victors play their Victory clips.

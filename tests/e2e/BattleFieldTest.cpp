@@ -134,8 +134,9 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
   EXPECT_GT(CountShownColour(withGrid, bare, 255, 0, 0, 60), 300) << "red outlines";
   EXPECT_GT(CountShownColour(withGrid, bare, 0x30, 0xD0, 0x40, 30), 100) << "green bars";
 
-  // The cells the warrior's troop reaches glow on the ground.
-  CTacticTroop& heroes = battle->GetTroop(0, 0);
+  // The cells the troop in the front middle reaches glow on the ground (the archers: the
+  // hero himself stands behind his army).
+  CTacticTroop& heroes = battle->GetTroop(0, 1);
   heroes.UpdateTargets(false, false);
   std::vector<D3DXVECTOR3> reachable;
   for (int i = 0; i < field->GetCellCount(); ++i) {
