@@ -51,14 +51,7 @@ class BattleOutcome : public testing::Test {
  protected:
   void Begin(unsigned seed) {
     m_nSeed = seed;
-    CrtSrand(seed);
-    ST_ENGINE_RUN run;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    m_pGame = std::make_unique<CEngineHarness>(run);
-    m_pGame->Start();
-    ASSERT_TRUE(m_pGame->RunFrames(6));
-    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(m_pGame, seed));
     m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
     m_pBattle->AcceptBattleOf("ForestWolves");
     ASSERT_FALSE(HasFatalFailure());

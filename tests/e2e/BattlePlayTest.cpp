@@ -100,14 +100,7 @@ std::string DescribeBusy(CTacticAI* ai) {
 class BattlePlay : public testing::Test {
  protected:
   void SetUp() override {
-    CrtSrand(41);
-    ST_ENGINE_RUN run;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    m_pGame = std::make_unique<CEngineHarness>(run);
-    m_pGame->Start();
-    ASSERT_TRUE(m_pGame->RunFrames(6));
-    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(m_pGame, 41));
     m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
   }
 

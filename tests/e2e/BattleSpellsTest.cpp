@@ -47,14 +47,7 @@ int SpellsCopies(const CTacticTroop& troop, const std::string& name) {
 class BattleSpells : public testing::Test {
  protected:
   void SetUp() override {
-    CrtSrand(43);
-    ST_ENGINE_RUN run;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    m_pGame = std::make_unique<CEngineHarness>(run);
-    m_pGame->Start();
-    ASSERT_TRUE(m_pGame->RunFrames(6));
-    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(m_pGame, 43));
     m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
   }
 

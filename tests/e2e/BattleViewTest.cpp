@@ -15,6 +15,7 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 
@@ -26,31 +27,8 @@ constexpr int VIEW_BAR_H = 44;
 class BattleView : public testing::Test {
  protected:
   void SetUp() override {
-    CrtSrand(41);
-    ST_ENGINE_RUN run;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    m_pGame = std::make_unique<CEngineHarness>(run);
-    m_pGame->Start();
-    ASSERT_TRUE(m_pGame->RunFrames(6));
-    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
-  }
-
-  static CTacticAI* AI() {
-    CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
-    return level != nullptr && !level->IsCleared() ? level->GetTacticAI() : nullptr;
-  }
-
-  // The hero walks up to the wolves, answers Fight, and the battle runs to the player's turn.
-  void FightTheWolves() {
-    m_pGame->LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
-    ASSERT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("RequestBeforeBattle"); }, 60));
-    ASSERT_TRUE(m_pGame->RunFrames(4));
-    ASSERT_TRUE(m_pGame->ClickButton("Fight"));
-    ASSERT_TRUE(m_pGame->RunUntil([&] { return AI() != nullptr; }, 200)) << "no battle was set up";
-    ASSERT_TRUE(m_pGame->RunUntil(
-        [&] { return AI() != nullptr && !AI()->IsOpeningRunning() && AI()->GetPhase() == TP_PLAYER_TURN; }, 3000))
-        << "the opening did not end in the player's turn";
+    ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(m_pGame, 41));
+    m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
   }
 
   // Whether the world point shows on the screen above the bar.
@@ -63,16 +41,17 @@ class BattleView : public testing::Test {
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
+  std::unique_ptr<CBattleDriver> m_pBattle;
 };
 
 }  // namespace
 
 TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
-  FightTheWolves();
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->AcceptBattleOf("ForestWolves"));
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->RunOpening());
   ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   ASSERT_TRUE(m_pGame->Step());
-  CTacticAI* ai = AI();
+  CTacticAI* ai = m_pBattle->AI();
   CTacticTroop* troop = ai->GetCurrentTroop();
   ASSERT_NE(troop, nullptr);
   ASSERT_EQ(troop->GetSide(), 0) << "the hero's side acts first";

@@ -132,8 +132,7 @@ TEST_F(WorldCameraTurn, AWholeTurnAfterASaveIsLoadedFromTheGameMenu) {
   ASSERT_TRUE(Game().ClickButton("Load"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Load"); }, 20)) << "no Load screen";
   ASSERT_TRUE(Game().ClickButton("Quick save"));
-  if (!Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20) && Game().ScreenIsCurrent("GameMenu"))
-    ASSERT_TRUE(Game().ClickButton("Continue"));
+  // Choosing a save loads it and closes the menu at once.
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the menu did not close";
   ASSERT_TRUE(Game().RunUntil([&] { return std::abs(CHero::Instance()->m_vPosition.z - 160.0f) < 0.5f; }, 20))
       << "the save was not loaded";

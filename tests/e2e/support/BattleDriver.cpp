@@ -10,6 +10,7 @@
 
 #include "core/Singleton.h"
 #include "engine/Engine.h"
+#include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
 #include "tactic/GexField.h"
@@ -64,6 +65,17 @@ std::vector<CTacticCreature*> LiveEnemies(CTacticAI* ai) {
     for (CTacticCreature* creature : ai->EnemyTroop(t).m_live)
       if (creature->GetLiveHealth() > 0) enemies.push_back(creature);
   return enemies;
+}
+
+void StartOnTheWorldMap(std::unique_ptr<CEngineHarness>& game, unsigned seed) {
+  CrtSrand(seed);
+  ST_ENGINE_RUN run;
+  run.commandLine = "-nologo";
+  run.standInWorld = false;
+  game = std::make_unique<CEngineHarness>(run);
+  game->Start();
+  ASSERT_TRUE(game->RunFrames(6));
+  ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
 }
 
 CTacticLevel* CBattleDriver::Level() const {
