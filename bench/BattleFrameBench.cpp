@@ -6,7 +6,8 @@
 //   shadows and marks) /0, against the world map's frame at the wolves' circle just before
 //   the battle /1, and against an empty frame (the device's clear and present, then the same
 //   pixel read) /2 on the same window and device. The battle's cost is read as /0 over /1
-//   and /0 over /2.
+//   and /0 over /2. The grass tufts' share: the battle frame drawing every placed tuft, the
+//   faded-out ones too (the old way) /3, and without any tuft /4; /0 - /4 is their cost.
 // - BM_BattleAcceptToFirstFrame: from the player's "Fight" on the question before battle to
 //   the first presented frame of the battle scene: the world level's leave, the battle's
 //   whole set-up with its loading strip, then the first battle frame. Each run starts a new
@@ -31,6 +32,8 @@
 #include "tactic/TacticAI.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "terrain/InctancedGrass/GrassObject.h"
+#include "terrain/InctancedGrass/InstancedGrass.h"
 #include "tests/support/TempDir.h"
 #include "world/WorldLevel.h"
 
@@ -143,14 +146,25 @@ struct SBattleGame {
   }
 };
 
-enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2 };
+// The world level's grass tufts; null without them.
+InstancedGrass* WorldTufts() {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  if (level == nullptr) return nullptr;
+  for (CUpdateObject* object : level->GetObjects())
+    if (auto* tufts = dynamic_cast<InstancedGrass*>(object)) return tufts;
+  return nullptr;
+}
+
+enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2, RF_BATTLE_ALL_TUFTS = 3, RF_BATTLE_NO_TUFTS = 4 };
 
 void BM_BattleFrameRatio800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const auto kind = static_cast<E_RATIO_FRAME>(state.range(0));
-  state.SetLabel(kind == RF_BATTLE      ? "battle frame"
-                 : kind == RF_WORLD_MAP ? "world map frame (ratio base)"
-                                        : "empty frame: clear and present (ratio base)");
+  state.SetLabel(kind == RF_BATTLE             ? "battle frame"
+                 : kind == RF_WORLD_MAP        ? "world map frame (ratio base)"
+                 : kind == RF_EMPTY            ? "empty frame: clear and present (ratio base)"
+                 : kind == RF_BATTLE_ALL_TUFTS ? "battle frame drawing the faded-out tufts too"
+                                               : "battle frame without tufts");
   SBattleGame battle;
   if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
   nBench::CBenchGame& game = *battle.m_pGame;
@@ -162,6 +176,13 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   } else {
     if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
     if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
+  }
+  if (kind == RF_BATTLE_ALL_TUFTS || kind == RF_BATTLE_NO_TUFTS) {
+    InstancedGrass* tufts = WorldTufts();
+    if (tufts == nullptr || !tufts->IsCreated() || !tufts->IsEnabled())
+      return state.SkipWithError("the battle shows no grass tufts");
+    tufts->SetEnabled(kind == RF_BATTLE_ALL_TUFTS);
+    for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) tufts->GetLayer(layer)->SetSkipFadedOut(false);
   }
   // Warm: the opening flight settles, the battle's shaders compile.
   for (int frame = 0; frame < 60; ++frame) {
@@ -186,7 +207,7 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   if (kind == RF_EMPTY) {
     if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");
   } else {
-    if (kind == RF_BATTLE && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
+    if (kind != RF_WORLD_MAP && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
     if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map left");
     const int drawn = DrawnPixels();
     if (drawn < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
@@ -228,5 +249,5 @@ void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BattleAcceptToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

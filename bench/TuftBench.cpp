@@ -6,6 +6,11 @@
 // ratio (goal: at most 1.5), tufts per frame, and BuildBatch's time per call, steady and
 // when the hero crosses into a new block (goal: at most 0.5 ms). The run fails when a frame
 // drew no tuft or the flat draw drew nothing.
+// BM_TuftsBattleCamera_Warm: the same meadow from the battle's opening camera (55 units
+// from the field's centre, 35 degrees down) with the demo's fade distances (70 and 90), in
+// turns with the faded-out tufts left out (as the game draws) and drawn (the old way):
+// ms per frame of each, their ratio, and the tufts each draws. The run fails when the two
+// pictures differ or no tuft shows.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
@@ -103,7 +108,8 @@ bool TuftBenchHero(D3DXVECTOR3& out) {
 // Everything the frames stand on; released in reverse order.
 class CTuftBenchScene {
  public:
-  CTuftBenchScene() : m_Device(TuftBenchFiles(), kTuftBenchWidth, kTuftBenchHeight) {
+  // fadeDistance 0: far enough that no tuft fades away (the flat draw shows them all too).
+  explicit CTuftBenchScene(int fadeDistance = 0) : m_Device(TuftBenchFiles(), kTuftBenchWidth, kTuftBenchHeight) {
     CSingleton<CMapHeight>::Instance()->Load("tuftmeadow");
     CBitSetArray& bits = CSingleton<CGrassMap>::Instance()->GetMap();
     bits.Resize(static_cast<std::uint32_t>(2 * kTuftBenchExtent), static_cast<std::uint32_t>(2 * kTuftBenchExtent));
@@ -111,7 +117,10 @@ class CTuftBenchScene {
       for (std::uint32_t c = 0; c < bits.GetBitCount(); ++c) bits.Set(c, r, true);
     STerrainHooks::s_pfnGetHeroPosition = &TuftBenchHero;
     CCamera* camera = CSingleton<CCamera>::Instance();
-    camera->SetOrbit(D3DXVECTOR3(0, 2, 0), D3DXVECTOR3(-89.9f, 0, 0), 80.0f);
+    if (fadeDistance > 0)
+      camera->SetOrbit(D3DXVECTOR3(0, 2, 0), D3DXVECTOR3(-35.0f, 0, 0), 55.0f);
+    else
+      camera->SetOrbit(D3DXVECTOR3(0, 2, 0), D3DXVECTOR3(-89.9f, 0, 0), 80.0f);
     camera->m_fFov = 60.0f;
     camera->m_fZNear = 1.0f;
     camera->m_fZFar = 1000.0f;
@@ -124,8 +133,7 @@ class CTuftBenchScene {
     for (int layer = 0; layer < 2; ++layer) {
       m_pGrass->SetTuftName(layer, kTuftBenchNames[layer]);
       m_pGrass->SetTuftTexture(layer, std::string(kTuftBenchNames[layer]) + ".tga");
-      // Far enough that no tuft fades away: the flat draw shows them all too.
-      m_pGrass->SetFadeDistance(layer, 400);
+      m_pGrass->SetFadeDistance(layer, fadeDistance > 0 ? fadeDistance + 20 * layer : 400);
     }
     m_pGrass->SetEffectName("GrassTuft");
     m_pGrass->CreateLayers();
@@ -156,6 +164,20 @@ class CTuftBenchScene {
     return tufts;
   }
   int FlatTriangles() const { return m_nFlatTriangles; }
+  // Tufts the last frame's draws covered.
+  int CoveredTufts() const {
+    int tufts = 0;
+    for (int layer = 0; layer < 2; ++layer) {
+      const GrassObject* grass = m_pGrass->GetLayer(layer);
+      for (int b = 0; b < 9; ++b)
+        for (int q = 0; q < 4 && grass->IsBatchVisible(b); ++q)
+          tufts += grass->GetSkipFadedOut() ? grass->GetQuarterDrawCount(b, q) : grass->GetQuarterCount(b, q);
+    }
+    return tufts;
+  }
+  void SetSkipFadedOut(bool skip) {
+    for (int layer = 0; layer < 2; ++layer) m_pGrass->GetLayer(layer)->SetSkipFadedOut(skip);
+  }
 
   // The drawn tufts as one list of triangles in the world (after a frame placed them).
   bool BuildFlat() {
@@ -309,6 +331,44 @@ void BM_TuftBuildBatch_Warm(benchmark::State& state) {
   state.counters["ms_per_BuildBatch_placing"] = nBench::Median(placing);
   state.counters["placements"] = layer->GetPlacementCount();
 }
+void BM_TuftsBattleCamera_Warm(benchmark::State& state) {
+  CTuftBenchScene scene(70);
+  const auto frame = [&scene](bool skip) {
+    scene.SetSkipFadedOut(skip);
+    scene.BeginFrame();
+    scene.Grass().Render();
+    scene.EndFrame(false);
+  };
+  std::vector<double> seenTimes, allTimes;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    frame(true);
+    const auto middle = std::chrono::steady_clock::now();
+    frame(false);
+    const auto end = std::chrono::steady_clock::now();
+    seenTimes.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+    allTimes.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
+  }
+  // The last turn drew every tuft.
+  const int allTufts = scene.CoveredTufts();
+  const CBackBufferPixels all = ReadBackBuffer(g_pD3DDevice);
+  scene.SetSkipFadedOut(true);
+  scene.BeginFrame();
+  scene.Grass().Render();
+  const int green = scene.EndFrame(true);
+  const int seenTufts = scene.CoveredTufts();
+  if (ReadBackBuffer(g_pD3DDevice).m_Data != all.m_Data)
+    state.SkipWithError("leaving the faded-out tufts out changed the picture");
+  if (green == 0) state.SkipWithError("no tuft shows");
+  const double seenMs = nBench::Median(seenTimes), allMs = nBench::Median(allTimes);
+  state.counters["ms_seen_tufts"] = seenMs;
+  state.counters["ms_all_tufts"] = allMs;
+  state.counters["ratio"] = seenMs / std::max(allMs, 1e-9);
+  state.counters["tufts_seen"] = seenTufts;
+  state.counters["tufts_all"] = allTufts;
+}
+BENCHMARK(BM_TuftsBattleCamera_Warm)->Iterations(30)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_TuftBuildBatch_Warm)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

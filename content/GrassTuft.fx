@@ -4,7 +4,9 @@
 // moves the block to its centre. Lit by up to three directional lights (VDIR* point the
 // way the light travels); a light of no colour adds nothing. Blades are darker at the foot
 // (v = 1) than at the tip. Alpha-tested and blended, so cut-out blades stay crisp while far
-// tufts fade out.
+// tufts fade out. A tuft faded below FADED_OUT shows no pixel (its alpha stays under half a
+// step of 255, which the alpha test refuses): its triangles fall behind the far plane and
+// are never shaded.
 texture g_txScene;
 float4x4 g_mWorld;
 float4x4 g_mViewProj;
@@ -17,6 +19,7 @@ float4 VDIFFUSE1 = {0, 0, 0, 0};
 float4 VDIR2 = {0, -1, 0, 0};
 float4 VDIFFUSE2 = {0, 0, 0, 0};
 float4 BOXINSTANCEARRAY_POSITION[210];
+float FADED_OUT = 0.001953125;
 
 sampler2D TuftSampler = sampler_state
 {
@@ -44,6 +47,10 @@ technique TShader_Instancing
 vertex_shader TuftVS {
   void main() {
     vec4 place = BOXINSTANCEARRAY_POSITION[int(iPosition.w + 0.5)];
+    if (place.w < FADED_OUT) {
+      gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+      return;
+    }
     vec4 world = vec4(iPosition.xyz + place.xyz, 1.0) * g_mWorld;
     gl_Position = world * g_mViewProj;
     // Blades are seen from both sides: the light counts on either face.

@@ -85,6 +85,8 @@ GrassObject::GrassObject(IDirect3DDevice9* device, const char* textureName, cons
     ReadExtent(tuft);
     for (std::size_t i = 0; i < m_hLights.size(); ++i)
       m_hLights[i] = GetD3DEffect()->GetParameterByName(nullptr, kGrassLightNames[i]);
+    m_hFadedOut = GetD3DEffect()->GetParameterByName(nullptr, "FADED_OUT");
+    SetSkipFadedOut(true);
   } catch (...) {
     delete m_pGeometry;
     m_pGeometry = nullptr;
@@ -266,6 +268,7 @@ float GrassObject::Fade(float dSq, float nearSq, float maxSq) {
 
 void GrassObject::FadeBatch(SBatch& batch, const D3DXVECTOR3& eye) {
   for (int q = 0; q < QUARTERS; ++q) {
+    int seen = 0;
     for (int i = 0; i < batch.counts[static_cast<std::size_t>(q)]; ++i) {
       const std::size_t k = static_cast<std::size_t>(q * m_nQuarter + i);
       D3DXVECTOR4& local = batch.local[k];
@@ -273,8 +276,17 @@ void GrassObject::FadeBatch(SBatch& batch, const D3DXVECTOR3& eye) {
       const float dSq = d.x * d.x + d.y * d.y + d.z * d.z;
       m_fNearDistSq = std::min(m_fNearDistSq, dSq);
       local.w = Fade(dSq, m_fNearDistSq, m_fMaxDistSq);
+      if (local.w >= FADED_OUT) seen = i + 1;
     }
+    batch.seen[static_cast<std::size_t>(q)] = seen;
   }
+}
+
+void GrassObject::SetSkipFadedOut(bool skip) {
+  m_bSkipFadedOut = skip;
+  // The shader drops tufts faded below this; the lowest float drops none.
+  if (GetD3DEffect() != nullptr && m_hFadedOut != nullptr)
+    GetD3DEffect()->SetFloat(m_hFadedOut, skip ? FADED_OUT : -std::numeric_limits<float>::max());
 }
 
 void GrassObject::BuildBatch(int b, bool nearFade) {
@@ -354,7 +366,7 @@ HRESULT GrassObject::Draw(const char* technique, float ignored, int b) {
       if (FAILED(effect->BeginPass(pass))) continue;
       effect->SetTexture("g_txScene", texture != nullptr ? texture->GetD3DTexture() : nullptr);
       for (int q = 0; q < QUARTERS; ++q) {
-        const int d = batch.counts[static_cast<std::size_t>(q)];
+        const int d = (m_bSkipFadedOut ? batch.seen : batch.counts)[static_cast<std::size_t>(q)];
         if (d <= 0) continue;
         m_pGeometry->SetSource(d);
         effect->SetVectorArray(GetInstanceArrayHandle(), &batch.local[static_cast<std::size_t>(q * m_nQuarter)],

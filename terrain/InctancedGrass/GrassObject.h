@@ -7,6 +7,9 @@
 // frame each kept tuft fades by its distance to the eye. The tuft variants ("<tuft><i>.gdl")
 // are baked into one geometry, one copy per grid position, placed by the shader from the
 // effect array "BOXINSTANCEARRAY_POSITION"; a draw covers one quarter of a block.
+// A tuft faded so far that none of its pixels can pass the alpha test is not drawn: a
+// quarter's draw ends at its last tuft still seen, and the shader drops the faded ones
+// before it (under the battle's low camera, the far half of the field is such tufts).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,6 +35,9 @@ class GrassObject : public EffectFactory {
   static constexpr int TUFT_LOAD_FLAGS = 6;
   // Tuft models are enlarged this much on every axis.
   static constexpr float TUFT_SCALE = 4.0f;
+  // Below this fade no pixel of a tuft is seen: its alpha (the texel's times the fade)
+  // stays under half a step of 255, which the alpha test (alpha above 0) refuses.
+  static constexpr float FADED_OUT = 1.0f / 512.0f;
 
   // The geometry vertex: position with the copy's index in w, normal, texture coordinates.
   struct SVertex {
@@ -58,6 +64,10 @@ class GrassObject : public EffectFactory {
   void SetLights();
   // Draws batch b's quarters that hold tufts; the result of setting the technique or D3D_OK.
   HRESULT Draw(const char* technique, float ignored, int batch);
+  // Whether faded-out tufts are left out of the draws (the default); off, every placed
+  // tuft is drawn and the alpha test hides the faded ones (tests compare the pictures).
+  void SetSkipFadedOut(bool skip);
+  bool GetSkipFadedOut() const { return m_bSkipFadedOut; }
 
   // What the layer holds (tests and the benchmark read it).
   struct SBlock {
@@ -67,6 +77,8 @@ class GrassObject : public EffectFactory {
   const std::vector<D3DXVECTOR4>& GetLocalPositions(int batch) const { return m_Batches[batch].local; }
   const std::vector<D3DXVECTOR3>& GetWorldPositions(int batch) const { return m_Batches[batch].world; }
   int GetQuarterCount(int batch, int quarter) const { return m_Batches[batch].counts[quarter]; }
+  // The tufts the quarter's draw covers: up to its last one still seen after the fade.
+  int GetQuarterDrawCount(int batch, int quarter) const { return m_Batches[batch].seen[quarter]; }
   SBlock GetBatchBlock(int batch) const { return m_Batches[batch].block; }
   const D3DXMATRIX& GetBatchMatrix(int batch) const { return m_Batches[batch].matrix; }
   bool IsBatchVisible(int batch) const { return m_Batches[batch].visible; }
@@ -98,6 +110,7 @@ class GrassObject : public EffectFactory {
     std::vector<D3DXVECTOR4> local;
     std::vector<D3DXVECTOR3> world;
     std::array<int, QUARTERS> counts{};
+    std::array<int, QUARTERS> seen{};
     SBlock block;
     D3DXVECTOR3 centre{0, 0, 0};
     bool visible = false;
@@ -142,4 +155,6 @@ class GrassObject : public EffectFactory {
   CFrustum* m_pFrustum = nullptr;
   CGrassMap* m_pGrassMap = nullptr;
   std::array<D3DXHANDLE, 7> m_hLights{};
+  D3DXHANDLE m_hFadedOut = nullptr;
+  bool m_bSkipFadedOut = true;
 };

@@ -1,6 +1,7 @@
 // The demo's tufts as the build made them, with the records of the world configuration:
 // both layers load (their variants have equal counts), and seen from the test scene's
-// camera distance they show where the grass map has grass and nowhere else.
+// camera distance they show where the grass map has grass and nowhere else. Seen from the
+// battle's low camera, leaving the faded-out tufts out of the draws keeps the picture.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -48,16 +49,17 @@ int DemoGreenIn(const ST_PIXELS& p, unsigned x0, unsigned x1) {
   return green;
 }
 
-TEST(DemoTuftsTest, BothLayersLoadAndShowWhereTheMapHasGrass) {
-  CTuftTestEnv env;
-  REQUIRE_DEVICE(env);
-  const char* names[2] = {"Grass1Tuft", "Grass2Tuft"};
+const char* const kDemoTuftNames[2] = {"Grass1Tuft", "Grass2Tuft"};
+
+// Mounts the demo's tufts into the environment and builds both layers with the world
+// configuration's records.
+void LoadDemoTufts(CTuftTestEnv& env, InstancedGrass& grass) {
   SDemoTuftRecord records[2];
   for (int layer = 0; layer < 2; ++layer) {
-    records[layer] = DemoTuftRecord(names[layer]);
+    records[layer] = DemoTuftRecord(kDemoTuftNames[layer]);
     env.Add(records[layer].texture, DemoGenerated(records[layer].texture));
     for (int v = 0; v < 3; ++v) {
-      const std::string model = std::string(names[layer]) + std::to_string(v) + ".gdl";
+      const std::string model = std::string(kDemoTuftNames[layer]) + std::to_string(v) + ".gdl";
       const std::string bytes = DemoGenerated(model);
       ASSERT_FALSE(bytes.empty()) << model;
       env.Add(model, bytes);
@@ -65,33 +67,83 @@ TEST(DemoTuftsTest, BothLayersLoadAndShowWhereTheMapHasGrass) {
   }
   ASSERT_EQ(records[0].effect, CTuftTestEnv::EFFECT);
   env.Mount();
-  CTuftTestEnv::Grow([](float x, float) { return x < 0.0f; });
-  STuftTestHero::Place(0, 0);
-
-  InstancedGrass grass;
   for (int layer = 0; layer < 2; ++layer) {
-    grass.SetTuftName(layer, names[layer]);
+    grass.SetTuftName(layer, kDemoTuftNames[layer]);
     grass.SetTuftTexture(layer, records[layer].texture);
     grass.SetFadeDistance(layer, records[layer].distance);
   }
   grass.SetEffectName(records[0].effect);
   grass.CreateLayers();
   grass.SetEnabled(true);
-  for (int layer = 0; layer < 2; ++layer) {
-    ASSERT_NE(grass.GetLayer(layer), nullptr);
-    EXPECT_EQ(grass.GetLayer(layer)->GetVariantCount(), 3) << names[layer];
-  }
+}
 
+ST_PIXELS DrawDemoTufts(CTuftTestEnv& env, InstancedGrass& grass) {
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF402010u, 1.0f, 0);
   g_pD3DDevice->BeginScene();
   CSingleton<CCamera>::Instance()->Apply3D();
   grass.Render();
   g_pD3DDevice->EndScene();
-  const ST_PIXELS pixels = env.Render().ReadBack();
+  return env.Render().ReadBack();
+}
+
+TEST(DemoTuftsTest, BothLayersLoadAndShowWhereTheMapHasGrass) {
+  CTuftTestEnv env;
+  REQUIRE_DEVICE(env);
+  InstancedGrass grass;
+  ASSERT_NO_FATAL_FAILURE(LoadDemoTufts(env, grass));
+  CTuftTestEnv::Grow([](float x, float) { return x < 0.0f; });
+  STuftTestHero::Place(0, 0);
+  for (int layer = 0; layer < 2; ++layer) {
+    ASSERT_NE(grass.GetLayer(layer), nullptr);
+    EXPECT_EQ(grass.GetLayer(layer)->GetVariantCount(), 3) << kDemoTuftNames[layer];
+  }
+
+  const ST_PIXELS pixels = DrawDemoTufts(env, grass);
   CRenderTestEnv::SaveScreenshot("DemoTufts");
   const unsigned side = CTuftTestEnv::SIDE, band = side / 3;
   EXPECT_GT(DemoGreenIn(pixels, 0, band), static_cast<int>(band * side / 4));
   EXPECT_EQ(DemoGreenIn(pixels, side - band, side), 0);
+}
+
+// The battle's opening camera: 55 units from the field's centre, 35 degrees down. The far
+// half of the field lies past the tufts' fade; those tufts are left out and the picture
+// stays the same.
+TEST(DemoTuftsTest, TheBattleCameraDrawsTheSamePictureWithoutTheFadedOutTufts) {
+  CTuftTestEnv env;
+  REQUIRE_DEVICE(env);
+  InstancedGrass grass;
+  ASSERT_NO_FATAL_FAILURE(LoadDemoTufts(env, grass));
+  CTuftTestEnv::Grow([](float, float) { return true; });
+  STuftTestHero::s_bBattle = true;
+  CTuftTestEnv::LookDown(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), 55.0f);
+  CSingleton<CCamera>::Instance()->SetOrbit(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), D3DXVECTOR3(-35, 0, 0), 55.0f);
+  CSingleton<CCamera>::Instance()->UpdateNow();
+
+  const auto setSkip = [&grass](bool skip) {
+    for (int layer = 0; layer < 2; ++layer) grass.GetLayer(layer)->SetSkipFadedOut(skip);
+  };
+  setSkip(false);
+  const ST_PIXELS all = DrawDemoTufts(env, grass);
+  setSkip(true);
+  const ST_PIXELS seen = DrawDemoTufts(env, grass);
+  CRenderTestEnv::SaveScreenshot("DemoTuftsBattle");
+
+  int placed = 0, drawn = 0;
+  for (int layer = 0; layer < 2; ++layer) {
+    const GrassObject* tufts = grass.GetLayer(layer);
+    for (int b = 0; b < InstancedGrass::BATCHES; ++b) {
+      for (int q = 0; q < GrassObject::QUARTERS && tufts->IsBatchVisible(b); ++q) {
+        placed += tufts->GetQuarterCount(b, q);
+        drawn += tufts->GetQuarterDrawCount(b, q);
+      }
+    }
+  }
+  EXPECT_LT(drawn, placed * 3 / 4) << "a quarter of the placed tufts at least lies past the fade";
+  EXPECT_GT(DemoGreenIn(seen, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
+  ASSERT_EQ(seen.m_Data.size(), all.m_Data.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < all.m_Data.size(); ++i) differing += RgbNear(all.m_Data[i], seen.m_Data[i], 2) ? 0 : 1;
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
