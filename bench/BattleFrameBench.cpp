@@ -6,8 +6,11 @@
 //   shadows and marks) /0, against the world map's frame at the wolves' circle just before
 //   the battle /1, and against an empty frame (the device's clear and present, then the same
 //   pixel read) /2 on the same window and device. The battle's cost is read as /0 over /1
-//   and /0 over /2. The grass tufts' share: the battle frame drawing every placed tuft, the
-//   faded-out ones too (the old way) /3, and without any tuft /4; /0 - /4 is their cost.
+//   and /0 over /2.
+// - BM_BattleTuftsInTurns800x600: the grass tufts' share of the battle frame, warm, frames
+//   in turns (so that the machine's load weighs on each alike): as the game draws them,
+//   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
+//   Figures: the median ms of each and the tufts' ms (a frame less the frame without them).
 // - BM_BattleAcceptToFirstFrame: from the player's "Fight" on the question before battle to
 //   the first presented frame of the battle scene: the world level's leave, the battle's
 //   whole set-up with its loading strip, then the first battle frame. Each run starts a new
@@ -25,6 +28,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
+#include "bench/BenchStats.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
 #include "render/RenderDevice.h"
@@ -155,16 +159,14 @@ InstancedGrass* WorldTufts() {
   return nullptr;
 }
 
-enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2, RF_BATTLE_ALL_TUFTS = 3, RF_BATTLE_NO_TUFTS = 4 };
+enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2 };
 
 void BM_BattleFrameRatio800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const auto kind = static_cast<E_RATIO_FRAME>(state.range(0));
-  state.SetLabel(kind == RF_BATTLE             ? "battle frame"
-                 : kind == RF_WORLD_MAP        ? "world map frame (ratio base)"
-                 : kind == RF_EMPTY            ? "empty frame: clear and present (ratio base)"
-                 : kind == RF_BATTLE_ALL_TUFTS ? "battle frame drawing the faded-out tufts too"
-                                               : "battle frame without tufts");
+  state.SetLabel(kind == RF_BATTLE      ? "battle frame"
+                 : kind == RF_WORLD_MAP ? "world map frame (ratio base)"
+                                        : "empty frame: clear and present (ratio base)");
   SBattleGame battle;
   if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
   nBench::CBenchGame& game = *battle.m_pGame;
@@ -176,13 +178,6 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   } else {
     if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
     if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
-  }
-  if (kind == RF_BATTLE_ALL_TUFTS || kind == RF_BATTLE_NO_TUFTS) {
-    InstancedGrass* tufts = WorldTufts();
-    if (tufts == nullptr || !tufts->IsCreated() || !tufts->IsEnabled())
-      return state.SkipWithError("the battle shows no grass tufts");
-    tufts->SetEnabled(kind == RF_BATTLE_ALL_TUFTS);
-    for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) tufts->GetLayer(layer)->SetSkipFadedOut(false);
   }
   // Warm: the opening flight settles, the battle's shaders compile.
   for (int frame = 0; frame < 60; ++frame) {
@@ -207,7 +202,7 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   if (kind == RF_EMPTY) {
     if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");
   } else {
-    if (kind != RF_WORLD_MAP && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
+    if (kind == RF_BATTLE && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
     if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map left");
     const int drawn = DrawnPixels();
     if (drawn < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
@@ -216,6 +211,48 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (kind == RF_BATTLE) state.counters["creatures"] = creatures;
+}
+
+void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SBattleGame battle;
+  if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+  nBench::CBenchGame& game = *battle.m_pGame;
+  if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
+  if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!game.RunToPresent()) return state.SkipWithError("a warm-up frame was not presented");
+  }
+  InstancedGrass* tufts = WorldTufts();
+  if (!BattleCurrent() || tufts == nullptr || !tufts->IsCreated() || !tufts->IsEnabled())
+    return state.SkipWithError("the battle shows no grass tufts");
+  // One frame: 0 as the game draws, 1 every placed tuft, 2 no tufts.
+  const auto frame = [&game, tufts](int kind) {
+    tufts->SetEnabled(kind != 2);
+    for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) tufts->GetLayer(layer)->SetSkipFadedOut(kind == 0);
+    const Clock::time_point start = Clock::now();
+    std::uint32_t pixel = 0;
+    const bool ok = game.RunToPresent() && ReadOnePixel(g_pD3DDevice, &pixel);
+    return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
+  };
+  std::vector<double> times[3];
+  for (auto _ : state) {
+    for (int kind = 0; kind < 3; ++kind) {
+      const double ms = frame(kind);
+      if (ms < 0) return state.SkipWithError("a frame was not presented");
+      times[kind].push_back(ms);
+    }
+  }
+  frame(0);
+  if (!BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
+  if (DrawnPixels() < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
+    return state.SkipWithError("the frame is mostly the clear colour");
+  const double seen = nBench::Median(times[0]), all = nBench::Median(times[1]), none = nBench::Median(times[2]);
+  state.counters["ms_frame"] = seen;
+  state.counters["ms_frame_all_tufts"] = all;
+  state.counters["ms_frame_no_tufts"] = none;
+  state.counters["ms_tufts"] = seen - none;
+  state.counters["ms_tufts_all"] = all - none;
 }
 
 void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
@@ -249,5 +286,6 @@ void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleTuftsInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_BattleAcceptToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
