@@ -1,7 +1,7 @@
 // The demo's tufts as the build made them, with the records of the world configuration:
 // both layers load (their variants have equal counts), and seen from the test scene's
-// camera distance they show where the grass map has grass and nowhere else. Seen from the
-// battle's low camera, leaving the faded-out tufts out of the draws keeps the picture.
+// camera distance they show where the grass map has grass and nowhere else. Leaving the
+// faded-out tufts out of the draws keeps the picture from the battle's and the map's cameras.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -105,45 +105,61 @@ TEST(DemoTuftsTest, BothLayersLoadAndShowWhereTheMapHasGrass) {
   EXPECT_EQ(DemoGreenIn(pixels, side - band, side), 0);
 }
 
-// The battle's opening camera: 55 units from the field's centre, 35 degrees down. The far
-// half of the field lies past the tufts' fade; those tufts are left out and the picture
-// stays the same.
-TEST(DemoTuftsTest, TheBattleCameraDrawsTheSamePictureWithoutTheFadedOutTufts) {
+// Leaving the faded-out tufts out of the draws keeps the picture, from the battle's opening
+// camera (55 units from the field's centre, 35 degrees down: the far half of the field lies
+// past the fade and at least a quarter of the tufts is left out), a lower battle view and
+// the world map's view of the hero from above.
+TEST(DemoTuftsTest, LeavingTheFadedOutTuftsOutKeepsThePicture) {
+  struct SCase {
+    const char* name;
+    bool battle;
+    float pitch, distance;
+    int maxDrawnPercent;  // of the placed tufts
+  };
+  const SCase cases[] = {
+      {"battle opening", true, -35.0f, 55.0f, 75},
+      {"battle low view", true, -20.0f, 35.0f, 100},
+      {"world map", false, -60.0f, 40.0f, 100},
+  };
   CTuftTestEnv env;
   REQUIRE_DEVICE(env);
   InstancedGrass grass;
   ASSERT_NO_FATAL_FAILURE(LoadDemoTufts(env, grass));
   CTuftTestEnv::Grow([](float, float) { return true; });
-  STuftTestHero::s_bBattle = true;
-  CTuftTestEnv::LookDown(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), 55.0f);
-  CSingleton<CCamera>::Instance()->SetOrbit(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), D3DXVECTOR3(-35, 0, 0), 55.0f);
-  CSingleton<CCamera>::Instance()->UpdateNow();
+  STuftTestHero::Place(0, 0);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    STuftTestHero::s_bBattle = c.battle;
+    CTuftTestEnv::LookDown(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), c.distance);
+    CSingleton<CCamera>::Instance()->SetOrbit(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), D3DXVECTOR3(c.pitch, 0, 0),
+                                              c.distance);
+    CSingleton<CCamera>::Instance()->UpdateNow();
+    const auto setSkip = [&grass](bool skip) {
+      for (int layer = 0; layer < 2; ++layer) grass.GetLayer(layer)->SetSkipFadedOut(skip);
+    };
+    setSkip(false);
+    const ST_PIXELS all = DrawDemoTufts(env, grass);
+    setSkip(true);
+    const ST_PIXELS seen = DrawDemoTufts(env, grass);
+    CRenderTestEnv::SaveScreenshot("DemoTuftsFaded" + std::to_string(&c - cases));
 
-  const auto setSkip = [&grass](bool skip) {
-    for (int layer = 0; layer < 2; ++layer) grass.GetLayer(layer)->SetSkipFadedOut(skip);
-  };
-  setSkip(false);
-  const ST_PIXELS all = DrawDemoTufts(env, grass);
-  setSkip(true);
-  const ST_PIXELS seen = DrawDemoTufts(env, grass);
-  CRenderTestEnv::SaveScreenshot("DemoTuftsBattle");
-
-  int placed = 0, drawn = 0;
-  for (int layer = 0; layer < 2; ++layer) {
-    const GrassObject* tufts = grass.GetLayer(layer);
-    for (int b = 0; b < InstancedGrass::BATCHES; ++b) {
-      for (int q = 0; q < GrassObject::QUARTERS && tufts->IsBatchVisible(b); ++q) {
-        placed += tufts->GetQuarterCount(b, q);
-        drawn += tufts->GetQuarterDrawCount(b, q);
+    int placed = 0, drawn = 0;
+    for (int layer = 0; layer < 2; ++layer) {
+      const GrassObject* tufts = grass.GetLayer(layer);
+      for (int b = 0; b < InstancedGrass::BATCHES; ++b) {
+        for (int q = 0; q < GrassObject::QUARTERS && tufts->IsBatchVisible(b); ++q) {
+          placed += tufts->GetQuarterCount(b, q);
+          drawn += tufts->GetQuarterDrawCount(b, q);
+        }
       }
     }
+    EXPECT_LE(drawn * 100, placed * c.maxDrawnPercent);
+    EXPECT_GT(DemoGreenIn(seen, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
+    ASSERT_EQ(seen.m_Data.size(), all.m_Data.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < all.m_Data.size(); ++i) differing += RgbNear(all.m_Data[i], seen.m_Data[i], 2) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
   }
-  EXPECT_LT(drawn, placed * 3 / 4) << "a quarter of the placed tufts at least lies past the fade";
-  EXPECT_GT(DemoGreenIn(seen, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
-  ASSERT_EQ(seen.m_Data.size(), all.m_Data.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < all.m_Data.size(); ++i) differing += RgbNear(all.m_Data[i], seen.m_Data[i], 2) ? 0 : 1;
-  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
