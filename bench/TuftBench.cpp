@@ -331,6 +331,8 @@ void BM_TuftBuildBatch_Warm(benchmark::State& state) {
   state.counters["ms_per_BuildBatch_placing"] = nBench::Median(placing);
   state.counters["placements"] = layer->GetPlacementCount();
 }
+BENCHMARK(BM_TuftBuildBatch_Warm)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 void BM_TuftsBattleCamera_Warm(benchmark::State& state) {
   CTuftBenchScene scene(70);
   const auto frame = [&scene](bool skip) {
@@ -368,7 +370,5 @@ void BM_TuftsBattleCamera_Warm(benchmark::State& state) {
   state.counters["tufts_all"] = allTufts;
 }
 BENCHMARK(BM_TuftsBattleCamera_Warm)->Iterations(30)->Unit(benchmark::kMillisecond);
-
-BENCHMARK(BM_TuftBuildBatch_Warm)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
