@@ -41,7 +41,6 @@ class CVideoFrameIndex {
   const AVCodecParameters* GetParameters() const { return m_pParameters; }
 
   unsigned GetFrameCount() const { return static_cast<unsigned>(m_Times.size()); }
-  bool IsKey(unsigned frame) const { return m_Keys[frame]; }
   // The nearest key frame at or before `frame` (frame 0 always counts as one).
   unsigned KeyBefore(unsigned frame) const;
   // The frame whose time is the nearest at or after `time` (the frame count when past the last).
