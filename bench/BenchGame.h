@@ -88,6 +88,14 @@ class CBenchGame {
     return true;
   }
 
+  // The same on the test scenes: "-nologo" (and a new game) start the first test scene
+  // instead of the world level, until Stop.
+  bool StartOnTestScenes(const std::string& commandLine) {
+    CEngine::s_bStandInWorld = true;
+    m_bStandInWorld = true;
+    return Start(commandLine);
+  }
+
   // One turn of the message loop: the queue, then one engine frame.
   bool Turn() {
     MSG msg{};
@@ -112,6 +120,8 @@ class CBenchGame {
 
   void Stop() {
     KillEngine();
+    if (m_bStandInWorld) CEngine::s_bStandInWorld = false;
+    m_bStandInWorld = false;
     KillSingleton<CConfig>();
     KillGamePath();
     KillSingleton<CConsole>();
@@ -129,6 +139,7 @@ class CBenchGame {
   std::string m_sDir;
   const char* m_pClassName;
   bool m_bPlatform = false;
+  bool m_bStandInWorld = false;
 };
 
 }  // namespace nBench

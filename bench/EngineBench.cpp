@@ -57,7 +57,7 @@ class CGameFolder {
 class CGame : public nBench::CBenchGame {
  public:
   explicit CGame(const std::string& dir) : CBenchGame(dir, kClassName) {}
-  bool Start() { return CBenchGame::Start("-nologo"); }
+  bool Start() { return CBenchGame::StartOnTestScenes("-nologo"); }
 };
 
 // The first scene as the content draws it: its rectangle in the middle, the clear colour

@@ -4,7 +4,8 @@
 // (corvanex-bare-window: one window, one clear, one swap) started the same way, turn about
 // in the same run. Both are told to print their first-frame line and end
 // (CORVANEX_EXIT_AT_FIRST_FRAME=1); the figure is the wall time from the start of the process
-// to its end after that line. Each child runs on the first two processors this benchmark
+// to its end after that line, and beside it the processor time (user and system, all
+// threads) of each ("cpu_ratio", goal 2). Each child runs on the first two processors this benchmark
 // may use (run the benchmark under `taskset -c 0,1` to choose them). Goal: the game within
 // 2.5x of the bare program. A child that fails, prints no first-frame line or does not end
 // within a minute makes the benchmark report an error.
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +58,7 @@ cpu_set_t ChildProcessors() {
 struct SRun {
   double seconds = 0.0;  // wall time from the start of the process to its end
   double printed = 0.0;  // what the process printed as its own figure
+  double cpu = 0.0;      // processor time of the process, user and system, all its threads
 };
 
 // Starts the program in its folder and waits for it to print its line and end; false with
@@ -102,8 +105,11 @@ bool RunToFirstFrame(const std::filesystem::path& exe, SRun* run, std::string* w
   close(pipeEnds[0]);
   if (!ended) kill(pid, SIGKILL);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   run->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run->cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   if (!ended) return *why = exe.filename().string() + " did not end within a minute", false;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return *why = exe.filename().string() + " failed (status " + std::to_string(status) + ")", false;
@@ -145,7 +151,7 @@ void BM_ColdProcessGameFirstFrameAgainstBareWindow(benchmark::State& state) {
   CGameInstall install;
   std::string why;
   if (!install.Make(&why)) return state.SkipWithError(why.c_str());
-  std::vector<double> game, bare, gamePrinted, barePrinted;
+  std::vector<double> game, bare, gamePrinted, barePrinted, gameCpu, bareCpu;
   for (auto _ : state) {
     SRun bareRun, gameRun;
     if (!RunToFirstFrame(install.Bare(), &bareRun, &why) || !RunToFirstFrame(install.Game(), &gameRun, &why))
@@ -155,6 +161,8 @@ void BM_ColdProcessGameFirstFrameAgainstBareWindow(benchmark::State& state) {
     bare.push_back(bareRun.seconds);
     gamePrinted.push_back(gameRun.printed);
     barePrinted.push_back(bareRun.printed);
+    gameCpu.push_back(gameRun.cpu);
+    bareCpu.push_back(bareRun.cpu);
   }
   state.counters["game_ms"] = Median(game) * 1e3;
   state.counters["bare_ms"] = Median(bare) * 1e3;
@@ -162,6 +170,10 @@ void BM_ColdProcessGameFirstFrameAgainstBareWindow(benchmark::State& state) {
   state.counters["bare_own_ms"] = Median(barePrinted) * 1e3;
   state.counters["ratio"] = Median(bare) > 0.0 ? Median(game) / Median(bare) : 0.0;
   state.counters["goal"] = 2.5;
+  state.counters["game_cpu_ms"] = Median(gameCpu) * 1e3;
+  state.counters["bare_cpu_ms"] = Median(bareCpu) * 1e3;
+  state.counters["cpu_ratio"] = Median(bareCpu) > 0.0 ? Median(gameCpu) / Median(bareCpu) : 0.0;
+  state.counters["cpu_goal"] = 2.0;
 }
 
 }  // namespace

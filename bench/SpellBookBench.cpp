@@ -1,12 +1,13 @@
 // The code-built spell book at 800 x 600 on the offscreen device, with the demo content's
 // book, icon and overlay videos, masks, places and effects:
-//   BM_SpellBookOpen/40 and /1: opening the book (Activate: the whole build, the first page
+//   BM_SpellBookOpen/1 and /40: opening the book (Activate: the whole build, the first page
 //     shown with its first spell chosen) up to its first presented frame (one update, one
-//     drawing), with every one of
-//     the 40 places holding a learned spell, and with one. Each opening ends with a read of
-//     one back-buffer pixel (which waits for the frame); the previous opening is cleared
-//     outside the timing. The last frame must show an icon at every learned place of the fire page and
-//     the page itself where no spell is.
+//     drawing), with one learned spell and with every one of the 40 places holding one,
+//     opened and closed again for every iteration. Each opening ends with a read of one
+//     back-buffer pixel (which waits for the frame); outside the timing, every opening's
+//     frame must show an icon at every learned place of the fire page and the page itself
+//     where no spell is, and the book is closed. "ms_per_open" is the median opening; the
+//     /40 run reports "ratio", its median over the /1 run's.
 //   BM_SpellBookTurnForward and BM_SpellBookTurnBackward: the book video stepped through a
 //     whole turn, 0 -> 75 and 75 -> 0, each frame decoded and uploaded as the book shows it;
 //     "ms_per_frame" is the time of one frame. The backward run reports "ratio" (its median
@@ -166,35 +167,46 @@ std::string CheckFirePage(CSpellBookScene* book, int spells) {
   return std::string();
 }
 
+std::vector<double> g_OneSpellOpenings;  // the /1 runs' median openings, ms (the last is the final run's)
+
 void BM_SpellBookOpen(benchmark::State& state) {
   const int spells = static_cast<int>(state.range(0));
   try {
     ST_BOOK_BENCH bench;
     bench.vm.DoString(SpellTable(spells).c_str());
     CSpellBookScene* book = CSpellBookScene::Instance();
+    std::vector<double> openings;
     for (auto _ : state) {
-      // The previous opening is cleared outside the timing; the last one stays for the check.
-      if (book->IsBuilt()) {
-        state.PauseTiming();
-        book->GetNextScene();
-        state.ResumeTiming();
-      }
+      const auto start = std::chrono::steady_clock::now();
       book->Activate(nullptr);
       // The engine's first frame of the scene: an update, then the drawing.
       book->Update(1000.0f / 30.0f);
-      if (!Present(book)) {
-        state.SkipWithError("a device call failed");
-        return;
+      const bool presented = Present(book);
+      openings.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      // Every opening is checked and closed outside the timing.
+      state.PauseTiming();
+      const std::string error = presented ? CheckFirePage(book, spells) : "a device call failed";
+      book->GetNextScene();
+      state.ResumeTiming();
+      if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        break;
       }
     }
-    const std::string error = CheckFirePage(book, spells);
-    if (!error.empty()) state.SkipWithError(error.c_str());
-    book->GetNextScene();
+    if (openings.empty()) return;
+    const double median = nBench::Median(openings);
+    state.counters["ms_per_open"] = median;
+    if (spells == 1) {
+      g_OneSpellOpenings.push_back(median);
+    } else if (!g_OneSpellOpenings.empty()) {
+      state.counters["ratio"] = median / g_OneSpellOpenings.back();
+    }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
 }
-BENCHMARK(BM_SpellBookOpen)->Arg(40)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One spell first: the 40 spells' run reports "ratio", its median opening over the one spell's.
+BENCHMARK(BM_SpellBookOpen)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<double> g_ForwardFrames;  // the forward run's median frame of each repetition, ms
 

@@ -105,9 +105,11 @@ void SkipVideo(unsigned shown) {
 class CGame : public nBench::CBenchGame {
  public:
   explicit CGame(const std::string& dir) : CBenchGame(dir, kClassName) {}
+  // "-nologo" starts on the test scenes (the empty first scene), not the world level.
   bool Start(const std::string& commandLine) {
     CVideoClip::s_pfnFrameShown = &SkipVideo;
-    const bool started = CBenchGame::Start(commandLine);
+    const bool started =
+        commandLine == "-nologo" ? CBenchGame::StartOnTestScenes(commandLine) : CBenchGame::Start(commandLine);
     CVideoClip::s_pfnFrameShown = nullptr;
     return started;
   }

@@ -1,5 +1,6 @@
 // The whole world scene as a player sees it, warm and in-process: the game started offscreen
-// at 800 x 600 on the build's demo content, the test scene World opened with F3 (sky, sun,
+// at 800 x 600 on the build's demo content on its test scenes (-nologo with the stand-in
+// world), the test scene World opened with F3 (sky, sun,
 // clouds, the continent, grass, tufts, butterflies, forest, water and flares, with the
 // walker the camera follows along the shore), and then one engine frame per iteration
 // (update, render, present) followed by a read of one back-buffer pixel, which waits for
@@ -70,8 +71,11 @@ void BM_WorldSceneFrameWarm800x600(benchmark::State& state) {
   state.SetLabel(kWorldVariantNames[variant]);
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-bench"};
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
+  // On the test scenes "-nologo" starts the title (from which F3 opens the world scene), not
+  // the world level.
   nBench::CBenchGame game(folder.Dir(), kWorldSceneClass);
-  if (!game.Start("-nologo") || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
+  if (!game.StartOnTestScenes("-nologo") || !game.RunToPresent())
+    return state.SkipWithError("the engine did not start");
   if (!LeaveOutWorldKinds(kWorldVariants[variant])) return state.SkipWithError("TestScenes.World has no list");
   InjectKey("F3", true);
   InjectKey("F3", false);

@@ -6,6 +6,13 @@ CVideoDecoder::CVideoDecoder() = default;
 CVideoDecoder::~CVideoDecoder() = default;
 
 bool CVideoDecoder::Open(const void* data, std::size_t size, std::string* error) {
+  if (!OpenIndexed(data, size, error)) return false;
+  if (m_pPicture->DecodeFrame(0, error)) return true;
+  Close();
+  return false;
+}
+
+bool CVideoDecoder::OpenIndexed(const void* data, std::size_t size, std::string* error) {
   Close();
   const SVideoModule* module = OpenVideoModule(error);
   if (module == nullptr) return false;

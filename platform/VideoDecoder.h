@@ -21,8 +21,14 @@ class CVideoDecoder {
   CVideoDecoder& operator=(const CVideoDecoder&) = delete;
 
   // Opens the video and decodes its first frame. The bytes must outlive the decoder.
-  // false with the reason in error (not a video, no frames, no frame rate, cut short, ...).
+  // false with the reason in error (not a video, no frames, no frame rate, cut short, a
+  // first frame that does not decode, ...).
   bool Open(const void* data, std::size_t size, std::string* error);
+  // Opens the video without decoding: the container is read and its frames indexed (once
+  // for all decoders open on equal bytes at the same time), and the decoder starts at the
+  // first DecodeFrame, which then reports what Open would have. For the many videos of a
+  // screen of which few are ever shown.
+  bool OpenIndexed(const void* data, std::size_t size, std::string* error);
   void Close();
   bool IsOpen() const;
 
@@ -34,7 +40,8 @@ class CVideoDecoder {
   int GetRateDenominator() const;
 
   // Makes the picture hold the frame (0 .. count - 1): nothing when it already does, onward
-  // decoding when it lies ahead, otherwise a seek to the key frame before it first.
+  // decoding when it lies ahead with no key frame between, otherwise decoding from the key
+  // frame at or before it (the frame itself when it is one: no other frame is decoded).
   bool DecodeFrame(unsigned frame, std::string* error);
   // The frame the picture holds (the frame count before the first decode).
   unsigned GetDecodedFrame() const;

@@ -12,9 +12,10 @@
 inline constexpr const char* VIDEO_MODULE_FILE = "libcorvanex-video.so";
 inline constexpr const char* VIDEO_MODULE_ENTRY = "CorvanexVideoModule";
 // Changes whenever the interfaces below change: a stale module is refused.
-inline constexpr int VIDEO_MODULE_VERSION = 1;
+inline constexpr int VIDEO_MODULE_VERSION = 2;
 
-// The picture side of a video held in memory; see CVideoDecoder for what each call does.
+// The picture side of a video held in memory; see CVideoDecoder for what each call does
+// (Open is its OpenIndexed).
 class IVideoPicture {
  public:
   virtual ~IVideoPicture() = default;

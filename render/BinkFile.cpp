@@ -50,17 +50,19 @@ void CBinkFile::DisableSound() {
 
 void CBinkFile::OpenData(std::size_t size, const std::string& errorPrefix) {
   std::string reason;
-  if (!m_Video.Open(m_pData.get(), size, &reason)) {
+  // Only the container is read here: the picture decoder starts at the first DecodeFrame and
+  // the sound track at the first Wait (a video texture never plays its sound).
+  if (!m_Video.OpenIndexed(m_pData.get(), size, &reason)) {
     m_pData.reset();
     Fail(errorPrefix + ": " + reason);
   }
-  m_Sound.Open(m_pData.get(), size);  // silent when it does not open
+  m_nDataSize = size;
+  m_bSoundTried = false;
   m_nCurrent = 0;
   m_bClockStarted = false;
   try {
     CreateTexture();
   } catch (...) {
-    m_Sound.Close();
     m_Video.Close();
     m_pData.reset();
     throw;
@@ -107,6 +109,10 @@ void CBinkFile::CheckOpen() const {
 
 bool CBinkFile::Wait() {
   CheckOpen();
+  if (!m_bSoundTried) {
+    m_bSoundTried = true;
+    m_Sound.Open(m_pData.get(), m_nDataSize);  // silent when it does not open
+  }
   if (!m_bClockStarted) {
     m_bClockStarted = true;
     m_nClockFrame = m_nCurrent;

@@ -54,6 +54,7 @@ class CBinkFile {
   unsigned GetFrameRate() const;
   unsigned GetCurrentFrame() const { return m_nCurrent; }
   bool IsOpen() const { return m_bOpen; }
+  // The sound track opens at the first Wait: false before.
   bool IsAudible() const { return m_Sound.IsAudible(); }
   const std::string& GetName() const { return m_sName; }
 
@@ -69,6 +70,8 @@ class CBinkFile {
   void OpenData(std::size_t size, const std::string& errorPrefix);
 
   std::string m_sName;
+  std::size_t m_nDataSize = 0;
+  bool m_bSoundTried = false;  // the sound track was opened (or found silent) since the open
   unsigned m_nCurrent = 0;
   // The clock: the frame it started at and when (counter ticks); not started after a seek.
   bool m_bClockStarted = false;

@@ -11,10 +11,8 @@ CSpellIcon::CSpellIcon(CCallBackObject* owner, const std::string& iconVideo, con
   LoadEffect("SpellIcon", true);
   m_pIconVideo = std::make_unique<CTexture>(iconVideo, 1);
   m_pGlowVideo = std::make_unique<CTexture>(glowVideo, 1);
-  if (GetEffect() != nullptr) {
-    GetEffect()->SetTexture("tIcon", m_pIconVideo.get());
-    GetEffect()->SetTexture("tGlow", m_pGlowVideo.get());
-  }
+  // The videos are bound to the effect when the icon is first drawn (BindVideos): binding
+  // decodes a frame, and most icons of a book stand on pages never shown.
   SetTexture(m_pIconVideo.get());
   SetSize(0.0f, 0.0f);
   m_bGlow = false;
@@ -60,10 +58,18 @@ void CSpellIcon::SetSlot(int slot) {
   CMaskRegion::m_sName = "icon" + std::to_string(slot);
 }
 
+void CSpellIcon::BindVideos() {
+  if (m_bBound || GetEffect() == nullptr) return;
+  m_bBound = true;
+  GetEffect()->SetTexture("tIcon", m_pIconVideo.get());
+  GetEffect()->SetTexture("tGlow", m_pGlowVideo.get());
+}
+
 void CSpellIcon::Render() {
   if (!m_bVisible || GetEffect() == nullptr || g_pD3DDevice == nullptr) return;
   SetWorldTransform();
   CEffect* effect = GetEffect();
+  BindVideos();
   effect->RebindChangedTextures();
   g_pD3DDevice->SetFVF(m_pQuad->m_dwFVF);
   g_pD3DDevice->SetStreamSource(0, m_pQuad->m_pVertexBuffer, 0, CUnitQuad::STRIDE);

@@ -14,9 +14,9 @@ class CTexture;
 
 class CSpellIcon : public CMeshObject2DRes, public CMaskRegion {
  public:
-  // The quad with a changeable copy of the effect "SpellIcon"; both videos loaded and
-  // bound; the quad takes the icon video's size; glow off; both videos rest on their last
-  // frame.
+  // The quad with a changeable copy of the effect "SpellIcon"; both videos loaded (not yet
+  // decoded: they are bound to the effect when first drawn); the quad takes the icon video's
+  // size; glow off; both videos rest on their last frame.
   CSpellIcon(CCallBackObject* owner, const std::string& iconVideo, const std::string& glowVideo);
   ~CSpellIcon() noexcept(false) override;
 
@@ -29,6 +29,11 @@ class CSpellIcon : public CMeshObject2DRes, public CMaskRegion {
   void Render() override;
   // Glow on, both videos play 0 -> frame count - 2, then the click goes to the owner.
   void OnClick() override;
+
+  // Binds both videos to the effect, which decodes their current frames; Render does it
+  // first. Once only.
+  void BindVideos();
+  bool AreVideosBound() const { return m_bBound; }
 
   // Glow on: the selected look (frame count - 2); off: the resting look (frame count - 1).
   void SetGlow(bool on);
@@ -47,6 +52,7 @@ class CSpellIcon : public CMeshObject2DRes, public CMaskRegion {
   int m_nSlot = 0;
 
  private:
+  bool m_bBound = false;
   // Both videos shown still at that frame (kept inside the videos' frames).
   void HoldAt(int frame);
   int LastFrame() const;

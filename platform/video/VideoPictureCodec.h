@@ -1,5 +1,7 @@
 #pragma once
-// The video module's decoder of a video's pictures over FFmpeg (see CVideoDecoder).
+// The video module's decoder of a video's pictures over FFmpeg (see CVideoDecoder): Open reads
+// the file's shared frame index (VideoFrameIndex.h); FFmpeg's decoder starts at the first
+// DecodeFrame.
 #include <memory>
 
 #include "platform/VideoModule.h"

@@ -178,25 +178,74 @@ TEST(VideoDecoder, DamagedFilesOpenAndDecodeOrFailWithAReason) {
   const std::string good = MakeClipBytes(SmallCodedClip(30, 25));
   int opened = 0;
   // Scribbles of a few bytes at places through the file: each file is either refused with a
-  // reason or opens, and then every frame decodes or fails with a reason, without hanging.
+  // reason or opens (decoding its first frame, or only indexed), and then every frame
+  // decodes or fails with a reason, without hanging.
   for (std::size_t start = 256; start < good.size(); start += good.size() / 8) {
-    std::string bytes = good;
-    for (std::size_t i = start; i < start + 64 && i < bytes.size(); i += 5) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-    CVideoDecoder video;
-    std::string error;
-    if (!video.Open(bytes.data(), bytes.size(), &error)) {
-      EXPECT_FALSE(error.empty()) << start;
-      continue;
-    }
-    ++opened;
-    for (unsigned frame = 0; frame < video.GetFrameCount(); ++frame) {
-      error.clear();
-      if (!video.DecodeFrame(frame, &error)) {
-        EXPECT_FALSE(error.empty()) << start << " frame " << frame;
+    for (const bool indexed : {false, true}) {
+      std::string bytes = good;
+      for (std::size_t i = start; i < start + 64 && i < bytes.size(); i += 5)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+      CVideoDecoder video;
+      std::string error;
+      const bool open = indexed ? video.OpenIndexed(bytes.data(), bytes.size(), &error)
+                                : video.Open(bytes.data(), bytes.size(), &error);
+      if (!open) {
+        EXPECT_FALSE(error.empty()) << start;
+        continue;
+      }
+      ++opened;
+      for (unsigned frame = 0; frame < video.GetFrameCount(); ++frame) {
+        error.clear();
+        if (!video.DecodeFrame(frame, &error)) {
+          EXPECT_FALSE(error.empty()) << start << " frame " << frame;
+        }
       }
     }
   }
   EXPECT_GT(opened, 0);  // picture data is damaged more often than the container
+}
+
+// OpenIndexed reads the file alone: the size, the frames and the rate are known and nothing
+// is decoded until a frame is asked for. Decoders open on equal bytes (which share one frame
+// index) decode each their own frames, also after one of them closed; a clip is stepped back
+// frame by frame across its key frames, and a clip of key frames alone likewise.
+TEST(VideoDecoder, IndexedDecodersOnEqualBytesDecodeEachTheirOwnFrames) {
+  const ST_DEMO_CLIP clip = SmallCodedClip(30, 25);
+  ST_DEMO_CLIP keys = SmallCodedClip(20, 30);
+  keys.keyFrameInterval = 1;
+  const std::string bytes = MakeClipBytes(clip);
+  const std::string copy = bytes;  // equal bytes elsewhere in memory
+  const std::string keyBytes = MakeClipBytes(keys);
+  CVideoDecoder first, second, keyed;
+  std::string error;
+  ASSERT_TRUE(first.OpenIndexed(bytes.data(), bytes.size(), &error)) << error;
+  ASSERT_TRUE(second.OpenIndexed(copy.data(), copy.size(), &error)) << error;
+  ASSERT_TRUE(keyed.OpenIndexed(keyBytes.data(), keyBytes.size(), &error)) << error;
+  EXPECT_EQ(first.GetWidth(), 64u);
+  EXPECT_EQ(first.GetHeight(), 48u);
+  EXPECT_EQ(first.GetFrameCount(), 30u);
+  EXPECT_EQ(first.GetRateNumerator(), 25);
+  EXPECT_EQ(keyed.GetFrameCount(), 20u);
+  EXPECT_EQ(keyed.GetRateNumerator(), 30);
+  EXPECT_EQ(first.GetDecodedFrame(), 30u);  // nothing decoded yet
+  EXPECT_EQ(keyed.GetDecodedFrame(), 20u);
+  const unsigned pairs[][2] = {{3, 27}, {20, 0}, {4, 13}, {0, 29}, {29, 29}};
+  for (const auto& [a, b] : pairs) {
+    ASSERT_TRUE(first.DecodeFrame(a, &error)) << a << ": " << error;
+    ASSERT_TRUE(second.DecodeFrame(b, &error)) << b << ": " << error;
+    EXPECT_EQ(DecodedCode(first, clip), static_cast<int>(a));
+    EXPECT_EQ(DecodedCode(second, clip), static_cast<int>(b));
+  }
+  first.Close();
+  for (unsigned frame = 30; frame-- > 0;) {
+    ASSERT_TRUE(second.DecodeFrame(frame, &error)) << frame << ": " << error;
+    EXPECT_EQ(DecodedCode(second, clip), static_cast<int>(frame));
+  }
+  for (unsigned frame = 20; frame-- > 0;) {
+    ASSERT_TRUE(keyed.DecodeFrame(frame, &error)) << frame << ": " << error;
+    EXPECT_EQ(keyed.GetDecodedFrame(), frame);
+    EXPECT_EQ(DecodedCode(keyed, keys), static_cast<int>(frame));
+  }
 }
 
 TEST(VideoSound, SoundTrackPlaysThroughTheLoopbackDevice) {

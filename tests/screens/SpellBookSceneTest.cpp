@@ -7,6 +7,7 @@
 #include "core/Input.h"
 #include "gui/MaskControlsManager.h"
 #include "gui/MaskTexture.h"
+#include "render/AviTexture.h"
 #include "render/Texture.h"
 
 using namespace nSpellBookTest;
@@ -263,4 +264,42 @@ TEST_F(SpellBookSceneTest, TheDemoMasksAndPlacesAgree) {
       EXPECT_EQ(mask.GetByte(630, 45 + 80 * static_cast<unsigned>(school)), school == page ? 20 : 30 + 10 * school);
     EXPECT_EQ(mask.GetByte(300, 430), 20);
   }
+}
+
+// Only what is drawn is decoded: the icons of the pages not shown keep their decoders idle
+// until their page is drawn, and the first frame is the one the book drew when every icon
+// bound (and so decoded) its videos as the book was built.
+TEST_F(SpellBookSceneTest, IconsDecodeWhenFirstDrawnAndTheFrameStaysTheSame) {
+  const auto decoded = [](CTexture* video) {
+    const auto* node = dynamic_cast<const CAviTexture*>(video->GetNode(0));
+    return node != nullptr && node->m_BinkFile.m_Video.GetDecodedFrame() < node->m_BinkFile.GetFrameCount();
+  };
+  const auto opened = [&](CSpellBookScene* book, int page, int slot) {
+    CSpellIcon* icon = book->GetIcon(page, slot);
+    return icon->AreVideosBound() && decoded(icon->GetIconVideo()) && decoded(icon->GetGlowVideo());
+  };
+  const std::pair<int, int> spells[] = {{0, 0}, {0, 3}, {2, 2}, {2, 6}, {3, 9}};
+  // As the book was: every icon's videos bound while it is built.
+  CSpellBookScene* book = Open();
+  for (const auto& [page, slot] : spells) book->GetIcon(page, slot)->BindVideos();
+  Run(book, 4);
+  Draw(book);
+  const ST_PIXELS bound = m_Env.ReadBack();
+  book->GetNextScene();
+
+  book = Open();
+  Run(book, 4);
+  Draw(book);
+  const ST_PIXELS drawn = m_Env.ReadBack();
+  ASSERT_EQ(drawn.m_Data.size(), bound.m_Data.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < drawn.m_Data.size(); ++i) differ += !RgbNear(drawn.m_Data[i], bound.m_Data[i], 2);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(Looks(IconPixel(drawn, book, 0), SELECTED | GLOW)) << std::hex << IconPixel(drawn, book, 0);
+  for (const auto& [page, slot] : spells) EXPECT_EQ(opened(book, page, slot), page == 0) << page << " " << slot;
+  // The air page drawn: its icons decode, the earth page's still wait.
+  book->JumpToPage(2);
+  Run(book, 1);
+  Draw(book);
+  for (const auto& [page, slot] : spells) EXPECT_EQ(opened(book, page, slot), page != 3) << page << " " << slot;
 }
