@@ -221,7 +221,10 @@ void CCamera::SetState(const ST_CAMERA_STATE& s) {
 
 void CCamera::Save(nScript::Table& parent) {
   ST_CAMERA_STATE s;
-  GetState(s);
+  if (m_HeldMapView.has_value())
+    s = *m_HeldMapView;
+  else
+    GetState(s);
   nScript::Table camera(nScript::Table::ECreate::New);
   camera.SetTable("position", NewVector(s.m_vPosition));
   camera.SetTable("tgPosition", NewVector(s.m_vTgPosition));

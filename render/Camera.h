@@ -11,6 +11,7 @@
 // The camera's state is part of saved games: made while a Serializator exists, it registers
 // with it like every other saved object.
 #include <memory>
+#include <optional>
 
 #include "core/Singleton.h"
 #include "core/UpdateObject.h"
@@ -58,8 +59,16 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   // Also sets the orbit and projection changed.
   void SetState(const ST_CAMERA_STATE& state);
 
+  // While a scene covers the world map (a screen over it, the battle) the camera shows that
+  // scene's view, but a game saved meanwhile keeps the map's: the world level hands the
+  // camera the map's view as it gives way and takes it back when it returns.
+  void HoldMapView(const ST_CAMERA_STATE& mapView) { m_HeldMapView = mapView; }
+  void ReleaseMapView() { m_HeldMapView.reset(); }
+  bool HoldsMapView() const { return m_HeldMapView.has_value(); }
+
   // The saved-game form: parent."Camera" = {position, tgPosition, rotation (each {x, y, z}),
-  // distance, fov, zNear, zFar, aspect, onGround, height, needTgHeight}.
+  // distance, fov, zNear, zFar, aspect, onGround, height, needTgHeight}; the held map view
+  // while there is one, otherwise the camera's state.
   void Save(nScript::Table& parent) override;
   // Reads that form back and sets it as the state. A saved game comes from a file: a value
   // that is missing, of the wrong type or not finite (or "Camera" itself missing) keeps the
@@ -128,6 +137,7 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
 
  private:
   std::unique_ptr<CCameraCollider> m_pCollider;  // what the collision manager moves
+  std::optional<ST_CAMERA_STATE> m_HeldMapView;  // the world map's view under a covering scene
 
   float TerrainHeight(float x, float z) const;
   // The view direction of a rotation in degrees.

@@ -168,6 +168,8 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
     if (battle != nullptr && !battle->IsBattleSet()) battle->DeleteMarkers();
   }
   if (m_bInitialised) RemoveLevelHooks();
+  // A level that goes while covered (the game left from its menu) leaves no map view held.
+  Uncover();
   if (m_bEngineLevel) DeleteAndClear(IconBlinker::m_instance);
   if (m_pTalker != nullptr) m_pTalker->GetInfoEvent().RemoveListener(this, &CWorldLevel::OnInfoMessage);
   JoinNpcEvents(false);

@@ -342,7 +342,11 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // since a second screen would delete the one on show.
   bool m_bCovered = false;
   nScript::Table m_ArmyTable;         // the army of the last battle request
-  ST_CAMERA_STATE m_CameraState;
+  ST_CAMERA_STATE m_CameraState;      // the map's view, taken as the level gives way
+  // The level gives way to a screen or the battle, and comes back: meanwhile the camera
+  // shows the covering scene's view and holds the map's for a game saved then.
+  void Cover();
+  void Uncover();
   D3DXVECTOR3 m_vBattleHeroPos{0, 0, 0};
   float m_fBattleHeroYaw = 0.0f;
   bool m_bInBattle = false;

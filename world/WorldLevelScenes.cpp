@@ -136,13 +136,27 @@ CScene* CWorldLevel::GetNextScene() {
     if (CCamera* camera = SceneCamera()) camera->m_bNeedTgHeight = false;
     tactic->ShowGlowViewAll(param.GetBool("Grid"));
     m_bInBattle = true;
-    m_bCovered = true;
+    Cover();
     CallHud("ShowAll");
     return tactic->GetScene();
   }
   CallHud("ShowAll");
-  m_bCovered = m_pNextScreen != nullptr;
+  if (m_pNextScreen != nullptr)
+    Cover();
+  else
+    Uncover();
   return m_pNextScreen;
+}
+
+void CWorldLevel::Cover() {
+  m_bCovered = true;
+  if (CCamera* camera = SceneCamera()) camera->HoldMapView(m_CameraState);
+}
+
+void CWorldLevel::Uncover() {
+  if (!m_bCovered) return;
+  m_bCovered = false;
+  if (CCamera* camera = SceneCamera()) camera->ReleaseMapView();
 }
 
 void CWorldLevel::ReturnFromScreen(char kind) {
@@ -159,7 +173,7 @@ void CWorldLevel::Resume() {
   if (m_pTextManager != nullptr) m_pTextManager->SetCurrent();
   if (m_pShadowManager != nullptr) m_pShadowManager->SetCurrent();
   ClearInput();
-  m_bCovered = false;
+  Uncover();
   switch (m_nNextScene) {
     case NS_BATTLE: ReturnFromBattle(); break;
     case NS_SPELL_BOOK:

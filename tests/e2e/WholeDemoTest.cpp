@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -34,7 +33,9 @@
 #include "script/Serializator.h"
 #include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/PictureShares.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "tests/e2e/support/WorldDriver.h"
 #include "tests/support/TempDir.h"
 #include "screens/TLEndVictoryScene.h"
 #include "world/EnemyArmy.h"
@@ -72,18 +73,6 @@ std::string DemoScreenText(const CEngineHarness& game) {
     all += line + " | ";
   }
   return all;
-}
-
-// The share of pixels that differ clearly between two pictures of the same size.
-double DemoChangedShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-  if (a.empty() || a.size() != b.size()) return 1.0;
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    int d = 0;
-    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
-    changed += d > 30;
-  }
-  return static_cast<double>(changed) / static_cast<double>(a.size());
 }
 
 // Where a world point lies from the hero, seen from above against the way the camera looks
@@ -148,7 +137,7 @@ class WholeDemo : public testing::Test {
     ASSERT_TRUE(Game().RunUntil([&] { return dynamic_cast<ChooseHeroScene*>(Game().Engine()->GetCurrentScene()) != nullptr; }, 30))
         << "New game opened no hero choice";
     ASSERT_TRUE(Game().Step());
-    EXPECT_GT(DemoChangedShare(menu, Game().BackBuffer()), 0.3) << "the hero choice does not show";
+    EXPECT_GT(ChangedShare(menu, Game().BackBuffer()), 0.3) << "the hero choice does not show";
     ASSERT_TRUE(Game().ClickButton("Choose")) << "no Choose button";
     ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "Choose started no game";
     ASSERT_TRUE(Game().RunUntilFadeEnds());
@@ -230,22 +219,11 @@ class WholeDemo : public testing::Test {
     EXPECT_TRUE(Game().PressKey("J"));
     EXPECT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Notes"); }, 30)) << "J opened no notes";
     EXPECT_TRUE(Game().Step());
-    EXPECT_GT(DemoChangedShare(map, Game().BackBuffer()), 0.2) << "the notes do not show";
+    EXPECT_GT(ChangedShare(map, Game().BackBuffer()), 0.2) << "the notes do not show";
     const std::string notes = DemoScreenText(Game());
     EXPECT_TRUE(Game().PressKey("Escape"));
     EXPECT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "Escape did not close the notes";
     return notes;
-  }
-
-  // The game menu (Escape), one of its buttons and then a button of the screen that opens.
-  void GameMenu(const std::string& button, const std::string& screen, const std::string& choice) {
-    ASSERT_TRUE(Game().PressKey("Escape"));
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
-    ASSERT_TRUE(Game().RunFrames(2));
-    ASSERT_TRUE(Game().ClickButton(button)) << "no button " << button;
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(screen); }, 30)) << button << " opened nothing";
-    ASSERT_TRUE(Game().RunFrames(2));
-    ASSERT_TRUE(Game().ClickButton(choice)) << "no button " << choice;
   }
 
   // The battle as a plain player fights it, by the shared battle driver: each troop strikes
@@ -312,7 +290,7 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
       << "Results opened no account";
   ASSERT_TRUE(Game().RunFrames(4));
   KeepDemoScreenshot(Game(), "DemoResults");
-  EXPECT_GT(DemoChangedShare(victory, Game().BackBuffer()), 0.1) << "the account does not show";
+  EXPECT_GT(ChangedShare(victory, Game().BackBuffer()), 0.1) << "the account does not show";
   EXPECT_FALSE(dynamic_cast<CTLEndVictoryScene*>(Game().Engine()->GetCurrentScene())->GetEnemyLosses().empty())
       << "the account lists no wolf lost";
   ASSERT_TRUE(Game().PressKey("Escape"));
@@ -336,7 +314,7 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
 
   // Saved in slot 1 from the game menu: the file is written and the game goes on.
   const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
-  ASSERT_NO_FATAL_FAILURE(GameMenu("Save", "Save", "Slot 1"));
+  ASSERT_NO_FATAL_FAILURE(CWorldDriver(Game()).ChooseInGameMenu("Save", "Save", "Slot 1"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "the save screen stayed";
   ASSERT_TRUE(Game().ClickButton("Continue"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "Continue did not close the menu";
@@ -365,20 +343,18 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   ASSERT_NO_FATAL_FAILURE(StartGame(kept.Dir()));
   ASSERT_NO_FATAL_FAILURE(NewGame());
   EXPECT_GT(DemoDistanceXZ(CHero::Instance()->m_vPosition, saved), 50.0f) << "the new game starts where the save was";
-  ASSERT_NO_FATAL_FAILURE(GameMenu("Load", "Load", "Slot 1"));
+  ASSERT_NO_FATAL_FAILURE(CWorldDriver(Game()).ChooseInGameMenu("Load", "Load", "Slot 1"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the chosen save did not close the menu";
   ASSERT_TRUE(Game().RunUntil([&] { return DemoDistanceXZ(CHero::Instance()->m_vPosition, saved) < 0.5f; }, 60))
       << "the hero is not where he was saved";
   ASSERT_TRUE(Game().RunFrames(10));
   KeepDemoScreenshot(Game(), "DemoLoaded");
-  // Still open: a save loaded in a new game process shows the world from under the ground,
-  // upside down (the picture is kept as "DemoLoaded"). The share is reported, not failed,
-  // until the fault is mended; then this becomes the check that the view matches the save's.
-  const double loadedViewChange = DemoChangedShare(savedView, Game().BackBuffer());
+  // The view is the one the save was made with, not the game menu's (which once showed the
+  // world from under the ground, upside down); the share is also kept as a property.
+  const double loadedViewChange = ChangedShare(savedView, Game().BackBuffer());
   RecordProperty("LoadedViewChangedShare", std::to_string(loadedViewChange));
-  if (loadedViewChange >= 0.3)
-    std::printf("[ open fault ] the loaded game does not look as it was saved: %.0f%% of the picture changed\n",
-                loadedViewChange * 100.0);
+  EXPECT_LT(loadedViewChange, 0.3) << "the loaded game does not look as it was saved: " << loadedViewChange * 100.0
+                                   << "% of the picture changed";
   const std::string loaded = ReadNotes();
   EXPECT_NE(loaded.find(kDemoQuestNote), std::string::npos) << loaded;
   EXPECT_NE(loaded.find(kDemoPackBrokenNote), std::string::npos) << loaded;

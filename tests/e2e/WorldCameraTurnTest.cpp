@@ -15,43 +15,16 @@
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/PictureShares.h"
 #include "world/Hero.h"
 
 namespace {
 
 constexpr int kTurnWidth = 480;
 constexpr int kTurnHeight = 360;
-constexpr int kTurnBar = 44;  // the bar of screen buttons along the bottom
 
-struct ST_TURN_SHARES {
-  double lowerSky = 0;   // of the lower half above the bar: sky-blue or black
-  double topBlack = 0;   // of the top eighth: black
-  double pink = 0;       // of the whole picture: magenta
-};
-
-ST_TURN_SHARES TurnShares(const std::vector<std::uint32_t>& screen) {
-  ST_TURN_SHARES s;
-  int lower = 0, top = 0;
-  for (int y = 0; y < kTurnHeight - kTurnBar; ++y) {
-    for (int x = 0; x < kTurnWidth; ++x) {
-      const std::uint32_t p = screen[static_cast<std::size_t>(y) * kTurnWidth + x];
-      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      const bool black = r + g + b < 40;
-      const bool sky = b > r + 40 && b > g + 20;
-      if (r > 170 && b > 150 && g < 110) s.pink += 1;
-      if (y >= kTurnHeight / 2) {
-        ++lower;
-        if (black || sky) s.lowerSky += 1;
-      } else if (y < kTurnHeight / 8) {
-        ++top;
-        if (black) s.topBlack += 1;
-      }
-    }
-  }
-  s.lowerSky /= lower;
-  s.topBlack /= top;
-  s.pink /= static_cast<double>(kTurnWidth) * (kTurnHeight - kTurnBar);
-  return s;
+ST_VIEW_SHARES TurnShares(const std::vector<std::uint32_t>& screen) {
+  return ViewShares(screen, kTurnWidth, kTurnHeight, kWorldBarHeight);
 }
 
 class WorldCameraTurn : public testing::Test {
@@ -83,7 +56,7 @@ class WorldCameraTurn : public testing::Test {
       ASSERT_TRUE(Game().Step());
       const float step = before - camera->m_vRotation.y;
       turned += step < 0.0f ? step + 360.0f : step;
-      const ST_TURN_SHARES s = TurnShares(Game().BackBuffer());
+      const ST_VIEW_SHARES s = TurnShares(Game().BackBuffer());
       const std::string at = where + ", pitch " + std::to_string(camera->m_vRotation.x) + ", yaw " +
                              std::to_string(camera->m_vRotation.y) + ", distance " +
                              std::to_string(camera->m_fDistance);
@@ -136,7 +109,7 @@ TEST_F(WorldCameraTurn, AWholeTurnAfterASaveIsLoadedFromTheGameMenu) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the menu did not close";
   ASSERT_TRUE(Game().RunUntil([&] { return std::abs(CHero::Instance()->m_vPosition.z - 160.0f) < 0.5f; }, 20))
       << "the save was not loaded";
-  const ST_TURN_SHARES s = TurnShares(Game().BackBuffer());
+  const ST_VIEW_SHARES s = TurnShares(Game().BackBuffer());
   EXPECT_LT(s.lowerSky, 0.5);
   EXPECT_LT(s.pink, 0.01);
   TurnFullCircle("after the load");

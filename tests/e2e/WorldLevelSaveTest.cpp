@@ -16,6 +16,8 @@
 #include "platform/EventInjection.h"
 #include "script/Serializator.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/PictureShares.h"
+#include "tests/e2e/support/WorldDriver.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
 #include "world/Talker.h"
@@ -173,4 +175,50 @@ TEST(WorldLevelSave, RefusedQuickSaveLeavesTheWorldAsItWas) {
           << far;
     }
   }
+}
+
+
+// A save made from the game menu (Escape, Save, "Slot 1") and loaded from it in a new game
+// process shows the view it was saved with. The camera shows the menu's own view while the
+// menu covers the map; a save that kept that view showed the loaded world from under the
+// ground, upside down.
+TEST(WorldLevelSave, ASaveFromTheGameMenuLoadsWithItsViewInANewGame) {
+  const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-saves");  // outlives the first game
+  std::vector<std::uint32_t> savedView;
+  {
+    CEngineHarness game(WorldRunHeroStanding());
+    game.Start();
+    ASSERT_TRUE(game.RunUntilFadeEnds());
+    // The camera turned away from the new game's view (the right button held, the mouse
+    // moved 60 degrees' worth), so that only a loaded camera gives the saved picture back.
+    InjectMouseButton(InjectedButton::Right, true, 240, 180);
+    ASSERT_TRUE(game.RunFrames(2));
+    InjectMouseMove(240, 180, 120, 0);
+    ASSERT_TRUE(game.RunFrames(2));
+    InjectMouseButton(InjectedButton::Right, false, 240, 180);
+    ASSERT_TRUE(game.RunFrames(10));
+    ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).ChooseInGameMenu("Save", "Save", "Slot 1"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "the save screen stayed";
+    ASSERT_TRUE(game.ClickButton("Continue"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "Continue did not close the menu";
+    ASSERT_TRUE(game.RunFrames(10));
+    savedView = game.BackBuffer();
+    ASSERT_TRUE(std::filesystem::exists(Serializator::SavePath("game1"))) << "slot 1 was not written";
+    std::filesystem::copy(game.GameDir() + "Saves", kept.Dir(), std::filesystem::copy_options::recursive);
+  }
+
+  CEngineHarness game(WorldRunHeroStanding());
+  std::filesystem::copy(kept.Dir(), game.GameDir() + "Saves", std::filesystem::copy_options::recursive);
+  game.Start();
+  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunFrames(10));
+  ASSERT_GT(ChangedShare(savedView, game.BackBuffer()), 0.3) << "the new game already shows the saved view";
+  ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).ChooseInGameMenu("Load", "Load", "Slot 1"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "the chosen save did not close the menu";
+  ASSERT_TRUE(game.RunFrames(10));
+  const std::vector<std::uint32_t> loadedView = game.BackBuffer();
+  const ST_VIEW_SHARES shares = ViewShares(loadedView, 480, 360, kWorldBarHeight);
+  EXPECT_LT(shares.lowerSky, 0.5) << "the lower half of the loaded view is not ground";
+  EXPECT_LT(shares.topBlack, 0.5) << "the top of the loaded view is black, not sky";
+  EXPECT_LT(ChangedShare(savedView, loadedView), 0.3) << "the loaded game does not look as it was saved";
 }

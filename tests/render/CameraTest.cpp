@@ -238,6 +238,48 @@ TEST_F(CameraTest, StateAndSavedGameRoundTrip) {
   EXPECT_TRUE(m_pCamera->m_bOrbitChanged);
 }
 
+// Under a screen or the battle the camera shows that scene's view (a screen's sets a target
+// at the origin, no pitch, off the ground); a game saved meanwhile must keep the world map's
+// view, which the level handed over, or loading it shows the world from under the ground.
+TEST_F(CameraTest, ASaveWhileTheMapIsCoveredKeepsTheMapsView) {
+  nScript::VM vm;
+  const ST_CAMERA_STATE map(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(-570, 2.5f, 60), D3DXVECTOR3(-12, 110, 0), 26.0f, 80.0f,
+                            1.0f, 30000.0f, 1.5f, true, 3.0f, true);
+  const ST_CAMERA_STATE screen(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 10), D3DXVECTOR3(0, 0, 0), 10.0f, 50.0f, 1.0f,
+                               30000.0f, 1.3333333f, false, 0.0f, false);
+  const auto saved = [&] {
+    nScript::Table parent(nScript::Table::ECreate::New);
+    m_pCamera->Save(parent);
+    return parent;
+  };
+  m_pCamera->SetState(map);
+  EXPECT_FALSE(m_pCamera->HoldsMapView());
+  m_pCamera->HoldMapView(map);
+  m_pCamera->SetState(screen);
+  ASSERT_TRUE(m_pCamera->HoldsMapView());
+  nScript::Table covered = saved();
+  const nScript::Table camera = covered.GetTable("Camera");
+  EXPECT_EQ(camera.GetTable("tgPosition").GetNumber("x"), -570.0f);
+  EXPECT_EQ(camera.GetTable("rotation").GetNumber("y"), 110.0f);
+  EXPECT_EQ(camera.GetNumber("distance"), 26.0f);
+  EXPECT_TRUE(camera.GetBool("onGround"));
+  EXPECT_TRUE(camera.GetBool("needTgHeight"));
+  // The screen goes on showing its own view; loading the save elsewhere gives the map's.
+  ST_CAMERA_STATE out;
+  m_pCamera->GetState(out);
+  EXPECT_EQ(out.m_vTgPosition, screen.m_vTgPosition);
+  m_pCamera->ReleaseMapView();
+  m_pCamera->Load(covered);
+  m_pCamera->GetState(out);
+  EXPECT_EQ(out.m_vTgPosition, map.m_vTgPosition);
+  EXPECT_EQ(out.m_vRotation, map.m_vRotation);
+  EXPECT_EQ(out.m_fAspect, map.m_fAspect);
+  EXPECT_TRUE(out.m_bOnGround);
+  // Once the map is back, a save writes the camera as it stands.
+  m_pCamera->SetState(screen);
+  EXPECT_EQ(saved().GetTable("Camera").GetNumber("distance"), 10.0f);
+}
+
 // A saved game's "Camera" comes from a file: whatever is missing, of the wrong kind or not
 // finite keeps the running camera's value, never an error; a lens that cannot project and a
 // negative distance are refused, and the pitch stays off the vertical. A save without its

@@ -14,6 +14,7 @@
 #include "core/Singleton.h"
 #include "render/ShadowManager.h"
 #include "render/iHeightMap.h"
+#include "script/Table.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/TempDir.h"
@@ -211,6 +212,34 @@ TEST_F(WorldLevelReturnTest, OptionsSwitchStaticAndUnitShadowsApart) {
   }
   shadows.SetEnabled(false);
   EXPECT_FALSE(shadows.AreStaticShadowsOn() || shadows.AreUnitShadowsOn());
+}
+
+// While the battle covers the level the camera holds the map's view for a game saved then;
+// the level takes it back when it resumes, and a level that goes while covered leaves none.
+TEST_F(WorldLevelReturnTest, WhileCoveredTheCameraHoldsTheMapsView) {
+  m_Lua.Run(
+      "GUIScene = { Options = { Param = {} }, WorldLevel = { HideAll = function() end, ShowAll = function() end } }"
+      "WorldLevel = { SaveLoad = function() end }");
+  WorldReturnBattle battle;
+  WorldReturnBattle::s_pCurrent = &battle;
+  CWorldLevel::s_pfnGetTacticLevel = &WorldReturnBattle::Get;
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXVECTOR3 map(-570.0f, 0.0f, 60.0f);
+  for (bool resume : {true, false}) {
+    camera->SetOrbit(map, D3DXVECTOR3(-12.0f, 110.0f, 0.0f), 26.0f);
+    m_pLevel->m_nNextScene = CWorldLevel::NS_BATTLE;
+    ASSERT_EQ(m_pLevel->GetNextScene(), &battle.m_Scene) << resume;
+    camera->SetOrbit(D3DXVECTOR3(5.0f, 0.0f, 5.0f), D3DXVECTOR3(-45.0f, 0.0f, 0.0f), 40.0f);  // the battle's view
+    EXPECT_TRUE(camera->HoldsMapView()) << resume;
+    nScript::Table saved(nScript::Table::ECreate::New);
+    camera->Save(saved);
+    EXPECT_EQ(saved.GetTable("Camera").GetTable("tgPosition").GetNumber("x"), map.x) << resume;
+    if (resume)
+      m_pLevel->Resume();
+    else
+      m_pLevel.reset();
+    EXPECT_FALSE(camera->HoldsMapView()) << resume;
+  }
 }
 
 TEST_F(WorldLevelReturnTest, ALostBattleGivesTheBorderCameraBackToTheLevel) {
