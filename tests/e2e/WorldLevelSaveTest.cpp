@@ -1,9 +1,10 @@
 // Saving and talking on the running world map as the player does it: F5 saves, the hero
-// walks on and the hours pass, F8 brings him and the time back; a talk shows the dialog
-// picture, an answer is chosen by its number key and the hero walks again once the talk
-// ends; a quick save of another continent
+// walks on while game time runs, F8 brings him and the time back; a talk begun by walking to
+// the person and clicking her shows the dialog picture, an answer is chosen by its number
+// key and the hero walks again once the talk ends; a quick save of another continent
 // changes the continent (the scripts are built again, the hero keeps his class and his saved
-// place). After a restart of the game F8 brings back the saved hero and his place.
+// place). After a restart of the game F8 brings back the saved hero and his place. A save
+// made from the game menu and loaded from it in a new game shows the view it was saved with.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,11 +16,13 @@
 #include "engine/Engine.h"
 #include "platform/EventInjection.h"
 #include "script/Serializator.h"
+#include "terrain/Clock.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/PictureShares.h"
 #include "tests/e2e/support/WorldDriver.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
+#include "world/NPCCollector.h"
 #include "world/Talker.h"
 #include "world/WorldLevel.h"
 
@@ -42,6 +45,14 @@ void SaveKey(CEngineHarness& game, const char* name) {
 D3DXVECTOR3 SaveHeroPos() { return CHero::Instance()->m_vPosition; }
 
 float SaveDistanceXZ(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The game's time within the month in milliseconds: as the clock stands, and as the last
+// save wrote it.
+double SaveClockNow() { return CSingleton<CClock>::Instance()->Now(); }
+double SaveTimeWritten(const CEngineHarness& game) {
+  const auto field = [&](const char* name) { return game.LuaNumber(std::string("Serialize.Time.") + name); };
+  return CClock::TimeMs(field("day"), field("hour"), field("min"), field("sec"), field("msec"));
+}
 
 // W held for a second: the hero walks.
 void SaveWalk(CEngineHarness& game) {
@@ -77,29 +88,32 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     ASSERT_TRUE(game.RunFrames(4));
 
     // F5 writes the quick save (with the continent it lies on, as the scripts of a world of
-    // several continents keep it); the hero walks on; F8 puts him back.
+    // several continents keep it); the hero walks on while the game's clock runs; F8 puts him
+    // and the time of day back.
     game.LuaRun("Serialize.curContinent = WorldLevel.curContinent");
     saved = SaveHeroPos();
     SaveKey(game, "F5");
     ASSERT_TRUE(game.RunFrames(2));
     ASSERT_TRUE(std::filesystem::exists(Serializator::SavePath("game0"))) << "F5 did not save";
-    const std::string savedHours = game.LuaString("tostring(Clock_GetHours())");
+    const double savedTime = SaveTimeWritten(game);
     SaveWalk(game);
     ASSERT_GT(SaveDistanceXZ(SaveHeroPos(), saved), 1.0f) << "the hero did not walk";
-    game.LuaRun("Clock_AddMin(300)");
-    ASSERT_NE(game.LuaString("tostring(Clock_GetHours())"), savedHours);
+    ASSERT_TRUE(game.RunFrames(60));
+    ASSERT_GT(SaveClockNow() - savedTime, 60000.0) << "the game's clock does not run";
     SaveKey(game, "F8");
     ASSERT_TRUE(game.RunFrames(2));
     EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), saved), 0.1f) << "F8 did not bring the hero back";
-    EXPECT_EQ(game.LuaString("tostring(Clock_GetHours())"), savedHours) << "F8 did not bring the time of day back";
+    // The load's time of day and the few frames run since.
+    const double sinceSaved = SaveClockNow() - savedTime;
+    EXPECT_TRUE(sinceSaved >= 0.0 && sinceSaved < 20000.0)
+        << "F8 did not bring the time of day back: " << sinceSaved / 1000.0 << " game seconds after the saved time";
     EXPECT_TRUE(game.WorldLevelIsCurrent());
 
-    // A talk: the dialog picture appears, "1" answers, Space goes on, the talk ends.
+    // A talk begun as a player begins it (the hero walked to Brenna, a click on her): the
+    // dialog picture appears, "1" answers, Space goes on, the talk ends.
     const std::vector<std::uint32_t> before = game.BackBuffer();
+    ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).BeginTalkWith(NPCCollector::Instance()->FindFirst("Brenna")));
     CTalker* talker = CTalker::Get();
-    ASSERT_NE(talker, nullptr);
-    game.LuaRun("Dialog:Begin('Brenna')");
-    ASSERT_TRUE(talker->IsBusy());
     // The first line once the letterbox has opened.
     ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
     ASSERT_TRUE(game.RunFrames(2));

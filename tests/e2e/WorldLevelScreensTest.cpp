@@ -28,7 +28,7 @@
 #include "render/Texture.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
-#include "tests/e2e/support/ScreenProjection.h"
+#include "tests/e2e/support/WorldDriver.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
 #include "world/Npc.h"
@@ -128,92 +128,6 @@ class WorldLevelScreens : public testing::Test {
   void Close(const std::string& screen) {
     ASSERT_TRUE(Game().PressKey("Escape"));
     ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << screen << " did not close";
-  }
-
-  // The pixel where the camera shows a world point, `margin` inside the screen; false when it
-  // shows it nowhere there.
-  bool PixelOf(const D3DXVECTOR3& p, int margin, int& x, int& y) const {
-    const CCamera* camera = m_pGame->Engine()->m_pCamera;
-    return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), m_nWidth, m_nHeight, margin, x, y);
-  }
-
-  // The angle in degrees from where the camera looks, on the ground, to the way from the hero
-  // to the place: positive to the left.
-  float AngleFromView(const D3DXVECTOR3& place) const {
-    const CCamera* camera = m_pGame->Engine()->m_pCamera;
-    const D3DXVECTOR2 look(camera->m_vTgPosition.x - camera->m_vPosition.x,
-                           camera->m_vTgPosition.z - camera->m_vPosition.z);
-    const D3DXVECTOR3 hero = CHero::Instance()->m_vPosition;
-    const D3DXVECTOR2 way(place.x - hero.x, place.z - hero.z);
-    const float ahead = way.x * look.x + way.y * look.y;
-    const float left = way.x * -look.y + way.y * look.x;
-    return D3DXToDegree(std::atan2(left, ahead));
-  }
-
-  // The player walks the hero to within `near` of the place with the movement keys, which go
-  // by the camera: each few steps he holds the one or two keys that head nearest the place.
-  bool WalkHeroTo(const D3DXVECTOR3& place, float near) {
-    const auto distance = [&] {
-      const D3DXVECTOR3 hero = CHero::Instance()->m_vPosition;
-      return std::hypot(place.x - hero.x, place.z - hero.z);
-    };
-    // The eight ways, a key or two each, by their angle from the view.
-    const struct {
-      float angle;
-      const char* keys[2];
-    } ways[] = {{0, {"W", nullptr}},     {45, {"W", "A"}},  {90, {"A", nullptr}},  {135, {"S", "A"}},
-                {180, {"S", nullptr}},   {-135, {"S", "D"}}, {-90, {"D", nullptr}}, {-45, {"W", "D"}}};
-    bool walked = false;
-    for (int leg = 0; leg < 300 && !(walked = distance() < near); ++leg) {
-      const float angle = AngleFromView(place);
-      const auto* best = &ways[0];
-      for (const auto& way : ways)
-        if (std::fabs(std::remainder(angle - way.angle, 360.0f)) < std::fabs(std::remainder(angle - best->angle, 360.0f)))
-          best = &way;
-      for (const char* key : best->keys)
-        if (key != nullptr) InjectKey(key, true);
-      const bool ran = m_pGame->RunFrames(6);
-      for (const char* key : best->keys)
-        if (key != nullptr) InjectKey(key, false);
-      if (!ran) return false;
-    }
-    return m_pGame->RunFrames(4) && walked;
-  }
-
-  // The player turns the camera with the cursor at a screen edge until the place shows in the
-  // middle half of the screen (he tries the other edge when the first turns it away); the
-  // cursor then goes back to the middle.
-  bool TurnCameraTowards(const D3DXVECTOR3& place) {
-    int x = 0, y = 0;
-    const auto inView = [&] { return PixelOf(place, 4, x, y) && x > m_nWidth / 4 && x < 3 * m_nWidth / 4; };
-    for (int edge : {2, m_nWidth - 3}) {
-      // A camera flight (the one after the hero's appearance) sets the heading as it goes.
-      const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
-      if (!m_pGame->MoveCursorTo(m_nWidth / 2, m_nHeight / 2)) return false;
-      if (!m_pGame->RunUntil([&] { return flight == nullptr || !flight->IsInterpolating(); }, 600)) return false;
-      if (inView()) break;
-      if (!m_pGame->MoveCursorTo(edge, m_nHeight / 2)) return false;
-      float off = std::fabs(AngleFromView(place));
-      for (int step = 0; step < 600 && !inView(); ++step) {
-        if (!m_pGame->Step()) return false;
-        if (step % 20 != 19) continue;
-        const float now = std::fabs(AngleFromView(place));
-        if (now > off) break;  // this edge turns the camera away from the place
-        off = now;
-      }
-    }
-    return m_pGame->MoveCursorTo(m_nWidth / 2, m_nHeight / 2) && inView();
-  }
-
-  // Moves the cursor up the figure's middle until the level shows the "Use" cursor over it; the
-  // pixel where it did, or false.
-  bool FindUseCursorOn(CNpc* npc, int& x, int& y) {
-    const D3DXVECTOR3 foot = *npc->GetPosition();
-    for (float up = 0.3f; up < npc->GetHeight(); up += 0.3f) {
-      if (!PixelOf(foot + D3DXVECTOR3(0.0f, up, 0.0f), 4, x, y) || !m_pGame->MoveCursorTo(x, y)) continue;
-      if (m_pGame->Engine()->m_pCursor->GetState() == "Use") return true;
-    }
-    return false;
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
@@ -357,20 +271,8 @@ TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
   // camera turns to her with the cursor at the screen's edge, a click on her walks him to her
   // and the talk begins; her talk's answers are taken with the keys.
   CNpc* brenna = NPCCollector::Instance()->FindFirst("Brenna");
-  ASSERT_NE(brenna, nullptr);
-  const D3DXVECTOR3 at = *brenna->GetPosition();
-  const D3DXVECTOR3 middle = at + D3DXVECTOR3(0.0f, brenna->GetHeight() / 2, 0.0f);
-  ASSERT_TRUE(TurnCameraTowards(middle)) << "the camera does not turn to the town";
-  ASSERT_TRUE(WalkHeroTo(at, brenna->GetTalkRadius() + 10.0f)) << "the hero did not get near her";
-  ASSERT_TRUE(TurnCameraTowards(middle)) << "she is not in view";
-  int x = 0, y = 0;
-  ASSERT_TRUE(FindUseCursorOn(brenna, x, y)) << "no Use cursor over Brenna";
-  ASSERT_TRUE(Game().ClickAt(x, y));
+  ASSERT_NO_FATAL_FAILURE(CWorldDriver(Game()).BeginTalkWith(brenna));
   CTalker* talker = CTalker::Get();
-  ASSERT_NE(talker, nullptr);
-  ASSERT_TRUE(Game().RunUntil([&] { return talker->IsBusy(); }, 300))
-      << "the click on her began no talk; hero at " << hero->m_vPosition.x << ", " << hero->m_vPosition.z << ", she at "
-      << at.x << ", " << at.z;
   ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << "no first line";
   // Her greeting has four lines: Space goes on after each.
   for (int line = 0; line < 4 && talker->GetState() != CTalker::TS_CHOICE; ++line)
