@@ -7,6 +7,8 @@
 # The written file adds tests that run ${COMMAND_VAR} (the executable behind its environment)
 # with a filter, and gives them ${PROPERTIES_VAR}; both variables are set by the file that
 # includes it.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
+
 foreach(_arg EXECUTABLE PREFIX OUTPUT COMMAND_VAR PROPERTIES_VAR)
   if(NOT DEFINED ${_arg})
     message(FATAL_ERROR "DiscoverSuites: ${_arg} is not set")
@@ -36,29 +38,53 @@ set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.Ba
 # battle through in one game; the battle outcome suite fights whole battles.
 set(_timeouts "e2e_tests.WholeDemo=1800" "e2e_tests.BattleOutcome=1800")
 
+# Suites whose tests each take minutes run one CTest test per GoogleTest test: two jobs can
+# then share them out instead of one job running the whole suite alone at the end.
+set(_split "e2e_tests.BattleOutcome" "e2e_tests.BattleEnd" "script_tests.CSerializatorTest")
+
+# Writes the CTest test of that name running the tests the filter chooses, with the cost and
+# the limit given for it or, for a test of a split suite, for its suite.
+function(_add_listed_test name suite_name filter)
+  string(APPEND _out
+    "add_test([==[${name}]==] \${${COMMAND_VAR}} [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES \${${PROPERTIES_VAR}})\n")
+  foreach(_kind COST TIMEOUT)
+    if(_kind STREQUAL "COST")
+      set(_table ${_costs})
+    else()
+      set(_table ${_timeouts})
+    endif()
+    foreach(_entry IN LISTS _table)
+      string(FIND "${_entry}" "=" _at REVERSE)
+      string(SUBSTRING "${_entry}" 0 ${_at} _key)
+      math(EXPR _at "${_at} + 1")
+      string(SUBSTRING "${_entry}" ${_at} -1 _value)
+      if(_key STREQUAL name OR _key STREQUAL suite_name)
+        string(APPEND _out "set_tests_properties([==[${name}]==] PROPERTIES ${_kind} ${_value})\n")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(_out "${_out}" PARENT_SCOPE)
+endfunction()
+
 # A suite line starts in the first column and ends its name with '.'; a typed suite adds a
-# comment after it. Test lines are indented.
+# comment after it. Test lines are indented, a parameterised test's comment after the name.
 string(REPLACE ";" "\\;" _listing "${_listing}")
 string(REPLACE "\n" ";" _lines "${_listing}")
 set(_out "")
 set(_count 0)
+set(_suite "")
 foreach(_line IN LISTS _lines)
   if(_line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(_suite ${CMAKE_MATCH_1})
-    string(APPEND _out
-      "add_test([==[${PREFIX}.${_suite}]==] \${${COMMAND_VAR}} [==[--gtest_filter=${_suite}.*]==])\n"
-      "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES \${${PROPERTIES_VAR}})\n")
-    foreach(_cost IN LISTS _costs)
-      if(_cost MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${PREFIX}.${_suite}")
-        string(APPEND _out "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
-      endif()
-    endforeach()
-    foreach(_timeout IN LISTS _timeouts)
-      if(_timeout MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL "${PREFIX}.${_suite}")
-        string(APPEND _out "set_tests_properties([==[${PREFIX}.${_suite}]==] PROPERTIES TIMEOUT ${CMAKE_MATCH_2})\n")
-      endif()
-    endforeach()
+    set(_suite_name ${PREFIX}.${_suite})
+    if(NOT _suite_name IN_LIST _split)
+      _add_listed_test(${_suite_name} ${_suite_name} "${_suite}.*")
+    endif()
     math(EXPR _count "${_count} + 1")
+  elseif(_line MATCHES "^  ([^ ]+)" AND _suite_name IN_LIST _split)
+    _add_listed_test(${_suite_name}.${CMAKE_MATCH_1} ${_suite_name} "${_suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 if(_count EQUAL 0)

@@ -133,6 +133,7 @@ class BattlePlay : public testing::Test {
   // noting any moment at which two walking creatures stood in one cell.
   bool RunTurnOut(CTacticTroop* troop, bool& shared) {
     const int cycle = AI() != nullptr ? AI()->GetCycle() : 0;
+    const CEngineHarness::CUndrawnTurns undrawn(Game());
     return Game().RunUntil(
         [&] {
           CTacticAI* ai = AI();
@@ -167,7 +168,7 @@ class BattlePlay : public testing::Test {
     CTacticTroop* troop = ai->GetCurrentTroop();
     // The camera flies to the acting troop as its turn begins; the player aims once it rests
     // (a wolf aimed at during the flight can leave the screen).
-    if (!Game().RunUntil([] { return !CameraMoves(); }, 1000)) {
+    if (!Game().RunUndrawnUntil([] { return !CameraMoves(); }, 1000)) {
       ADD_FAILURE() << "the camera does not come to rest";
       return "";
     }
@@ -332,7 +333,7 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   {
     // The camera flies to the acting troop and stays on it: the world hero, borrowed with the
     // world's objects, does not pull it back to himself when the flight ends.
-    ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+    ASSERT_TRUE(Game().RunUndrawnUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
     ASSERT_TRUE(Game().RunFrames(6));
     const D3DXVECTOR3 target = *CSingleton<CCamera>::Instance()->GetTarget();
     const D3DXVECTOR3 troop = ai->GetCurrentTroop()->GetCentre();
@@ -365,7 +366,7 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   // answer in between.
   bool shared = false, moved = false, struck = false, shot = false, bled = false, waited = false;
   for (int turn = 0; turn < 24 && !(moved && struck && shot && waited); ++turn) {
-    ASSERT_TRUE(Game().RunUntil(
+    ASSERT_TRUE(Game().RunUndrawnUntil(
         [&] {
           m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
           return ai->GetPhase() == TP_PLAYER_TURN && ai->GetCurrentTroop()->GetSide() == 0;
@@ -413,11 +414,11 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   EXPECT_TRUE(bled) << "no blood";
 
   // 4. Kill(): the hero's victory animation, the victory screen, back to the map.
-  ASSERT_TRUE(Game().RunUntil([&] { return AI() != nullptr && ai->GetPhase() == TP_PLAYER_TURN; }, 3000));
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return AI() != nullptr && ai->GetPhase() == TP_PLAYER_TURN; }, 3000));
   const D3DXVECTOR3 centre = Level()->GetHeroPos();
   Game().LuaRun("Kill()");
   bool victoryAnimation = false;
-  ASSERT_TRUE(Game().RunUntil(
+  ASSERT_TRUE(Game().RunUndrawnUntil(
       [&] {
         victoryAnimation |= AI() != nullptr && AI()->GetPhase() == TP_VICTORY;
         return Game().ScreenIsCurrent("TacticalEndVictory");
@@ -472,7 +473,7 @@ TEST_F(BattleEnd, TheHerosDeathEndsOnTheDefeatScreenThenTheMenu) {
   ASSERT_NE(ai->m_pHeroCreature, nullptr);
   ai->m_pHeroCreature->Kill();
   Game().LuaRun("TacticLevel.Scene:NextTroop()");
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
   EXPECT_EQ(Game().LuaString("GUIScene.Defeat.picture"), "scrYouAreDead.tga");
   ASSERT_TRUE(Game().RunFrames(4));
   ASSERT_TRUE(Game().PressKey("Escape"));
@@ -492,7 +493,7 @@ float HeroDistanceXZ(const D3DXVECTOR3& place) {
 // The player walks the hero away from the place: once the hero shows (a new game begins with
 // his appearance), W held until he stands a few steps from it.
 bool WalkHeroAwayFrom(CEngineHarness& game, const D3DXVECTOR3& place) {
-  if (!game.RunUntil([] { return CHero::Instance()->IsVisible(); }, 2000)) return false;
+  if (!game.RunUndrawnUntil([] { return CHero::Instance()->IsVisible(); }, 2000)) return false;
   InjectKey("W", true);
   const bool walked = game.RunUntil([&] { return HeroDistanceXZ(place) > 3.0f; }, 300);
   InjectKey("W", false);
@@ -508,7 +509,7 @@ TEST_F(BattleEnd, TheFallenHerosMenuLoadsTheSaveMadeBeforeTheBattle) {
   if (HasFatalFailure()) return;
   AI()->m_pHeroCreature->Kill();
   Game().LuaRun("TacticLevel.Scene:NextTroop()");
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
   ASSERT_TRUE(Game().RunFrames(4));
   ASSERT_TRUE(Game().PressKey("Escape"));
   ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 300)) << "no game menu after the defeat";
@@ -602,7 +603,7 @@ TEST_F(BattleEnd, TheGameEndsCleanlyWithTheBattlesAccountOpen) {
   RunOpening();
   if (HasFatalFailure()) return;
   Game().LuaRun("Kill()");
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 3000)) << "no victory screen";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 3000)) << "no victory screen";
   ASSERT_TRUE(Game().RunFrames(6));
   ASSERT_TRUE(Game().ClickLink("Results")) << "no Results link";
   ASSERT_TRUE(Game().RunUntil(

@@ -71,9 +71,10 @@ class BattleSpells : public testing::Test {
     m_pHero = m_pAI->m_pHeroCreature->GetTroop();
   }
 
-  // Watches every frame for the shaman's cast; calls watch too when given.
+  // Watches every frame for the shaman's cast; calls watch too when given. What it waits for
+  // is read from the battle, not from the pictures, which are passed over.
   bool Run(const std::function<bool()>& done, int limit, const std::function<void()>& watch = {}) {
-    return Game().RunUntil(
+    return Game().RunUndrawnUntil(
         [&] {
           if (AI() == nullptr) return true;
           m_bEnemyCast |= m_pAI->GetPhase() == TP_ENEMY_SPELL;
@@ -131,7 +132,7 @@ class BattleSpells : public testing::Test {
     ASSERT_TRUE(Game().RunUntil([&] { return Level() != nullptr && m_pAI->m_bSpellPending; }, 60))
         << "the battle does not aim " << name;
     // The camera settles (it flies to the acting troop when its turn begins) before aiming.
-    ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+    ASSERT_TRUE(Game().RunUndrawnUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   }
 
   bool PixelOf(const D3DXVECTOR3& p, int& x, int& y) { return m_pBattle->PixelOf(p, x, y, true); }

@@ -141,7 +141,7 @@ class WholeDemo : public testing::Test {
     ASSERT_TRUE(Game().ClickButton("Choose")) << "no Choose button";
     ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "Choose started no game";
     ASSERT_TRUE(Game().RunUntilFadeEnds());
-    ASSERT_TRUE(Game().RunUntil([] { return CHero::Instance() != nullptr && CHero::Instance()->IsVisible(); }, 2000))
+    ASSERT_TRUE(Game().RunUndrawnUntil([] { return CHero::Instance() != nullptr && CHero::Instance()->IsVisible(); }, 2000))
         << "the hero did not appear";
     ASSERT_TRUE(Game().RunFrames(30));
   }
@@ -281,7 +281,7 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
 
   // The battle, played to a victory; the victory window, the results and back to the map.
   ASSERT_NO_FATAL_FAILURE(PlayTheBattle());
-  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 3000)) << "no victory window";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 3000)) << "no victory window";
   ASSERT_TRUE(Game().RunFrames(6));
   KeepDemoScreenshot(Game(), "DemoVictory");
   const std::vector<std::uint32_t> victory = Game().BackBuffer();

@@ -143,7 +143,7 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   ASSERT_NE(hero, nullptr);
   EXPECT_FALSE(hero->IsVisible()) << "no appearance";
   EXPECT_NE(TrAppearHero::s_pCurrent, nullptr);
-  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   EXPECT_EQ(TrAppearHero::s_pCurrent, nullptr);
   // The map then stands still enough; the cursor waits in the middle, away from the edges
   // that turn the camera.
@@ -244,7 +244,7 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
 TEST_F(WorldLevelScreens, NotesShowTheJournalAndTheArmyScreenTheHerosTroops) {
   CHero* hero = CHero::Instance();
   ASSERT_NE(hero, nullptr);
-  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   const std::string brennasNote = "Captain Brenna asked me to break the wolf pack of the old forest.";
   // A screen's texts, joined; each fits in its window (400 wide, 30 pixels of margin each side).
   const auto shown = [&](const char* key, const std::string& screen) {

@@ -50,7 +50,7 @@ class WorldMapScreen : public testing::Test {
     ASSERT_TRUE(m_pGame->RunFrames(6));
     ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
     CHero* hero = CHero::Instance();
-    ASSERT_TRUE(m_pGame->RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+    ASSERT_TRUE(m_pGame->RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   }
 
   CEngineHarness& Game() { return *m_pGame; }

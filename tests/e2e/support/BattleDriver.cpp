@@ -98,6 +98,7 @@ void CBattleDriver::AcceptBattleOf(const std::string& army) {
 }
 
 void CBattleDriver::RunOpening() {
+  const CEngineHarness::CUndrawnTurns undrawn(m_Game);
   ASSERT_TRUE(m_Game.RunUntil([&] { return AI() != nullptr; }, 200)) << "no battle was set up";
   EXPECT_EQ(CSingleton<CTacticLevel>::m_instance->m_nProgress, CTacticLevel::SETUP_PROGRESS_STEPS)
       << "the loading strip did not reach its last band";
@@ -129,6 +130,8 @@ bool CBattleDriver::LookAt(const D3DXVECTOR3& p) {
   m_Game.BackBuffer(&width, &height);
   // The cursor rests in the middle: at a screen edge it would move the camera too.
   if (!m_Game.MoveCursorTo(width / 2, height / 2)) return false;
+  // The camera is followed by its numbers, not by its pictures.
+  const CEngineHarness::CUndrawnTurns undrawn(m_Game);
   const char* keys[] = {kForward, kBack, kLeft, kRight};
   bool held[4] = {false, false, false, false};
   auto hold = [&](int key, bool down) {
@@ -192,6 +195,7 @@ E_BATTLE_END CBattleDriver::EndShown() const {
 
 bool CBattleDriver::UntilPlayersTurn(E_BATTLE_END& end) {
   end = E_BATTLE_END::Unfinished;
+  const CEngineHarness::CUndrawnTurns undrawn(m_Game);
   const bool reached = m_Game.RunUntil(
       [&] {
         if (EndShown() != E_BATTLE_END::Unfinished) return true;
@@ -209,6 +213,7 @@ bool CBattleDriver::UntilPlayersTurn(E_BATTLE_END& end) {
 bool CBattleDriver::RunTurnOut(CTacticTroop* troop) {
   CTacticAI* ai = AI();
   const int cycle = ai->GetCycle();
+  const CEngineHarness::CUndrawnTurns undrawn(m_Game);
   return m_Game.RunUntil(
       [&] {
         if (EndShown() != E_BATTLE_END::Unfinished) return true;
@@ -225,6 +230,7 @@ bool CBattleDriver::Pass() {
   CTacticTroop* troop = ai->GetCurrentTroop();
   const int cycle = ai->GetCycle();
   if (!m_Game.PressKey("Space")) return false;
+  const CEngineHarness::CUndrawnTurns undrawn(m_Game);
   return m_Game.RunUntil(
       [&] {
         CTacticAI* now = AI();

@@ -122,6 +122,16 @@ void CEngineHarness::Stop() {
   }
 }
 
+void CEngineHarness::DrawPassedOverPicture() {
+  const E_ENGINE_STATE state = Engine()->GetState();
+  if (!m_bPictureOwed || m_bEnded || (state != ES_UPDATE && state != ES_RENDER)) return;
+  m_bPictureOwed = false;
+  // The picture of the game as it stands, drawn outside the turns: they go on as they would have.
+  Engine()->SetState(ES_RENDER);
+  if (!Engine()->Frame()) m_bEnded = true;
+  Engine()->SetState(state);
+}
+
 bool CEngineHarness::RunFrames(int count) {
   return RunUntil([] { return false; }, count) || !m_bEnded;
 }
@@ -139,7 +149,16 @@ bool CEngineHarness::RunUntil(const std::function<bool()>& done, int limit) {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }
-    if (quit || !Engine()->Frame()) m_bEnded = true;
+    const bool render = Engine()->GetState() == ES_RENDER;
+    if (quit) {
+      m_bEnded = true;
+    } else if (m_bUndrawn && render) {
+      Engine()->SetState(ES_UPDATE);  // the picture of this turn is not drawn
+      m_bPictureOwed = true;
+    } else {
+      if (render) m_bPictureOwed = false;
+      if (!Engine()->Frame()) m_bEnded = true;
+    }
   }
   return !m_bEnded && done();
 }

@@ -56,6 +56,33 @@ class CEngineHarness {
   // within `limit` turns or the loop ended.
   bool RunUntil(const std::function<bool()>& done, int limit);
 
+  // While one lives, the turns of the loop that would draw a picture draw none: the game
+  // updates turn by turn as it would, only nothing is drawn or shown. For waits whose
+  // pictures nobody looks at (the enemy's turns, a walk, a camera flight), which under the
+  // sanitizers spend most of their time drawing. When the last one ends, the picture of the
+  // game as it stands is drawn if its turn was passed over, so that the back buffer shows the
+  // game as it is, as after any run of turns.
+  class CUndrawnTurns {
+   public:
+    explicit CUndrawnTurns(CEngineHarness& game) : m_Game(game), m_bWas(game.m_bUndrawn) { game.m_bUndrawn = true; }
+    ~CUndrawnTurns() {
+      m_Game.m_bUndrawn = m_bWas;
+      if (!m_bWas) m_Game.DrawPassedOverPicture();
+    }
+    CUndrawnTurns(const CUndrawnTurns&) = delete;
+    CUndrawnTurns& operator=(const CUndrawnTurns&) = delete;
+
+   private:
+    CEngineHarness& m_Game;
+    bool m_bWas;
+  };
+
+  // RunUntil with the pictures of its turns passed over (see CUndrawnTurns).
+  bool RunUndrawnUntil(const std::function<bool()>& done, int limit) {
+    const CUndrawnTurns undrawn(*this);
+    return RunUntil(done, limit);
+  }
+
   // One update and the picture it leads to: runs to the next update state (within four
   // turns), then two turns. The back buffer then holds a picture drawn with the camera as
   // it stands now.
@@ -103,6 +130,8 @@ class CEngineHarness {
 
  private:
   void Stop();
+  // Draws the game as it stands when undrawn turns passed a picture over since the last drawn.
+  void DrawPassedOverPicture();
   // The text of that caption on the current Lua screen and the middle of it in pixels; null
   // when there is none.
   nGUI::Text* FindCaption(const std::string& caption, D3DXVECTOR2* middle) const;
@@ -111,4 +140,6 @@ class CEngineHarness {
   ST_ENGINE_RUN m_Run;
   bool m_bPlatform = false;
   bool m_bEnded = false;
+  bool m_bUndrawn = false;  // see CUndrawnTurns
+  bool m_bPictureOwed = false;  // a picture was passed over since the last one drawn
 };
