@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Config.h"
+#include "platform/Counter.h"
 #include "platform/Window.h"
 #include "core/GameFile.h"
 #include "core/KeyNames.h"
@@ -119,7 +120,7 @@ void CInput::Update(float dt) {
     return;
   }
   m_Keys.Clear();
-  m_Buttons.Clear();
+  ClearButtonEvents();
   ZeroMotion();
 }
 
@@ -224,7 +225,7 @@ void CInput::PollMouse() {
   }
   if (m_hr != DI_OK) {
     for (int tries = 0; m_hr == DIERR_INPUTLOST && tries < MAX_REACQUIRE; ++tries) m_hr = m_pMouse->Acquire();
-    m_Buttons.Clear();
+    ClearButtonEvents();
     ZeroMotion();
     return;
   }
@@ -234,14 +235,12 @@ void CInput::PollMouse() {
   std::copy_n(m_Data, count, records);
   ReadPointer();
   ZeroMotion();
-  m_Buttons.Clear();
+  ClearButtonEvents();
   m_bMoved = false;
-  const auto push = [this](NInput::E_BC_TYPE event) {
-    if (m_Buttons.GetCount() < m_Buttons.GetCapacity()) m_Buttons.Push(event);
-  };
   nEvent::NullInfo none;
   for (DWORD i = 0; i < count; ++i) {
     const DIDEVICEOBJECTDATA& record = records[i];
+    const auto push = [this, &record](NInput::E_BC_TYPE event) { PushButton(event, record.dwTimeStamp); };
     const bool down = (record.dwData & kDown) != 0;
     const auto amount = static_cast<float>(static_cast<std::int32_t>(record.dwData));
     switch (record.dwOfs) {
@@ -292,6 +291,22 @@ void CInput::PollMouse() {
     evMoveInfo info(m_fDX, m_fDY, m_fWheel);
     g_evMouseMove.Raise(info);
   }
+}
+
+DWORD CInput::GetButtonTime(std::size_t event) const {
+  if (m_ButtonTimes.GetCount() != m_Buttons.GetCount() || event >= m_ButtonTimes.GetCount()) return GetTickCount();
+  return m_ButtonTimes[event];
+}
+
+void CInput::ClearButtonEvents() {
+  m_Buttons.Clear();
+  m_ButtonTimes.Clear();
+}
+
+void CInput::PushButton(NInput::E_BC_TYPE event, DWORD time) {
+  if (m_Buttons.GetCount() >= m_Buttons.GetCapacity()) return;
+  m_Buttons.Push(event);
+  m_ButtonTimes.Push(time);
 }
 
 void CInput::ClearMouseButtons() {
@@ -359,7 +374,7 @@ void CInput::PlaybackFrame() {
       CInputFrame::Read(m_pBuffer.get(), m_nRecordSize, cursor, frame) != nullptr) {
     // The recording has ended: the player takes over.
     m_Keys.Clear();
-    m_Buttons.Clear();
+    ClearButtonEvents();
     ZeroMotion();
     m_eMode = IM_LIVE;
     return;
@@ -368,8 +383,10 @@ void CInput::PlaybackFrame() {
   for (const CInputFrame::ST_HELD_KEY& held : frame.m_Held) m_KeyState[held.key] = held.state;
   m_Keys.Clear();
   for (const NInput::ST_KEY_TYPE& key : frame.m_Keys) m_Keys.Push(key);
-  m_Buttons.Clear();
-  for (const NInput::E_BC_TYPE button : frame.m_Buttons) m_Buttons.Push(button);
+  ClearButtonEvents();
+  if (m_nReplayFrames++ == 0) m_nReplayStartMs = GetTickCount();
+  const auto frameMs = static_cast<DWORD>(static_cast<float>(m_nReplayFrames - 1) * m_fStep);
+  for (const NInput::E_BC_TYPE button : frame.m_Buttons) PushButton(button, m_nReplayStartMs + frameMs);
   m_fDX = frame.m_fDX;
   m_fDY = frame.m_fDY;
   m_fWheel = frame.m_fWheel;
@@ -380,6 +397,7 @@ void CInput::LoadReplay() {
   m_nBufferCapacity = 0;
   m_nRecordSize = 0;
   m_nReplayCursor = 0;
+  m_nReplayFrames = 0;
   CGameFile file;
   if (!file.Open(kReplayFile, false)) {
     m_eMode = IM_LIVE;

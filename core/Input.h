@@ -60,6 +60,9 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   void PollKeyboard();
   void PollMouse();
 
+  // When the mouse-button event `event` of the last poll happened (m_ButtonTimes); an event
+  // without a time of its own (put into m_Buttons by a caller) happened now.
+  DWORD GetButtonTime(std::size_t event) const;
   // Every buffered button event becomes BC_NONE (the count stays); the held flags clear.
   void ClearMouseButtons();
   // The key state becomes all 0 and every buffered key event's code 0 (the count stays).
@@ -110,6 +113,10 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   float m_fWheel = 0.0f;
   CSimpleStack<NInput::ST_KEY_TYPE> m_Keys{EVENT_CAPACITY};
   CSimpleStack<NInput::E_BC_TYPE> m_Buttons{EVENT_CAPACITY};
+  // When each of m_Buttons happened, in step with them: milliseconds of the layer's clock
+  // (GetTickCount). A slow frame handles a click later than the player made it; readers
+  // that time clicks use these. A replayed button has the time of its frame in the replay.
+  CSimpleStack<DWORD> m_ButtonTimes{EVENT_CAPACITY};
   bool m_bLeftDown = false;
   bool m_bRightDown = false;
   bool m_bMiddleDown = false;
@@ -124,6 +131,9 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   std::uint32_t m_nBufferCapacity = 0;
   std::uint32_t m_nRecordSize = 0;
   std::uint32_t m_nReplayCursor = 0;
+  // The replay's clock: when its first frame played, and the frames played since.
+  DWORD m_nReplayStartMs = 0;
+  std::uint32_t m_nReplayFrames = 0;
   bool m_bRecordFull = false;
 
   bool m_bPointer = false;
@@ -140,6 +150,9 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   HRESULT SetUpDevice(const GUID& kind, const DIDATAFORMAT& format, IDirectInputDevice8*& device);
   void ReleaseDevices();
   void ZeroMotion();
+  // Empties the button events and their times.
+  void ClearButtonEvents();
+  void PushButton(NInput::E_BC_TYPE event, DWORD time);
   // How many of the peeked records one poll takes: a click is taken without the motion that
   // follows it, which waits for the next poll, so that the click meets the cursor where it was;
   // and motion is taken without the release that follows it, so that a drag's motion is seen

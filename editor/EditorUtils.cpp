@@ -26,15 +26,6 @@ constexpr int DEPENDENT_GROUPS = 1;
 
 float& Component(D3DXVECTOR3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-double CounterMs() {
-  std::int64_t count = 0;
-  std::int64_t frequency = 0;
-  QueryPerformanceCounter(&count);
-  QueryPerformanceFrequency(&frequency);
-  if (frequency <= 0) return 0.0;
-  return static_cast<double>(count) * (1.0 / (static_cast<double>(frequency) / 1000.0));
-}
-
 bool ReadEnableEditor() {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return false;
@@ -65,7 +56,7 @@ const ST_LUA_METHOD<EditorUtils>* EditorUtils::LuaMethods() {
   return methods;
 }
 
-EditorUtils::EditorUtils() : m_Clock(CounterMs) {
+EditorUtils::EditorUtils() {
   m_bEnabled = ReadEnableEditor();
   if (!m_bEnabled) return;
   SetWorldEditorEnabled(true);
@@ -76,7 +67,7 @@ EditorUtils::EditorUtils() : m_Clock(CounterMs) {
   m_bListening = true;
   m_Candidates.reserve(20);
   m_eAddMode = EAM_NONE;
-  m_dLastPressMs = m_Clock();
+  m_dLastPressMs = GetTickCount();
   m_bClockRunning = true;
 }
 

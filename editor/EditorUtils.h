@@ -129,7 +129,8 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   void JumpToSelect();
   // Reverts a running drag and cancels a link (right button, Escape outside an add mode).
   void Cancel();
-  void HandleMouseDown();
+  // The left press that is the input's button event `event` of this frame.
+  void HandleMouseDown(std::size_t event);
   // The double-click pick with cycling over the boxes under the cursor.
   void PickAtCursor();
   // Lays the selected static object on the ground (pitch and roll from the terrain).
@@ -165,9 +166,10 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   const std::list<CRenderObject3D*>& GetTowns() const { return m_Towns; }
   const std::vector<std::pair<float, DrawableBBox*>>& GetCandidates() const { return m_Candidates; }
 
-  // Time and cursor sources (tests drive them): milliseconds of a steady clock, and the
-  // cursor in back-buffer pixels (false: unknown). The defaults read the performance
-  // counter and the game's cursor.
+  // Time and cursor sources (tests drive them): milliseconds of a steady clock that stands
+  // for the time of every press, and the cursor in back-buffer pixels (false: unknown). By
+  // default a press is timed when it happened (the input's time of the button event, on
+  // the layer's clock), however late a slow frame handles it, and the cursor is the game's.
   // A new clock restarts the stopwatch: the next press is a single click.
   void SetClock(std::function<double()> nowMs) {
     m_Clock = std::move(nowMs);

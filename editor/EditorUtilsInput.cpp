@@ -99,7 +99,7 @@ void EditorUtils::HandleMouseEvents() {
     switch (input->m_Buttons[i]) {
       case NInput::BC_LEFT_DOWN:
         // A press on the editor window is the window's.
-        if (!IsPressOnDialog()) HandleMouseDown();
+        if (!IsPressOnDialog()) HandleMouseDown(i);
         break;
       case NInput::BC_LEFT_UP:
         if (IsRightHeld() || m_eAddMode != EAM_NONE) break;
@@ -169,8 +169,13 @@ void EditorUtils::OnKeyDown(std::uint8_t code, std::size_t event) {
 
 void EditorUtils::OnRightDown(nEvent::NullInfo& /*info*/) { Cancel(); }
 
-void EditorUtils::HandleMouseDown() {
-  const double now = m_Clock ? m_Clock() : 0.0;
+void EditorUtils::HandleMouseDown(std::size_t event) {
+  const CInput* input = Input();
+  double now = 0.0;
+  if (m_Clock)
+    now = m_Clock();
+  else if (input != nullptr)
+    now = input->GetButtonTime(event);
   m_dClickIntervalMs = now - m_dLastPressMs;
   m_dLastPressMs = now;
   // A clock that went back (a new time source) makes no double click.

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/PlatformInternal.h"
+
 BOOL QueryPerformanceCounter(std::int64_t* count) {
   if (count == nullptr) return FALSE;
   timespec now{};
@@ -23,3 +25,5 @@ void Sleep(DWORD milliseconds) {
   while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
 }
+
+DWORD GetTickCount() { return platform_detail::LayerMilliseconds(); }

@@ -35,6 +35,19 @@ void InstallWatch() {
 
 constexpr BYTE kPressed = 0x80;
 
+// Events older than this by their own stamp are taken as arriving now: a stamp that far
+// back comes from another clock, not from a slow frame.
+constexpr Uint32 kMaxEventAgeMs = 60000;
+
+// The time an event happened, on the layer's clock: now less the age its SDL stamp gives.
+// The event may wait in the system's queue for a frame before it is handled; its records
+// keep the time it happened, so that the game times clicks by the player's hand.
+DWORD EventTime(Uint32 timestamp) {
+  const DWORD now = platform_detail::LayerMilliseconds();
+  const Uint32 age = SDL_GetTicks() - timestamp;  // modulo 2^32, as the stamps wrap
+  return age > kMaxEventAgeMs || age > now ? now : now - age;
+}
+
 }  // namespace
 
 SdlInputDevice::SdlInputDevice(Kind kind) : m_kind(kind) {
@@ -179,6 +192,7 @@ HRESULT SdlInputDevice::GetDeviceData(DWORD recordSize, DIDEVICEOBJECTDATA* reco
 
 void SdlInputDevice::OnSystemEvent(const SDL_Event& event) {
   const std::lock_guard<std::mutex> lock(m_mutex);
+  m_nEventTime = EventTime(event.common.timestamp);
   switch (event.type) {
     case SDL_WINDOWEVENT:
       OnWindowEvent(event.window.windowID, event.window.event);
@@ -279,6 +293,6 @@ void SdlInputDevice::Append(DWORD offset, DWORD data) {
     m_bOverflow = true;
     return;
   }
-  m_Buffer.push_back(DIDEVICEOBJECTDATA{offset, data, platform_detail::LayerMilliseconds(), ++g_sequence});
+  m_Buffer.push_back(DIDEVICEOBJECTDATA{offset, data, m_nEventTime, ++g_sequence});
   m_BufferPointer.push_back(m_Pointer);
 }

@@ -42,7 +42,8 @@ class SdlInputDevice final : public IDirectInputDevice8 {
   void OnButton(int button, bool down);
   // The pointer's position from an event of the mouse's window (windowId 0: pushed without one).
   void OnPointer(std::uint32_t windowId, int x, int y);
-  // Appends a record; a full buffer drops it and remembers the overflow.
+  // Appends a record stamped with the time of the event being handled; a full buffer drops
+  // it and remembers the overflow.
   void Append(DWORD offset, DWORD data);
   void ClearBuffer();
   bool Delivering() const { return m_bAcquired && m_nBufferSize != 0; }
@@ -68,4 +69,6 @@ class SdlInputDevice final : public IDirectInputDevice8 {
   // key record; new motion is added to them.
   std::size_t m_nMotionRunStart = 0;
   std::array<BYTE, 256> m_KeyState{};
+  // When the event being handled happened, in milliseconds of the layer's clock.
+  DWORD m_nEventTime = 0;
 };

@@ -43,7 +43,10 @@ class FakeInputDevice : public IDirectInputDevice8 {
   }
 
   void Key(int code, bool down) { m_Pending.push_back({static_cast<DWORD>(code), down ? 0x80u : 0u, 0, 0}); }
-  void Mouse(DWORD offset, int data) { m_Pending.push_back({offset, static_cast<DWORD>(data), 0, 0}); }
+  // time: when the event happened (ms of the layer's clock).
+  void Mouse(DWORD offset, int data, DWORD time = 0) {
+    m_Pending.push_back({offset, static_cast<DWORD>(data), time, 0});
+  }
 
   std::deque<DIDEVICEOBJECTDATA> m_Pending;
   std::deque<HRESULT> m_ReadResults;     // DI_OK once they run out

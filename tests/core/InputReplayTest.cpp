@@ -14,6 +14,7 @@
 #include "core/Config.h"
 #include "core/Input.h"
 #include "core/ProcessGlobals.h"
+#include "platform/Counter.h"
 #include "platform/EventInjection.h"
 #include "tests/core/FakeDirectInput.h"
 #include "tests/core/FileSystemTestEnv.h"
@@ -203,6 +204,21 @@ TEST_F(PlaybackTest, AtTheEndOfTheRecordingInputGoesOnLive) {
   m_pInput->Update(1.0f);
   ASSERT_EQ(m_pInput->m_Keys.GetCount(), 1u);
   EXPECT_EQ(m_pInput->m_Keys[0].key, DIK_F1);
+}
+
+// A replayed click is timed by its frame's place in the recording, whatever time the updates
+// that play it take: presses two frames apart stay two steps apart.
+TEST_F(PlaybackTest, ReplayedButtonsAreTimedByTheirFrames) {
+  const std::string press = FrameBytes().U8(0).U8(0).U8(1).U8(NInput::BC_LEFT_DOWN).Motion(0, 0, 0).bytes;
+  Play(ReplayFile(press + FrameBytes().Empty().bytes + press));
+  m_pInput->Update(1.0f);
+  const DWORD first = m_pInput->GetButtonTime(0);
+  for (int i = 0; i < 2; ++i) {
+    Sleep(100);  // a slow frame
+    m_pInput->Update(FIXED_STEP_MS);
+  }
+  ASSERT_EQ(m_pInput->m_Buttons.GetCount(), 1u);
+  EXPECT_EQ(m_pInput->GetButtonTime(0) - first, static_cast<DWORD>(2 * FIXED_STEP_MS));
 }
 
 TEST_F(PlaybackTest, ADamagedFileIsRefusedByName) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "platform/Counter.h"
 #include "tests/core/FakeDirectInput.h"
 
 namespace {
@@ -224,6 +225,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {"down x0 held", "x12 held", "up x0"}},
         SplitCase{"HeldThenMotionAndRelease", {{DIMOFS_X, 9}, {DIMOFS_BUTTON0, 0}}, {"x9", "up x0"}}),
     [](const testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
+// Each button event keeps the time its record says it happened, however late the poll; an
+// event a caller puts into the list itself happened at the time it is asked about.
+TEST_F(InputTest, ButtonEventsKeepTheTimeTheyHappened) {
+  m_pMouse->Mouse(DIMOFS_BUTTON0, 0x80, 1000);
+  m_pMouse->Mouse(DIMOFS_BUTTON0, 0, 1050);
+  m_pMouse->Mouse(DIMOFS_BUTTON1, 0x80, 1120);
+  m_pMouse->Mouse(DIMOFS_BUTTON1, 0, 1130);
+  m_pInput->PollMouse();
+  ASSERT_EQ(Buttons(), (std::vector<NInput::E_BC_TYPE>{NInput::BC_LEFT_DOWN, NInput::BC_LEFT_UP, NInput::BC_RIGHT_DOWN,
+                                                       NInput::BC_RIGHT_UP}));
+  std::vector<DWORD> times;
+  for (std::size_t i = 0; i < 4; ++i) times.push_back(m_pInput->GetButtonTime(i));
+  EXPECT_EQ(times, (std::vector<DWORD>{1000, 1050, 1120, 1130}));
+
+  m_pInput->PollMouse();
+  m_pInput->m_Buttons.Push(NInput::BC_LEFT_DOWN);
+  const DWORD before = GetTickCount();
+  const DWORD time = m_pInput->GetButtonTime(0);
+  EXPECT_GE(time, before);
+  EXPECT_LE(time, GetTickCount());
+}
 
 TEST_F(InputTest, LostKeyboardIsAcquiredAgainAndReadsEmpty) {
   m_pKeyboard->Key(DIK_A, true);

@@ -62,8 +62,8 @@ bool ControlCentre(int id, int& x, int& y) {
   return true;
 }
 
-// A left press on the map: the editor takes two presses less than 200 ms apart (on its
-// real-time counter) for a double click, which undoes the first click's work and picks. A
+// A left press on the map: the editor takes two presses made less than 200 ms apart for a
+// double click, which undoes the first click's work and picks. A
 // fast run of frames would make that of two scripted single clicks, so each waits first.
 bool ClickOnMap(CEngineHarness& game, int x, int y) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -640,6 +640,66 @@ TEST(WorldEditor, ADoubleClickArrivingWithTheMotionFromTheWindowPicksOnTheMap) {
   InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 2);
   EXPECT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 4)) << "the double click did not reach the editor";
   EXPECT_EQ(Window()->GetText(319), EditorDialog::Prompt(EditorDialog::EP_TOWN));
+}
+
+namespace {
+
+// Runs the loop through the next update: the input polls once, and the editor handles what
+// the poll took.
+bool RunOneUpdate(CEngineHarness& game) {
+  CEngine* engine = game.Engine();
+  return game.RunUntil([engine] { return engine->GetState() == ES_UPDATE; }, 4) && game.RunFrames(1);
+}
+
+// The left presses among the mouse-button events of the last poll.
+int LeftPressesPolled() {
+  const CInput* input = CSingleton<CInput>::m_instance;
+  int presses = 0;
+  for (std::size_t i = 0; input != nullptr && i < input->m_Buttons.GetCount(); ++i)
+    if (input->m_Buttons[i] == NInput::BC_LEFT_DOWN) ++presses;
+  return presses;
+}
+
+}  // namespace
+
+// A machine with slow frames: two clicks on the map, the second with the motion before it,
+// are handled in updates 300 ms apart. They make a double click (the pick on empty ground
+// drops the selection) when the presses themselves came less than 200 ms apart, and two
+// single clicks (the selection stays) when they did not.
+TEST(WorldEditor, ClicksAreTimedWhenTheyWereMadeNotWhenASlowFrameHandlesThem) {
+  CEngineHarness game(EditorRun());
+  ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
+  ASSERT_NE(house, nullptr);
+  // Far from the towns: no box under the cursor.
+  LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, -600.0f), 60.0f);
+  const int mapX = kEditWidth / 2, mapY = kEditHeight - 90;  // below the window, above the bottom bar
+  ASSERT_TRUE(game.MoveCursorTo(mapX, mapY));
+  ASSERT_EQ(Selected(), house);
+
+  struct Case {
+    int pressesApartMs;
+    bool doubleClick;
+  };
+  // The single clicks first: the double click's pick leaves nothing selected.
+  for (const Case& c : {Case{400, false}, Case{120, true}}) {
+    SCOPED_TRACE(c.pressesApartMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // apart from any earlier press
+    InjectMouseButton(InjectedButton::Left, true, mapX, mapY, 1);
+    InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.pressesApartMs));
+    InjectMouseMove(mapX + 1, mapY, 1, 0);
+    InjectMouseButton(InjectedButton::Left, true, mapX + 1, mapY, 1);
+    InjectMouseButton(InjectedButton::Left, false, mapX + 1, mapY, 1);
+    // The first press alone in one update (the motion waits for the next poll), the second
+    // one in an update a slow frame later.
+    ASSERT_TRUE(RunOneUpdate(game));
+    ASSERT_EQ(LeftPressesPolled(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(RunOneUpdate(game));
+    ASSERT_EQ(LeftPressesPolled(), 1);
+    EXPECT_EQ(Selected() == nullptr, c.doubleClick);
+    ASSERT_TRUE(game.MoveCursorTo(mapX, mapY));
+  }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Counter.h"
 #include "platform/EventInjection.h"
 #include "platform/Platform.h"
 #include "tests/platform/WindowFixture.h"
@@ -164,6 +165,22 @@ TEST_F(DirectInputTest, RecordsAreNumberedAcrossDevices) {
   EXPECT_EQ(mouse[0].dwSequence, keys[0].dwSequence + 1);
   EXPECT_EQ(keys[1].dwSequence, mouse[0].dwSequence + 1);
   EXPECT_LE(keys[0].dwTimeStamp, keys[1].dwTimeStamp);
+}
+
+// A record carries the time its event happened, not the time it was read: a slow frame that
+// reads two presses late still sees them as far apart as they were made.
+TEST_F(DirectInputTest, RecordsKeepTheTimeTheirEventHappened) {
+  InjectMouseButton(InjectedButton::Left, true, 0, 0);
+  Sleep(120);
+  InjectMouseButton(InjectedButton::Left, false, 0, 0);
+  Sleep(200);
+  DIDEVICEOBJECTDATA mouse[2];
+  DWORD count = 2;
+  ASSERT_EQ(m_pMouse->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), mouse, &count, 0), DI_OK);
+  const DWORD readAt = GetTickCount();
+  ASSERT_EQ(count, 2u);
+  EXPECT_GE(mouse[1].dwTimeStamp - mouse[0].dwTimeStamp, 119u);
+  EXPECT_GE(readAt - mouse[1].dwTimeStamp, 199u);
 }
 
 TEST_F(DirectInputTest, ReadsTakeTheOldestFirst) {
