@@ -4,7 +4,9 @@
 // figures drawn white from the light). The mesh's (u, v) run 0..1 over the whole continent.
 // Pass 0 draws the ground lit and textured: grass, sand along the shores and under water,
 // rock on steep slopes and high ground. Pass 1 adds finer detail in the cells near the eye.
-// Lights and fog come from the device's state.
+// Pass 2 draws the cells near the eye at once, each pixel shaded a single time: the ground
+// of pass 0 with the detail as pass 1 lays it over. Lights and fog come from the device's
+// state.
 string sName = "Continent1";
 int dwLevel = 1;
 int dwShadowTexSize = 512;
@@ -87,6 +89,16 @@ technique GF3
         DestBlend = SrcColor;
         AlphaTestEnable = False;
     }
+    pass P2
+    {
+        VertexShader = GroundVS;
+        PixelShader = GroundShadowDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
 }
 
 technique WithoutShadows
@@ -114,6 +126,16 @@ technique WithoutShadows
         DestBlend = SrcColor;
         AlphaTestEnable = False;
     }
+    pass P2
+    {
+        VertexShader = GroundVS;
+        PixelShader = GroundDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
 }
 
 glsl {
@@ -126,6 +148,26 @@ glsl {
     float shore = 1.0 - smoothstep(1.0, 4.0, height);
     float steep = max(1.0 - smoothstep(0.78, 0.9, up), smoothstep(62.0, 80.0, height));
     return mix(mix(grass, sand, shore), rock, steep);
+  }
+
+  // The detail's grey at tiling coordinates t inside the mask's circle at m: 0.5 keeps the
+  // colour it is laid over, the finer grass brightens and darkens it.
+  float DetailGrey(vec2 t, vec2 m) {
+    float mask = texture(MaskSampler, m).a;
+    vec3 detail = texture(GrassSampler, t * 7.0).rgb;
+    float l = dot(detail, vec3(0.3, 0.59, 0.11)) / 0.45;
+    return mix(0.5, 0.5 * l, 0.5 * mask);
+  }
+
+  // The ground colour c with the detail grey d as pass 1's blending lays it over (source x
+  // dest + dest x source: twice the fogged detail times the fogged ground), given back
+  // before the fog that follows every pixel shader (the fog colour when its alpha is not 0,
+  // the fog factor) so that the fog turns it into that product.
+  vec3 WithDetail(vec3 c, float d, vec4 fogColour, float fog) {
+    if (fogColour.a == 0.0) return 2.0 * d * c;
+    float f = clamp(fog, 0.0, 1.0);
+    vec3 blended = 2.0 * mix(fogColour.rgb, vec3(d), f) * mix(fogColour.rgb, c, f);
+    return f > 0.0 ? (blended - (1.0 - f) * fogColour.rgb) / f : blended;
   }
 }
 
@@ -171,9 +213,27 @@ pixel_shader GroundShadowPS {
 // colour, the finer grass texture brightens and darkens it inside the mask's circle.
 pixel_shader DetailPS {
   void main() {
-    float mask = texture(MaskSampler, vTexCoord1.zw).a;
-    vec3 detail = texture(GrassSampler, vTexCoord0.xy * 7.0).rgb;
-    float l = dot(detail, vec3(0.3, 0.59, 0.11)) / 0.45;
-    oColor = vec4(vec3(mix(0.5, 0.5 * l, 0.5 * mask)), 1.0);
+    oColor = vec4(vec3(DetailGrey(vTexCoord0.xy, vTexCoord1.zw)), 1.0);
+  }
+}
+
+// Pass 0's ground with pass 1's detail over it in one.
+pixel_shader GroundDetailPS {
+  void main() {
+    vec3 ground = GroundColour(vTexCoord0.xy, vTexCoord2.z, vTexCoord2.w);
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    oColor = vec4(WithDetail(ground * clouds * vDiffuse.rgb, detail, d3d_FogColor, vFog), 1.0);
+  }
+}
+
+pixel_shader GroundShadowDetailPS {
+  void main() {
+    vec3 ground = GroundColour(vTexCoord0.xy, vTexCoord2.z, vTexCoord2.w);
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    vec3 c = ground * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow);
+    oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
   }
 }

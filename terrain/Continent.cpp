@@ -11,6 +11,7 @@
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
 #include "render/ShadowManager.h"
+#include "render/ShadowObject.h"
 #include "render/Texture.h"
 #include "sound/AmbientSoundManager.h"
 #include "terrain/ContinentGeometry.h"
@@ -221,7 +222,6 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
   CCamera* camera = CSingleton<CCamera>::Instance();
   ST_CAMERA_STATE saved;
   camera->GetState(saved);
-  g_pD3DDevice->EndScene();
 
   const CQuadTree* tree = GetQuadTree();
   const D3DXVECTOR3 centre(tree->m_fMinX + tree->m_fCellWidth * (static_cast<float>(cx) + 0.5f), 0.0f,
@@ -229,29 +229,43 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
   D3DLIGHT9 light{};
   light.Direction = D3DVECTOR{0.0f, -1.0f, 0.0f};
   g_pD3DDevice->GetLight(0, &light);
+  const D3DXVECTOR3 direction(light.Direction.x, light.Direction.y, light.Direction.z);
   D3DXVECTOR3 offset;
-  CContinentGeometry::ShadowLight(D3DXVECTOR3(light.Direction.x, light.Direction.y, light.Direction.z), offset, k,
-                                  azimuth);
-  IDirect3DSurface9* surface = nullptr;
-  IDirect3DTexture9* texture = m_pShadowTexture->GetD3DTexture();
-  if (texture != nullptr) texture->GetSurfaceLevel(0, &surface);
-  if (surface != nullptr && m_pRenderToSurface != nullptr && SUCCEEDED(m_pRenderToSurface->BeginScene(surface, nullptr))) {
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    camera->m_vPosition = centre + offset;
-    camera->m_vTgPosition = centre;
-    camera->m_bOnGround = false;
-    camera->m_fHeight = 0.0f;
-    camera->m_bNeedTgHeight = false;
-    camera->m_bLookAtChanged = true;
-    D3DXMATRIX projection;
-    D3DXMatrixOrthoLH(&projection, 3.0f * tree->m_fCellDepth, 3.0f * tree->m_fCellDepth, kShadowNear, kShadowFar);
-    camera->SetProjectionMatrix(projection);
-    camera->Recalculate(false);
-    if (m_pShadowManager != nullptr) m_pShadowManager->UpdateCasters();
-    m_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
+  CContinentGeometry::ShadowLight(direction, offset, k, azimuth);
+
+  // The light's view over the camera's cell; the casters are chosen by what it sees.
+  camera->m_vPosition = centre + offset;
+  camera->m_vTgPosition = centre;
+  camera->m_bOnGround = false;
+  camera->m_fHeight = 0.0f;
+  camera->m_bNeedTgHeight = false;
+  camera->m_bLookAtChanged = true;
+  D3DXMATRIX projection;
+  D3DXMatrixOrthoLH(&projection, 3.0f * tree->m_fCellDepth, 3.0f * tree->m_fCellDepth, kShadowNear, kShadowFar);
+  camera->SetProjectionMatrix(projection);
+  camera->Recalculate(false);
+  std::vector<CShadowObject*> casters;
+  if (m_pShadowManager != nullptr) casters = m_pShadowManager->CollectCasters();
+  const ST_SHADOW_KEY key{cx, cz, direction, m_pShadowManager != nullptr ? m_pShadowManager->CastersStamp(casters) : 0};
+
+  // The same light over the same cell with the same casters draws the same picture: the
+  // texture keeps it (and the scene is not left).
+  if (!m_bShadowKept || s_bRedrawShadowEachFrame || !(key == m_ShadowKey)) {
+    m_bShadowKept = false;
+    g_pD3DDevice->EndScene();
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DTexture9* texture = m_pShadowTexture->GetD3DTexture();
+    if (texture != nullptr) texture->GetSurfaceLevel(0, &surface);
+    if (surface != nullptr && m_pRenderToSurface != nullptr &&
+        SUCCEEDED(m_pRenderToSurface->BeginScene(surface, nullptr))) {
+      g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+      for (CShadowObject* caster : casters) caster->UpdateShadow();
+      m_bShadowKept = SUCCEEDED(m_pRenderToSurface->EndScene(D3DX_FILTER_NONE));
+      m_ShadowKey = key;
+    }
+    if (surface != nullptr) surface->Release();
+    g_pD3DDevice->BeginScene();
   }
-  if (surface != nullptr) surface->Release();
-  g_pD3DDevice->BeginScene();
   camera->SetState(saved);
   camera->Recalculate(false);
   camera->ResetMode();
@@ -312,12 +326,25 @@ void CContinent::Render() {
   m_pEffect->SetMatrix("mAnim", &m_mAnim);
   UINT passes = 0;
   m_pEffect->Begin(&passes, 0);
-  for (UINT pass = 0; pass < passes; ++pass) {
-    const int triangles = pass == 0 ? m_nDrawTriangles : m_nNearTriangles;
-    if (triangles <= 0) continue;
-    m_pEffect->BeginPass(pass);
-    g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(m_nVertexCount), 0,
-                                       static_cast<UINT>(triangles));
+  // The near cells' faces come first in the index buffer. With a third pass they are drawn
+  // through it alone (the ground and its detail at once; first, so that the far ground
+  // behind them is not shaded), then the far ones through pass 0. Otherwise pass 0 draws
+  // them all and pass 1 lays the detail over the near ones.
+  struct ST_PASS_DRAW {
+    UINT m_nPass;
+    int m_nFirst;
+    int m_nCount;
+  };
+  const int nearFaces = std::min(m_nNearTriangles, m_nDrawTriangles);
+  const bool nearAtOnce = passes >= 3 && !s_bNearGroundInTwoPasses;
+  const ST_PASS_DRAW draws[] = {
+      nearAtOnce ? ST_PASS_DRAW{2, 0, nearFaces} : ST_PASS_DRAW{0, 0, m_nDrawTriangles},
+      nearAtOnce ? ST_PASS_DRAW{0, nearFaces, m_nDrawTriangles - nearFaces} : ST_PASS_DRAW{1, 0, nearFaces}};
+  for (const ST_PASS_DRAW& draw : draws) {
+    if (draw.m_nPass >= passes || draw.m_nCount <= 0) continue;
+    m_pEffect->BeginPass(draw.m_nPass);
+    g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(m_nVertexCount),
+                                       static_cast<UINT>(3 * draw.m_nFirst), static_cast<UINT>(draw.m_nCount));
     m_pEffect->EndPass();
   }
   m_pEffect->End();
@@ -334,11 +361,13 @@ bool CContinent::PickRay(float ox, float oy, float oz, float dx, float dy, float
 
 void CContinent::OnLostDevice() {
   CRenderObject3D::OnLostDevice();
+  m_bShadowKept = false;
   ReleaseDeviceObjects();
 }
 
 void CContinent::OnResetDevice() {
   CRenderObject3D::OnResetDevice();
+  m_bShadowKept = false;
   CreateRenderToSurface();
   CreateVertexBuffers();
   CreateIndexBuffer();
