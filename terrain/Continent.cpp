@@ -260,6 +260,7 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
         SUCCEEDED(m_pRenderToSurface->BeginScene(surface, nullptr))) {
       g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
       for (CShadowObject* caster : casters) caster->UpdateShadow();
+      ++s_nShadowTextureDraws;
       m_bShadowKept = SUCCEEDED(m_pRenderToSurface->EndScene(D3DX_FILTER_NONE));
       m_ShadowKey = key;
     }

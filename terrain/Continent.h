@@ -76,6 +76,8 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   // The near cells drawn in two passes even where the effect has the single one: the ground
   // over all cells, then the detail blended over the near ones (to compare the two).
   static inline bool s_bNearGroundInTwoPasses = false;
+  // How often any continent drew its shadow texture since start.
+  static std::uint64_t GetShadowTextureDraws() { return s_nShadowTextureDraws; }
   // Whether the shadow texture holds the light's view of the last shadow pass.
   bool IsShadowKept() const { return m_bShadowKept; }
 
@@ -122,6 +124,7 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   D3DXMATRIX m_mShadow;
   ST_SHADOW_KEY m_ShadowKey;
   bool m_bShadowKept = false;
+  static inline std::uint64_t s_nShadowTextureDraws = 0;
   ID3DXRenderToSurface* m_pRenderToSurface = nullptr;
   std::vector<std::vector<std::vector<ST_INDEX>>> m_LeafFaces;
   int m_nShadowTexSize = 0;
