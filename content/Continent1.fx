@@ -5,8 +5,10 @@
 // Pass 0 draws the ground lit and textured: grass, sand along the shores and under water,
 // rock on steep slopes and high ground. Pass 1 adds finer detail in the cells near the eye.
 // Pass 2 draws the cells near the eye at once, each pixel shaded a single time: the ground
-// of pass 0 with the detail as pass 1 lays it over. Lights and fog come from the device's
-// state.
+// of pass 0 with the detail as pass 1 lays it over. Passes 3 and 4 are passes 0 and 2 for
+// faces that lie wholly in plain grass (between fGrassMinHeight and fGrassMaxHeight high,
+// their normals at least fGrassMinUp upright), where the sand and the rock weigh nothing.
+// Lights and fog come from the device's state.
 string sName = "Continent1";
 int dwLevel = 1;
 int dwShadowTexSize = 512;
@@ -14,6 +16,9 @@ int dwVertexBufferSize = 65535;
 int dwIndexBufferSize = 196608;
 float fCloudsSpeed = 0.0004;
 float fShadowStrength = 0.55;
+float fGrassMinHeight = 4.0;
+float fGrassMaxHeight = 62.0;
+float fGrassMinUp = 0.9;
 float4x4 mAnim;
 float4x4 mMaskCircle;
 float4x4 mShadow;
@@ -99,6 +104,26 @@ technique GF3
         AlphaBlendEnable = False;
         AlphaTestEnable = False;
     }
+    pass P3
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassShadowPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P4
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassShadowDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
 }
 
 technique WithoutShadows
@@ -136,6 +161,26 @@ technique WithoutShadows
         AlphaBlendEnable = False;
         AlphaTestEnable = False;
     }
+    pass P3
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P4
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
 }
 
 glsl {
@@ -145,8 +190,8 @@ glsl {
     vec3 grass = texture(GrassSampler, t).rgb;
     vec3 rock = texture(RockSampler, t * 0.5).rgb;
     vec3 sand = texture(SandSampler, t * 1.5).rgb;
-    float shore = 1.0 - smoothstep(1.0, 4.0, height);
-    float steep = max(1.0 - smoothstep(0.78, 0.9, up), smoothstep(62.0, 80.0, height));
+    float shore = 1.0 - smoothstep(1.0, fGrassMinHeight, height);
+    float steep = max(1.0 - smoothstep(0.78, fGrassMinUp, up), smoothstep(fGrassMaxHeight, 80.0, height));
     return mix(mix(grass, sand, shore), rock, steep);
   }
 
@@ -234,6 +279,41 @@ pixel_shader GroundShadowDetailPS {
     float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
     float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
     vec3 c = ground * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow);
+    oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
+  }
+}
+
+// Passes 0, 2 and their unshadowed twins over plain grass: the grass alone.
+pixel_shader GrassPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    oColor = vec4(texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb, 1.0);
+  }
+}
+
+pixel_shader GrassShadowPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    oColor = vec4(texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow), 1.0);
+  }
+}
+
+pixel_shader GrassDetailPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    vec3 c = texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb;
+    oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
+  }
+}
+
+pixel_shader GrassShadowDetailPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    vec3 c = texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow);
     oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
   }
 }

@@ -48,6 +48,10 @@ CContinent::CContinent(CScene* /*owner*/, CShadowManager* shadows, const std::st
   m_nVertexBufferSize = EffectInt(m_pEffect, "dwVertexBufferSize");
   m_nIndexBufferSize = EffectInt(m_pEffect, "dwIndexBufferSize");
   m_pEffect->GetFloat("fCloudsSpeed", &m_fCloudsSpeed);
+  // An effect that names its plain grass range draws those faces through passes of their own.
+  m_bGrassRange = SUCCEEDED(m_pEffect->GetFloat("fGrassMinHeight", &m_GrassRange.m_fMinHeight)) &&
+                  SUCCEEDED(m_pEffect->GetFloat("fGrassMaxHeight", &m_GrassRange.m_fMaxHeight)) &&
+                  SUCCEEDED(m_pEffect->GetFloat("fGrassMinUp", &m_GrassRange.m_fMinUp));
 
   m_pCulled = new CCulledContinent(m_sName, m_nLevel);
   m_pCulled->Build();
@@ -291,13 +295,27 @@ void CContinent::RefreshAndFill() {
   }
   m_nDrawTriangles = 0;
   m_nNearTriangles = 0;
+  m_nNearGrassTriangles = 0;
+  m_nFarGrassTriangles = 0;
+  m_FaceScratch.resize(faces);
+  unsigned nearFaces = 0;
+  const unsigned drawn =
+      CContinentGeometry::FillVisibleFaces(m_LeafFaces, visible, cx, cz, m_FaceScratch.data(), nearFaces);
+  // Near and far cells each: their plain grass faces first.
+  unsigned nearGrass = 0, farGrass = 0;
+  if (m_bGrassRange) {
+    nearGrass = CContinentGeometry::PartitionPlainGrass(m_FaceScratch.data(), nearFaces, m_Vertices, m_GrassRange);
+    farGrass = CContinentGeometry::PartitionPlainGrass(m_FaceScratch.data() + nearFaces, drawn - nearFaces,
+                                                       m_Vertices, m_GrassRange);
+  }
   void* data = nullptr;
   if (FAILED(m_pIB->Lock(0, faces * sizeof(ST_INDEX), &data, D3DLOCK_DISCARD)) || data == nullptr) return;
-  unsigned nearFaces = 0;
-  m_nDrawTriangles = static_cast<int>(
-      CContinentGeometry::FillVisibleFaces(m_LeafFaces, visible, cx, cz, static_cast<ST_INDEX*>(data), nearFaces));
-  m_nNearTriangles = static_cast<int>(nearFaces);
+  if (drawn > 0) std::memcpy(data, m_FaceScratch.data(), drawn * sizeof(ST_INDEX));
   m_pIB->Unlock();
+  m_nDrawTriangles = static_cast<int>(drawn);
+  m_nNearTriangles = static_cast<int>(nearFaces);
+  m_nNearGrassTriangles = static_cast<int>(nearGrass);
+  m_nFarGrassTriangles = static_cast<int>(farGrass);
 }
 
 void CContinent::Render() {
@@ -327,20 +345,32 @@ void CContinent::Render() {
   m_pEffect->SetMatrix("mAnim", &m_mAnim);
   UINT passes = 0;
   m_pEffect->Begin(&passes, 0);
-  // The near cells' faces come first in the index buffer. With a third pass they are drawn
-  // through it alone (the ground and its detail at once; first, so that the far ground
-  // behind them is not shaded), then the far ones through pass 0. Otherwise pass 0 draws
-  // them all and pass 1 lays the detail over the near ones.
+  // The near cells' faces come first in the index buffer, and in each group the plain
+  // grass ones. Through the effect's single passes (where it has them) each pixel is shaded
+  // once: the near cells through pass 2 (the ground and its detail at once; first, so that
+  // the far ground behind them is not shaded), the far ones through pass 0, and the plain
+  // grass of each, where the effect has passes 4 and 3 for it, through those (no sand or
+  // rock to read). Otherwise pass 0 draws all cells and pass 1 lays the detail over the
+  // near ones.
   struct ST_PASS_DRAW {
     UINT m_nPass;
     int m_nFirst;
     int m_nCount;
   };
   const int nearFaces = std::min(m_nNearTriangles, m_nDrawTriangles);
-  const bool nearAtOnce = passes >= 3 && !s_bNearGroundInTwoPasses;
-  const ST_PASS_DRAW draws[] = {
-      nearAtOnce ? ST_PASS_DRAW{2, 0, nearFaces} : ST_PASS_DRAW{0, 0, m_nDrawTriangles},
-      nearAtOnce ? ST_PASS_DRAW{0, nearFaces, m_nDrawTriangles - nearFaces} : ST_PASS_DRAW{1, 0, nearFaces}};
+  const bool onePass = passes >= 3 && !s_bNearGroundInTwoPasses;
+  const bool grassPasses = onePass && passes >= 5;
+  const int nearGrass = grassPasses ? m_nNearGrassTriangles : 0;
+  const int farGrass = grassPasses ? m_nFarGrassTriangles : 0;
+  std::vector<ST_PASS_DRAW> draws;
+  if (onePass) {
+    draws = {{4, 0, nearGrass},
+             {2, nearGrass, nearFaces - nearGrass},
+             {3, nearFaces, farGrass},
+             {0, nearFaces + farGrass, m_nDrawTriangles - nearFaces - farGrass}};
+  } else {
+    draws = {{0, 0, m_nDrawTriangles}, {1, 0, nearFaces}};
+  }
   for (const ST_PASS_DRAW& draw : draws) {
     if (draw.m_nPass >= passes || draw.m_nCount <= 0) continue;
     m_pEffect->BeginPass(draw.m_nPass);

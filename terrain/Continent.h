@@ -16,6 +16,7 @@
 #include "platform/D3DX9Math.h"
 #include "render/ReflRenderObject.h"
 #include "render/RenderObject3D.h"
+#include "terrain/ContinentGeometry.h"
 #include "terrain/TerrainVertex.h"
 
 class CCulledContinent;
@@ -61,6 +62,9 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   int GetVertexCount() const { return m_nVertexCount; }
   int GetDrawTriangles() const { return m_nDrawTriangles; }
   int GetNearTriangles() const { return m_nNearTriangles; }
+  // Of the near and of the far faces drawn, the plain grass ones.
+  int GetNearGrassTriangles() const { return m_nNearGrassTriangles; }
+  int GetFarGrassTriangles() const { return m_nFarGrassTriangles; }
   int GetVertexBufferSize() const { return m_nVertexBufferSize; }
   int GetIndexBufferSize() const { return m_nIndexBufferSize; }
   const D3DXMATRIX& GetAnimMatrix() const { return m_mAnim; }
@@ -104,6 +108,11 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   int m_nVertexCount = 0;
   int m_nDrawTriangles = 0;
   int m_nNearTriangles = 0;
+  int m_nNearGrassTriangles = 0;
+  int m_nFarGrassTriangles = 0;
+  std::vector<ST_INDEX> m_FaceScratch;
+  bool m_bGrassRange = false;
+  CContinentGeometry::ST_GRASS_RANGE m_GrassRange;
   NTesselation::CTesselation* m_pTesselation = nullptr;
   std::vector<ST_TERRAIN_VERTEX> m_Vertices;
   std::vector<ST_INDEX> m_Faces;

@@ -296,8 +296,9 @@ TEST_F(ContinentDemoEffectTest, AKeptShadowTextureShowsTheSameGroundAsAFreshOne)
   EXPECT_GT(differing(fresh, bare), 64 * 64 / 20);
 }
 
-// The near cells through the single pass show what the ground and the blended detail show,
-// in both techniques, with and without fog, within the 8-bit rounding of the blending.
+// The near cells through the single pass (and the plain grass through its own passes) show
+// what the ground and the blended detail show, in both techniques, with and without fog,
+// within the 8-bit rounding of the blending.
 TEST_F(ContinentDemoEffectTest, TheNearCellsDrawnAtOnceShowWhatTwoPassesShow) {
   struct Case {
     const char* name;
@@ -326,6 +327,11 @@ TEST_F(ContinentDemoEffectTest, TheNearCellsDrawnAtOnceShowWhatTwoPassesShow) {
     const ST_PIXELS one = Draw();
     CRenderTestEnv::SaveScreenshot(std::string("continent-near-at-once-") + (c.fog ? "fog" : "clear"));
     ASSERT_GT(m_pContinent->GetNearTriangles(), 0);
+    // Both kinds of face in both groups: the grass passes and the others are compared.
+    EXPECT_GT(m_pContinent->GetNearGrassTriangles(), 0);
+    EXPECT_LT(m_pContinent->GetNearGrassTriangles(), m_pContinent->GetNearTriangles());
+    EXPECT_GT(m_pContinent->GetFarGrassTriangles(), 0);
+    EXPECT_LT(m_pContinent->GetFarGrassTriangles(), m_pContinent->GetDrawTriangles() - m_pContinent->GetNearTriangles());
     ASSERT_EQ(one.m_Data.size(), two.m_Data.size());
     int differing = 0, ground = 0;
     for (std::size_t i = 0; i < one.m_Data.size(); ++i) {
