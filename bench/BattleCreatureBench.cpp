@@ -11,14 +11,21 @@
 // counts (forty creatures in view, their shadows and bars, twenty arrows, arrows in flight
 // in the full frames, at least one draw a model and two more a creature with bar and
 // shadow) must hold. Any failure stops it with an error.
+// BM_BattleCreatureShadowsInTurns draws, in turns of two frames (the second timed), the full
+// frame as the game draws it, the full frame with every shadow drawn on its own visit to the
+// shadow texture (the old way), the full frame without shadows and the bare frame; figures:
+// the median ms of each, each one's ratio to the bare frame and the visits to the shadow
+// texture in a full frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BattleBenchScene.h"
+#include "bench/BenchStats.h"
 #include "mesh/SimpleAnimation.h"
 #include "mesh/UnitShadow.h"
 #include "platform/CRuntime.h"
@@ -153,6 +160,7 @@ class CBattleCreatureScene {
   }
 
   nBench::CWorldContentScene& Content() { return m_Battle.Content(); }
+  const std::vector<CTacticCreature*>& Creatures() const { return m_Creatures; }
   long long ArrowsInFlight() const { return m_nArrowsInFlight; }
 
  private:
@@ -211,6 +219,47 @@ void RunBattleCreatures(benchmark::State& state, E_CREATURE_FRAME kind) {
   state.counters["gl_draws"] = static_cast<double>(glDraws);
 }
 
+void BM_BattleCreatureShadowsInTurns(benchmark::State& state) {
+  CBattleCreatureScene scene;
+  std::string error = scene.CheckCounts();
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+  // 0 full, 1 full with each shadow on its own, 2 full without shadows, 3 bare.
+  constexpr int KINDS = 4;
+  std::vector<double> times[KINDS];
+  std::uint64_t visits = 0;
+  for (auto _ : state) {
+    for (int kind = 0; kind < KINDS && error.empty(); ++kind) {
+      CUnitShadow::s_bOneAtATime = kind == 1;
+      for (CTacticCreature* creature : scene.Creatures()) creature->GetShadow()->SetVisible(kind != 2);
+      const auto draw = [&] {
+        scene.Animate();
+        scene.Draw(kind == 3 ? E_CREATURE_FRAME::BARE : E_CREATURE_FRAME::FULL);
+      };
+      // An untimed frame of the kind first: the game draws the same kind frame after frame,
+      // and the shadows' atlas takes the shadows of the frame before.
+      std::uint64_t glDraws = 0;
+      error = scene.Content().Frame(draw, &glDraws);
+      if (!error.empty()) break;
+      const std::uint64_t before = CUnitShadow::GetTargetVisits();
+      const auto start = std::chrono::steady_clock::now();
+      error = scene.Content().Frame(draw, &glDraws);
+      times[kind].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      if (kind == 0) visits += CUnitShadow::GetTargetVisits() - before;
+    }
+  }
+  CUnitShadow::s_bOneAtATime = false;
+  for (CTacticCreature* creature : scene.Creatures()) creature->GetShadow()->SetVisible(true);
+  if (error.empty()) error = scene.CheckFrame(E_CREATURE_FRAME::FULL);
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+  const char* names[KINDS] = {"ms_full", "ms_full_old_shadows", "ms_full_no_shadows", "ms_bare"};
+  const double bare = nBench::Median(times[3]);
+  for (int kind = 0; kind < KINDS; ++kind) {
+    state.counters[names[kind]] = nBench::Median(times[kind]);
+    if (kind < 3 && bare > 0) state.counters[std::string("x") + (names[kind] + 3)] = nBench::Median(times[kind]) / bare;
+  }
+  state.counters["shadow_visits_per_frame"] = static_cast<double>(visits) / static_cast<double>(state.iterations());
+}
+
 void BM_BattleCreaturesWithBarsShadowsArrowsWarmInProcess(benchmark::State& state) {
   RunBattleCreatures(state, E_CREATURE_FRAME::FULL);
 }
@@ -226,3 +275,4 @@ void BM_BattleCreaturesEmptyFrameWarmInProcess(benchmark::State& state) {
 BENCHMARK(BM_BattleCreaturesWithBarsShadowsArrowsWarmInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleCreaturesBareModelsWarmInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleCreaturesEmptyFrameWarmInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleCreatureShadowsInTurns)->Unit(benchmark::kMillisecond)->Iterations(30);

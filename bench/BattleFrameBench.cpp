@@ -11,6 +11,11 @@
 //   in turns (so that the machine's load weighs on each alike): as the game draws them,
 //   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
 //   Figures: the median ms of each and the tufts' ms (a frame less the frame without them).
+// - BM_BattleGroundWaysInTurns800x600: the ground's and the shadows' ways against their old
+//   ones, warm, frames in turns: as the game draws, with the continent's shadow texture
+//   drawn every frame, with the near ground in two passes (the ground, then the detail
+//   blended over it), with every unit shadow drawn on its own visit, and all three old ways
+//   at once. Figures: the median ms of each and each one's ratio to the game's frame.
 // - BM_BattleAcceptToFirstFrame: from the player's "Fight" on the question before battle to
 //   the first presented frame of the battle scene: the world level's leave, the battle's
 //   whole set-up with its loading strip, then the first battle frame. Each run starts a new
@@ -25,17 +30,20 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
 #include "bench/BenchStats.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
+#include "mesh/UnitShadow.h"
 #include "render/RenderDevice.h"
 #include "script/VM.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "terrain/Continent.h"
 #include "terrain/InctancedGrass/GrassObject.h"
 #include "terrain/InctancedGrass/InstancedGrass.h"
 #include "tests/support/TempDir.h"
@@ -255,6 +263,60 @@ void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
   state.counters["ms_tufts_all"] = all - none;
 }
 
+void BM_BattleGroundWaysInTurns800x600(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SBattleGame battle;
+  if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+  nBench::CBenchGame& game = *battle.m_pGame;
+  if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
+  if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!game.RunToPresent()) return state.SkipWithError("a warm-up frame was not presented");
+  }
+  if (!BattleCurrent() || BattleCreatures() == 0) return state.SkipWithError("the battle is not current or has no creatures");
+  // One frame: 0 as the game draws, 1 the shadow texture drawn every frame, 2 the near ground
+  // in two passes, 3 each unit shadow on its own, 4 all three.
+  constexpr int KINDS = 5;
+  const auto frame = [&game](int kind) {
+    CContinent::s_bRedrawShadowEachFrame = kind == 1 || kind == 4;
+    CContinent::s_bNearGroundInTwoPasses = kind == 2 || kind == 4;
+    CUnitShadow::s_bOneAtATime = kind == 3 || kind == 4;
+    const Clock::time_point start = Clock::now();
+    std::uint32_t pixel = 0;
+    const bool ok = game.RunToPresent() && ReadOnePixel(g_pD3DDevice, &pixel);
+    return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
+  };
+  std::vector<double> times[KINDS];
+  // The game's frames: how often the shadow texture was drawn and the unit shadows' visits.
+  std::uint64_t shadowTextures = 0, unitVisits = 0;
+  for (auto _ : state) {
+    for (int kind = 0; kind < KINDS; ++kind) {
+      const std::uint64_t textures = CContinent::GetShadowTextureDraws(), visits = CUnitShadow::GetTargetVisits();
+      const double ms = frame(kind);
+      if (ms < 0) return state.SkipWithError("a frame was not presented");
+      times[kind].push_back(ms);
+      if (kind == 0) {
+        shadowTextures += CContinent::GetShadowTextureDraws() - textures;
+        unitVisits += CUnitShadow::GetTargetVisits() - visits;
+      }
+    }
+  }
+  state.counters["shadow_textures_per_frame"] = static_cast<double>(shadowTextures) / static_cast<double>(state.iterations());
+  state.counters["unit_visits_per_frame"] = static_cast<double>(unitVisits) / static_cast<double>(state.iterations());
+  frame(0);
+  if (!BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
+  if (DrawnPixels() < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
+    return state.SkipWithError("the frame is mostly the clear colour");
+  const char* names[KINDS] = {"ms_frame", "ms_old_shadow_texture", "ms_old_near_ground", "ms_old_unit_shadows",
+                              "ms_old_all"};
+  const double game_ms = nBench::Median(times[0]);
+  for (int kind = 0; kind < KINDS; ++kind) {
+    const double ms = nBench::Median(times[kind]);
+    state.counters[names[kind]] = ms;
+    if (kind > 0 && game_ms > 0) state.counters[std::string("x") + (names[kind] + 3)] = ms / game_ms;
+  }
+}
+
 void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // An untimed battle first: the libraries load and the battle's shaders compile.
@@ -288,4 +350,5 @@ void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
 
 BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BattleTuftsInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_BattleGroundWaysInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BattleAcceptToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,10 @@
 // figures drawn white from the light). The mesh's (u, v) run 0..1 over the whole continent.
 // Pass 0 draws the ground lit and textured: grass, sand along the shores and under water,
 // rock on steep slopes and high ground. Pass 1 adds finer detail in the cells near the eye.
+// Pass 2 draws the cells near the eye at once, each pixel shaded a single time: the ground
+// of pass 0 with the detail as pass 1 lays it over. Passes 3 and 4 are passes 0 and 2 for
+// faces that lie wholly in plain grass (between fGrassMinHeight and fGrassMaxHeight high,
+// their normals at least fGrassMinUp upright), where the sand and the rock weigh nothing.
 // Lights and fog come from the device's state.
 string sName = "Continent1";
 int dwLevel = 1;
@@ -12,6 +16,9 @@ int dwVertexBufferSize = 65535;
 int dwIndexBufferSize = 196608;
 float fCloudsSpeed = 0.0004;
 float fShadowStrength = 0.55;
+float fGrassMinHeight = 4.0;
+float fGrassMaxHeight = 62.0;
+float fGrassMinUp = 0.9;
 float4x4 mAnim;
 float4x4 mMaskCircle;
 float4x4 mShadow;
@@ -87,6 +94,36 @@ technique GF3
         DestBlend = SrcColor;
         AlphaTestEnable = False;
     }
+    pass P2
+    {
+        VertexShader = GroundVS;
+        PixelShader = GroundShadowDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P3
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassShadowPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P4
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassShadowDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
 }
 
 technique WithoutShadows
@@ -114,6 +151,36 @@ technique WithoutShadows
         DestBlend = SrcColor;
         AlphaTestEnable = False;
     }
+    pass P2
+    {
+        VertexShader = GroundVS;
+        PixelShader = GroundDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P3
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
+    pass P4
+    {
+        VertexShader = GroundVS;
+        PixelShader = GrassDetailPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = CCW;
+        AlphaBlendEnable = False;
+        AlphaTestEnable = False;
+    }
 }
 
 glsl {
@@ -123,9 +190,29 @@ glsl {
     vec3 grass = texture(GrassSampler, t).rgb;
     vec3 rock = texture(RockSampler, t * 0.5).rgb;
     vec3 sand = texture(SandSampler, t * 1.5).rgb;
-    float shore = 1.0 - smoothstep(1.0, 4.0, height);
-    float steep = max(1.0 - smoothstep(0.78, 0.9, up), smoothstep(62.0, 80.0, height));
+    float shore = 1.0 - smoothstep(1.0, fGrassMinHeight, height);
+    float steep = max(1.0 - smoothstep(0.78, fGrassMinUp, up), smoothstep(fGrassMaxHeight, 80.0, height));
     return mix(mix(grass, sand, shore), rock, steep);
+  }
+
+  // The detail's grey at tiling coordinates t inside the mask's circle at m: 0.5 keeps the
+  // colour it is laid over, the finer grass brightens and darkens it.
+  float DetailGrey(vec2 t, vec2 m) {
+    float mask = texture(MaskSampler, m).a;
+    vec3 detail = texture(GrassSampler, t * 7.0).rgb;
+    float l = dot(detail, vec3(0.3, 0.59, 0.11)) / 0.45;
+    return mix(0.5, 0.5 * l, 0.5 * mask);
+  }
+
+  // The ground colour c with the detail grey d as pass 1's blending lays it over (source x
+  // dest + dest x source: twice the fogged detail times the fogged ground), given back
+  // before the fog that follows every pixel shader (the fog colour when its alpha is not 0,
+  // the fog factor) so that the fog turns it into that product.
+  vec3 WithDetail(vec3 c, float d, vec4 fogColour, float fog) {
+    if (fogColour.a == 0.0) return 2.0 * d * c;
+    float f = clamp(fog, 0.0, 1.0);
+    vec3 blended = 2.0 * mix(fogColour.rgb, vec3(d), f) * mix(fogColour.rgb, c, f);
+    return f > 0.0 ? (blended - (1.0 - f) * fogColour.rgb) / f : blended;
   }
 }
 
@@ -171,9 +258,62 @@ pixel_shader GroundShadowPS {
 // colour, the finer grass texture brightens and darkens it inside the mask's circle.
 pixel_shader DetailPS {
   void main() {
-    float mask = texture(MaskSampler, vTexCoord1.zw).a;
-    vec3 detail = texture(GrassSampler, vTexCoord0.xy * 7.0).rgb;
-    float l = dot(detail, vec3(0.3, 0.59, 0.11)) / 0.45;
-    oColor = vec4(vec3(mix(0.5, 0.5 * l, 0.5 * mask)), 1.0);
+    oColor = vec4(vec3(DetailGrey(vTexCoord0.xy, vTexCoord1.zw)), 1.0);
+  }
+}
+
+// Pass 0's ground with pass 1's detail over it in one.
+pixel_shader GroundDetailPS {
+  void main() {
+    vec3 ground = GroundColour(vTexCoord0.xy, vTexCoord2.z, vTexCoord2.w);
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    oColor = vec4(WithDetail(ground * clouds * vDiffuse.rgb, detail, d3d_FogColor, vFog), 1.0);
+  }
+}
+
+pixel_shader GroundShadowDetailPS {
+  void main() {
+    vec3 ground = GroundColour(vTexCoord0.xy, vTexCoord2.z, vTexCoord2.w);
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    vec3 c = ground * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow);
+    oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
+  }
+}
+
+// Passes 0, 2 and their unshadowed twins over plain grass: the grass alone.
+pixel_shader GrassPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    oColor = vec4(texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb, 1.0);
+  }
+}
+
+pixel_shader GrassShadowPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    oColor = vec4(texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow), 1.0);
+  }
+}
+
+pixel_shader GrassDetailPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    vec3 c = texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb;
+    oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
+  }
+}
+
+pixel_shader GrassShadowDetailPS {
+  void main() {
+    vec3 clouds = texture(CloudSampler, vTexCoord1.xy).rgb;
+    float shadow = texture(ShadowSampler, vTexCoord2.xy).r;
+    float detail = DetailGrey(vTexCoord0.xy, vTexCoord1.zw);
+    vec3 c = texture(GrassSampler, vTexCoord0.xy).rgb * clouds * vDiffuse.rgb * (1.0 - fShadowStrength * shadow);
+    oColor = vec4(WithDetail(c, detail, d3d_FogColor, vFog), 1.0);
   }
 }

@@ -2,9 +2,12 @@
 // black as seen from the light. mShadow (set by the unit shadow each frame) turns the
 // plane's texture coordinates towards the light and shortens them by the light's height,
 // so the figure falls on the ground as the light throws it; the plane then darkens the
-// ground wherever the figure is.
+// ground wherever the figure is. The figure's picture is one tile of the texture: vTile
+// holds the tile's corner (xy) and size (zw) in texture coordinates, the whole texture by
+// default.
 float4x4 mShadow;
 float fShadowStrength = 0.55;
+float4 vTile = {0.0, 0.0, 1.0, 1.0};
 
 // No texture of its own: it reads what the plane puts on stage 0. Beyond the light's view
 // there is no figure, so the border is black.
@@ -40,7 +43,13 @@ vertex_shader UnitsShadowVS {
 
 pixel_shader UnitsShadowPS {
   void main() {
-    float figure = texture(ShadowSampler, vTexCoord0.xy).r;
+    // Beyond the picture and the black texel around it (one of its 256) there is no figure:
+    // the next tile's picture lies there. Up to it the filtering reads the black ring as the
+    // border.
+    vec2 uv = vTexCoord0.xy;
+    float margin = 1.0 / 256.0;
+    bool inside = all(greaterThanEqual(uv, vec2(-margin))) && all(lessThanEqual(uv, vec2(1.0 + margin)));
+    float figure = texture(ShadowSampler, vTile.xy + uv * vTile.zw).r * (inside ? 1.0 : 0.0);
     oColor = vec4(0.0, 0.0, 0.0, figure * fShadowStrength);
   }
 }

@@ -1,5 +1,6 @@
 #include "mesh/UnitShadow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -57,6 +58,7 @@ void CUnitShadow::Init(bool onGround, const std::string& effectName) {
   D3DXMatrixIdentity(&m_mShadow);
   if (s_nInstances == 0) CreateShared();
   ++s_nInstances;
+  s_Live.push_back(this);
   try {
     Resize();
     m_Plane.Build(s_pPlaneEffect, 4, 4, onGround);
@@ -66,6 +68,7 @@ void CUnitShadow::Init(bool onGround, const std::string& effectName) {
     LoadEffect(effectName, false);
   } catch (...) {
     // The destructor does not run for a constructor that throws: leave the count here.
+    std::erase(s_Live, this);
     if (--s_nInstances == 0) ReleaseShared();
     throw;
   }
@@ -73,21 +76,32 @@ void CUnitShadow::Init(bool onGround, const std::string& effectName) {
 }
 
 CUnitShadow::~CUnitShadow() noexcept(false) {
+  std::erase(s_Live, this);
   if (--s_nInstances == 0) ReleaseShared();
 }
 
 void CUnitShadow::CreateShared() {
   if (g_pD3DDevice == nullptr) THROW_GAME_EXCEPTION("CUnitShadow: no device to draw shadows with");
-  const auto format = static_cast<D3DFORMAT>(CSingleton<CConfig>::Instance()->m_dwBackBufferFormat);
   try {
-    s_pRenderTexture = new CTexture(TEXTURE_SIZE, TEXTURE_SIZE, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT);
-    CreateTarget();
+    CreateAtlas(1);
     if (EffectManager::Instance() == nullptr) THROW_GAME_EXCEPTION("CUnitShadow before the effect manager exists");
     s_pPlaneEffect = EffectManager::Instance()->CreateChangable("unitsShadow");
   } catch (...) {
     ReleaseShared();
     throw;
   }
+}
+
+void CUnitShadow::CreateAtlas(int rows) {
+  ReleaseTarget();
+  delete s_pRenderTexture;
+  s_pRenderTexture = nullptr;
+  s_nAtlasRows = 0;
+  const auto format = static_cast<D3DFORMAT>(CSingleton<CConfig>::Instance()->m_dwBackBufferFormat);
+  s_pRenderTexture = new CTexture(ATLAS_COLUMNS * TILE_PITCH, static_cast<UINT>(rows) * TILE_PITCH, 1,
+                                  D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT);
+  s_nAtlasRows = rows;
+  CreateTarget();
 }
 
 void CUnitShadow::CreateTarget() {
@@ -101,14 +115,16 @@ void CUnitShadow::CreateTarget() {
   }
   const auto format = static_cast<D3DFORMAT>(CSingleton<CConfig>::Instance()->m_dwBackBufferFormat);
   const HRESULT hr =
-      D3DXCreateRenderToSurface(g_pD3DDevice, TEXTURE_SIZE, TEXTURE_SIZE, format, FALSE, D3DFMT_UNKNOWN,
-                                &s_pRenderToSurface);
+      D3DXCreateRenderToSurface(g_pD3DDevice, ATLAS_COLUMNS * TILE_PITCH, static_cast<UINT>(s_nAtlasRows) * TILE_PITCH,
+                                format, FALSE, D3DFMT_UNKNOWN, &s_pRenderToSurface);
   if (FAILED(hr) || s_pRenderToSurface == nullptr) {
     s_pRenderToSurface = nullptr;
     ReleaseTarget();
     THROW_GAME_EXCEPTION(std::string("CUnitShadow: cannot draw into the shadow texture: ") + DXGetErrorString9(hr));
   }
   s_pRenderToSurface->OnResetDevice();
+  // A new target holds no picture yet: every tile is drawn again.
+  ++s_nAtlas;
 }
 
 void CUnitShadow::ReleaseTarget() {
@@ -125,6 +141,8 @@ void CUnitShadow::ReleaseShared() {
   ReleaseTarget();
   delete s_pRenderTexture;
   s_pRenderTexture = nullptr;
+  s_nAtlasRows = 0;
+  s_nBatchFrame = -1;
   if (s_pPlaneEffect != nullptr) s_pPlaneEffect->Release();
   s_pPlaneEffect = nullptr;
 }
@@ -187,26 +205,91 @@ D3DXMATRIX CUnitShadow::ShadowMatrix(const D3DXVECTOR3& e) {
   return t1 * s * rz * t2;
 }
 
-void CUnitShadow::Render() {
-  CBaseMeshObject3D* model = GetModel();
-  CRenderObject3D* animated = GetAnimated();
-  if (!IsVisible() || !UnitShadowsOn() || model == nullptr || animated == nullptr || s_pRenderToSurface == nullptr ||
-      s_pSurface == nullptr || g_pD3DDevice == nullptr)
-    return;
+bool CUnitShadow::ST_TILE_KEY::operator==(const ST_TILE_KEY& other) const {
+  return m_pModel == other.m_pModel && m_nModelFrame == other.m_nModelFrame && m_pEffect == other.m_pEffect &&
+         m_mTurn == other.m_mTurn && m_vEye == other.m_vEye && m_fSize == other.m_fSize && m_nAtlas == other.m_nAtlas;
+}
+
+bool CUnitShadow::CanDraw() {
+  return IsVisible() && UnitShadowsOn() && GetModel() != nullptr && GetAnimated() != nullptr &&
+         s_pRenderToSurface != nullptr && s_pSurface != nullptr && g_pD3DDevice != nullptr;
+}
+
+std::int64_t CUnitShadow::CurrentFrame() {
+  const std::uint32_t* frame = CBackBufferTexture::s_pFrameCounter;
+  if (frame == nullptr || *frame == static_cast<std::uint32_t>(-1)) return -1;
+  return static_cast<std::int64_t>(*frame);
+}
+
+D3DXVECTOR3 CUnitShadow::CurrentLightEye() {
+  D3DLIGHT9 light{};
+  g_pD3DDevice->GetLight(0, &light);
+  return LightEye(D3DXVECTOR3(light.Direction.x, light.Direction.y, light.Direction.z));
+}
+
+CUnitShadow::ST_TILE_KEY CUnitShadow::TileKey(const D3DXVECTOR3& eye) const {
+  ST_TILE_KEY key;
+  key.m_pModel = GetModel();
+  key.m_nModelFrame = key.m_pModel != nullptr ? key.m_pModel->m_nCurrentFrame : 0;
+  key.m_pEffect = m_pEffect;
+  GetAnimated()->GetWorldMatrix(key.m_mTurn);
+  key.m_mTurn._41 = key.m_mTurn._42 = key.m_mTurn._43 = 0.0f;
+  key.m_vEye = eye;
+  key.m_fSize = m_fShadowSize;
+  key.m_nAtlas = s_nAtlas;
+  return key;
+}
+
+void CUnitShadow::DrawIntoTile(int tile, const ST_TILE_KEY& key) {
+  CCamera* camera = s_pCamera;
+  g_pD3DDevice->SetTransform(D3DTS_WORLD, &key.m_mTurn);
+  D3DXMatrixOrthoLH(&m_mLightProjection, 2.0f * m_fShadowSize, 2.0f * m_fShadowSize, 1.0f, 10000.0f);
+  camera->SetProjectionMatrix(m_mLightProjection);
+  camera->m_bNeedTgHeight = false;
+  camera->UpdateNow();
+  camera->Apply3D();
+  // The picture inside the tile's black ring.
+  const D3DVIEWPORT9 viewport{static_cast<DWORD>(tile % ATLAS_COLUMNS) * TILE_PITCH + 1,
+                              static_cast<DWORD>(tile / ATLAS_COLUMNS) * TILE_PITCH + 1, TEXTURE_SIZE, TEXTURE_SIZE,
+                              0.0f, 1.0f};
+  g_pD3DDevice->SetViewport(&viewport);
+  if (m_pEffect != nullptr) {
+    UINT passes = 0;
+    m_pEffect->Begin(&passes, 0);
+    for (UINT pass = 0; pass < passes; ++pass) {
+      m_pEffect->BeginPass(pass);
+      key.m_pModel->DrawGeometry(SHADOW_LOD);
+      m_pEffect->EndPass();
+    }
+    m_pEffect->End();
+  }
+  m_nTile = tile;
+  m_TileKey = key;
+}
+
+void CUnitShadow::DrawTiles(const std::vector<CUnitShadow*>& shadows, bool spare, std::int64_t frame) {
   CCamera* camera = s_pCamera;
   ST_CAMERA_STATE saved;
   camera->GetState(saved);
+  for (CUnitShadow* shadow : shadows) shadow->m_nTile = -1;
 
   g_pD3DDevice->EndScene();
   if (FAILED(s_pRenderToSurface->BeginScene(s_pSurface, nullptr))) {
     g_pD3DDevice->BeginScene();
     return;
   }
+  ++s_nTargetVisits;
+  const int spareTile = s_nAtlasRows * ATLAS_COLUMNS - 1;
+  if (spare) {
+    // Only the spare tile and its ring: the other tiles may still be waiting for their planes.
+    const D3DVIEWPORT9 ring{static_cast<DWORD>(spareTile % ATLAS_COLUMNS) * TILE_PITCH,
+                            static_cast<DWORD>(spareTile / ATLAS_COLUMNS) * TILE_PITCH, TILE_PITCH, TILE_PITCH, 0.0f,
+                            1.0f};
+    g_pD3DDevice->SetViewport(&ring);
+  }
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
 
-  D3DLIGHT9 light{};
-  g_pD3DDevice->GetLight(0, &light);
-  const D3DXVECTOR3 eye = LightEye(D3DXVECTOR3(light.Direction.x, light.Direction.y, light.Direction.z));
+  const D3DXVECTOR3 eye = CurrentLightEye();
   camera->m_vTgPosition = D3DXVECTOR3(0, 0, 0);
   camera->m_vPosition = eye;
   camera->m_bLookAtChanged = true;
@@ -214,44 +297,80 @@ void CUnitShadow::Render() {
   // over the light's now.
   camera->m_bOrbitChanged = false;
   camera->m_bProjectionChanged = false;
-
-  D3DXMATRIX world;
-  animated->GetWorldMatrix(world);
-  world._41 = world._42 = world._43 = 0.0f;
-  g_pD3DDevice->SetTransform(D3DTS_WORLD, &world);
-  D3DXMatrixOrthoLH(&m_mLightProjection, 2.0f * m_fShadowSize, 2.0f * m_fShadowSize, 1.0f, 10000.0f);
-  camera->SetProjectionMatrix(m_mLightProjection);
-  camera->m_bNeedTgHeight = false;
-  camera->UpdateNow();
-  camera->Apply3D();
-
-  if (m_pEffect != nullptr) {
-    UINT passes = 0;
-    m_pEffect->Begin(&passes, 0);
-    for (UINT pass = 0; pass < passes; ++pass) {
-      m_pEffect->BeginPass(pass);
-      model->DrawGeometry(SHADOW_LOD);
-      m_pEffect->EndPass();
-    }
-    m_pEffect->End();
+  for (std::size_t i = 0; i < shadows.size(); ++i) {
+    CUnitShadow* shadow = shadows[i];
+    shadow->DrawIntoTile(spare ? spareTile : static_cast<int>(i), shadow->TileKey(eye));
+    shadow->m_nTileFrame = frame;
   }
 
   s_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
   g_pD3DDevice->BeginScene();
   camera->SetState(saved);
   camera->UpdateNow();
+}
 
-  const std::uint32_t* frame = CBackBufferTexture::s_pFrameCounter;
-  if (frame == nullptr || static_cast<std::int64_t>(*frame) != m_nLastUpdateFrame) {
-    m_nLastUpdateFrame = frame != nullptr ? static_cast<std::int64_t>(*frame) : -1;
+void CUnitShadow::DrawFrameTiles(CUnitShadow* first, std::int64_t frame) {
+  s_nBatchFrame = frame;
+  std::vector<CUnitShadow*> shadows{first};
+  for (CUnitShadow* shadow : s_Live)
+    if (shadow != first && shadow->m_nDrawnFrame == frame - 1 && shadow->CanDraw()) shadows.push_back(shadow);
+  // A lone shadow draws into the spare tile as any other would.
+  if (shadows.size() < 2) return;
+  // Room for them all and the spare tile, as far as the atlas grows.
+  const int rows = std::min(MAX_ATLAS_ROWS, static_cast<int>(shadows.size()) / ATLAS_COLUMNS + 1);
+  if (rows > s_nAtlasRows) {
+    const int before = s_nAtlasRows;
+    try {
+      CreateAtlas(rows);
+    } catch (const CGameException&) {
+      // The device refuses a larger one: the old size again (no shadows if not even that).
+      try {
+        CreateAtlas(before);
+      } catch (const CGameException&) {
+        return;
+      }
+    }
+    for (CUnitShadow* shadow : s_Live) shadow->m_Plane.SetTexture(s_pRenderTexture);
+  }
+  const std::size_t tiles = static_cast<std::size_t>(s_nAtlasRows * ATLAS_COLUMNS - 1);
+  if (shadows.size() > tiles) shadows.resize(tiles);
+  DrawTiles(shadows, false, frame);
+}
+
+void CUnitShadow::Render() {
+  if (!CanDraw()) return;
+  const std::int64_t frame = s_bOneAtATime ? -1 : CurrentFrame();
+  if (frame >= 0 && s_nBatchFrame != frame) {
+    DrawFrameTiles(this, frame);
+    if (!CanDraw()) return;
+  }
+  const D3DXVECTOR3 eye = CurrentLightEye();
+  if (frame < 0 || m_nTile < 0 || m_nTileFrame != frame || !(m_TileKey == TileKey(eye)))
+    DrawTiles({this}, true, frame);
+  if (m_nTile < 0) return;
+  m_nDrawnFrame = frame;
+
+  const std::uint32_t* counter = CBackBufferTexture::s_pFrameCounter;
+  if (counter == nullptr || static_cast<std::int64_t>(*counter) != m_nLastUpdateFrame) {
+    m_nLastUpdateFrame = counter != nullptr ? static_cast<std::int64_t>(*counter) : -1;
     m_mShadow = ShadowMatrix(eye);
     if (s_pPlaneEffect != nullptr) s_pPlaneEffect->SetMatrix("mShadow", &m_mShadow);
   }
+  // The plane reads the tile's picture: its corner and size in the atlas.
+  const float width = static_cast<float>(ATLAS_COLUMNS * TILE_PITCH);
+  const float height = static_cast<float>(s_nAtlasRows) * static_cast<float>(TILE_PITCH);
+  const D3DXVECTOR4 tile(static_cast<float>((m_nTile % ATLAS_COLUMNS) * static_cast<int>(TILE_PITCH) + 1) / width,
+                         static_cast<float>((m_nTile / ATLAS_COLUMNS) * static_cast<int>(TILE_PITCH) + 1) / height,
+                         static_cast<float>(TEXTURE_SIZE) / width, static_cast<float>(TEXTURE_SIZE) / height);
+  if (s_pPlaneEffect != nullptr) s_pPlaneEffect->SetVector("vTile", &tile);
+  m_Plane.SetTexture(s_pRenderTexture);
 
-  const D3DXVECTOR3* position = animated->GetPosition();
+  const D3DXVECTOR3* position = GetAnimated()->GetPosition();
   m_Plane.SetPositionXZ(position->x, position->z);
   m_Plane.UpdateNow();
   m_Plane.Render();
+  // The spare tile is drawn over by the next shadow that needs it: never taken as kept.
+  if (m_nTile == s_nAtlasRows * ATLAS_COLUMNS - 1) m_nTileFrame = -2;
 }
 
 void CUnitShadow::OnLostDevice() { ReleaseTarget(); }

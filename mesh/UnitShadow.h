@@ -1,8 +1,13 @@
 #pragma once
 // The shadow of one animated unit: the unit's model is drawn from the direction of light 0
-// into a small render texture shared by all unit shadows, and that texture is laid through
-// the effect "unitsShadow" on a ground plane under the unit. Each shadow renders into the
-// shared texture right before its own plane is drawn, so any number of units can share it.
+// into a 256 x 256 picture, and that picture is laid through the effect "unitsShadow" on a
+// ground plane under the unit. The pictures of all shadows are tiles of one shared render
+// texture (an atlas, each tile ringed by a black texel so that the planes' filtering sees
+// black beyond it): at the first shadow drawn in an engine frame every shadow drawn in the
+// frame before gets its tile drawn in one visit to the texture, so that the scene is left
+// once a frame rather than once a unit. A shadow whose tile was not drawn so (a new one,
+// one whose model, pose, turn or light changed since, or any shadow outside engine frames)
+// draws its picture into a spare tile right before its plane, as one visit of its own.
 //
 // It lives with the models because it draws one: the model's geometry and box come from
 // its mesh object. The shared texture and its drawing helper exist while a shadow lives and
@@ -10,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/D3DX9Core.h"
 #include "platform/D3DX9Math.h"
@@ -24,8 +30,13 @@ class CTexture;
 
 class CUnitShadow : public CRenderObject {
  public:
-  // Side of the shared render texture in pixels.
+  // Side of one shadow's picture in pixels.
   static constexpr UINT TEXTURE_SIZE = 256;
+  // A tile of the atlas: the picture and a black texel on each side.
+  static constexpr UINT TILE_PITCH = TEXTURE_SIZE + 2;
+  // Tiles in a row of the atlas, and the most rows it grows to.
+  static constexpr int ATLAS_COLUMNS = 8;
+  static constexpr int MAX_ATLAS_ROWS = 12;
   // The lowest the light's eye may stand over the unit (a light from near the horizon
   // would stretch the shadow without end).
   static constexpr float MIN_LIGHT_HEIGHT = 35.3553352f;
@@ -61,9 +72,9 @@ class CUnitShadow : public CRenderObject {
   // What places the shadow now: the animated object given, else the slot's clip.
   CRenderObject3D* GetAnimated() const;
 
-  // Renders the model into the shared texture (ending and restarting the device's scene
-  // around it, the camera put back afterwards), then the plane under the unit. Nothing
-  // while the current shadow manager has unit shadows off.
+  // The plane under the unit over its tile, the tile drawn first when it does not hold the
+  // model as it stands (ending and restarting the device's scene around that, the camera
+  // put back afterwards). Nothing while the current shadow manager has unit shadows off.
   void Render() override;
   // The shared drawing helper and surface go (the texture cache drops the texture itself).
   void OnLostDevice() override;
@@ -80,18 +91,55 @@ class CUnitShadow : public CRenderObject {
   // light eye.
   static D3DXMATRIX ShadowMatrix(const D3DXVECTOR3& eye);
 
+  // Every shadow draws its picture just before its plane, each in a visit of its own (to
+  // compare the atlas's pictures with the one-at-a-time way).
+  static inline bool s_bOneAtATime = false;
+  // Visits to the shared texture since start (each a leave of the device's scene).
+  static std::uint64_t GetTargetVisits() { return s_nTargetVisits; }
+  // The tile the last picture of this shadow went to, -1 before any.
+  int GetTile() const { return m_nTile; }
+  static int GetAtlasRows() { return s_nAtlasRows; }
+
   static int GetLiveCount() { return s_nInstances; }
   static CTexture* GetSharedTexture() { return s_pRenderTexture; }
   static IDirect3DSurface9* GetSharedSurface() { return s_pSurface; }
   static CEffect* GetPlaneEffect() { return s_pPlaneEffect; }
 
  private:
+  // What a tile was drawn from: the picture is the same while all of it is.
+  struct ST_TILE_KEY {
+    CBaseMeshObject3D* m_pModel = nullptr;
+    int m_nModelFrame = 0;
+    CEffect* m_pEffect = nullptr;
+    D3DXMATRIX m_mTurn;
+    D3DXVECTOR3 m_vEye{0.0f, 0.0f, 0.0f};
+    float m_fSize = 0.0f;
+    std::uint64_t m_nAtlas = 0;
+    bool operator==(const ST_TILE_KEY& other) const;
+  };
+
   void Init(bool onGround, const std::string& effectName);
   void Resize();
+  // Whether the shadow has what it needs to be drawn now.
+  bool CanDraw();
+  ST_TILE_KEY TileKey(const D3DXVECTOR3& eye) const;
+  // Draws the model into its tile with the light camera already set.
+  void DrawIntoTile(int tile, const ST_TILE_KEY& key);
+  // One visit to the atlas: the tiles of the shadows (tile i for shadows[i], or the spare
+  // tile for a single shadow when spare), then back to the scene and the player's camera.
+  static void DrawTiles(const std::vector<CUnitShadow*>& shadows, bool spare, std::int64_t frame);
+  // The first shadow drawn in an engine frame: the shadows drawn in the frame before get
+  // their tiles in one visit.
+  static void DrawFrameTiles(CUnitShadow* first, std::int64_t frame);
+  // The engine frame now, or -1 outside engine frames (or inside a picture of a picture).
+  static std::int64_t CurrentFrame();
+  static D3DXVECTOR3 CurrentLightEye();
   static void CreateShared();
   static void CreateTarget();
   static void ReleaseTarget();
   static void ReleaseShared();
+  // Makes the atlas with rows of tiles; false leaves none.
+  static void CreateAtlas(int rows);
 
   CBaseMeshObject3D* m_pModel = nullptr;
   CSimpleAnimation* const* m_ppClip = nullptr;
@@ -101,10 +149,20 @@ class CUnitShadow : public CRenderObject {
   D3DXMATRIX m_mShadow;
   float m_fShadowSize = 1.0f;
   std::int64_t m_nLastUpdateFrame = -1;
+  int m_nTile = -1;
+  ST_TILE_KEY m_TileKey;
+  std::int64_t m_nTileFrame = -1;
+  std::int64_t m_nDrawnFrame = -1;
 
   static inline ID3DXRenderToSurface* s_pRenderToSurface = nullptr;
   static inline CTexture* s_pRenderTexture = nullptr;
   static inline IDirect3DSurface9* s_pSurface = nullptr;
   static inline CEffect* s_pPlaneEffect = nullptr;
   static inline int s_nInstances = 0;
+  static inline std::vector<CUnitShadow*> s_Live;
+  static inline int s_nAtlasRows = 0;
+  // Counts the atlases made: a tile of an older one is gone.
+  static inline std::uint64_t s_nAtlas = 0;
+  static inline std::int64_t s_nBatchFrame = -1;
+  static inline std::uint64_t s_nTargetVisits = 0;
 };

@@ -37,22 +37,26 @@ void CShadowManager::Register(CShadowObject* caster) {
     if (d.x * d.x + d.y * d.y + d.z * d.z > MIN_BOTTOM_DIAGONAL_SQ) {
       m_pCells->Add(caster, corners, false);
       caster->NoteManager(this);
+      ++m_nRegistrations;
     }
     return;
   }
   m_Casters.push_back(caster);
   caster->NoteManager(this);
+  ++m_nRegistrations;
 }
 
 void CShadowManager::Unregister(CShadowObject* caster) {
   const auto it = std::find(m_Casters.begin(), m_Casters.end(), caster);
   if (it != m_Casters.end()) m_Casters.erase(it);
+  ++m_nRegistrations;
 }
 
 void CShadowManager::Forget(CShadowObject* caster) {
   m_Casters.remove(caster);
   if (m_pCells) m_pCells->Remove(caster);
   caster->ForgetManager(this);
+  ++m_nRegistrations;
 }
 
 void CShadowManager::Render() {
@@ -62,32 +66,49 @@ void CShadowManager::Render() {
   for (CShadowObject* caster : casters) caster->RenderShadow();
 }
 
-void CShadowManager::UpdateIfInView(CShadowObject* caster) {
-  DrawableBBox* box = caster->GetBox();
-  if (box == nullptr || box->IsInFrustum()) caster->UpdateShadow();
+void CShadowManager::UpdateCasters() {
+  for (CShadowObject* caster : CollectCasters()) caster->UpdateShadow();
 }
 
-void CShadowManager::UpdateCasters() {
+std::vector<CShadowObject*> CShadowManager::CollectCasters() {
+  std::vector<CShadowObject*> casters;
   Cells& cells = *m_pCells;
+  const auto inView = [](CShadowObject* caster) {
+    DrawableBBox* box = caster->GetBox();
+    return box == nullptr || box->IsInFrustum();
+  };
   if (s_pfnIsBattle != nullptr && s_pfnIsBattle()) {
-    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetStatic())) caster->UpdateShadow();
-    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetVisibleLargeObjects())) caster->UpdateShadow();
+    casters.insert(casters.end(), cells.GetStatic().begin(), cells.GetStatic().end());
+    casters.insert(casters.end(), cells.GetVisibleLargeObjects().begin(), cells.GetVisibleLargeObjects().end());
   } else {
     cells.Update();
     for (const Cells::ST_CELL_ENTRY& entry : cells.GetEntries()) {
       if (!entry.m_bVisible) continue;
-      for (CShadowObject* caster : std::vector<CShadowObject*>(entry.m_Objects)) UpdateIfInView(caster);
+      for (CShadowObject* caster : entry.m_Objects)
+        if (inView(caster)) casters.push_back(caster);
     }
-    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetVisibleLargeObjects())) UpdateIfInView(caster);
+    for (CShadowObject* caster : cells.GetVisibleLargeObjects())
+      if (inView(caster)) casters.push_back(caster);
   }
-  const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
-  for (CShadowObject* caster : casters) caster->UpdateShadow();
+  casters.insert(casters.end(), m_Casters.begin(), m_Casters.end());
+  return casters;
+}
+
+std::uint64_t CShadowManager::CastersStamp(const std::vector<CShadowObject*>& casters) const {
+  std::uint64_t stamp = CShadowObject::MixStamp(CShadowObject::STAMP_SEED, &m_nRegistrations, sizeof m_nRegistrations);
+  for (CShadowObject* caster : casters) {
+    const std::uint64_t own = caster->GetShadowStamp();
+    stamp = CShadowObject::MixStamp(stamp, &caster, sizeof caster);
+    stamp = CShadowObject::MixStamp(stamp, &own, sizeof own);
+  }
+  return stamp;
 }
 
 void CShadowManager::AddStaticCaster(CShadowObject* caster) {
   if (caster == nullptr) return;
   m_pCells->GetStatic().push_back(caster);
   caster->NoteManager(this);
+  ++m_nRegistrations;
 }
 
 void CShadowManager::InitCells() { m_pCells->Init(16, "Shadows"); }

@@ -7,7 +7,9 @@
 //
 // The continent calls UpdateCasters once per frame while it renders its shadow texture; the
 // manager, as a render object of its level, renders the plain list's shadows.
+#include <cstdint>
 #include <list>
+#include <vector>
 
 #include "core/RefPtr.h"
 #include "render/ObjectCells.h"
@@ -41,6 +43,12 @@ class CShadowManager : public CRenderObject {
   // the cells' visibility, then the casters of the visible entries and the visible large
   // objects that pass their own box test. Always: the plain list.
   void UpdateCasters();
+  // The casters UpdateCasters would ask now, in its order (the cells' visibility brought up
+  // to date first, with the camera as it stands).
+  std::vector<CShadowObject*> CollectCasters();
+  // A number that changes whenever what the given casters draw into the light's view may
+  // change: who they are, their own shadow stamps and every registration since.
+  std::uint64_t CastersStamp(const std::vector<CShadowObject*>& casters) const;
 
   void AddStaticCaster(CShadowObject* caster);
   // A 16 x 16 grid unless the script table ObjectCells.Shadows says otherwise.
@@ -63,8 +71,9 @@ class CShadowManager : public CRenderObject {
   static inline bool (*s_pfnIsBattle)() = nullptr;
 
  private:
-  void UpdateIfInView(CShadowObject* caster);
-
+  // Counts the registrations and removals, so that a caster set that looks the same is not
+  // taken for it.
+  std::uint64_t m_nRegistrations = 0;
   bool m_bStaticShadows = true;
   bool m_bUnitShadows = true;
   std::list<CShadowObject*> m_Casters;

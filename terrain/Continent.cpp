@@ -11,6 +11,7 @@
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
 #include "render/ShadowManager.h"
+#include "render/ShadowObject.h"
 #include "render/Texture.h"
 #include "sound/AmbientSoundManager.h"
 #include "terrain/ContinentGeometry.h"
@@ -47,6 +48,10 @@ CContinent::CContinent(CScene* /*owner*/, CShadowManager* shadows, const std::st
   m_nVertexBufferSize = EffectInt(m_pEffect, "dwVertexBufferSize");
   m_nIndexBufferSize = EffectInt(m_pEffect, "dwIndexBufferSize");
   m_pEffect->GetFloat("fCloudsSpeed", &m_fCloudsSpeed);
+  // An effect that names its plain grass range draws those faces through passes of their own.
+  m_bGrassRange = SUCCEEDED(m_pEffect->GetFloat("fGrassMinHeight", &m_GrassRange.m_fMinHeight)) &&
+                  SUCCEEDED(m_pEffect->GetFloat("fGrassMaxHeight", &m_GrassRange.m_fMaxHeight)) &&
+                  SUCCEEDED(m_pEffect->GetFloat("fGrassMinUp", &m_GrassRange.m_fMinUp));
 
   m_pCulled = new CCulledContinent(m_sName, m_nLevel);
   m_pCulled->Build();
@@ -221,7 +226,6 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
   CCamera* camera = CSingleton<CCamera>::Instance();
   ST_CAMERA_STATE saved;
   camera->GetState(saved);
-  g_pD3DDevice->EndScene();
 
   const CQuadTree* tree = GetQuadTree();
   const D3DXVECTOR3 centre(tree->m_fMinX + tree->m_fCellWidth * (static_cast<float>(cx) + 0.5f), 0.0f,
@@ -229,29 +233,44 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
   D3DLIGHT9 light{};
   light.Direction = D3DVECTOR{0.0f, -1.0f, 0.0f};
   g_pD3DDevice->GetLight(0, &light);
+  const D3DXVECTOR3 direction(light.Direction.x, light.Direction.y, light.Direction.z);
   D3DXVECTOR3 offset;
-  CContinentGeometry::ShadowLight(D3DXVECTOR3(light.Direction.x, light.Direction.y, light.Direction.z), offset, k,
-                                  azimuth);
-  IDirect3DSurface9* surface = nullptr;
-  IDirect3DTexture9* texture = m_pShadowTexture->GetD3DTexture();
-  if (texture != nullptr) texture->GetSurfaceLevel(0, &surface);
-  if (surface != nullptr && m_pRenderToSurface != nullptr && SUCCEEDED(m_pRenderToSurface->BeginScene(surface, nullptr))) {
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    camera->m_vPosition = centre + offset;
-    camera->m_vTgPosition = centre;
-    camera->m_bOnGround = false;
-    camera->m_fHeight = 0.0f;
-    camera->m_bNeedTgHeight = false;
-    camera->m_bLookAtChanged = true;
-    D3DXMATRIX projection;
-    D3DXMatrixOrthoLH(&projection, 3.0f * tree->m_fCellDepth, 3.0f * tree->m_fCellDepth, kShadowNear, kShadowFar);
-    camera->SetProjectionMatrix(projection);
-    camera->Recalculate(false);
-    if (m_pShadowManager != nullptr) m_pShadowManager->UpdateCasters();
-    m_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
+  CContinentGeometry::ShadowLight(direction, offset, k, azimuth);
+
+  // The light's view over the camera's cell; the casters are chosen by what it sees.
+  camera->m_vPosition = centre + offset;
+  camera->m_vTgPosition = centre;
+  camera->m_bOnGround = false;
+  camera->m_fHeight = 0.0f;
+  camera->m_bNeedTgHeight = false;
+  camera->m_bLookAtChanged = true;
+  D3DXMATRIX projection;
+  D3DXMatrixOrthoLH(&projection, 3.0f * tree->m_fCellDepth, 3.0f * tree->m_fCellDepth, kShadowNear, kShadowFar);
+  camera->SetProjectionMatrix(projection);
+  camera->Recalculate(false);
+  std::vector<CShadowObject*> casters;
+  if (m_pShadowManager != nullptr) casters = m_pShadowManager->CollectCasters();
+  const ST_SHADOW_KEY key{cx, cz, direction, m_pShadowManager != nullptr ? m_pShadowManager->CastersStamp(casters) : 0};
+
+  // The same light over the same cell with the same casters draws the same picture: the
+  // texture keeps it (and the scene is not left).
+  if (!m_bShadowKept || s_bRedrawShadowEachFrame || !(key == m_ShadowKey)) {
+    m_bShadowKept = false;
+    g_pD3DDevice->EndScene();
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DTexture9* texture = m_pShadowTexture->GetD3DTexture();
+    if (texture != nullptr) texture->GetSurfaceLevel(0, &surface);
+    if (surface != nullptr && m_pRenderToSurface != nullptr &&
+        SUCCEEDED(m_pRenderToSurface->BeginScene(surface, nullptr))) {
+      g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+      for (CShadowObject* caster : casters) caster->UpdateShadow();
+      ++s_nShadowTextureDraws;
+      m_bShadowKept = SUCCEEDED(m_pRenderToSurface->EndScene(D3DX_FILTER_NONE));
+      m_ShadowKey = key;
+    }
+    if (surface != nullptr) surface->Release();
+    g_pD3DDevice->BeginScene();
   }
-  if (surface != nullptr) surface->Release();
-  g_pD3DDevice->BeginScene();
   camera->SetState(saved);
   camera->Recalculate(false);
   camera->ResetMode();
@@ -276,13 +295,27 @@ void CContinent::RefreshAndFill() {
   }
   m_nDrawTriangles = 0;
   m_nNearTriangles = 0;
+  m_nNearGrassTriangles = 0;
+  m_nFarGrassTriangles = 0;
+  m_FaceScratch.resize(faces);
+  unsigned nearFaces = 0;
+  const unsigned drawn =
+      CContinentGeometry::FillVisibleFaces(m_LeafFaces, visible, cx, cz, m_FaceScratch.data(), nearFaces);
+  // Near and far cells each: their plain grass faces first.
+  unsigned nearGrass = 0, farGrass = 0;
+  if (m_bGrassRange) {
+    nearGrass = CContinentGeometry::PartitionPlainGrass(m_FaceScratch.data(), nearFaces, m_Vertices, m_GrassRange);
+    farGrass = CContinentGeometry::PartitionPlainGrass(m_FaceScratch.data() + nearFaces, drawn - nearFaces,
+                                                       m_Vertices, m_GrassRange);
+  }
   void* data = nullptr;
   if (FAILED(m_pIB->Lock(0, faces * sizeof(ST_INDEX), &data, D3DLOCK_DISCARD)) || data == nullptr) return;
-  unsigned nearFaces = 0;
-  m_nDrawTriangles = static_cast<int>(
-      CContinentGeometry::FillVisibleFaces(m_LeafFaces, visible, cx, cz, static_cast<ST_INDEX*>(data), nearFaces));
-  m_nNearTriangles = static_cast<int>(nearFaces);
+  if (drawn > 0) std::memcpy(data, m_FaceScratch.data(), drawn * sizeof(ST_INDEX));
   m_pIB->Unlock();
+  m_nDrawTriangles = static_cast<int>(drawn);
+  m_nNearTriangles = static_cast<int>(nearFaces);
+  m_nNearGrassTriangles = static_cast<int>(nearGrass);
+  m_nFarGrassTriangles = static_cast<int>(farGrass);
 }
 
 void CContinent::Render() {
@@ -312,12 +345,37 @@ void CContinent::Render() {
   m_pEffect->SetMatrix("mAnim", &m_mAnim);
   UINT passes = 0;
   m_pEffect->Begin(&passes, 0);
-  for (UINT pass = 0; pass < passes; ++pass) {
-    const int triangles = pass == 0 ? m_nDrawTriangles : m_nNearTriangles;
-    if (triangles <= 0) continue;
-    m_pEffect->BeginPass(pass);
-    g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(m_nVertexCount), 0,
-                                       static_cast<UINT>(triangles));
+  // The near cells' faces come first in the index buffer, and in each group the plain
+  // grass ones. Through the effect's single passes (where it has them) each pixel is shaded
+  // once: the near cells through pass 2 (the ground and its detail at once; first, so that
+  // the far ground behind them is not shaded), the far ones through pass 0, and the plain
+  // grass of each, where the effect has passes 4 and 3 for it, through those (no sand or
+  // rock to read). Otherwise pass 0 draws all cells and pass 1 lays the detail over the
+  // near ones.
+  struct ST_PASS_DRAW {
+    UINT m_nPass;
+    int m_nFirst;
+    int m_nCount;
+  };
+  const int nearFaces = std::min(m_nNearTriangles, m_nDrawTriangles);
+  const bool onePass = passes >= 3 && !s_bNearGroundInTwoPasses;
+  const bool grassPasses = onePass && passes >= 5;
+  const int nearGrass = grassPasses ? m_nNearGrassTriangles : 0;
+  const int farGrass = grassPasses ? m_nFarGrassTriangles : 0;
+  std::vector<ST_PASS_DRAW> draws;
+  if (onePass) {
+    draws = {{4, 0, nearGrass},
+             {2, nearGrass, nearFaces - nearGrass},
+             {3, nearFaces, farGrass},
+             {0, nearFaces + farGrass, m_nDrawTriangles - nearFaces - farGrass}};
+  } else {
+    draws = {{0, 0, m_nDrawTriangles}, {1, 0, nearFaces}};
+  }
+  for (const ST_PASS_DRAW& draw : draws) {
+    if (draw.m_nPass >= passes || draw.m_nCount <= 0) continue;
+    m_pEffect->BeginPass(draw.m_nPass);
+    g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(m_nVertexCount),
+                                       static_cast<UINT>(3 * draw.m_nFirst), static_cast<UINT>(draw.m_nCount));
     m_pEffect->EndPass();
   }
   m_pEffect->End();
@@ -334,11 +392,13 @@ bool CContinent::PickRay(float ox, float oy, float oz, float dx, float dy, float
 
 void CContinent::OnLostDevice() {
   CRenderObject3D::OnLostDevice();
+  m_bShadowKept = false;
   ReleaseDeviceObjects();
 }
 
 void CContinent::OnResetDevice() {
   CRenderObject3D::OnResetDevice();
+  m_bShadowKept = false;
   CreateRenderToSurface();
   CreateVertexBuffers();
   CreateIndexBuffer();

@@ -4,7 +4,10 @@
 // around the camera, a scrolling cloud matrix and a mask matrix that follows the eye; its
 // mirror image is drawn into the water's reflection. Loading it also loads the height map,
 // gives the face finder its mesh (through the tree) and starts the continent's ambient
-// sounds.
+// sounds. The shadow map is drawn again only when the camera's cell, the light or what the
+// casters draw changes (a battle's field keeps it); the cells near the eye go through the
+// effect's single near pass when it has one, so that each of their pixels is shaded once.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "platform/D3DX9Math.h"
 #include "render/ReflRenderObject.h"
 #include "render/RenderObject3D.h"
+#include "terrain/ContinentGeometry.h"
 #include "terrain/TerrainVertex.h"
 
 class CCulledContinent;
@@ -58,6 +62,9 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   int GetVertexCount() const { return m_nVertexCount; }
   int GetDrawTriangles() const { return m_nDrawTriangles; }
   int GetNearTriangles() const { return m_nNearTriangles; }
+  // Of the near and of the far faces drawn, the plain grass ones.
+  int GetNearGrassTriangles() const { return m_nNearGrassTriangles; }
+  int GetFarGrassTriangles() const { return m_nFarGrassTriangles; }
   int GetVertexBufferSize() const { return m_nVertexBufferSize; }
   int GetIndexBufferSize() const { return m_nIndexBufferSize; }
   const D3DXMATRIX& GetAnimMatrix() const { return m_mAnim; }
@@ -67,8 +74,27 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   // Given the ambient sound manager when the continent goes: the engine keeps its volume,
   // deletes it and clears its own pointer. Without a hook the manager is deleted here.
   static inline void (*s_pfnReleaseAmbientSound)(NSound::AmbientSoundManager* manager) = nullptr;
+  // The shadow texture is drawn again every frame, as if it could never be kept (to compare
+  // the kept picture with a fresh one).
+  static inline bool s_bRedrawShadowEachFrame = false;
+  // The near cells drawn in two passes even where the effect has the single one: the ground
+  // over all cells, then the detail blended over the near ones (to compare the two).
+  static inline bool s_bNearGroundInTwoPasses = false;
+  // How often any continent drew its shadow texture since start.
+  static std::uint64_t GetShadowTextureDraws() { return s_nShadowTextureDraws; }
+  // Whether the shadow texture holds the light's view of the last shadow pass.
+  bool IsShadowKept() const { return m_bShadowKept; }
 
  private:
+  // What the shadow texture was drawn for: the camera's cell, the light and the casters.
+  struct ST_SHADOW_KEY {
+    int m_nCellX = 0;
+    int m_nCellZ = 0;
+    D3DXVECTOR3 m_vLight{0.0f, 0.0f, 0.0f};
+    std::uint64_t m_nCasters = 0;
+    bool operator==(const ST_SHADOW_KEY&) const = default;
+  };
+
   void CreateVertexBuffers();
   void CreateIndexBuffer();
   void CreateRenderToSurface();
@@ -82,6 +108,11 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   int m_nVertexCount = 0;
   int m_nDrawTriangles = 0;
   int m_nNearTriangles = 0;
+  int m_nNearGrassTriangles = 0;
+  int m_nFarGrassTriangles = 0;
+  std::vector<ST_INDEX> m_FaceScratch;
+  bool m_bGrassRange = false;
+  CContinentGeometry::ST_GRASS_RANGE m_GrassRange;
   NTesselation::CTesselation* m_pTesselation = nullptr;
   std::vector<ST_TERRAIN_VERTEX> m_Vertices;
   std::vector<ST_INDEX> m_Faces;
@@ -100,6 +131,9 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   NSound::AmbientSoundManager* m_pAmbientSound = nullptr;
   CTexture* m_pShadowTexture = nullptr;
   D3DXMATRIX m_mShadow;
+  ST_SHADOW_KEY m_ShadowKey;
+  bool m_bShadowKept = false;
+  static inline std::uint64_t s_nShadowTextureDraws = 0;
   ID3DXRenderToSurface* m_pRenderToSurface = nullptr;
   std::vector<std::vector<std::vector<ST_INDEX>>> m_LeafFaces;
   int m_nShadowTexSize = 0;

@@ -1,5 +1,6 @@
 #include "terrain/ContinentGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -117,4 +118,22 @@ unsigned CContinentGeometry::FillVisibleFaces(const CellFaces& cells, const Cell
     if (group == 0) nearFaces = written;
   }
   return written;
+}
+
+unsigned CContinentGeometry::PartitionPlainGrass(ST_INDEX* faces, unsigned count,
+                                                 const std::vector<ST_TERRAIN_VERTEX>& vertices,
+                                                 const ST_GRASS_RANGE& range) {
+  // Inside by a margin: the interpolation between the corners must not reach the edges.
+  constexpr float kHeightMargin = 0.01f;
+  constexpr float kUpMargin = 0.001f;
+  const auto corner = [&](std::uint16_t index) {
+    if (index >= vertices.size()) return false;
+    const ST_TERRAIN_VERTEX& v = vertices[index];
+    return v.m_vPos[1] >= range.m_fMinHeight + kHeightMargin && v.m_vPos[1] <= range.m_fMaxHeight - kHeightMargin &&
+           v.m_vNormal[1] >= range.m_fMinUp + kUpMargin;
+  };
+  ST_INDEX* end = std::stable_partition(faces, faces + count, [&](const ST_INDEX& face) {
+    return corner(face.m_nIndex[0]) && corner(face.m_nIndex[1]) && corner(face.m_nIndex[2]);
+  });
+  return static_cast<unsigned>(end - faces);
 }

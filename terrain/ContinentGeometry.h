@@ -42,4 +42,17 @@ class CContinentGeometry {
   // written; nearFaces gets the number of the first group.
   static unsigned FillVisibleFaces(const CellFaces& cells, const CellVisible& visible, int cx, int cz, ST_INDEX* out,
                                    unsigned& nearFaces);
+
+  // Where the ground effect shows plain grass: every point at least m_fMinHeight and at
+  // most m_fMaxHeight high, with a normal at least m_fMinUp upright.
+  struct ST_GRASS_RANGE {
+    float m_fMinHeight = 0.0f;
+    float m_fMaxHeight = 0.0f;
+    float m_fMinUp = 0.0f;
+  };
+  // Moves the faces whose three corners lie well inside the range (so that every point
+  // between them does) to the front, each group in its order; returns how many. A face with
+  // a corner beyond the vertices is not grass.
+  static unsigned PartitionPlainGrass(ST_INDEX* faces, unsigned count, const std::vector<ST_TERRAIN_VERTEX>& vertices,
+                                      const ST_GRASS_RANGE& range);
 };

@@ -223,6 +223,10 @@ void Forest::UpdateShadow() {
   for (const auto& massive : m_Massives) massive->RenderShadow();
 }
 
+std::uint64_t Forest::GetShadowStamp() const {
+  return (static_cast<std::uint64_t>(m_Massives.size()) << 1) | (m_bFinished ? 1u : 0u);
+}
+
 void Forest::RenderReflection() { RequireFinished(); }
 
 }  // namespace NForest

@@ -65,6 +65,8 @@ class Forest : public CRenderObject, public CShadowObject, public CReflRenderObj
   void Reattach() override;
   void RenderShadow() override;
   void UpdateShadow() override;
+  // The massives are fixed once the forest is finished: only their count and the finish.
+  std::uint64_t GetShadowStamp() const override;
   void RenderReflection() override;
 
   bool IsFinished() const { return m_bFinished; }

@@ -383,6 +383,19 @@ void GizmoContourObject::RenderReflection() {
   m_pGizmo->RenderHierarchy(true, 0);
 }
 
+std::uint64_t GizmoContourObject::GetShadowStamp() const {
+  const CMeshObject3D* mesh = m_pGizmo ? m_pGizmo.Get() : m_pModel.Get();
+  const int frame = mesh != nullptr ? mesh->m_nCurrentFrame : -1;
+  // The shadow is drawn at height 0: the placement's height does not count.
+  D3DXMATRIX world = m_mWorld;
+  world._42 = 0.0f;
+  std::uint64_t stamp = MixStamp(STAMP_SEED, &mesh, sizeof mesh);
+  stamp = MixStamp(stamp, &frame, sizeof frame);
+  stamp = MixStamp(stamp, &world, sizeof world);
+  stamp = MixStamp(stamp, &m_bBeyondView, sizeof m_bBeyondView);
+  return MixStamp(stamp, &s_pShadowEffect, sizeof s_pShadowEffect);
+}
+
 void GizmoContourObject::UpdateShadow() {
   if (!FirstInFrame(m_nShadowStamp) || m_bBeyondView || s_pShadowEffect == nullptr) return;
   CMeshObject3D* mesh = m_pGizmo ? m_pGizmo.Get() : m_pModel.Get();

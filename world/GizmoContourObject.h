@@ -89,6 +89,8 @@ class GizmoContourObject : public ScriptableRenderObject3D, public CReflRenderOb
   void RenderShadow() override {}
   // At most once per engine frame: the gizmo model (or the model) with "ObjectsToShadow".
   void UpdateShadow() override;
+  // The drawn model, its frame, the placement and whether it is beyond view.
+  std::uint64_t GetShadowStamp() const override;
 
   // Editor operations: the distances by range name (written back while bound), the
   // reflection switch.

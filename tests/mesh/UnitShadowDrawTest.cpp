@@ -2,10 +2,13 @@
 // unit and on the side away from the light than beside it, two units in one frame each
 // cast their own shadow, the player's camera is put back, a device reset keeps shadows
 // working, and the light eye and the ground plane's yaw stay sane for extreme values.
+// Inside engine frames the shadows of a frame share one visit to the atlas and show what
+// they show drawn one at a time; a unit turned after its tile was drawn is drawn again.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "mesh/MO3DManager.h"
 #include "mesh/SimpleAnimation.h"
 #include "mesh/UnitShadow.h"
+#include "render/BackBufferTexture.h"
 #include "render/Camera.h"
 #include "render/EffectManager.h"
 #include "render/GroundPlane.h"
@@ -96,6 +100,8 @@ class UnitShadowDrawTest : public ::testing::Test {
   void TearDown() override {
     iHeightMap::SetInstance(nullptr);
     KillSingleton<CMO3DManager>();
+    CBackBufferTexture::s_pFrameCounter = nullptr;
+    CUnitShadow::s_bOneAtATime = false;
   }
 
   // A directional light 0 shining along the direction (normalised here).
@@ -299,6 +305,82 @@ TEST_F(UnitShadowDrawTest, SurvivesADeviceReset) {
   EXPECT_EQ(CUnitShadow::GetSharedTexture(), nullptr);
   EXPECT_EQ(CUnitShadow::GetSharedSurface(), nullptr);
   EXPECT_EQ(CUnitShadow::GetLiveCount(), 0);
+}
+
+// Inside engine frames: the first frame draws each shadow on its own, from the second on
+// all of a frame's tiles are drawn in one visit (the atlas grows a row for more than seven),
+// and the picture is the one drawn one shadow at a time. A unit turned between its tile and
+// its plane is drawn again on its own, as is every shadow while the one-at-a-time switch
+// is on.
+TEST_F(UnitShadowDrawTest, TheShadowsOfAFrameShareOneVisitAndShowTheSamePicture) {
+  std::uint32_t frame = 1;
+  CBackBufferTexture::s_pFrameCounter = &frame;
+  std::vector<std::unique_ptr<CBlockUnit>> units;
+  std::vector<std::unique_ptr<CUnitShadow>> shadows;
+  for (int i = 0; i < 10; ++i) {
+    units.push_back(std::make_unique<CBlockUnit>(0.5f + 0.1f * static_cast<float>(i % 3), 1.0f + 0.3f * static_cast<float>(i), 0.6f));
+    units.back()->RotateTo(static_cast<float>(i * 37), 0);
+    units.back()->Place(-12.0f + 6.0f * static_cast<float>(i % 5), -6.0f + 10.0f * static_cast<float>(i / 5));
+    shadows.push_back(std::make_unique<CUnitShadow>(units.back().get(), units.back().get(), true, "unitToShadow"));
+  }
+  const auto drawAll = [&] {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGround, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    for (const auto& shadow : shadows) shadow->Render();
+    g_pD3DDevice->EndScene();
+    ++frame;
+    return m_Env.ReadBack();
+  };
+  const auto visitsOf = [&](const std::function<ST_PIXELS()>& draw, ST_PIXELS* shot) {
+    const std::uint64_t before = CUnitShadow::GetTargetVisits();
+    *shot = draw();
+    return CUnitShadow::GetTargetVisits() - before;
+  };
+  const auto differing = [](const ST_PIXELS& a, const ST_PIXELS& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.m_Data.size(); ++i) count += RgbNear(a.m_Data[i], b.m_Data[i], 2) ? 0 : 1;
+    return count;
+  };
+
+  ST_PIXELS first, shared, again, single;
+  EXPECT_EQ(visitsOf(drawAll, &first), 10u) << "nothing drawn the frame before: each on its own";
+  EXPECT_EQ(visitsOf(drawAll, &shared), 1u);
+  EXPECT_EQ(CUnitShadow::GetAtlasRows(), 2);
+  for (const auto& shadow : shadows) EXPECT_LT(shadow->GetTile(), 10);
+  EXPECT_EQ(visitsOf(drawAll, &again), 1u);
+  CUnitShadow::s_bOneAtATime = true;
+  EXPECT_EQ(visitsOf(drawAll, &single), 10u);
+  CUnitShadow::s_bOneAtATime = false;
+  CRenderTestEnv::SaveScreenshot("UnitShadowAtlas");
+  const int bare = static_cast<int>((kGround >> 16) & 0xFF);
+  int shaded = 0;
+  for (const std::uint32_t p : single.m_Data) shaded += static_cast<int>((p >> 16) & 0xFF) < bare - 20 ? 1 : 0;
+  EXPECT_GT(shaded, 200) << "the shadows show";
+  EXPECT_EQ(differing(single, first), 0);
+  EXPECT_EQ(differing(single, shared), 0);
+  EXPECT_EQ(differing(single, again), 0);
+
+  // The last unit turns after the frame's tiles were drawn: its own visit draws it anew.
+  ST_PIXELS turned, turnedSingle;
+  drawAll();
+  const auto turnLate = [&] {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGround, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    for (std::size_t i = 0; i < shadows.size(); ++i) {
+      if (i + 1 == shadows.size()) {
+        units[i]->RotateTo(200.0f, 0);
+        units[i]->UpdateNow();
+      }
+      shadows[i]->Render();
+    }
+    g_pD3DDevice->EndScene();
+    ++frame;
+    return m_Env.ReadBack();
+  };
+  EXPECT_EQ(visitsOf(turnLate, &turned), 2u);
+  CUnitShadow::s_bOneAtATime = true;
+  visitsOf(drawAll, &turnedSingle);
+  EXPECT_EQ(differing(turnedSingle, turned), 0);
 }
 
 // A light near the horizon is raised; a light straight down still gives a usable view.

@@ -1,6 +1,6 @@
 // Picking the ground along a ray against a double-precision reference, the shadow pass's
-// light offset and texture matrix, the mask matrix, the cloud scroll and the order of the
-// visible cells' faces.
+// light offset and texture matrix, the mask matrix, the cloud scroll, the order of the
+// visible cells' faces and the plain grass faces moved to the front of their group.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -259,3 +259,40 @@ TEST(ContinentGeometryTest, VisibleCellsAreWrittenNearCellsFirstColumnByColumn) 
 }
 
 }  // namespace
+
+// A face is plain grass when all three corners lie inside the range by a margin; a corner
+// too low, too high, too steep, on the very edge or beyond the vertices keeps it out. The
+// grass faces come first, both groups in their order.
+TEST(ContinentGeometryTest, PlainGrassFacesComeFirstInTheirOrder) {
+  const CContinentGeometry::ST_GRASS_RANGE range{4.0f, 62.0f, 0.9f};
+  const auto vertex = [](float height, float up) { return ST_TERRAIN_VERTEX{{0, height, 0}, {0, up, 0}, 0, 0}; };
+  const std::vector<ST_TERRAIN_VERTEX> vertices = {
+      vertex(10, 1),    // 0: grass
+      vertex(30, 0.95f),  // 1: grass
+      vertex(61, 0.91f),  // 2: grass
+      vertex(3, 1),     // 3: shore
+      vertex(70, 1),    // 4: high rock
+      vertex(20, 0.8f),  // 5: steep
+      vertex(4, 1),     // 6: on the shore's edge
+      vertex(20, 0.9f),  // 7: on the steep edge
+  };
+  const struct {
+    ST_INDEX face;
+    bool grass;
+  } cases[] = {{{{0, 1, 2}}, true},  {{{0, 1, 3}}, false}, {{{2, 1, 0}}, true},  {{{4, 0, 1}}, false},
+               {{{0, 5, 1}}, false}, {{{6, 0, 1}}, false}, {{{0, 7, 1}}, false}, {{{0, 1, 99}}, false},
+               {{{1, 1, 1}}, true}};
+  std::vector<ST_INDEX> faces;
+  std::vector<ST_INDEX> grass, other;
+  for (const auto& c : cases) {
+    faces.push_back(c.face);
+    (c.grass ? grass : other).push_back(c.face);
+  }
+  EXPECT_EQ(CContinentGeometry::PartitionPlainGrass(faces.data(), static_cast<unsigned>(faces.size()), vertices, range),
+            grass.size());
+  std::vector<ST_INDEX> expected = grass;
+  expected.insert(expected.end(), other.begin(), other.end());
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(faces[i].m_nIndex[k], expected[i].m_nIndex[k]) << i;
+  EXPECT_EQ(CContinentGeometry::PartitionPlainGrass(faces.data(), 0, vertices, range), 0u);
+}

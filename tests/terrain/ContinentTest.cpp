@@ -2,18 +2,23 @@
 // test effect: seen from above, the ground fills the view in the colour of the technique the
 // shadow manager chooses; close over the ground the culled cells add nothing; buffers smaller than the refined mesh grow to it; the picture is the
 // same after a device loss and reset; the clouds scroll; and the continent clears the
-// height map and the face finder when it goes.
+// height map and the face finder when it goes. The shadow texture is drawn again only when
+// the camera's cell, the light or the casters change, and over the demo's own effect a kept
+// shadow texture shows the same ground as a fresh one.
 #include "terrain/Continent.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "render/Camera.h"
 #include "render/EffectManager.h"
 #include "render/ShadowManager.h"
+#include "render/ShadowObject.h"
 #include "render/TextureManager.h"
 #include "terrain/FindFace.h"
 #include "terrain/MapHeight.h"
@@ -67,6 +72,50 @@ std::string DemoTerrainFile(const std::string& name) {
   return ReadWholeFile(std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage" / name);
 }
 
+// A caster that counts its draws into the light's view and, when asked, draws a white
+// triangle over the middle of the shadow picture.
+class CCountingCaster : public CShadowObject {
+ public:
+  CCountingCaster() : CShadowObject(false) {}
+  void RenderShadow() override {}
+  void UpdateShadow() override {
+    ++m_nDrawn;
+    if (!m_bDraws) return;
+    struct ST_VERTEX {
+      float x, y, z, rhw;
+      D3DCOLOR colour;
+    };
+    const ST_VERTEX triangle[] = {{200, 150, 0, 1, 0xFFFFFFFFu}, {330, 250, 0, 1, 0xFFFFFFFFu},
+                                  {180, 330, 0, 1, 0xFFFFFFFFu}};
+    g_pD3DDevice->SetVertexShader(nullptr);
+    g_pD3DDevice->SetTexture(0, nullptr);
+    g_pD3DDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    g_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    g_pD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    g_pD3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    g_pD3DDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    g_pD3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ST_VERTEX));
+  }
+  std::uint64_t GetShadowStamp() const override { return m_nStamp; }
+
+  int m_nDrawn = 0;
+  std::uint64_t m_nStamp = 0;
+  bool m_bDraws = false;
+};
+
+// Light 0 shining along the direction.
+void SetLight(const D3DXVECTOR3& direction) {
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Direction = {direction.x, direction.y, direction.z};
+  light.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+  light.Ambient = {0.2f, 0.2f, 0.2f, 1.0f};
+  g_pD3DDevice->SetLight(0, &light);
+  g_pD3DDevice->LightEnable(0, TRUE);
+}
+
 class ContinentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,13 +132,18 @@ class ContinentTest : public ::testing::Test {
       for (char& c : stored) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       m_Env.Add(stored, bytes);
     }
-    m_Env.Add("continent1.fx", kContinentEffect).Add("continent1reflection_effect.fx", kContinentReflectionEffect);
+    m_Env.Add("continent1.fx", Effect()).Add("continent1reflection_effect.fx", kContinentReflectionEffect);
     m_Env.Mount();
   }
   void TearDown() override {
     m_pContinent.reset();
     m_pShadows.reset();
+    CContinent::s_bRedrawShadowEachFrame = false;
+    CContinent::s_bNearGroundInTwoPasses = false;
   }
+
+  // The continent's effect, with what it reads added to the archive.
+  virtual std::string Effect() { return kContinentEffect; }
 
   // The orbit camera the continent's shadow pass restores: over (x, z) at `distance`.
   static void LookAt(float x, float z, float pitch, float distance, float y = 0.0f) {
@@ -129,6 +183,20 @@ class ContinentTest : public ::testing::Test {
   std::unique_ptr<CContinent> m_pContinent;
 };
 
+// The demo's own ground effect and its textures.
+class ContinentDemoEffectTest : public ContinentTest {
+ protected:
+  std::string Effect() override {
+    for (const char* name : {"Continent1Grass.tga", "Continent1Rock.tga", "Continent1Sand.tga", "Continent1Clouds.tga",
+                             "Continent1Mask.tga"}) {
+      std::string stored = name;
+      for (char& c : stored) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      m_Env.Add(stored, DemoTerrainFile(name));
+    }
+    return DemoTerrainFile("Continent1.fx");
+  }
+};
+
 TEST_F(ContinentTest, SeenFromAboveTheRefinedGroundFillsTheViewInTheChosenTechniqueAndCulledCellsAddNothing) {
   struct Case {
     const char* name;
@@ -158,6 +226,121 @@ TEST_F(ContinentTest, SeenFromAboveTheRefinedGroundFillsTheViewInTheChosenTechni
     EXPECT_GT(m_pContinent->GetDrawTriangles(), 0);
     EXPECT_LT(m_pContinent->GetDrawTriangles(), allFaces / 4);
     EXPECT_EQ(PixelsOf(close, c.colour), 64 * 64);
+    m_pContinent.reset();
+    m_pShadows.reset();
+  }
+}
+
+TEST_F(ContinentTest, TheShadowTextureIsDrawnAgainOnlyWhenTheCellTheLightOrTheCastersChange) {
+  Make(true);
+  CCountingCaster caster, second;
+  m_pShadows->Register(&caster);
+  SetLight(D3DXVECTOR3(0.5f, -0.8f, 0.3f));
+  LookAt(600, 600, -89, 60);
+  m_pContinent->Retesselate();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int drawn;
+  };
+  const Step steps[] = {
+      {"the first frame", [] {}, 1},
+      {"the same view", [] {}, 1},
+      {"a step inside the cell", [] { LookAt(601, 600, -89, 60); }, 1},
+      {"the caster's own change", [&] { caster.m_nStamp = 7; }, 2},
+      {"another cell", [] { LookAt(1000, 600, -89, 60); }, 3},
+      {"another light", [] { SetLight(D3DXVECTOR3(-0.5f, -0.8f, 0.3f)); }, 4},
+      {"a new caster", [&] { m_pShadows->Register(&second); }, 5},
+      {"the same again", [] {}, 5},
+      {"the switch to draw every frame", [] { CContinent::s_bRedrawShadowEachFrame = true; }, 6},
+      {"the switch still on", [] {}, 7},
+      {"the switch off", [] { CContinent::s_bRedrawShadowEachFrame = false; }, 7},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Draw();
+    EXPECT_EQ(caster.m_nDrawn, step.drawn) << step.what;
+    EXPECT_TRUE(m_pContinent->IsShadowKept()) << step.what;
+  }
+  EXPECT_EQ(second.m_nDrawn, 3) << "drawn with the first from its registration on";
+}
+
+TEST_F(ContinentDemoEffectTest, AKeptShadowTextureShowsTheSameGroundAsAFreshOne) {
+  Make(true);
+  CCountingCaster caster;
+  caster.m_bDraws = true;
+  m_pShadows->Register(&caster);
+  SetLight(D3DXVECTOR3(0.4f, -0.8f, 0.2f));
+  LookAt(600, 600, -60, 250);
+  m_pContinent->Retesselate();
+
+  CContinent::s_bRedrawShadowEachFrame = true;
+  const ST_PIXELS fresh = Draw();
+  CRenderTestEnv::SaveScreenshot("continent-shadow-fresh");
+  CContinent::s_bRedrawShadowEachFrame = false;
+  const ST_PIXELS kept = Draw();
+  ASSERT_EQ(caster.m_nDrawn, 1) << "the second frame kept the texture";
+  const auto differing = [](const ST_PIXELS& a, const ST_PIXELS& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.m_Data.size(); ++i) count += RgbNear(a.m_Data[i], b.m_Data[i], 2) ? 0 : 1;
+    return count;
+  };
+  ASSERT_EQ(kept.m_Data.size(), fresh.m_Data.size());
+  EXPECT_EQ(differing(fresh, kept), 0);
+
+  // The comparison means something: without the caster's triangle the ground is lighter.
+  caster.m_bDraws = false;
+  caster.m_nStamp = 1;
+  const ST_PIXELS bare = Draw();
+  EXPECT_EQ(caster.m_nDrawn, 2);
+  EXPECT_GT(differing(fresh, bare), 64 * 64 / 20);
+}
+
+// The near cells through the single pass (and the plain grass through its own passes) show
+// what the ground and the blended detail show, in both techniques, with and without fog,
+// within the 8-bit rounding of the blending.
+TEST_F(ContinentDemoEffectTest, TheNearCellsDrawnAtOnceShowWhatTwoPassesShow) {
+  struct Case {
+    const char* name;
+    bool shadows;
+    bool fog;
+  };
+  for (const Case& c : {Case{"GF3 without fog", true, false}, Case{"GF3 in fog", true, true},
+                        Case{"WithoutShadows in fog", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Make(c.shadows);
+    CCountingCaster caster;
+    caster.m_bDraws = true;
+    if (m_pShadows) m_pShadows->Register(&caster);
+    SetLight(D3DXVECTOR3(0.4f, -0.8f, 0.2f));
+    g_pD3DDevice->SetRenderState(D3DRS_FOGENABLE, c.fog ? TRUE : FALSE);
+    g_pD3DDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFFAAC8E8u);
+    g_pD3DDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    const float start = 100.0f, end = 600.0f;
+    g_pD3DDevice->SetRenderState(D3DRS_FOGSTART, std::bit_cast<DWORD>(start));
+    g_pD3DDevice->SetRenderState(D3DRS_FOGEND, std::bit_cast<DWORD>(end));
+    LookAt(600, 600, -35, 220);
+    m_pContinent->Retesselate();
+    CContinent::s_bNearGroundInTwoPasses = true;
+    const ST_PIXELS two = Draw();
+    CContinent::s_bNearGroundInTwoPasses = false;
+    const ST_PIXELS one = Draw();
+    CRenderTestEnv::SaveScreenshot(std::string("continent-near-at-once-") + (c.fog ? "fog" : "clear"));
+    ASSERT_GT(m_pContinent->GetNearTriangles(), 0);
+    // Both kinds of face in both groups: the grass passes and the others are compared.
+    EXPECT_GT(m_pContinent->GetNearGrassTriangles(), 0);
+    EXPECT_LT(m_pContinent->GetNearGrassTriangles(), m_pContinent->GetNearTriangles());
+    EXPECT_GT(m_pContinent->GetFarGrassTriangles(), 0);
+    EXPECT_LT(m_pContinent->GetFarGrassTriangles(), m_pContinent->GetDrawTriangles() - m_pContinent->GetNearTriangles());
+    ASSERT_EQ(one.m_Data.size(), two.m_Data.size());
+    int differing = 0, ground = 0;
+    for (std::size_t i = 0; i < one.m_Data.size(); ++i) {
+      differing += RgbNear(one.m_Data[i], two.m_Data[i], 3) ? 0 : 1;
+      ground += RgbNear(one.m_Data[i], kContinentClear, 2) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ground, 64 * 64 / 2);
+    g_pD3DDevice->SetRenderState(D3DRS_FOGENABLE, FALSE);
     m_pContinent.reset();
     m_pShadows.reset();
   }
