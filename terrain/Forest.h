@@ -66,6 +66,8 @@ class Forest : public CRenderObject, public CShadowObject, public CReflRenderObj
   void RenderShadow() override;
   void UpdateShadow() override;
   void RenderReflection() override;
+  // The reflection draws no tree: nothing of the forest changes it.
+  bool AddReflectionKey(CReflectionKey& /*key*/) override { return true; }
 
   bool IsFinished() const { return m_bFinished; }
   const std::vector<ST_INSTANCE>& GetInstances() const { return m_Instances; }
