@@ -40,6 +40,12 @@ LocalTexts = {
     Swordsman = "Swordsmen",
     Wolf = "Wolves",
   },
+  -- The names of the enemy armies as the player reads them, by army key (armys.lua,
+  -- WorldLevel.Armys): the question before a battle shows them.
+  ArmyNames = {
+    WolfPack = "Wolf pack",
+    ForestWolves = "Wolves of the old forest",
+  },
 }
 
 -- The same table under the name the battle's turn banner reads.

@@ -137,7 +137,8 @@ CScene* CWorldLevel::GetNextScene() {
     tactic->ShowGlowViewAll(param.GetBool("Grid"));
     m_bInBattle = true;
     Cover();
-    CallHud("ShowAll");
+    // The bar stays hidden until the battle is over: the battle borrows the level's text
+    // manager, which would draw the bar's captions under the battle's own bar.
     return tactic->GetScene();
   }
   CallHud("ShowAll");
@@ -203,6 +204,7 @@ void CWorldLevel::Resume() {
 
 void CWorldLevel::ReturnFromBattle() {
   m_bInBattle = false;
+  CallHud("ShowAll");
   CCamera* camera = SceneCamera();
   if (camera != nullptr) {
     camera->m_bFaceTracking = true;

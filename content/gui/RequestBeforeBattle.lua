@@ -1,7 +1,8 @@
 -- The question before a battle: an army reached the hero and the player chooses to fight
 -- (select = true) or to step back (select = false, the hero is set beside the army). The
 -- world level reads GUIScene.RequestBeforeBattle.select when the screen closes; the army
--- is TacticLevel.armyWhoAttack.
+-- is TacticLevel.armyWhoAttack, shown by its name in LocalTexts.ArmyNames (an army without
+-- one is shown without a name: its key is no text for the player).
 GUIScene.RequestBeforeBattle = {
   isChild = true,
   select = false,
@@ -10,7 +11,9 @@ GUIScene.RequestBeforeBattle = {
     GUIScene.RequestBeforeBattle.select = false
     local x, y = WorldGui.Window(self, 360, 200, "An army blocks your way")
     local army = TacticLevel ~= nil and TacticLevel.armyWhoAttack or nil
-    local name = army ~= nil and army.Name or ""
+    local names = type(LocalTexts) == "table" and LocalTexts.ArmyNames or nil
+    local name = army ~= nil and type(names) == "table" and names[army.Name] or nil
+    if type(name) ~= "string" then name = "" end
     if name ~= "" then
       Text:new(x + 180, y + 70, 16, name, WorldGui.FONT, "|", "colorWhiteBlue.tga", 1, false)
     end

@@ -1,11 +1,14 @@
 // What the player sees when a troop of the hero's starts its turn in the demo's battle: the
 // camera comes to rest where the troop and every cell it can walk to are on the screen, above
-// the battle's bar.
+// the battle's bar, and that bar shows nothing of the world map's.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "platform/CRuntime.h"
@@ -23,6 +26,13 @@ namespace {
 
 // The height of the battle's bar along the bottom of the screen.
 constexpr int VIEW_BAR_H = 44;
+
+// Whether two pixels differ clearly in any channel.
+bool Differs(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12) return true;
+  return false;
+}
 
 class BattleView : public testing::Test {
  protected:
@@ -79,4 +89,19 @@ TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
   ASSERT_GT(reachable, 6) << "the troop reaches no cells";
   EXPECT_TRUE(Shown(far)) << "the farthest reachable cell, " << farthest << " units away, is off the screen";
   EXPECT_EQ(hidden, 0) << "of " << reachable << " reachable cells";
+
+  // The world map's bar of buttons is not drawn under the battle's: with the clock stopped,
+  // hiding it changes no pixel of the battle's bar.
+  ASSERT_TRUE(m_pGame->PressKey("Pause"));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> before = m_pGame->BackBuffer(&width, &height);
+  m_pGame->LuaRun("GUIScene.WorldLevel.HideAll()");
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  const std::vector<std::uint32_t> after = m_pGame->BackBuffer();
+  ASSERT_TRUE(m_pGame->PressKey("Pause"));
+  int changed = 0;
+  for (int y = height - VIEW_BAR_H; y < height; ++y)
+    for (int x = 0; x < width; ++x) changed += Differs(before[y * width + x], after[y * width + x]);
+  EXPECT_EQ(changed, 0) << "pixels of the battle's bar show the world map's bar";
 }

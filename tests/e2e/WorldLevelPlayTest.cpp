@@ -1,11 +1,13 @@
 // Playing the world map as a player does: the bar of screen buttons lies along the bottom of the
 // map, W held walks the hero where the camera looks,
 // Escape opens the game menu over the level and closes it again, and walking into the
-// aggressive wolves' circle asks for battle; retreating puts the hero just outside it.
+// aggressive wolves' circle asks for battle, naming them; retreating puts the hero just outside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
@@ -86,6 +88,11 @@ TEST_F(WorldLevelPlay, TheBarWalkingTheGameMenuAndTheWolvesThenNothingIsLeft) {
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60))
         << "the wolves did not ask";
     EXPECT_EQ(Game().LuaString("TacticLevel.armyWhoAttack.Name"), "ForestWolves");
+    // The question names the army as the player reads it, never by its key.
+    ASSERT_TRUE(Game().RunFrames(2));
+    const std::vector<std::string> texts = Game().ScreenTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "ForestWolves"), 0) << "the army's key is shown";
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Wolves of the old forest"), 1) << "the army's name is not shown";
     ASSERT_TRUE(Game().PressKey("Escape"));
     ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the request did not close";
     // Retreating puts the hero at radius + 5 (radius + 0.5 where that would be under water).

@@ -282,6 +282,17 @@ nGUI::Text* CEngineHarness::FindCaption(const std::string& caption, D3DXVECTOR2*
   return nullptr;
 }
 
+std::vector<std::string> CEngineHarness::ScreenTexts() const {
+  std::vector<std::string> captions;
+  auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
+  if (screen == nullptr) return captions;
+  for (CUpdateObject* object : screen->GetObjects()) {
+    auto* text = dynamic_cast<nGUI::Text*>(object);
+    if (text != nullptr && text->GetString() != nullptr) captions.push_back(text->GetString()->GetText());
+  }
+  return captions;
+}
+
 bool CEngineHarness::ClickLink(const std::string& caption) {
   D3DXVECTOR2 middle;
   nGUI::Text* text = FindCaption(caption, &middle);

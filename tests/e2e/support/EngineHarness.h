@@ -107,6 +107,9 @@ class CEngineHarness {
   // caller checks).
   bool ClickButton(const std::string& caption);
 
+  // The captions of the texts the current Lua screen draws, in its order.
+  std::vector<std::string> ScreenTexts() const;
+
   // The back buffer as ARGB, rows top first.
   std::vector<std::uint32_t> BackBuffer(int* width = nullptr, int* height = nullptr) const;
   // Runs a Lua chunk and returns its first result as a number (nil gives 0).
