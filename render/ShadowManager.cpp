@@ -58,8 +58,7 @@ void CShadowManager::Forget(CShadowObject* caster) {
 void CShadowManager::Render() {
   if (!m_bUnitShadows) return;
   // A caster may leave the list while rendering: walk a copy.
-  const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
-  for (CShadowObject* caster : casters) caster->RenderShadow();
+  ForEachOfCopy(m_Casters, [](CShadowObject* caster) { caster->RenderShadow(); });
 }
 
 void CShadowManager::UpdateIfInView(CShadowObject* caster) {
@@ -69,19 +68,19 @@ void CShadowManager::UpdateIfInView(CShadowObject* caster) {
 
 void CShadowManager::UpdateCasters() {
   Cells& cells = *m_pCells;
+  const auto update = [](CShadowObject* caster) { caster->UpdateShadow(); };
+  const auto updateIfInView = [this](CShadowObject* caster) { UpdateIfInView(caster); };
   if (s_pfnIsBattle != nullptr && s_pfnIsBattle()) {
-    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetStatic())) caster->UpdateShadow();
-    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetVisibleLargeObjects())) caster->UpdateShadow();
+    ForEachOfCopy(cells.GetStatic(), update);
+    ForEachOfCopy(cells.GetVisibleLargeObjects(), update);
   } else {
     cells.Update();
     for (const Cells::ST_CELL_ENTRY& entry : cells.GetEntries()) {
-      if (!entry.m_bVisible) continue;
-      for (CShadowObject* caster : std::vector<CShadowObject*>(entry.m_Objects)) UpdateIfInView(caster);
+      if (entry.m_bVisible) ForEachOfCopy(entry.m_Objects, updateIfInView);
     }
-    for (CShadowObject* caster : std::vector<CShadowObject*>(cells.GetVisibleLargeObjects())) UpdateIfInView(caster);
+    ForEachOfCopy(cells.GetVisibleLargeObjects(), updateIfInView);
   }
-  const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
-  for (CShadowObject* caster : casters) caster->UpdateShadow();
+  ForEachOfCopy(m_Casters, update);
 }
 
 void CShadowManager::AddStaticCaster(CShadowObject* caster) {

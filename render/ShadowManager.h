@@ -8,6 +8,7 @@
 // The continent calls UpdateCasters once per frame while it renders its shadow texture; the
 // manager, as a render object of its level, renders the plain list's shadows.
 #include <list>
+#include <vector>
 
 #include "core/RefPtr.h"
 #include "render/ObjectCells.h"
@@ -68,6 +69,20 @@ class CShadowManager : public CRenderObject {
   bool m_bStaticShadows = true;
   bool m_bUnitShadows = true;
   std::list<CShadowObject*> m_Casters;
+  // The copy a walk goes over (a caster may leave its list meanwhile); it keeps its room
+  // from frame to frame, so that a steady frame allocates nothing.
+  std::vector<CShadowObject*> m_Walk;
+
+  // Calls fn on each caster of a copy of the range.
+  template <typename Range, typename Fn>
+  void ForEachOfCopy(const Range& casters, const Fn& fn) {
+    // Taken out while in use: a walk started from inside another gets a copy of its own.
+    std::vector<CShadowObject*> walk;
+    walk.swap(m_Walk);
+    walk.assign(casters.begin(), casters.end());
+    for (CShadowObject* caster : walk) fn(caster);
+    m_Walk.swap(walk);
+  }
   CRefPtr<Cells> m_pCells;
 };
 
