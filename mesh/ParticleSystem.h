@@ -182,6 +182,9 @@ class CParticleSystem : public ScriptableRenderObject3D {
   // --- steps ---
   void Emit();
   void EmitOne(CParticle& particle);
+  // How many dead particles the pool should hold for a step emitting n (at least n).
+  std::size_t PoolWanted(std::size_t n);
+  static constexpr std::size_t MAX_POOL_AT_ONCE = 4096;
   void UpdateParticles();
 
   // --- drawing ---

@@ -132,6 +132,8 @@ void CParticleSystem::DrawParticles() {
 
 void CParticleSystem::SortBackToFront() {
   m_DepthKeys.clear();
+  // Room for the whole pool at once: the keys grow with the pool, not with each particle.
+  m_DepthKeys.reserve(m_Alive.size() + m_Dead.size());
   unsigned order = 0;
   for (auto it = m_Alive.begin(); it != m_Alive.end(); ++it) {
     // A depth that is not a number sorts as the farthest, so the order stays a strict one.

@@ -1,5 +1,6 @@
 // The fixed steps of a particle system: emission, the particles' motion and their
 // direction changes, and the start.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,7 +15,8 @@ namespace NParticleSystem {
 void CParticleSystem::Start(unsigned delayTicks, float preRunMs) {
   m_nStartDelay = delayTicks;
   m_nStepCounter = 0;
-  m_Alive.clear();
+  // The living particles go back to the pool: a system started again reuses them.
+  m_Dead.splice(m_Dead.end(), m_Alive);
   m_IsEmitting.m_Value = true;
   m_WasStarted.m_Value = true;
   m_CurrentOriginPos.m_Value = m_OriginPos.m_Value;
@@ -70,7 +72,7 @@ void CParticleSystem::Emit() {
   const float factor = m_RandomDisperseFactor.Get();
   const int k = factor != 0.0f ? static_cast<int>(static_cast<float>(n) / (factor * static_cast<float>(n))) : 0;
 
-  while (m_Dead.size() < n) m_Dead.emplace_back();
+  for (const std::size_t pool = PoolWanted(n); m_Dead.size() < pool;) m_Dead.emplace_back();
   m_CurrentOriginPos.m_Value = m_OriginPos.m_Value;
   auto it = m_Dead.begin();
   int i = 1;
@@ -83,6 +85,21 @@ void CParticleSystem::Emit() {
     ++i;
   }
   m_Alive.splice(m_Alive.end(), m_Dead, m_Dead.begin(), it);
+}
+
+std::size_t CParticleSystem::PoolWanted(std::size_t n) {
+  if (m_Dead.size() >= n) return n;
+  // The pool grows to as many particles as can live at once (the highest rate times the
+  // longest life, while emission lasts) in one go: later frames then take every particle
+  // from the pool instead of allocating one now and then until the system settles.
+  const float life = m_MaxPartLifeTime.Get();
+  const float emitting = m_TimeToEmit.Get() != 0.0f ? std::min(life, m_TimeToEmit.Get()) : life;
+  const float most = static_cast<float>(m_MaxQuantity.Get()) * emitting + (m_TimeToEmit.Get() != 0.0f ? 0.0f : 1.0f);
+  // A description asking for absurd numbers (or none) grows by what each step needs.
+  if (!(most > 0.0f && most <= static_cast<float>(MAX_POOL_AT_ONCE))) return n;
+  const std::size_t living = m_Alive.size() + m_Dead.size();
+  const auto wanted = static_cast<std::size_t>(std::ceil(most));
+  return std::max(n, wanted > living ? m_Dead.size() + (wanted - living) : n);
 }
 
 void CParticleSystem::EmitOne(CParticle& particle) {

@@ -54,8 +54,7 @@ void CAudioSource::Start(int loops) {
     // A counted loop is the buffer queued that many times: it ends by itself, with no
     // one watching it.
     alSourcei(m_nId, AL_LOOPING, AL_FALSE);
-    const std::vector<ALuint> queue(static_cast<std::size_t>(m_nLoops), buffer);
-    alSourceQueueBuffers(m_nId, static_cast<ALsizei>(queue.size()), queue.data());
+    for (int loop = 0; loop < m_nLoops; ++loop) alSourceQueueBuffers(m_nId, 1, &buffer);
   }
   if (start != 0) alSourcei(m_nId, AL_SAMPLE_OFFSET, static_cast<ALint>(start));
   alSourcePlay(m_nId);

@@ -40,3 +40,7 @@ void PlatformSimulateDeviceLoss(IDirect3DDevice9* device) {
 void PlatformSetDrawBatching(IDirect3DDevice9* device, bool enabled) {
   if (auto* gl = dynamic_cast<GLDevice*>(device)) gl->SetBatching(enabled);
 }
+
+void PlatformSetStateSkipping(IDirect3DDevice9* device, bool enabled) {
+  if (auto* gl = dynamic_cast<GLDevice*>(device)) gl->SetStateSkipping(enabled);
+}

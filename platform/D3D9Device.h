@@ -181,3 +181,9 @@ void PlatformSimulateDeviceLoss(IDirect3DDevice9* device);
 // Whether the device may merge consecutive draws of identical state into one GL draw (on by
 // default; the picture is the same either way). For tests and benchmarks that compare both.
 void PlatformSetDrawBatching(IDirect3DDevice9* device, bool enabled);
+
+// Whether the device leaves out the GL state calls a draw would repeat: a sampler object per
+// set of sampling parameters (instead of setting the unit's own object's parameters), vertex
+// attributes pointed only when they change, and streamed vertices read from a base vertex
+// (on by default; the picture is the same either way). For tests that compare both.
+void PlatformSetStateSkipping(IDirect3DDevice9* device, bool enabled);

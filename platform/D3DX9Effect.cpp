@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -219,8 +220,7 @@ class Effect final : public ID3DXEffect {
   }
   HRESULT SetFloatArray(D3DXHANDLE parameter, const float* values, UINT count) override {
     if (values == nullptr) return D3DERR_INVALIDCALL;
-    std::vector<double> v(values, values + count);
-    return Write(parameter, v.data(), count, false);
+    return WriteEach(parameter, count, false, [values](std::size_t i) { return static_cast<double>(values[i]); });
   }
   HRESULT GetFloatArray(D3DXHANDLE parameter, float* values, UINT count) override {
     if (values == nullptr) return D3DERR_INVALIDCALL;
@@ -231,8 +231,7 @@ class Effect final : public ID3DXEffect {
   }
   HRESULT SetIntArray(D3DXHANDLE parameter, const INT* values, UINT count) override {
     if (values == nullptr) return D3DERR_INVALIDCALL;
-    std::vector<double> v(values, values + count);
-    return Write(parameter, v.data(), count, false);
+    return WriteEach(parameter, count, false, [values](std::size_t i) { return static_cast<double>(values[i]); });
   }
   HRESULT GetIntArray(D3DXHANDLE parameter, INT* values, UINT count) override {
     if (values == nullptr) return D3DERR_INVALIDCALL;
@@ -401,14 +400,15 @@ class Effect final : public ID3DXEffect {
       if (params_[i].decl.name.c_str() == handle) return Ref{static_cast<int>(i), -1};
     for (const Element& e : elements_)
       if (e.name.c_str() == handle) return Ref{e.param, e.element};
-    // A name given as text, possibly "name[index]".
-    const std::string text(handle);
+    // A name given as text, possibly "name[index]" (looked at in place: a name asked for
+    // every frame costs no copy).
+    const std::string_view text(handle);
     for (std::size_t i = 0; i < params_.size(); ++i)
       if (params_[i].decl.name == text) return Ref{static_cast<int>(i), -1};
     const std::size_t open = text.find('[');
-    if (open != std::string::npos && text.back() == ']') {
-      const std::string base = text.substr(0, open);
-      const int index = std::atoi(text.c_str() + open + 1);
+    if (open != std::string_view::npos && text.back() == ']') {
+      const std::string_view base = text.substr(0, open);
+      const int index = std::atoi(handle + open + 1);
       for (std::size_t i = 0; i < params_.size(); ++i)
         if (params_[i].decl.name == base && index >= 0 && index < params_[i].decl.elements)
           return Ref{static_cast<int>(i), index};
@@ -456,6 +456,12 @@ class Effect final : public ID3DXEffect {
   // Writes numbers into a numeric parameter, converting to its type. asVector: a vector may
   // not be written into a matrix.
   HRESULT Write(D3DXHANDLE handle, const double* values, std::size_t count, bool asVector) {
+    return WriteEach(handle, count, asVector, [values](std::size_t i) { return values[i]; });
+  }
+  // The same with value i given by valueAt(i): the array setters convert in place, without
+  // a copy on the heap.
+  template <typename ValueAt>
+  HRESULT WriteEach(D3DXHANDLE handle, std::size_t count, bool asVector, const ValueAt& valueAt) {
     const Ref r = FindParam(handle);
     if (r.param < 0) return D3DERR_INVALIDCALL;
     Param& p = params_[static_cast<std::size_t>(r.param)];
@@ -464,12 +470,13 @@ class Effect final : public ID3DXEffect {
     Span(p, r, &offset, &capacity);
     count = std::min(count, capacity);
     for (std::size_t i = 0; i < count; ++i) {
+      const double value = valueAt(i);
       if (p.decl.type == EffectParamType::Float)
-        p.floats[offset + i] = static_cast<float>(values[i]);
+        p.floats[offset + i] = static_cast<float>(value);
       else if (p.decl.type == EffectParamType::Int)
-        p.ints[offset + i] = ToInt(values[i]);
+        p.ints[offset + i] = ToInt(value);
       else
-        p.ints[offset + i] = values[i] != 0.0 ? 1 : 0;
+        p.ints[offset + i] = value != 0.0 ? 1 : 0;
     }
     p.dirty = true;
     return D3D_OK;
@@ -839,11 +846,9 @@ HRESULT Effect::SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* vectors,
   const std::size_t columns = static_cast<std::size_t>(std::clamp(p.decl.columns, 1, 4));
   const std::size_t elements = r.element >= 0 ? 1 : static_cast<std::size_t>(std::max(p.decl.elements, 1));
   const std::size_t n = std::min<std::size_t>(count, elements);
-  std::vector<double> v(n * columns);
   const auto* f = reinterpret_cast<const float*>(vectors);  // 4 floats a vector
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t c = 0; c < columns; ++c) v[i * columns + c] = f[i * 4 + c];
-  return Write(parameter, v.data(), v.size(), true);
+  return WriteEach(parameter, n * columns, true,
+                   [f, columns](std::size_t i) { return static_cast<double>(f[i / columns * 4 + i % columns]); });
 }
 
 HRESULT Effect::GetValue(D3DXHANDLE parameter, void* data, UINT bytes) {

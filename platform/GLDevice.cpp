@@ -136,8 +136,6 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   gl.GenFramebuffers(1, &drawFbo_);
   gl.GenFramebuffers(1, &readFbo_);
   gl.GenFramebuffers(1, &blitFbo_);
-  gl.GenSamplers(static_cast<GLsizei>(kMaxSamplers), samplers_);
-  for (GLuint unit = 0; unit < kMaxSamplers; ++unit) gl.BindSampler(unit, samplers_[unit]);
   if (!streamVertices_.Create() || !streamIndices_.Create() || !batch_.Create()) return false;
   // Values of vertex elements a format leaves out: white diffuse, no specular.
   gl.VertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -220,7 +218,7 @@ GLDevice::~GLDevice() {
     gl.DeleteFramebuffers(1, &drawFbo_);
     gl.DeleteFramebuffers(1, &readFbo_);
     gl.DeleteFramebuffers(1, &blitFbo_);
-    gl.DeleteSamplers(static_cast<GLsizei>(kMaxSamplers), samplers_);
+    samplerPool_.Destroy();
     streamVertices_.Destroy();
     streamIndices_.Destroy();
     gl.DeleteTextures(1, &gammaLut_);
@@ -469,8 +467,7 @@ void GLDevice::DrawPresentPass(int width, int height) {
   gl.BindVertexArray(presentVao_);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   gl.BindVertexArray(vao_);
-  gl.BindSampler(0, samplers_[0]);
-  gl.BindSampler(1, samplers_[1]);
+  // The units' sampler objects are bound again by the next draw.
   ForgetGLState();
 }
 
@@ -740,6 +737,15 @@ void GLDevice::SetBatching(bool enabled) {
   batching_ = enabled;
 }
 
+void GLDevice::SetStateSkipping(bool enabled) {
+  DrawPendingBatch();
+  skipState_ = enabled;
+  vertexArray_.SetSkipping(enabled);
+  batch_.SetStreamFromBaseVertex(enabled);
+  dirtySamplers_ = 0xFFFFFFFFu;
+  dirtyVertexInput_ = true;
+}
+
 void GLDevice::ForgetTexture(GLuint texture) {
   cache_.ForgetTexture(texture);
   if (attachedColour_ == texture) {
@@ -756,6 +762,7 @@ void GLDevice::ForgetRenderbuffer(GLuint renderbuffer) {
 }
 
 void GLDevice::ForgetBuffer(GLuint buffer) {
+  vertexArray_.ForgetBuffer(buffer);
   if (attribBuffer_ == buffer) {
     attribBuffer_ = 0;
     dirtyVertexInput_ = true;

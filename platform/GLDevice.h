@@ -14,9 +14,11 @@
 #include "platform/GLDeviceState.h"
 #include "platform/GLDrawBatch.h"
 #include "platform/GLLoader.h"
+#include "platform/GLSamplerPool.h"
 #include "platform/GLShaders.h"
 #include "platform/GLStateCache.h"
 #include "platform/GLStreamRing.h"
+#include "platform/GLVertexArrayState.h"
 #include "platform/GLVertexDeclaration.h"
 
 struct SDL_Window;
@@ -179,6 +181,8 @@ class GLDevice final : public IDirect3DDevice9 {
   void EnsureCurrentKeepingBatch();
   // Whether draws may be merged (the picture is the same either way).
   void SetBatching(bool enabled);
+  // PlatformSetStateSkipping (D3D9Device.h).
+  void SetStateSkipping(bool enabled);
   // Draws the pending batch, if there is one (making the context current for it).
   void DrawPendingBatch();
   // Counts for tests and benchmarks: GL draw calls issued, draws merged into batches, and
@@ -325,7 +329,7 @@ class GLDevice final : public IDirect3DDevice9 {
   GLuint vao_ = 0;
   GLuint drawFbo_ = 0;
   GLuint readFbo_ = 0;
-  GLuint samplers_[kMaxSamplers] = {};
+  CGLSamplerPool samplerPool_;  // the sampler objects the units bind
   // Vertices and indices drawn from memory (DrawPrimitiveUP and the like).
   CGLStreamRing streamVertices_{1u << 20};
   CGLStreamRing streamIndices_{1u << 18};
@@ -351,11 +355,17 @@ class GLDevice final : public IDirect3DDevice9 {
   // The declaration and streams the vertex array points at (null: an FVF layout or nothing).
   const GLVertexDeclaration* attribDeclaration_ = nullptr;
   GLStreamInput attribStreams_[D3D_MAX_STREAMS] = {};
-  std::uint32_t enabledAttributes_ = 0;  // attribute arrays vao_ has enabled (a new one has none)
+  CGLVertexArrayState vertexArray_;  // what vao_ holds (a new one has no attribute enabled)
+  bool skipState_ = true;  // SetStateSkipping
+  // Where streamed vertices of that stride go in the ring and where the attributes read from:
+  // a whole vertex of the ring, read from its start (the draw starts at a base vertex); with
+  // skipping off 16 bytes, read from where they are.
+  std::size_t StreamAlignment(UINT stride) const;
   GLuint boundIndexBuffer_ = 0;
   GLuint attachedColour_ = 0, attachedDepth_ = 0;
   GLint attachedLevel_ = 0;
   std::string lastLinkError_;
+  std::string keyText_;  // a fixed-function shader's key, written for each program choice
   bool attachedDepthStencil_ = false;
   int targetWidth_ = 0, targetHeight_ = 0;
   // Derived transforms (world * view, ...), kept with the transforms group.

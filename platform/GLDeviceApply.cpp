@@ -196,33 +196,29 @@ void GLDevice::ApplySamplers() {
   for (DWORD unit = 0; unit < kMaxSamplers; ++unit) {
     if ((dirtySamplers_ & (1u << unit)) == 0) continue;
     const DWORD* ss = state_.samplerStates[unit];
-    const GLuint s = samplers_[unit];
-    cache_.SamplerInt(unit, s, CGLStateCache::E_WRAP_S, AddressMode(ss[D3DSAMP_ADDRESSU]));
-    cache_.SamplerInt(unit, s, CGLStateCache::E_WRAP_T, AddressMode(ss[D3DSAMP_ADDRESSV]));
-    cache_.SamplerInt(unit, s, CGLStateCache::E_WRAP_R, AddressMode(ss[D3DSAMP_ADDRESSW]));
+    GLSamplerParameters p;
+    p.wrapS = AddressMode(ss[D3DSAMP_ADDRESSU]);
+    p.wrapT = AddressMode(ss[D3DSAMP_ADDRESSV]);
+    p.wrapR = AddressMode(ss[D3DSAMP_ADDRESSW]);
     const bool magPoint = ss[D3DSAMP_MAGFILTER] == D3DTEXF_POINT || ss[D3DSAMP_MAGFILTER] == D3DTEXF_NONE;
     const bool minPoint = ss[D3DSAMP_MINFILTER] == D3DTEXF_POINT || ss[D3DSAMP_MINFILTER] == D3DTEXF_NONE;
-    cache_.SamplerInt(unit, s, CGLStateCache::E_MAG_FILTER, magPoint ? GL_NEAREST : GL_LINEAR);
-    GLint minFilter;
+    p.magFilter = magPoint ? GL_NEAREST : GL_LINEAR;
     switch (ss[D3DSAMP_MIPFILTER]) {
-      case D3DTEXF_POINT: minFilter = minPoint ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST; break;
+      case D3DTEXF_POINT: p.minFilter = minPoint ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_NEAREST; break;
       case D3DTEXF_LINEAR:
-      case D3DTEXF_ANISOTROPIC: minFilter = minPoint ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR; break;
-      default: minFilter = minPoint ? GL_NEAREST : GL_LINEAR; break;
+      case D3DTEXF_ANISOTROPIC: p.minFilter = minPoint ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR; break;
+      default: p.minFilter = minPoint ? GL_NEAREST : GL_LINEAR; break;
     }
-    cache_.SamplerInt(unit, s, CGLStateCache::E_MIN_FILTER, minFilter);
     if (gl.anisotropic) {
       const bool anisotropic =
           ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
-      const float amount =
+      p.maxAnisotropy =
           anisotropic ? std::clamp(static_cast<float>(ss[D3DSAMP_MAXANISOTROPY]), 1.0f, gl.maxAnisotropy) : 1.0f;
-      cache_.SamplerFloat(unit, s, CGLStateCache::E_MAX_ANISOTROPY, amount);
     }
-    float border[4];
-    D3DColourToFloats(ss[D3DSAMP_BORDERCOLOR], border);
-    cache_.SamplerBorder(unit, s, border);
-    cache_.SamplerFloat(unit, s, CGLStateCache::E_LOD_BIAS, D3DDwordToFloat(ss[D3DSAMP_MIPMAPLODBIAS]));
-    cache_.SamplerFloat(unit, s, CGLStateCache::E_MIN_LOD, static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]));
+    D3DColourToFloats(ss[D3DSAMP_BORDERCOLOR], p.border);
+    p.lodBias = D3DDwordToFloat(ss[D3DSAMP_MIPMAPLODBIAS]);
+    p.minLod = static_cast<float>(ss[D3DSAMP_MAXMIPLEVEL]);
+    cache_.BindSampler(unit, skipState_ ? samplerPool_.Get(unit, p) : samplerPool_.SetUnitObject(unit, p));
   }
   dirtySamplers_ = 0;
 }
@@ -261,7 +257,8 @@ bool GLDevice::ApplyProgram(bool batched) {
       key.textureTransform0 = !pretransformed && state_.stageStates[0][D3DTSS_TEXTURETRANSFORMFLAGS] == D3DTTFF_COUNT2;
       for (DWORD stage = 0; stage < D3D_MAX_TEXTURE_STAGES; ++stage)
         key.texCoordIndex[stage] = static_cast<BYTE>(std::min<DWORD>(state_.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF, 8));
-      vertex = programs_->Fixed(key.Serialize(), GL_VERTEX_SHADER, [&key] { return FFVertexShaderSource(key); });
+      key.Serialize(&keyText_);
+      vertex = programs_->Fixed(keyText_, GL_VERTEX_SHADER, [&key] { return FFVertexShaderSource(key); });
     }
     if (state_.pixelShader != nullptr) {
       pixel = state_.pixelShader.get();
@@ -286,7 +283,8 @@ bool GLDevice::ApplyProgram(bool batched) {
       key.specular = state_.renderStates[D3DRS_SPECULARENABLE] != 0;
       key.fog = FogMode() != D3DFOG_NONE;
       key.alphaTest = state_.renderStates[D3DRS_ALPHATESTENABLE] != 0;
-      pixel = programs_->Fixed(key.Serialize(), GL_FRAGMENT_SHADER, [&key] { return FFPixelShaderSource(key); });
+      key.Serialize(&keyText_);
+      pixel = programs_->Fixed(keyText_, GL_FRAGMENT_SHADER, [&key] { return FFPixelShaderSource(key); });
     }
     if (vertex == nullptr || pixel == nullptr) return false;
     std::string log;
@@ -320,8 +318,7 @@ bool GLDevice::ApplyVertexInput(GLuint buffer, UINT offset, UINT stride) {
     return true;
   const GLVertexLayout layout = LayoutOf(state_.fvf);
   if (!layout.ok || layout.size > stride) return false;
-  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-  PointVertexAttributes(layout, stride, offset, &enabledAttributes_);
+  PointVertexAttributes(layout, buffer, stride, offset, &vertexArray_);
   attribBuffer_ = buffer;
   attribOffset_ = offset;
   attribStride_ = stride;

@@ -75,6 +75,8 @@ HRESULT GLDevice::DrawFromStreams(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
   return D3D_OK;
 }
 
+std::size_t GLDevice::StreamAlignment(UINT stride) const { return skipState_ ? stride : kStreamAlignment; }
+
 // --- Batching ------------------------------------------------------------------------------------
 
 DWORD GLDevice::FogMode() const {
@@ -106,7 +108,7 @@ bool GLDevice::Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const {
 
 void GLDevice::FlushBatch() {
   if (!batch_.Pending()) return;
-  batch_.Draw(&enabledAttributes_);
+  batch_.Draw(&vertexArray_);
   ++drawsIssued_;
   // The batch pointed the vertex array at its own buffers.
   attribBuffer_ = 0;
@@ -135,8 +137,12 @@ HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, c
   FlushBatch();
   if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
   if (buffer == 0) {
-    offset = static_cast<UINT>(streamVertices_.Write(vertices, std::size_t{count} * stride, kStreamAlignment));
+    // The vertices start on a whole vertex of the ring, which the attributes read from its
+    // start: draws of one format leave the attribute pointers as they are.
+    const std::size_t at = streamVertices_.Write(vertices, std::size_t{count} * stride, StreamAlignment(stride));
     buffer = streamVertices_.Name();
+    offset = skipState_ ? 0 : static_cast<UINT>(at);
+    startVertex = skipState_ ? static_cast<UINT>(at / stride) : 0;
   }
   if (!ApplyVertexInput(buffer, offset, stride)) return D3DERR_INVALIDCALL;
   return DrawFromStreams(type, startVertex, count, false, 0, 0, 0);
@@ -221,15 +227,16 @@ HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIn
   EnsureCurrent();
   if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
   const UINT indexBytes = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
+  // As in DrawVertices: the ring's vertices are read from its start, from a base vertex.
   const std::size_t vertexOffset = streamVertices_.Write(
-      vertexData, (std::size_t{minVertexIndex} + numVertices) * vertexStride, kStreamAlignment);
-  if (!ApplyVertexInput(streamVertices_.Name(), static_cast<UINT>(vertexOffset), vertexStride))
-    return D3DERR_INVALIDCALL;
+      vertexData, (std::size_t{minVertexIndex} + numVertices) * vertexStride, StreamAlignment(vertexStride));
+  const UINT pointed = skipState_ ? 0 : static_cast<UINT>(vertexOffset);
+  if (!ApplyVertexInput(streamVertices_.Name(), pointed, vertexStride)) return D3DERR_INVALIDCALL;
   const std::size_t indexOffset = streamIndices_.Write(indexData, std::size_t{count} * indexBytes, kStreamAlignment);
   if (boundIndexBuffer_ != streamIndices_.Name()) {
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_.Name());
     boundIndexBuffer_ = streamIndices_.Name();
   }
   return DrawFromStreams(type, 0, count, true, indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indexOffset,
-                         0);
+                         skipState_ ? static_cast<INT>(vertexOffset / vertexStride) : 0);
 }

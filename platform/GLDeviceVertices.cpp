@@ -97,7 +97,7 @@ void GLDevice::ApplyDeclarationInput(const GLStreamInput streams[D3D_MAX_STREAMS
   for (UINT s = 0; same && s < D3D_MAX_STREAMS; ++s)
     if ((d->StreamMask() & (1u << s)) != 0 && !(attribStreams_[s] == streams[s])) same = false;
   if (same) return;
-  d->Point(streams, &enabledAttributes_);
+  d->Point(streams, &vertexArray_);
   attribDeclaration_ = d;
   std::copy(streams, streams + D3D_MAX_STREAMS, attribStreams_);
   // The FVF path's record no longer describes the vertex array.

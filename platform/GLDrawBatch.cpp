@@ -156,21 +156,23 @@ void CGLDrawBatch::Append(D3DPRIMITIVETYPE type, const std::uint8_t* vertices, U
   ++m_nDrawsMerged;
 }
 
-void CGLDrawBatch::Draw(std::uint32_t* enabledAttributes) {
+void CGLDrawBatch::Draw(CGLVertexArrayState* vertexArray) {
   if (!Pending()) return;
   // Each batch goes to the rings after the ones before it (the rings never make GL wait for
-  // what it still draws from, nor allocate a store per batch).
-  const std::size_t at = m_VertexRing.Write(m_Vertices.data(), m_Vertices.size(), 16);
-  gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexRing.Name());
-  PointVertexAttributes(m_Layout, m_nStride, at, enabledAttributes);
+  // what it still draws from, nor allocate a store per batch). The vertices start on a whole
+  // vertex of the ring, which the attributes read from its start: batches of one stride
+  // leave the attribute pointers as they are, only the first vertex differs.
+  const std::size_t at = m_VertexRing.Write(m_Vertices.data(), m_Vertices.size(), m_bFromBaseVertex ? m_nStride : 16);
+  const auto first = m_bFromBaseVertex ? static_cast<GLint>(at / m_nStride) : 0;
+  PointVertexAttributes(m_Layout, m_VertexRing.Name(), m_nStride, m_bFromBaseVertex ? 0 : at, vertexArray);
   const GLenum mode = ListMode(m_eType);
   if (Indexed(m_eType)) {
     const std::size_t indices = m_IndexRing.Write(m_Indices.data(), m_Indices.size() * 4, 16);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexRing.Name());
     gl.DrawElementsBaseVertex(mode, static_cast<GLsizei>(m_Indices.size()), GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(indices), 0);
+                              reinterpret_cast<const void*>(indices), first);
   } else {
-    gl.DrawArrays(mode, 0, static_cast<GLsizei>(m_nVertices));
+    gl.DrawArrays(mode, first, static_cast<GLsizei>(m_nVertices));
   }
   Discard();
 }

@@ -50,9 +50,12 @@ class CGLDrawBatch {
   // row-major transform, for batches with a matrix.
   void Append(D3DPRIMITIVETYPE type, const std::uint8_t* vertices, UINT count, const D3DMATRIX* worldViewProj);
   // Draws the pending vertices in one GL call through the bound vertex array (its attribute
-  // pointers, array and element buffers change; *enabledAttributes as PointVertexAttributes
-  // takes it) and empties the batch.
-  void Draw(std::uint32_t* enabledAttributes);
+  // pointers, array and element buffers change; *vertexArray as PointVertexAttributes takes
+  // it) and empties the batch.
+  void Draw(CGLVertexArrayState* vertexArray);
+  // On (the default): the batch's vertices go to a whole vertex of the ring and are read from
+  // its start (see Draw); off: 16 bytes aligned, read from where they are.
+  void SetStreamFromBaseVertex(bool enabled) { m_bFromBaseVertex = enabled; }
   // Empties the batch without drawing (the device is going away).
   void Discard();
 
@@ -71,6 +74,7 @@ class CGLDrawBatch {
   UINT m_nSourceStride = 0;  // bytes of a vertex as drawn
   UINT m_nStride = 0;        // bytes of a vertex in the batch (the matrix after it)
   bool m_bMatrix = false;
+  bool m_bFromBaseVertex = true;
   GLVertexLayout m_Layout;  // the matrix columns included
   UINT m_nVertices = 0;
   std::vector<std::uint8_t> m_Vertices;

@@ -274,18 +274,19 @@ const char* AttributeName(unsigned location) { return location < kAttribCount ? 
 const char* BatchMatrixAttributeName(unsigned column) { return column < 4 ? kBatchMatrixNames[column] : ""; }
 const char* BuiltinUniformName(unsigned uniform) { return uniform < kUBuiltinCount ? kBuiltinNames[uniform] : ""; }
 
-std::string FFVertexKey::Serialize() const {
-  std::string s = "V";
+void FFVertexKey::Serialize(std::string* out) const {
+  std::string& s = *out;
+  s.assign(1, 'V');
   s += static_cast<char>(pretransformed | (normal << 1) | (diffuse << 2) | (specular << 3) | (lighting << 4) |
                          (batched << 5) | (tween << 6) | (tweenNormal << 7));
   s += static_cast<char>(texCoordMask);
   for (BYTE index : texCoordIndex) s += static_cast<char>('0' + index);
   s += textureTransform0 ? 'T' : '-';
-  return s;
 }
 
-std::string FFPixelKey::Serialize() const {
-  std::string s = "P";
+void FFPixelKey::Serialize(std::string* out) const {
+  std::string& s = *out;
+  s.assign(1, 'P');
   s += static_cast<char>('0' + stageCount);
   s += static_cast<char>('0' + (specular | (fog << 1) | (alphaTest << 2)));
   for (unsigned i = 0; i < stageCount; ++i) {
@@ -294,7 +295,6 @@ std::string FFPixelKey::Serialize() const {
                           st.alphaArg1, st.alphaArg2, st.resultArg, static_cast<BYTE>(st.textured)};
     s.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
-  return s;
 }
 
 std::string FFVertexShaderSource(const FFVertexKey& key) {

@@ -47,7 +47,8 @@ struct FFVertexKey {
   // D3DTSS_TEXTURETRANSFORMFLAGS of stage 0 is D3DTTFF_COUNT2: its coordinates (u, v, 1)
   // are multiplied by d3d_Texture0 (the offset sits in the matrix's third row).
   bool textureTransform0 = false;
-  std::string Serialize() const;
+  // Writes the key's text into *out (which keeps its room: a draw allocates nothing).
+  void Serialize(std::string* out) const;
 };
 
 // One texture stage of the fixed-function pixel shader.
@@ -66,7 +67,7 @@ struct FFPixelKey {
   bool specular = false;   // D3DRS_SPECULARENABLE
   bool fog = false;        // a fog mode is on
   bool alphaTest = false;  // D3DRS_ALPHATESTENABLE
-  std::string Serialize() const;
+  void Serialize(std::string* out) const;
 };
 
 std::string FFVertexShaderSource(const FFVertexKey& key);

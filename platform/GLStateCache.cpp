@@ -18,10 +18,6 @@ constexpr GLenum kCapabilities[CGLStateCache::E_CAPABILITY_COUNT] = {
     GL_CLIP_DISTANCE1,
 };
 
-constexpr GLenum kSamplerNames[CGLStateCache::E_BORDER_RED] = {
-    GL_TEXTURE_WRAP_S,     GL_TEXTURE_WRAP_T,          GL_TEXTURE_WRAP_R,    GL_TEXTURE_MAG_FILTER,
-    GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAX_ANISOTROPY, GL_TEXTURE_LOD_BIAS, GL_TEXTURE_MIN_LOD,
-};
 
 }  // namespace
 
@@ -49,7 +45,7 @@ void CGLStateCache::Forget() {
   unknown(m_Viewport);
   unknown(m_DepthRange);
   unknown(m_ClearColor);
-  for (auto& sampler : m_Samplers) std::fill(std::begin(sampler), std::end(sampler), UNKNOWN);
+  std::fill(std::begin(m_Samplers), std::end(m_Samplers), UNKNOWN);
   std::fill(std::begin(m_Textures), std::end(m_Textures), UNKNOWN);
   m_nActiveUnit = NO_UNIT;
 }
@@ -138,29 +134,11 @@ void CGLStateCache::ClearColor(const float colour[4]) {
     gl.ClearColor(colour[0], colour[1], colour[2], colour[3]);
 }
 
-void CGLStateCache::SamplerInt(unsigned unit, GLuint sampler, E_SAMPLER_PARAMETER parameter, GLint value) {
-  std::uint32_t& slot = m_Samplers[unit][parameter];
-  if (slot == static_cast<std::uint32_t>(value)) return;
-  slot = static_cast<std::uint32_t>(value);
+void CGLStateCache::BindSampler(unsigned unit, GLuint sampler) {
+  if (m_Samplers[unit] == sampler) return;
+  m_Samplers[unit] = sampler;
   ++m_nCalls;
-  gl.SamplerParameteri(sampler, kSamplerNames[parameter], value);
-}
-
-void CGLStateCache::SamplerFloat(unsigned unit, GLuint sampler, E_SAMPLER_PARAMETER parameter, float value) {
-  std::uint32_t& slot = m_Samplers[unit][parameter];
-  if (slot == Bits(value)) return;
-  slot = Bits(value);
-  ++m_nCalls;
-  gl.SamplerParameterf(sampler, kSamplerNames[parameter], value);
-}
-
-void CGLStateCache::SamplerBorder(unsigned unit, GLuint sampler, const float colour[4]) {
-  std::uint32_t* slot = &m_Samplers[unit][E_BORDER_RED];
-  const std::uint32_t bits[4] = {Bits(colour[0]), Bits(colour[1]), Bits(colour[2]), Bits(colour[3])};
-  if (std::equal(bits, bits + 4, slot)) return;
-  std::copy(bits, bits + 4, slot);
-  ++m_nCalls;
-  gl.SamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, colour);
+  gl.BindSampler(unit, sampler);
 }
 
 void CGLStateCache::ActiveTexture(unsigned unit) {

@@ -22,19 +22,6 @@ class CGLStateCache {
     E_CLIP_DISTANCE1,
     E_CAPABILITY_COUNT,
   };
-  // Parameters of a sampler object.
-  enum E_SAMPLER_PARAMETER : unsigned {
-    E_WRAP_S,
-    E_WRAP_T,
-    E_WRAP_R,
-    E_MAG_FILTER,
-    E_MIN_FILTER,
-    E_MAX_ANISOTROPY,
-    E_LOD_BIAS,
-    E_MIN_LOD,
-    E_BORDER_RED,  // the border colour: red, green, blue, alpha
-    E_SAMPLER_PARAMETER_COUNT = E_BORDER_RED + 4,
-  };
   static constexpr unsigned MAX_SAMPLERS = 16;
 
   CGLStateCache() { Forget(); }
@@ -61,10 +48,8 @@ class CGLStateCache {
   void Viewport(GLint x, GLint y, GLsizei width, GLsizei height);
   void DepthRange(float nearZ, float farZ);
   void ClearColor(const float colour[4]);
-  // Parameters of the sampler object `sampler`, which stays bound to `unit`.
-  void SamplerInt(unsigned unit, GLuint sampler, E_SAMPLER_PARAMETER parameter, GLint value);
-  void SamplerFloat(unsigned unit, GLuint sampler, E_SAMPLER_PARAMETER parameter, float value);
-  void SamplerBorder(unsigned unit, GLuint sampler, const float colour[4]);
+  // Binds a sampler object to a unit.
+  void BindSampler(unsigned unit, GLuint sampler);
   // The texture unit that binds, uploads and Active* calls address.
   void ActiveTexture(unsigned unit);
   // Binds a 2D texture on a unit (making it active when the binding changes).
@@ -90,7 +75,7 @@ class CGLStateCache {
   std::uint32_t m_DepthFunc[1], m_DepthMask[1], m_BlendFunc[4], m_BlendEquation[2], m_FrontFace[1],
       m_CullFace[1], m_StencilFunc[3], m_StencilOp[3], m_StencilMask[2], m_ColorMask[1], m_PolygonMode[1],
       m_PolygonOffset[2], m_Scissor[4], m_Viewport[4], m_DepthRange[2], m_ClearColor[4];
-  std::uint32_t m_Samplers[MAX_SAMPLERS][E_SAMPLER_PARAMETER_COUNT];
+  std::uint32_t m_Samplers[MAX_SAMPLERS];
   std::uint32_t m_Textures[MAX_SAMPLERS];
   unsigned m_nActiveUnit = NO_UNIT;
   std::uint32_t m_Program[1];

@@ -27,7 +27,9 @@ void CGLStreamRing::Respecify(std::size_t bytes) {
 
 std::size_t CGLStreamRing::Write(const void* data, std::size_t bytes, std::size_t alignment) {
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, m_Buffer);
-  std::size_t at = (m_nCursor + alignment - 1) & ~(alignment - 1);
+  // Any alignment: a whole vertex of any stride as well as a power of two.
+  if (alignment == 0) alignment = 1;
+  std::size_t at = (m_nCursor + alignment - 1) / alignment * alignment;
   if (at > m_nCapacity || bytes > m_nCapacity - at) {
     std::size_t capacity = m_nCapacity;
     while (capacity < bytes) capacity *= 2;

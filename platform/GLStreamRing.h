@@ -25,8 +25,8 @@ class CGLStreamRing {
   // Times the ring started over or grew.
   std::uint64_t Restarts() const { return m_nRestarts; }
 
-  // Copies `bytes` of `data` into the ring at an offset that is a multiple of `alignment` (a
-  // power of two) and returns the offset. Leaves GL_COPY_WRITE_BUFFER unbound.
+  // Copies `bytes` of `data` into the ring at an offset that is a multiple of `alignment` (any
+  // size: a power of two, or a vertex's stride) and returns the offset. Leaves GL_COPY_WRITE_BUFFER unbound.
   std::size_t Write(const void* data, std::size_t bytes, std::size_t alignment);
 
  private:

@@ -125,23 +125,13 @@ HRESULT GLVertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* c
   return D3D_OK;
 }
 
-void GLVertexDeclaration::Point(const GLStreamInput streams[D3D_MAX_STREAMS], std::uint32_t* enabled) const {
+void GLVertexDeclaration::Point(const GLStreamInput streams[D3D_MAX_STREAMS], CGLVertexArrayState* vertexArray) const {
   std::uint32_t used = 0;
-  GLuint bound = 0;
-  bool anyBound = false;
   for (const Attribute& a : m_Attributes) {
     const GLStreamInput& s = streams[a.stream];
-    if (!anyBound || s.buffer != bound) {
-      gl.BindBuffer(GL_ARRAY_BUFFER, s.buffer);
-      bound = s.buffer;
-      anyBound = true;
-    }
-    if ((*enabled & (1u << a.location)) == 0) gl.EnableVertexAttribArray(a.location);
-    gl.VertexAttribPointer(a.location, a.size, a.type, a.normalized, static_cast<GLsizei>(s.stride),
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.offset) + a.offset));
+    vertexArray->Point(a.location, s.buffer, a.size, a.type, a.normalized, static_cast<GLsizei>(s.stride),
+                       static_cast<std::uintptr_t>(s.offset) + a.offset);
     used |= 1u << a.location;
   }
-  for (unsigned location = 0; location < kAttribCount; ++location)
-    if ((used & (1u << location)) == 0 && (*enabled & (1u << location)) != 0) gl.DisableVertexAttribArray(location);
-  *enabled = used;
+  vertexArray->DisableOthers(used);
 }

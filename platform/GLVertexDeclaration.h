@@ -52,9 +52,8 @@ class GLVertexDeclaration final : public IDirect3DVertexDeclaration9, public GLR
 
   // Points the bound vertex array's attributes at the streams (indexed by stream number;
   // only those of StreamMask are read) and disables every attribute the declaration does not
-  // feed. *enabled as PointVertexAttributes (GLVertexLayout.h) takes it. GL_ARRAY_BUFFER is
-  // left bound to one of the streams' buffers.
-  void Point(const GLStreamInput streams[D3D_MAX_STREAMS], std::uint32_t* enabled) const;
+  // feed; *vertexArray as PointVertexAttributes (GLVertexLayout.h) takes it.
+  void Point(const GLStreamInput streams[D3D_MAX_STREAMS], CGLVertexArrayState* vertexArray) const;
 
  private:
   explicit GLVertexDeclaration(GLDevice* device);

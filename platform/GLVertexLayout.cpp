@@ -41,18 +41,15 @@ GLVertexInputs InputsOfFvf(DWORD fvf) {
   return inputs;
 }
 
-void PointVertexAttributes(const GLVertexLayout& layout, UINT stride, std::uintptr_t offset, std::uint32_t* enabled) {
+void PointVertexAttributes(const GLVertexLayout& layout, GLuint buffer, UINT stride, std::uintptr_t offset,
+                           CGLVertexArrayState* vertexArray) {
   std::uint32_t used = 0;
   for (unsigned i = 0; i < layout.count; ++i) {
     const GLVertexLayout::Element& e = layout.elements[i];
-    if ((*enabled & (1u << e.location)) == 0) gl.EnableVertexAttribArray(e.location);
-    gl.VertexAttribPointer(e.location, e.size, e.type, e.normalized, static_cast<GLsizei>(stride),
-                           reinterpret_cast<const void*>(offset + e.offset));
+    vertexArray->Point(e.location, buffer, e.size, e.type, e.normalized, static_cast<GLsizei>(stride), offset + e.offset);
     used |= 1u << e.location;
   }
-  for (unsigned location = 0; location < kAttribCount; ++location)
-    if ((used & (1u << location)) == 0 && (*enabled & (1u << location)) != 0) gl.DisableVertexAttribArray(location);
-  *enabled = used;
+  vertexArray->DisableOthers(used);
 }
 
 GLenum GLPrimitiveMode(D3DPRIMITIVETYPE type) {

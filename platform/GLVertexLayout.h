@@ -6,6 +6,7 @@
 #include "platform/D3D9Defs.h"
 #include "platform/GLFixedFunction.h"
 #include "platform/GLLoader.h"
+#include "platform/GLVertexArrayState.h"
 
 struct GLVertexLayout {
   struct Element {
@@ -45,11 +46,11 @@ struct GLVertexInputs {
 };
 GLVertexInputs InputsOfFvf(DWORD fvf);
 
-// Points the bound vertex array at the layout in the bound GL_ARRAY_BUFFER (vertices of
-// `stride` bytes starting at byte `offset`) and disables every attribute it does not use.
-// *enabled: the attribute arrays the vertex array has enabled (a bit per location), updated;
-// only changes are sent.
-void PointVertexAttributes(const GLVertexLayout& layout, UINT stride, std::uintptr_t offset, std::uint32_t* enabled);
+// Points the bound vertex array (whose state *vertexArray records) at the layout in `buffer`
+// (vertices of `stride` bytes starting at byte `offset`) and disables every attribute it does
+// not use; only changes are sent.
+void PointVertexAttributes(const GLVertexLayout& layout, GLuint buffer, UINT stride, std::uintptr_t offset,
+                           CGLVertexArrayState* vertexArray);
 
 // The GL primitive of a Direct3D primitive type.
 GLenum GLPrimitiveMode(D3DPRIMITIVETYPE type);

@@ -62,16 +62,20 @@ void CShadowManager::Forget(CShadowObject* caster) {
 void CShadowManager::Render() {
   if (!m_bUnitShadows) return;
   // A caster may leave the list while rendering: walk a copy.
-  const std::vector<CShadowObject*> casters(m_Casters.begin(), m_Casters.end());
-  for (CShadowObject* caster : casters) caster->RenderShadow();
+  ForEachOfCopy(m_Casters, [](CShadowObject* caster) { caster->RenderShadow(); });
 }
 
 void CShadowManager::UpdateCasters() {
-  for (CShadowObject* caster : CollectCasters()) caster->UpdateShadow();
+  // Taken out while in use, as in ForEachOfCopy.
+  std::vector<CShadowObject*> walk;
+  walk.swap(m_Walk);
+  CollectCasters(walk);
+  for (CShadowObject* caster : walk) caster->UpdateShadow();
+  m_Walk.swap(walk);
 }
 
-std::vector<CShadowObject*> CShadowManager::CollectCasters() {
-  std::vector<CShadowObject*> casters;
+void CShadowManager::CollectCasters(std::vector<CShadowObject*>& casters) {
+  casters.clear();
   Cells& cells = *m_pCells;
   const auto inView = [](CShadowObject* caster) {
     DrawableBBox* box = caster->GetBox();
@@ -91,7 +95,6 @@ std::vector<CShadowObject*> CShadowManager::CollectCasters() {
       if (inView(caster)) casters.push_back(caster);
   }
   casters.insert(casters.end(), m_Casters.begin(), m_Casters.end());
-  return casters;
 }
 
 std::uint64_t CShadowManager::CastersStamp(const std::vector<CShadowObject*>& casters) const {

@@ -44,8 +44,9 @@ class CShadowManager : public CRenderObject {
   // objects that pass their own box test. Always: the plain list.
   void UpdateCasters();
   // The casters UpdateCasters would ask now, in its order (the cells' visibility brought up
-  // to date first, with the camera as it stands).
-  std::vector<CShadowObject*> CollectCasters();
+  // to date first, with the camera as it stands), in place of what casters held; the
+  // caller keeps the vector from frame to frame, so that a steady frame allocates nothing.
+  void CollectCasters(std::vector<CShadowObject*>& casters);
   // A number that changes whenever what the given casters draw into the light's view may
   // change: who they are, their own shadow stamps and every registration since.
   std::uint64_t CastersStamp(const std::vector<CShadowObject*>& casters) const;
@@ -77,6 +78,20 @@ class CShadowManager : public CRenderObject {
   bool m_bStaticShadows = true;
   bool m_bUnitShadows = true;
   std::list<CShadowObject*> m_Casters;
+  // The copy a walk goes over (a caster may leave its list meanwhile); it keeps its room
+  // from frame to frame, so that a steady frame allocates nothing.
+  std::vector<CShadowObject*> m_Walk;
+
+  // Calls fn on each caster of a copy of the range.
+  template <typename Range, typename Fn>
+  void ForEachOfCopy(const Range& casters, const Fn& fn) {
+    // Taken out while in use: a walk started from inside another gets a copy of its own.
+    std::vector<CShadowObject*> walk;
+    walk.swap(m_Walk);
+    walk.assign(casters.begin(), casters.end());
+    for (CShadowObject* caster : walk) fn(caster);
+    m_Walk.swap(walk);
+  }
   CRefPtr<Cells> m_pCells;
 };
 

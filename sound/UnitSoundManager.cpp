@@ -47,7 +47,7 @@ UnitSoundManager::~UnitSoundManager() noexcept(false) {
 void UnitSoundManager::InitFields() {
   m_pAnimationSounds.reset();
   m_pInteractionSounds.reset();
-  m_pPreviousSounding.reset();
+  m_PreviousSounding.clear();
   m_fVolume = 1.0f;
   m_fHearingDistance = 0.0f;
   m_fHearingDistanceSq = 0.0f;
@@ -65,7 +65,7 @@ void UnitSoundManager::Load(float hearingDistance, const std::string& animationS
   ReadInteractionMap(interactionScript);
   m_fHearingDistance = hearingDistance;
   m_fHearingDistanceSq = hearingDistance * hearingDistance;
-  m_pPreviousSounding = std::make_unique<UnitSet>();
+  m_PreviousSounding.clear();
 }
 
 void UnitSoundManager::_Cleanup() {
@@ -75,7 +75,7 @@ void UnitSoundManager::_Cleanup() {
   m_ListedUnits.clear();
   m_pAnimationSounds.reset();
   m_pInteractionSounds.reset();
-  m_pPreviousSounding.reset();
+  m_PreviousSounding.clear();
 }
 
 void UnitSoundManager::AddUnit(iSoundUnit* unit, bool listed, bool isMain) {
@@ -89,7 +89,7 @@ void UnitSoundManager::RemoveUnit(iSoundUnit* unit) {
   m_ReleasedSets.erase(unit);
   m_RegisteredUnits.erase(unit);
   // The object may be gone before the next update: it must not be looked at again.
-  if (m_pPreviousSounding) m_pPreviousSounding->erase(unit);
+  EraseUnit(m_PreviousSounding, unit);
   m_NearUnits.erase(std::remove(m_NearUnits.begin(), m_NearUnits.end(), unit), m_NearUnits.end());
 }
 
@@ -169,21 +169,29 @@ void UnitSoundManager::RemoveFinishedSounds() {
   m_OneShots.remove_if([](const std::unique_ptr<Sound3D>& sound) { return !sound->IsPlaying(); });
 }
 
+bool UnitSoundManager::EraseUnit(std::vector<iSoundUnit*>& units, iSoundUnit* unit) {
+  const auto at = std::find(units.begin(), units.end(), unit);
+  if (at == units.end()) return false;
+  *at = units.back();
+  units.pop_back();
+  return true;
+}
+
 void UnitSoundManager::UpdateNearUnits() {
-  if (!m_pPreviousSounding) m_pPreviousSounding = std::make_unique<UnitSet>();
-  auto sounding = std::make_unique<UnitSet>();
+  // The two lists keep their room from frame to frame: a steady frame allocates nothing.
+  m_Sounding.clear();
   for (iSoundUnit* unit : m_NearUnits) {
     bool keep = false;
-    if (m_pPreviousSounding->erase(unit) == 0) {
+    if (!EraseUnit(m_PreviousSounding, unit)) {
       keep = StartSoundSet(unit);
     } else {
       keep = UpdateUnitSounds(unit);
     }
-    if (keep) sounding->insert(unit);
+    if (keep) m_Sounding.push_back(unit);
   }
   // Objects that left hearing distance or no longer sound.
-  for (iSoundUnit* unit : *m_pPreviousSounding) DropUnitSounds(unit, false);
-  m_pPreviousSounding = std::move(sounding);
+  for (iSoundUnit* unit : m_PreviousSounding) DropUnitSounds(unit, false);
+  m_PreviousSounding.swap(m_Sounding);
 }
 
 void UnitSoundManager::UpdateReleasedSets() {
@@ -199,9 +207,11 @@ void UnitSoundManager::UpdateReleasedSets() {
 
 bool UnitSoundManager::StartSoundSet(iSoundUnit* unit) {
   if (!m_pAnimationSounds) return false;
-  std::string name = unit->GetAnimName();
-  std::string key = name;
-  const auto description = m_pAnimationSounds->find(AnsiLowerInPlace(key));
+  const std::string& name = unit->GetAnimName();
+  // The key is lowered in a string kept for it: an animation without sounds is looked up
+  // again every frame.
+  m_sAnimationKey.assign(name);
+  const auto description = m_pAnimationSounds->find(AnsiLowerInPlace(m_sAnimationKey));
   if (description == m_pAnimationSounds->end()) return false;
 
   SoundSet set = description->second.Instance();

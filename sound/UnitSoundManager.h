@@ -145,6 +145,8 @@ class UnitSoundManager : public CUpdateObject, public Singleton<UnitSoundManager
   void CollectNearUnits();
   void RemoveFinishedSounds();
   void UpdateNearUnits();
+  // Removes the object from the list (its order is not kept); false when it was not there.
+  static bool EraseUnit(std::vector<iSoundUnit*>& units, iSoundUnit* unit);
   void UpdateReleasedSets();
   bool StartSoundSet(iSoundUnit* unit);
   bool UpdateUnitSounds(iSoundUnit* unit);
@@ -161,7 +163,10 @@ class UnitSoundManager : public CUpdateObject, public Singleton<UnitSoundManager
   UnitSet m_RegisteredUnits;
   float m_fHearingDistance = 0.0f;
   float m_fHearingDistanceSq = 0.0f;
-  std::unique_ptr<UnitSet> m_pPreviousSounding;
+  // The objects that sounded in the last frame, and this frame's (swapped at its end).
+  std::vector<iSoundUnit*> m_PreviousSounding;
+  std::vector<iSoundUnit*> m_Sounding;
+  std::string m_sAnimationKey;
   std::vector<iSoundUnit*> m_NearUnits;
   std::list<iSoundUnit*> m_ListedUnits;
   EyeQuery m_EyeQuery;

@@ -248,9 +248,10 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
   D3DXMatrixOrthoLH(&projection, 3.0f * tree->m_fCellDepth, 3.0f * tree->m_fCellDepth, kShadowNear, kShadowFar);
   camera->SetProjectionMatrix(projection);
   camera->Recalculate(false);
-  std::vector<CShadowObject*> casters;
-  if (m_pShadowManager != nullptr) casters = m_pShadowManager->CollectCasters();
-  const ST_SHADOW_KEY key{cx, cz, direction, m_pShadowManager != nullptr ? m_pShadowManager->CastersStamp(casters) : 0};
+  m_ShadowCasters.clear();
+  if (m_pShadowManager != nullptr) m_pShadowManager->CollectCasters(m_ShadowCasters);
+  const ST_SHADOW_KEY key{cx, cz, direction,
+                          m_pShadowManager != nullptr ? m_pShadowManager->CastersStamp(m_ShadowCasters) : 0};
 
   // The same light over the same cell with the same casters draws the same picture: the
   // texture keeps it (and the scene is not left).
@@ -263,7 +264,7 @@ void CContinent::ShadowPass(int cx, int cz, float& k, float& azimuth) {
     if (surface != nullptr && m_pRenderToSurface != nullptr &&
         SUCCEEDED(m_pRenderToSurface->BeginScene(surface, nullptr))) {
       g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-      for (CShadowObject* caster : casters) caster->UpdateShadow();
+      for (CShadowObject* caster : m_ShadowCasters) caster->UpdateShadow();
       ++s_nShadowTextureDraws;
       m_bShadowKept = SUCCEEDED(m_pRenderToSurface->EndScene(D3DX_FILTER_NONE));
       m_ShadowKey = key;

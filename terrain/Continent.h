@@ -24,6 +24,7 @@ class CContinentReflection;
 class CQuadTree;
 class CScene;
 class CShadowManager;
+class CShadowObject;
 class CTexture;
 namespace NSound {
 class AmbientSoundManager;
@@ -134,6 +135,8 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   CTexture* m_pShadowTexture = nullptr;
   D3DXMATRIX m_mShadow;
   ST_SHADOW_KEY m_ShadowKey;
+  // The casters of the last shadow pass, kept from frame to frame for its room.
+  std::vector<CShadowObject*> m_ShadowCasters;
   bool m_bShadowKept = false;
   static inline std::uint64_t s_nShadowTextureDraws = 0;
   ID3DXRenderToSurface* m_pRenderToSurface = nullptr;

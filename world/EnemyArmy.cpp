@@ -90,10 +90,14 @@ void EnemyArmy::Update(float elapsedMs) {
   }
   if (s_pFrustum != nullptr && s_pFrustum->IsCircleVisible(m_fX, m_fZ, m_fRadius)) {
     m_bArmyVisible = true;
-    // A copy: nothing a figure's update does may invalidate the walk.
-    const std::list<CWorldUnit*> units = m_Units;
+    // A copy: nothing a figure's update does may invalidate the walk. The copy's room is
+    // kept from frame to frame (taken out while in use, should an update come back here).
+    std::vector<CWorldUnit*> units;
+    units.swap(m_UpdateOrder);
+    units.assign(m_Units.begin(), m_Units.end());
     for (CWorldUnit* unit : units)
       if (std::find(m_Units.begin(), m_Units.end(), unit) != m_Units.end()) unit->Update(elapsedMs);
+    m_UpdateOrder.swap(units);
   } else {
     m_bArmyVisible = false;
   }

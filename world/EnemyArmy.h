@@ -9,6 +9,7 @@
 // adding it again is ignored, adding it to another army moves it there.
 #include <list>
 #include <string>
+#include <vector>
 
 #include "platform/D3DX9Math.h"
 #include "render/RenderObject.h"
@@ -83,6 +84,7 @@ class EnemyArmy : public CRenderObject, public nScript::iScriptable {
   CWorldUnit* UnitArgument(const nScript::TableGet& args) const;
 
   std::list<CWorldUnit*> m_Units;
+  std::vector<CWorldUnit*> m_UpdateOrder;  // the figures as an update walks them
   std::list<CWorldUnit*> m_Released;  // taken out by DelUnit, still pointing here
   float m_fX = 0.0f;
   float m_fZ = 0.0f;

@@ -1,0 +1,124 @@
+// A steady frame allocates nothing and sends no redundant GL state: once the world map or
+// the battle has settled (the level shown, the camera at rest, the creatures idling), the
+// frames that follow make no call of operator new on the game's thread, and set no sampler
+// parameter (each sampler state has its object, set up once). Per-frame allocations cost a
+// software-rendered frame time and scatter the heap over a long session; each GL state call
+// makes Mesa revalidate. The frame the device draws while leaving such calls out is the
+// frame it draws sending them all. On failure the call stacks of the first allocations are
+// on standard error; the GL calls per frame are printed either way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "platform/D3D9Device.h"
+#include "platform/GLCallCounter.h"
+#include "tests/e2e/support/BattleDriver.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "render/RenderDevice.h"
+#include "tests/e2e/support/ScreenProjection.h"
+#include "tests/steady_frame/AllocationCounter.h"
+
+namespace {
+
+// Frames counted (each an update and a render: two turns of the loop), and the warm turns
+// before them (textures, shaders and caches fill).
+constexpr int COUNTED_FRAMES = 30;
+constexpr int WARM_FRAMES = 60;
+constexpr int PRINTED_STACKS = 8;
+
+// What the counted frames did.
+struct SSteadyCounts {
+  long allocations = 0;
+  std::uint64_t calls[CGLCallCounter::E_CALL_COUNT] = {};
+};
+
+SSteadyCounts CountOver(CEngineHarness& game, int frames, const char* scene) {
+  SSteadyCounts counts;
+  CGLCallCounter calls;
+  nAllocCount::Start(PRINTED_STACKS);
+  const bool ran = game.RunFrames(2 * frames);
+  counts.allocations = nAllocCount::Stop();
+  EXPECT_TRUE(ran) << "the loop ended while counting";
+  std::string line = std::string(scene) + ", GL calls a frame:";
+  for (unsigned call = 0; call < CGLCallCounter::E_CALL_COUNT; ++call) {
+    const auto kind = static_cast<CGLCallCounter::E_CALL>(call);
+    counts.calls[call] = calls.Count(kind);
+    line += " " + std::string(CGLCallCounter::Name(kind)) + " " +
+            std::to_string(static_cast<double>(counts.calls[call]) / frames);
+  }
+  std::printf("%s\n", line.c_str());
+  return counts;
+}
+
+// What every steady frame keeps to.
+void ExpectSteady(const SSteadyCounts& counts, const char* scene) {
+  EXPECT_EQ(counts.allocations, 0) << "allocations in " << COUNTED_FRAMES << " " << scene << " frames";
+  EXPECT_GT(counts.calls[CGLCallCounter::E_DRAW], 0u) << "nothing was drawn";
+  EXPECT_EQ(counts.calls[CGLCallCounter::E_SAMPLER_PARAMETER], 0u) << "sampler parameters set in " << scene << " frames";
+}
+
+// Pixels whose colour differs by more than `tolerance` in a channel.
+int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int tolerance) {
+  if (a.size() != b.size()) return -1;
+  int differing = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int ca = static_cast<int>((a[i] >> shift) & 0xFF), cb = static_cast<int>((b[i] >> shift) & 0xFF);
+      if (std::abs(ca - cb) > tolerance) {
+        ++differing;
+        break;
+      }
+    }
+  return differing;
+}
+
+// The scene as it stands drawn twice more: with the device's state skipping and with every
+// state call sent; the pictures are the same (the first is also checked against a third
+// drawing with skipping, which shows the scene draws the same twice).
+void ExpectSamePictureWithoutSkipping(CEngineHarness& game) {
+  CEngine* engine = game.Engine();
+  engine->Render();
+  const std::vector<std::uint32_t> skipping = game.BackBuffer();
+  PlatformSetStateSkipping(g_pD3DDevice, false);
+  engine->Render();
+  const std::vector<std::uint32_t> plain = game.BackBuffer();
+  PlatformSetStateSkipping(g_pD3DDevice, true);
+  engine->Render();
+  const std::vector<std::uint32_t> again = game.BackBuffer();
+  ASSERT_EQ(DifferingPixels(skipping, again, 0), 0) << "the scene does not draw the same twice";
+  EXPECT_EQ(DifferingPixels(skipping, plain, 0), 0) << "the picture differs with every state call sent";
+}
+
+}  // namespace
+
+TEST(SteadyFrame, WorldMap) {
+  auto game = std::make_unique<CEngineHarness>(WorldRunHeroStanding());
+  game->Start();
+  ASSERT_TRUE(game->RunUntil([&] { return game->WorldLevelIsCurrent(); }, 200));
+  ASSERT_TRUE(game->RunUntilFadeEnds());
+  ASSERT_TRUE(game->RunFrames(WARM_FRAMES));
+  ASSERT_TRUE(game->WorldLevelIsCurrent());
+  ExpectSteady(CountOver(*game, COUNTED_FRAMES, "world map"), "world map");
+  EXPECT_TRUE(game->WorldLevelIsCurrent());
+  ExpectSamePictureWithoutSkipping(*game);
+}
+
+TEST(SteadyFrame, Battle) {
+  std::unique_ptr<CEngineHarness> game;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(game, 41));
+  CBattleDriver battle(*game);
+  ASSERT_NO_FATAL_FAILURE(battle.AcceptBattleOf("ForestWolves"));
+  ASSERT_NO_FATAL_FAILURE(battle.RunOpening());
+  ASSERT_TRUE(game->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  ASSERT_TRUE(game->RunFrames(WARM_FRAMES));
+  ASSERT_NE(battle.AI(), nullptr);
+  ExpectSteady(CountOver(*game, COUNTED_FRAMES, "battle"), "battle");
+  EXPECT_NE(battle.AI(), nullptr) << "the battle ended while counting";
+  ExpectSamePictureWithoutSkipping(*game);
+}
