@@ -11,11 +11,12 @@
 //   in turns (so that the machine's load weighs on each alike): as the game draws them,
 //   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
 //   Figures: the median ms of each and the tufts' ms (a frame less the frame without them).
-// - BM_BattleGroundWaysInTurns800x600: the ground's and the shadows' ways against their old
-//   ones, warm, frames in turns: as the game draws, with the continent's shadow texture
-//   drawn every frame, with the near ground in two passes (the ground, then the detail
-//   blended over it), with every unit shadow drawn on its own visit, and all three old ways
-//   at once. Figures: the median ms of each and each one's ratio to the game's frame.
+// - BM_BattleGroundWaysInTurns800x600: the ground's ways against their old ones, warm, frames
+//   in turns: as the game draws, with the continent's shadow texture drawn every frame, with
+//   the ground in the old passes (all of it through the full ground pass, then the detail
+//   blended over the near cells), and both old ways at once. Figures: the median ms of each,
+//   each one's ratio to the game's frame and how often the game's frames drew the shadow
+//   texture.
 // - BM_BattleAcceptToFirstFrame: from the player's "Fight" on the question before battle to
 //   the first presented frame of the battle scene: the world level's leave, the battle's
 //   whole set-up with its loading strip, then the first battle frame. Each run starts a new
@@ -37,7 +38,6 @@
 #include "bench/BenchStats.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
-#include "mesh/UnitShadow.h"
 #include "render/RenderDevice.h"
 #include "script/VM.h"
 #include "tactic/TacticAI.h"
@@ -158,6 +158,27 @@ struct SBattleGame {
   }
 };
 
+// A started game taken into the battle and warmed (the opening flight settles, the
+// battle's shaders compile). Empty when it came, else what failed.
+std::string StartWarmBattle(SBattleGame& battle) {
+  if (const std::string why = battle.Start(); !why.empty()) return why;
+  nBench::CBenchGame& game = *battle.m_pGame;
+  if (!AcceptBattle()) return "the question's answer failed";
+  if (!RunToFirstBattleFrame(game)) return "the battle did not present a frame";
+  for (int frame = 0; frame < 60; ++frame) {
+    if (!game.RunToPresent()) return "a warm-up frame was not presented";
+  }
+  return {};
+}
+
+// The ms of one presented frame up to a read of one of its pixels; -1 when it failed.
+double TimedFrame(nBench::CBenchGame& game) {
+  const Clock::time_point start = Clock::now();
+  std::uint32_t pixel = 0;
+  const bool ok = game.RunToPresent() && ReadOnePixel(g_pD3DDevice, &pixel);
+  return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
+}
+
 // The world level's grass tufts; null without them.
 InstancedGrass* WorldTufts() {
   CWorldLevel* level = CEngine::GetWorldLevel();
@@ -224,13 +245,8 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
 void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SBattleGame battle;
-  if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+  if (const std::string why = StartWarmBattle(battle); !why.empty()) return state.SkipWithError(why.c_str());
   nBench::CBenchGame& game = *battle.m_pGame;
-  if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
-  if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
-  for (int frame = 0; frame < 60; ++frame) {
-    if (!game.RunToPresent()) return state.SkipWithError("a warm-up frame was not presented");
-  }
   InstancedGrass* tufts = WorldTufts();
   if (!BattleCurrent() || tufts == nullptr || !tufts->IsCreated() || !tufts->IsEnabled())
     return state.SkipWithError("the battle shows no grass tufts");
@@ -238,10 +254,7 @@ void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
   const auto frame = [&game, tufts](int kind) {
     tufts->SetEnabled(kind != 2);
     for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) tufts->GetLayer(layer)->SetSkipFadedOut(kind == 0);
-    const Clock::time_point start = Clock::now();
-    std::uint32_t pixel = 0;
-    const bool ok = game.RunToPresent() && ReadOnePixel(g_pD3DDevice, &pixel);
-    return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
+    return TimedFrame(game);
   };
   std::vector<double> times[3];
   for (auto _ : state) {
@@ -266,49 +279,35 @@ void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
 void BM_BattleGroundWaysInTurns800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SBattleGame battle;
-  if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
+  if (const std::string why = StartWarmBattle(battle); !why.empty()) return state.SkipWithError(why.c_str());
   nBench::CBenchGame& game = *battle.m_pGame;
-  if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
-  if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
-  for (int frame = 0; frame < 60; ++frame) {
-    if (!game.RunToPresent()) return state.SkipWithError("a warm-up frame was not presented");
-  }
   if (!BattleCurrent() || BattleCreatures() == 0) return state.SkipWithError("the battle is not current or has no creatures");
-  // One frame: 0 as the game draws, 1 the shadow texture drawn every frame, 2 the near ground
-  // in two passes, 3 each unit shadow on its own, 4 all three.
-  constexpr int KINDS = 5;
+  // One frame: 0 as the game draws, 1 the shadow texture drawn every frame, 2 the ground in
+  // the old passes, 3 both.
+  constexpr int KINDS = 4;
   const auto frame = [&game](int kind) {
-    CContinent::s_bRedrawShadowEachFrame = kind == 1 || kind == 4;
-    CContinent::s_bNearGroundInTwoPasses = kind == 2 || kind == 4;
-    CUnitShadow::s_bOneAtATime = kind == 3 || kind == 4;
-    const Clock::time_point start = Clock::now();
-    std::uint32_t pixel = 0;
-    const bool ok = game.RunToPresent() && ReadOnePixel(g_pD3DDevice, &pixel);
-    return ok ? std::chrono::duration<double, std::milli>(Clock::now() - start).count() : -1.0;
+    CContinent::s_bRedrawShadowEachFrame = kind == 1 || kind == 3;
+    CContinent::s_bNearGroundInTwoPasses = kind == 2 || kind == 3;
+    return TimedFrame(game);
   };
   std::vector<double> times[KINDS];
-  // The game's frames: how often the shadow texture was drawn and the unit shadows' visits.
-  std::uint64_t shadowTextures = 0, unitVisits = 0;
+  // How often the game's frames drew the shadow texture.
+  std::uint64_t shadowTextures = 0;
   for (auto _ : state) {
     for (int kind = 0; kind < KINDS; ++kind) {
-      const std::uint64_t textures = CContinent::GetShadowTextureDraws(), visits = CUnitShadow::GetTargetVisits();
+      const std::uint64_t textures = CContinent::GetShadowTextureDraws();
       const double ms = frame(kind);
       if (ms < 0) return state.SkipWithError("a frame was not presented");
       times[kind].push_back(ms);
-      if (kind == 0) {
-        shadowTextures += CContinent::GetShadowTextureDraws() - textures;
-        unitVisits += CUnitShadow::GetTargetVisits() - visits;
-      }
+      if (kind == 0) shadowTextures += CContinent::GetShadowTextureDraws() - textures;
     }
   }
   state.counters["shadow_textures_per_frame"] = static_cast<double>(shadowTextures) / static_cast<double>(state.iterations());
-  state.counters["unit_visits_per_frame"] = static_cast<double>(unitVisits) / static_cast<double>(state.iterations());
   frame(0);
   if (!BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
   if (DrawnPixels() < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
     return state.SkipWithError("the frame is mostly the clear colour");
-  const char* names[KINDS] = {"ms_frame", "ms_old_shadow_texture", "ms_old_near_ground", "ms_old_unit_shadows",
-                              "ms_old_all"};
+  const char* names[KINDS] = {"ms_frame", "ms_old_shadow_texture", "ms_old_ground_passes", "ms_old_both"};
   const double game_ms = nBench::Median(times[0]);
   for (int kind = 0; kind < KINDS; ++kind) {
     const double ms = nBench::Median(times[kind]);

@@ -5,8 +5,9 @@
 // are updated; a static list in the cells takes the forests and the very large map objects.
 // One manager is current at a time (g_pShadowManager); new casters register with it.
 //
-// The continent calls UpdateCasters once per frame while it renders its shadow texture; the
-// manager, as a render object of its level, renders the plain list's shadows.
+// The continent collects the casters under the light's view once per frame and, when their
+// stamp or the view changed, has them draw into its shadow texture; the manager, as a render
+// object of its level, renders the plain list's shadows.
 #include <cstdint>
 #include <list>
 #include <vector>
