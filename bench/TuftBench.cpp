@@ -33,7 +33,7 @@
 #include "terrain/InctancedGrass/GrassObject.h"
 #include "terrain/InctancedGrass/InstancedGrass.h"
 #include "terrain/MapHeight.h"
-#include "terrain/TerrainHooks.h"
+#include "tests/support/FakeTerrainHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/terrain/TerrainTestBytes.h"
 
@@ -99,12 +99,6 @@ NSFileSystem::CArchiveWriter TuftBenchFiles() {
   return writer;
 }
 
-D3DXVECTOR3 g_vTuftBenchHero(0, 2, 0);
-bool TuftBenchHero(D3DXVECTOR3& out) {
-  out = g_vTuftBenchHero;
-  return true;
-}
-
 // Everything the frames stand on; released in reverse order.
 class CTuftBenchScene {
  public:
@@ -115,7 +109,7 @@ class CTuftBenchScene {
     bits.Resize(static_cast<std::uint32_t>(2 * kTuftBenchExtent), static_cast<std::uint32_t>(2 * kTuftBenchExtent));
     for (std::uint32_t r = 0; r < bits.GetCount(); ++r)
       for (std::uint32_t c = 0; c < bits.GetBitCount(); ++c) bits.Set(c, r, true);
-    STerrainHooks::s_pfnGetHeroPosition = &TuftBenchHero;
+    m_Host.PlaceHero(0, 2, 0);
     CCamera* camera = CSingleton<CCamera>::Instance();
     if (fadeDistance > 0)
       camera->SetOrbit(D3DXVECTOR3(0, 2, 0), D3DXVECTOR3(-35.0f, 0, 0), 55.0f);
@@ -146,12 +140,13 @@ class CTuftBenchScene {
     KillSingleton<CGrassMap>();
     KillSingleton<CMapHeight>();
     KillSingleton<CMO3DManager>();
-    STerrainHooks::s_pfnGetHeroPosition = nullptr;
   }
   CTuftBenchScene(const CTuftBenchScene&) = delete;
   CTuftBenchScene& operator=(const CTuftBenchScene&) = delete;
 
   InstancedGrass& Grass() { return *m_pGrass; }
+  // The hero the tufts gather round: at the meadow's centre until a benchmark moves him.
+  CFakeTerrainHost& Host() { return m_Host; }
 
   // Tufts the last frame drew: the counts of the visible batches.
   int DrawnTufts() const {
@@ -259,6 +254,7 @@ class CTuftBenchScene {
 
  private:
   CBenchDevice m_Device;
+  CFakeTerrainHost m_Host;
   std::unique_ptr<InstancedGrass> m_pGrass;
   IDirect3DVertexBuffer9* m_pFlatVertices = nullptr;
   ID3DXEffect* m_pFlatEffect = nullptr;
@@ -312,7 +308,7 @@ void BM_TuftBuildBatch_Warm(benchmark::State& state) {
   for (auto _ : state) {
     // A new block each round (the block is 20 wide): batch 0 places all nine.
     x = x > 100 ? -100 : x + 25;
-    g_vTuftBenchHero = D3DXVECTOR3(x, 2, 0);
+    scene.Host().PlaceHero(x, 2, 0);
     auto start = std::chrono::steady_clock::now();
     for (int b = 0; b < 9; ++b) layer->BuildBatch(b, true);
     auto end = std::chrono::steady_clock::now();
@@ -326,7 +322,6 @@ void BM_TuftBuildBatch_Warm(benchmark::State& state) {
       return;
     }
   }
-  g_vTuftBenchHero = D3DXVECTOR3(0, 2, 0);
   state.counters["ms_per_BuildBatch"] = nBench::Median(steady);
   state.counters["ms_per_BuildBatch_placing"] = nBench::Median(placing);
   state.counters["placements"] = layer->GetPlacementCount();

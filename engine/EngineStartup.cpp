@@ -14,6 +14,7 @@
 #include "core/Input.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
+#include "engine/EngineHosts.h"
 #include "engine/LuaInit.h"
 #include "engine/TestScene.h"
 #include "gui/Cursor.h"
@@ -73,6 +74,7 @@ CEngine::~CEngine() noexcept(false) {
   // the scenes and before the scripts.
   DropEditorLinkLine();
   Shutdown();
+  CEngineHosts::Remove();
   RemoveSaveHooks();
   RemoveWorldHost();
   KillInstance<Serializator>();
@@ -117,6 +119,8 @@ void CEngine::Init(const std::string& commandLine) {
   // Recording and replaying input start as any other run, with the videos and the menu, so
   // that a recording can go through every screen.
   m_bNoMenu = commandLine == "-nologo";
+  // The lower layers' hosts, before anything that could ask them exists.
+  CEngineHosts::Install();
 
   StartSound();
 

@@ -98,6 +98,11 @@ class CTestScene : public CScene {
   const std::vector<CGrass*>& GetNodeGrass() const { return m_NodeGrass; }
   InstancedGrass* GetTufts() const { return m_pTufts; }
   CBaseMeshObject3D* GetWalker() const { return m_pWalker; }
+  // The walking figure of the test scene that runs one; the engine's terrain host answers
+  // for it in place of the hero while HasWalker.
+  static bool HasWalker() { return s_pWalkerScene != nullptr; }
+  static bool WalkerPosition(D3DXVECTOR3& out);
+  static bool WalkerMoving();
   // The field and armies of the field Battle; null without it or before it is made.
   CTestBattle* GetBattle() const { return m_pBattle.get(); }
 
@@ -143,8 +148,6 @@ class CTestScene : public CScene {
   void MakeWalker();
   void Walk(float elapsedMs);
   void ReleaseWorld();
-  static bool WalkerPosition(D3DXVECTOR3& out);
-  static bool WalkerMoving();
 
   bool m_bModelsMade = false;
   bool m_bWorldMade = false;

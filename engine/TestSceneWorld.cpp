@@ -12,7 +12,6 @@
 #include "script/KWLuaRecords.h"
 #include "terrain/Continent.h"
 #include "terrain/GrassMap.h"
-#include "terrain/TerrainHooks.h"
 #include "terrain/Water.h"
 
 namespace {
@@ -101,8 +100,6 @@ void CTestScene::MakeWalker() {
   m_pWalker->m_bScaleDirty = true;
   AddObject(m_pWalker);
   s_pWalkerScene = this;
-  STerrainHooks::s_pfnGetHeroPosition = &CTestScene::WalkerPosition;
-  STerrainHooks::s_pfnIsHeroMoving = &CTestScene::WalkerMoving;
   Walk(0.0f);
 }
 
@@ -143,11 +140,7 @@ void CTestScene::Walk(float elapsedMs) {
 }
 
 void CTestScene::ReleaseWorld() {
-  if (s_pWalkerScene == this) {
-    s_pWalkerScene = nullptr;
-    if (STerrainHooks::s_pfnGetHeroPosition == &CTestScene::WalkerPosition) STerrainHooks::s_pfnGetHeroPosition = nullptr;
-    if (STerrainHooks::s_pfnIsHeroMoving == &CTestScene::WalkerMoving) STerrainHooks::s_pfnIsHeroMoving = nullptr;
-  }
+  if (s_pWalkerScene == this) s_pWalkerScene = nullptr;
   if (m_bGrassMapMade) KillSingleton<CGrassMap>();
   m_bGrassMapMade = false;
   m_NodeGrass.clear();

@@ -4,6 +4,7 @@
 
 #include "core/Collector.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/RandBetween.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
@@ -13,7 +14,7 @@
 #include "terrain/Butterfly.h"
 #include "terrain/Clock.h"
 #include "terrain/GrassMap.h"
-#include "terrain/TerrainHooks.h"
+#include "terrain/TerrainHost.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ bool CButterflyManger::IsDaytime() {
 }
 
 bool CButterflyManger::IsHeroOnGrass(D3DXVECTOR3& heroPosition) const {
-  if (STerrainHooks::s_pfnGetHeroPosition == nullptr || !STerrainHooks::s_pfnGetHeroPosition(heroPosition))
-    return false;
+  if (!CHostSlot<ITerrainHost>::Get().GetHeroPosition(heroPosition)) return false;
   // The grass map of the moment: it may be made after the manager, or not at all.
   const CGrassMap* grass = CSingleton<CGrassMap>::m_instance;
   return grass != nullptr && grass->IsGrassAt(heroPosition.x, heroPosition.z);
@@ -137,7 +137,7 @@ void CButterflyManger::Release(const D3DXVECTOR3& hero) {
   if (model >= m_ModelNames.size()) model = m_ModelNames.size() - 1;
 
   // A walking hero stands for the running one: butterflies start farther and flee from him.
-  const bool running = STerrainHooks::s_pfnIsHeroMoving != nullptr && STerrainHooks::s_pfnIsHeroMoving();
+  const bool running = CHostSlot<ITerrainHost>::Get().IsHeroMoving();
   const float nearRadius = running ? m_fRunNearEmitRadius : m_fIdleNearEmitRadius;
   const float farRadius = running ? m_fRunFarEmitRadius : m_fIdleFarEmitRadius;
   const float radius = RandBetween(nearRadius * 1000.0f, farRadius * 1000.0f) / 1000.0f;

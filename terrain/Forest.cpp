@@ -9,7 +9,6 @@
 #include "terrain/ForestTree.h"
 #include "terrain/ForestsCreator.h"
 #include "terrain/MapHeight.h"
-#include "terrain/TerrainHooks.h"
 #include "terrain/TreeMassive.h"
 
 namespace NForest {
@@ -197,18 +196,6 @@ void Forest::OnLostDevice() {
 
 void Forest::OnResetDevice() {
   for (const auto& massive : m_Massives) massive->OnResetDevice();
-}
-
-CUpdateObject* Forest::Detach() {
-  CUpdateObject* self = CRenderObject::Detach();
-  D3DXVECTOR3 centre(0, 0, 0);
-  float radius = 0.0f;
-  if (STerrainHooks::s_pfnGetBattleField != nullptr && STerrainHooks::s_pfnGetBattleField(centre, radius)) {
-    m_vHiddenCentre = centre;
-    m_fHiddenRadius = std::max(radius, 0.0f);
-    m_bHiddenCircle = true;
-  }
-  return self;
 }
 
 void Forest::Reattach() {

@@ -6,8 +6,8 @@
 // added one by one (AddTree). FinishAdding hands them all to one TreeMassive, which draws
 // them; the forest is frozen afterwards.
 //
-// While a battle is fought on the world map (Detach) the forest keeps being drawn and
-// enables its hidden circle over the battle field; Reattach disables it.
+// While a battle is fought on the world map the forest keeps being drawn; the battle sets
+// its hidden circle over the battle field (SetHiddenCircle...), and Reattach disables it.
 #include <map>
 #include <memory>
 #include <string>
@@ -61,7 +61,6 @@ class Forest : public CRenderObject, public CShadowObject, public CReflRenderObj
   // The massives' device buffers go with the device and come back with it.
   void OnLostDevice() override;
   void OnResetDevice() override;
-  CUpdateObject* Detach() override;
   void Reattach() override;
   void RenderShadow() override;
   void UpdateShadow() override;

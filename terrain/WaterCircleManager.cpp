@@ -5,13 +5,14 @@
 
 #include "core/GameErrors.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "core/TruncateToInt.h"
 #include "core/UtilityFunctions.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
-#include "terrain/TerrainHooks.h"
+#include "terrain/TerrainHost.h"
 #include "terrain/WaterCircle.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::int64_t CWaterCircleManager::Interval(const char* timeName, const char* cou
 
 void CWaterCircleManager::Update(float elapsedMs) {
   CUpdateObject::Update(elapsedMs);
-  if (STerrainHooks::s_pfnGetHeroPosition == nullptr || !STerrainHooks::s_pfnGetHeroPosition(m_vPos)) return;
+  if (!CHostSlot<ITerrainHost>::Get().GetHeroPosition(m_vPos)) return;
   m_nAccum += TruncateToInt(elapsedMs);
   const bool moving = m_vPos != m_vPrevPos;
   if (m_nAccum >= m_nInterval && m_vPos.y > -10.0f && m_vPos.y <= 0.0f) {

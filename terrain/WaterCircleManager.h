@@ -5,8 +5,8 @@
 // them; the manager keeps the ring quad and a private copy of the ring effect, shared with
 // the rings it made.
 //
-// The hero is reached through STerrainHooks::s_pfnGetHeroPosition: without that hook (or
-// while it reports no hero) no rings appear.
+// The hero is reached through the terrain host (terrain/TerrainHost.h): while it reports no
+// hero no rings appear.
 #include <cstdint>
 #include <memory>
 #include <string>

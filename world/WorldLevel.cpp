@@ -50,7 +50,6 @@
 #include "terrain/MapHeight.h"
 #include "terrain/Sky.h"
 #include "terrain/Sun.h"
-#include "terrain/TerrainHooks.h"
 #include "terrain/TimeManager.h"
 #include "world/Hero.h"
 #include "world/LoadWorldLevel.h"
@@ -67,34 +66,21 @@
 
 namespace {
 
-// What the layers below ask of the hero and the battle while a level runs.
-bool LevelHeroPosition(D3DXVECTOR3& out) {
-  if (!CHero::Exists()) return false;
-  out = CHero::Instance()->m_vPosition;
-  return true;
-}
+// What the camera and the shadows ask of the hero and the battle while a level runs (the
+// terrain asks the engine's terrain host).
 bool LevelHeroRotation(D3DXVECTOR3& out) {
   if (!CHero::Exists()) return false;
   out = CHero::Instance()->m_vRotation;
   return true;
 }
-bool LevelHeroMoving() {
-  return CHero::Exists() && (CHero::Instance()->IsWalking() || CHero::Instance()->GetLastRootShiftZ() != 0.0f);
-}
 bool LevelInBattle() { return CWorldLevel::s_pEngineLevel != nullptr && CWorldLevel::s_pEngineLevel->IsInBattle(); }
 
 void InstallLevelHooks() {
-  STerrainHooks::s_pfnGetHeroPosition = &LevelHeroPosition;
-  STerrainHooks::s_pfnIsHeroMoving = &LevelHeroMoving;
-  STerrainHooks::s_pfnIsInBattle = &LevelInBattle;
   CameraInterpolator::s_pfnGetHeroRotation = &LevelHeroRotation;
   CShadowManager::s_pfnIsBattle = &LevelInBattle;
 }
 
 void RemoveLevelHooks() {
-  if (STerrainHooks::s_pfnGetHeroPosition == &LevelHeroPosition) STerrainHooks::s_pfnGetHeroPosition = nullptr;
-  if (STerrainHooks::s_pfnIsHeroMoving == &LevelHeroMoving) STerrainHooks::s_pfnIsHeroMoving = nullptr;
-  if (STerrainHooks::s_pfnIsInBattle == &LevelInBattle) STerrainHooks::s_pfnIsInBattle = nullptr;
   if (CameraInterpolator::s_pfnGetHeroRotation == &LevelHeroRotation) CameraInterpolator::s_pfnGetHeroRotation = nullptr;
   if (CShadowManager::s_pfnIsBattle == &LevelInBattle) CShadowManager::s_pfnIsBattle = nullptr;
 }

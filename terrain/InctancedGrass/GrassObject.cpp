@@ -7,6 +7,7 @@
 
 #include "core/FileSystem.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/RandBetween.h"
 #include "core/Singleton.h"
 #include "mesh/GdlModel.h"
@@ -16,7 +17,7 @@
 #include "render/Texture.h"
 #include "terrain/GrassMap.h"
 #include "terrain/MapHeight.h"
-#include "terrain/TerrainHooks.h"
+#include "terrain/TerrainHost.h"
 
 namespace {
 
@@ -212,13 +213,14 @@ void GrassObject::ReadExtent(const std::string& tuftName) {
 }
 
 bool GrassObject::ReferencePoint(D3DXVECTOR3& out) {
-  if (STerrainHooks::s_pfnIsInBattle != nullptr && STerrainHooks::s_pfnIsInBattle()) {
+  const ITerrainHost& host = CHostSlot<ITerrainHost>::Get();
+  if (host.IsInBattle()) {
     CCamera* camera = CSingleton<CCamera>::m_instance;
     if (camera == nullptr) return false;
     out = *camera->GetTarget();
     return true;
   }
-  return STerrainHooks::s_pfnGetHeroPosition != nullptr && STerrainHooks::s_pfnGetHeroPosition(out);
+  return host.GetHeroPosition(out);
 }
 
 GrassObject::SBlock GrassObject::BlockOf(const D3DXVECTOR3& point) const {

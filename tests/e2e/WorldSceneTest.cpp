@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Config.h"
+#include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "engine/Engine.h"
 #include "engine/TestScene.h"
@@ -24,7 +25,7 @@
 #include "terrain/Continent.h"
 #include "terrain/MapHeight.h"
 #include "terrain/QuadTree.h"
-#include "terrain/TerrainHooks.h"
+#include "terrain/TerrainHost.h"
 #include "terrain/WaterCircle.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
@@ -123,9 +124,10 @@ TEST(WorldScene, F3ShowsTheContinentAndItsWaterWithAFigureWadingAmongRings) {
         return lowest < -0.5f && mostRings > 0;
       },
       600));
+  // The terrain sees the walking figure as its hero.
   D3DXVECTOR3 hero;
-  ASSERT_NE(STerrainHooks::s_pfnGetHeroPosition, nullptr);
-  EXPECT_TRUE(STerrainHooks::s_pfnGetHeroPosition(hero));
+  EXPECT_TRUE(CHostSlot<ITerrainHost>::Get().GetHeroPosition(hero));
+  EXPECT_EQ(hero, scene->GetWalker()->m_vPosition);
 
   EXPECT_GT(continent->GetDrawTriangles(), 0);
   int width = 0, height = 0;

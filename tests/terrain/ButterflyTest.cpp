@@ -171,7 +171,7 @@ class ButterflyMangerTest : public ButterflyTest {
 };
 
 TEST_F(ButterflyMangerTest, ReleasesAboutOneInAHundredUpdatesByDayOnGrass) {
-  CButterflyTestEnv::PlaceHero(0, 0);
+  m_Env.PlaceHero(0, 0);
   const std::size_t released = Draw(3000);
   EXPECT_GE(released, 12u);
   EXPECT_LE(released, 55u);
@@ -200,8 +200,8 @@ TEST_F(ButterflyMangerTest, ReleasesNoneByNightOffGrassWithoutAHeroOrDisabled) {
                {"17:59 on grass", 17, 59, 0, 0, true, true}};
   for (const auto& c : cases) {
     CButterflyTestEnv::SetHour(c.hour, c.minute);
-    CButterflyTestEnv::PlaceHero(c.x, c.z);
-    SButterflyTestHero::s_bPresent = c.hero;
+    m_Env.PlaceHero(c.x, c.z);
+    m_Env.Host().m_bHero = c.hero;
     m_pManager->SetEnabled(c.enabled);
     const bool shouldRelease = std::string(c.what).find("on grass") != std::string::npos;
     if (shouldRelease) {
@@ -213,7 +213,7 @@ TEST_F(ButterflyMangerTest, ReleasesNoneByNightOffGrassWithoutAHeroOrDisabled) {
 }
 
 TEST_F(ButterflyMangerTest, FliesOffFromAWalkingHeroFartherOut) {
-  CButterflyTestEnv::PlaceHero(5, -5, true);
+  m_Env.PlaceHero(5, -5, true);
   ASSERT_GT(Draw(3000), 5u);
   for (CButterfly* b : Butterflies()) {
     const D3DXVECTOR3 away(b->m_vPosition.x - 5, 0, b->m_vPosition.z + 5);
@@ -226,7 +226,7 @@ TEST_F(ButterflyMangerTest, FliesOffFromAWalkingHeroFartherOut) {
 }
 
 TEST_F(ButterflyMangerTest, ReleasedButterfliesLiveTheirLifeAndLeave) {
-  CButterflyTestEnv::PlaceHero(0, 0);
+  m_Env.PlaceHero(0, 0);
   ASSERT_GT(Draw(500), 0u);
   m_pManager->SetEnabled(false);
   // The longest life of the script: 2 + 12 + 4 s.

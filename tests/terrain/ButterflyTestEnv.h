@@ -20,22 +20,10 @@
 #include "terrain/Clock.h"
 #include "terrain/GrassMap.h"
 #include "terrain/MapHeight.h"
-#include "terrain/TerrainHooks.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeTerrainHost.h"
 #include "tests/terrain/TerrainTestBytes.h"
-
-// The hero the hooks report: absent unless a test places him.
-struct SButterflyTestHero {
-  static inline D3DXVECTOR3 s_vPosition{0, 0, 0};
-  static inline bool s_bPresent = false;
-  static inline bool s_bMoving = false;
-  static bool GetPosition(D3DXVECTOR3& out) {
-    if (s_bPresent) out = s_vPosition;
-    return s_bPresent;
-  }
-  static bool IsMoving() { return s_bMoving; }
-};
 
 // The demo's tuning script with one key's value replaced (an empty key keeps it whole).
 inline std::string ButterflyScriptWith(const std::string& key, const std::string& value) {
@@ -60,21 +48,13 @@ class CButterflyTestEnv {
   static constexpr unsigned SIDE = 96;
   static constexpr float EXTENT = 50.0f;
 
-  CButterflyTestEnv() : m_Render(SIDE, SIDE) {
-    SButterflyTestHero::s_bPresent = false;
-    SButterflyTestHero::s_bMoving = false;
-    STerrainHooks::s_pfnGetHeroPosition = &SButterflyTestHero::GetPosition;
-    STerrainHooks::s_pfnIsHeroMoving = &SButterflyTestHero::IsMoving;
-  }
+  CButterflyTestEnv() : m_Render(SIDE, SIDE) {}
   ~CButterflyTestEnv() {
     m_pScene.reset();
     KillSingleton<CGrassMap>();
     KillSingleton<CMapHeight>();
     KillSingleton<CClock>();
     KillSingleton<CMO3DManager>();
-    STerrainHooks::s_pfnGetHeroPosition = nullptr;
-    STerrainHooks::s_pfnIsHeroMoving = nullptr;
-    SButterflyTestHero::s_bPresent = false;
     delete m_pVM;
   }
   CButterflyTestEnv(const CButterflyTestEnv&) = delete;
@@ -117,11 +97,12 @@ class CButterflyTestEnv {
                                                          static_cast<std::uint32_t>(EXTENT - z), true);
   }
 
-  static void PlaceHero(float x, float z, bool moving = false) {
-    SButterflyTestHero::s_vPosition = D3DXVECTOR3(x, Ground(x, z), z);
-    SButterflyTestHero::s_bPresent = true;
-    SButterflyTestHero::s_bMoving = moving;
+  void PlaceHero(float x, float z, bool moving = false) {
+    m_Host.PlaceHero(x, Ground(x, z), z);
+    m_Host.m_bMoving = moving;
   }
+  // The hero the terrain sees: absent unless a test places him.
+  CFakeTerrainHost& Host() { return m_Host; }
 
   static float Ground(float x, float z) { return CSingleton<CMapHeight>::Instance()->GetHeight(x, z); }
 
@@ -146,6 +127,7 @@ class CButterflyTestEnv {
   }
 
   CRenderTestEnv m_Render;
+  CFakeTerrainHost m_Host;
   nScript::VM* m_pVM = new nScript::VM;
   std::unique_ptr<CScene> m_pScene;
 };

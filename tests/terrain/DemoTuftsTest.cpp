@@ -92,7 +92,7 @@ TEST(DemoTuftsTest, BothLayersLoadAndShowWhereTheMapHasGrass) {
   InstancedGrass grass;
   ASSERT_NO_FATAL_FAILURE(LoadDemoTufts(env, grass));
   CTuftTestEnv::Grow([](float x, float) { return x < 0.0f; });
-  STuftTestHero::Place(0, 0);
+  env.PlaceHero(0, 0);
   for (int layer = 0; layer < 2; ++layer) {
     ASSERT_NE(grass.GetLayer(layer), nullptr);
     EXPECT_EQ(grass.GetLayer(layer)->GetVariantCount(), 3) << kDemoTuftNames[layer];
@@ -126,10 +126,10 @@ TEST(DemoTuftsTest, LeavingTheFadedOutTuftsOutKeepsThePicture) {
   InstancedGrass grass;
   ASSERT_NO_FATAL_FAILURE(LoadDemoTufts(env, grass));
   CTuftTestEnv::Grow([](float, float) { return true; });
-  STuftTestHero::Place(0, 0);
+  env.PlaceHero(0, 0);
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
-    STuftTestHero::s_bBattle = c.battle;
+    env.Host().m_bInBattle = c.battle;
     CTuftTestEnv::LookDown(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), c.distance);
     CSingleton<CCamera>::Instance()->SetOrbit(D3DXVECTOR3(0, CTuftTestEnv::GROUND, 0), D3DXVECTOR3(c.pitch, 0, 0),
                                               c.distance);

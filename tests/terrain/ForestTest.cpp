@@ -14,7 +14,6 @@
 #include "terrain/ForestFile.h"
 #include "terrain/ForestTree.h"
 #include "terrain/MapHeight.h"
-#include "terrain/TerrainHooks.h"
 #include "terrain/TreeMassive.h"
 #include "tests/terrain/TreeDrawTestEnv.h"
 
@@ -54,7 +53,6 @@ class ForestTest : public ::testing::Test {
   void TearDown() override {
     m_pForest.reset();
     CSingleton<CMapHeight>::m_instance = nullptr;
-    STerrainHooks::s_pfnGetBattleField = nullptr;
   }
 
   void AddForestFile(const std::string& name, const std::string& set, const std::string& bytes) {
@@ -177,7 +175,7 @@ TEST_F(ForestTest, HostileForestFilesAreRefusedNamingThem) {
   }
 }
 
-TEST_F(ForestTest, AFinishedForestIsFrozenAndKnowsTheBattleField) {
+TEST_F(ForestTest, AFinishedForestIsFrozenAndHidesTheBattleField) {
   Forest& forest = Make();
   forest.AddTree("Ash1", At(0, 0, 30, false), 0.0f);
   forest.AddTree("Cedar3", At(5, 0, 40, false), 0.0f);
@@ -191,14 +189,12 @@ TEST_F(ForestTest, AFinishedForestIsFrozenAndKnowsTheBattleField) {
   EXPECT_FALSE(forest.IsHiddenCircleEnabled());
   EXPECT_EQ(forest.GetHiddenCircleRadius(), 200.0f);
 
-  forest.Detach();  // no battle: nothing hidden
+  forest.Detach();  // detaching alone hides nothing
   EXPECT_FALSE(forest.IsHiddenCircleEnabled());
-  STerrainHooks::s_pfnGetBattleField = [](D3DXVECTOR3& centre, float& radius) {
-    centre = D3DXVECTOR3(4, 0, 9);
-    radius = 60.0f;
-    return true;
-  };
-  forest.Detach();
+  // The battle sets the circle over its field, as the battle level does when it starts.
+  forest.SetHiddenCircleCenter(D3DXVECTOR3(4, 0, 9));
+  forest.SetHiddenCircleRadius(60.0f);
+  forest.SetHiddenCircleEnabled(true);
   EXPECT_TRUE(forest.IsHiddenCircleEnabled());
   EXPECT_EQ(forest.GetHiddenCircleCenter(), D3DXVECTOR3(4, 0, 9));
   EXPECT_EQ(forest.GetHiddenCircleRadius(), 60.0f);

@@ -74,7 +74,7 @@ TEST_F(GrassObjectTest, BlocksFollowTheHeroAndArePlacedOnlyOnABlockChange) {
   EXPECT_FALSE(layer->IsBatchVisible(0));
 
   // (10, 20): block (trunc(110 / 58), trunc(80 / 50)).
-  STuftTestHero::Place(10, 20);
+  m_Env.PlaceHero(10, 20);
   Frame(*layer);
   EXPECT_TRUE(layer->IsChanged());
   EXPECT_EQ(layer->GetPlacementCount(), 9);
@@ -106,8 +106,8 @@ TEST_F(GrassObjectTest, BlocksFollowTheHeroAndArePlacedOnlyOnABlockChange) {
       {"the camera target in battle", 12, 22, true, 36, {0, 0}},
   };
   for (const auto& step : steps) {
-    STuftTestHero::Place(step.x, step.z);
-    STuftTestHero::s_bBattle = step.battle;
+    m_Env.PlaceHero(step.x, step.z);
+    m_Env.Host().m_bInBattle = step.battle;
     if (step.battle) CTuftTestEnv::LookDown(D3DXVECTOR3(-90, 2, 90), 30.0f);
     Frame(*layer);
     EXPECT_EQ(layer->GetPlacementCount(), step.placements) << step.what;
@@ -125,7 +125,7 @@ TEST_F(GrassObjectTest, GrasslessPositionsAreSortedToTheEndAndNotCounted) {
   // have none, those reaching west all but their first column (which lies on x = -13).
   CTuftTestEnv::Grow([](float x, float) { return x < -13.0f; });
   const auto layer = Layer("BareTuft", 15, 14);
-  STuftTestHero::Place(10, 20);
+  m_Env.PlaceHero(10, 20);
   Frame(*layer);
   const int q = 15 * 14;
   EXPECT_EQ(layer->GetQuarterCount(0, 0), 0);
@@ -163,7 +163,7 @@ TEST(GrassObjectFadeTest, BandsStartExactlyAtAQuarterAThirdAndAHalf) {
 
 TEST_F(GrassObjectTest, TheNearestTuftSoFarLowersTheFadeOfTheLaterOnes) {
   MountTufts("NearTuft", {TuftTestModel(1.0f)});
-  STuftTestHero::Place(10, 20);
+  m_Env.PlaceHero(10, 20);
   // The eye 10 above the block centre (-13, 25): the nearest possible start is then
   // 4 (50 - 10)^2 = 6400.
   CTuftTestEnv::LookDown(D3DXVECTOR3(-13, 2, 25), 10.0f);

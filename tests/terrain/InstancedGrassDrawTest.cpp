@@ -22,7 +22,7 @@ class InstancedGrassDrawTest : public ::testing::Test {
     m_Env.Mount();
     // Grass west of x = 0 only.
     CTuftTestEnv::Grow([](float x, float) { return x < 0.0f; });
-    STuftTestHero::Place(0, 0);
+    m_Env.PlaceHero(0, 0);
     m_pGrass = std::make_unique<InstancedGrass>();
     const char* tufts[2] = {"DrawTuftA", "DrawTuftB"};
     for (int layer = 0; layer < 2; ++layer) {

@@ -15,28 +15,12 @@
 #include "render/Frustum.h"
 #include "terrain/GrassMap.h"
 #include "terrain/MapHeight.h"
-#include "terrain/TerrainHooks.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeTerrainHost.h"
 #include "tests/terrain/TerrainTestBytes.h"
 #include "tools/model/write/GdlWriter.h"
-
-// The hero the hooks report; absent unless a test places him.
-struct STuftTestHero {
-  static inline D3DXVECTOR3 s_vPosition{0, 0, 0};
-  static inline bool s_bPresent = false;
-  static inline bool s_bBattle = false;
-  static bool GetPosition(D3DXVECTOR3& out) {
-    if (s_bPresent) out = s_vPosition;
-    return s_bPresent;
-  }
-  static bool InBattle() { return s_bBattle; }
-  static void Place(float x, float z) {
-    s_vPosition = D3DXVECTOR3(x, 2, z);
-    s_bPresent = true;
-  }
-};
 
 // A tuft of side `size`: `quads` squares sloping up from z = -size / 2 (height 0) to
 // z = size / 2 (height size), each four vertices and two triangles.
@@ -80,19 +64,11 @@ class CTuftTestEnv {
   static constexpr const char* EFFECT = "GrassTuft";
   static constexpr const char* TEXTURE = "tufttest.tga";
 
-  CTuftTestEnv() : m_Render(SIDE, SIDE) {
-    STuftTestHero::s_bPresent = false;
-    STuftTestHero::s_bBattle = false;
-    STerrainHooks::s_pfnGetHeroPosition = &STuftTestHero::GetPosition;
-    STerrainHooks::s_pfnIsInBattle = &STuftTestHero::InBattle;
-  }
+  CTuftTestEnv() : m_Render(SIDE, SIDE) {}
   ~CTuftTestEnv() {
     KillSingleton<CGrassMap>();
     KillSingleton<CMapHeight>();
     KillSingleton<CMO3DManager>();
-    STerrainHooks::s_pfnGetHeroPosition = nullptr;
-    STerrainHooks::s_pfnIsInBattle = nullptr;
-    STuftTestHero::s_bPresent = false;
   }
   CTuftTestEnv(const CTuftTestEnv&) = delete;
   CTuftTestEnv& operator=(const CTuftTestEnv&) = delete;
@@ -148,7 +124,12 @@ class CTuftTestEnv {
   }
 
   CRenderTestEnv& Render() { return m_Render; }
+  // The hero (on the ground) and the battle the terrain sees: no hero and no battle unless
+  // a test says so.
+  void PlaceHero(float x, float z) { m_Host.PlaceHero(x, GROUND, z); }
+  CFakeTerrainHost& Host() { return m_Host; }
 
  private:
   CRenderTestEnv m_Render;
+  CFakeTerrainHost m_Host;
 };

@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
-#include "terrain/TerrainHooks.h"
 #include "terrain/WaterCircle.h"
 #include "terrain/WaterCircleManager.h"
 #include "tests/terrain/WaterTestEnv.h"
@@ -34,7 +35,7 @@ class WaterCircleTest : public ::testing::Test {
   void Step(float ms) { m_Env.Scene().UpdateAll(&ms); }
   // Puts the hero at the point and lets him stand there (his arrival counts as a move).
   void StandAt(float x, float y, float z) {
-    SWaterTestHero::Place(x, y, z);
+    m_Env.Host().PlaceHero(x, y, z);
     Step(0);
     Step(0);
   }
@@ -87,10 +88,10 @@ TEST_F(WaterCircleTest, MovingHeroGetsRingsAtTheRunningInterval) {
   Mount({{"dwRunAnimTime", "1200"}, {"dwRunNumCircles", "4"}, {"dwStopAnimTime", "3000"}, {"dwStopNumCircles", "3"}});
   StandAt(0, -1, 0);
   EXPECT_EQ(m_pManager->GetInterval(), 1000);
-  SWaterTestHero::Place(1, -1, 0);
+  m_Env.Host().PlaceHero(1, -1, 0);
   Step(0);
   EXPECT_EQ(m_pManager->GetInterval(), 300);
-  SWaterTestHero::Place(2, -1, 0);
+  m_Env.Host().PlaceHero(2, -1, 0);
   Step(300);
   EXPECT_EQ(Rings(), 1u);
   Step(0);  // standing again
@@ -106,20 +107,28 @@ TEST_F(WaterCircleTest, OnlyAWadingHeroMakesRings) {
   } cases[] = {{0.0f, true}, {-0.5f, true}, {-9.99f, true}, {-10.0f, false}, {-20.0f, false}, {0.01f, false},
                {5.0f, false}};
   for (const auto& c : cases) {
-    SWaterTestHero::Place(3, c.y, 3);
+    m_Env.Host().PlaceHero(3, c.y, 3);
     const std::size_t before = Rings();
     Step(100);
     EXPECT_EQ(Rings() > before, c.rings) << "hero at y = " << c.y;
   }
 }
 
+// Without a hero there are no rings; without a terrain host at all the update is an error
+// of the set-up that names the missing host, and still no ring appears.
 TEST_F(WaterCircleTest, NoHeroNoRings) {
   Mount({{"dwStopAnimTime", "300"}, {"dwStopNumCircles", "3"}});
-  Step(1000);  // the hook reports no hero
+  Step(1000);  // the host reports no hero
   EXPECT_EQ(Rings(), 0u);
-  SWaterTestHero::Place(0, -1, 0);
-  STerrainHooks::s_pfnGetHeroPosition = nullptr;  // no hook at all
-  Step(1000);
+  m_Env.Host().PlaceHero(0, -1, 0);
+  CHostSlot<ITerrainHost>::Remove(&m_Env.Host());
+  try {
+    Step(1000);
+    ADD_FAILURE() << "an update without a terrain host went through";
+  } catch (const CGameException& error) {
+    EXPECT_NE(std::string(error.what()).find("terrain host (ITerrainHost) is not installed"), std::string::npos)
+        << error.what();
+  }
   EXPECT_EQ(Rings(), 0u);
 }
 
@@ -131,11 +140,10 @@ TEST_F(WaterCircleTest, ZeroCountsAndTimesAreTakenAsOne) {
   EXPECT_EQ(m_pManager->GetInterval(), 1);
   StandAt(0, 0, 0);
   for (int i = 0; i < 3; ++i) Step(1);  // a ring each step, over within a step
-  SWaterTestHero::s_bPresent = false;
+  m_Env.Host().m_bHero = false;
   Step(1);
   EXPECT_EQ(Rings(), 0u);
-  SWaterTestHero::s_bPresent = true;
-  SWaterTestHero::Place(1, 0, 0);
+  m_Env.Host().PlaceHero(1, 0, 0);
   Step(0);
   EXPECT_EQ(m_pManager->GetInterval(), 5);
 
@@ -167,7 +175,7 @@ TEST_F(WaterCircleTest, RingsEndingThemselvesLeaveTheWalkIntact) {
   // rings are 500, 500 and 250 ms old.
   for (int i = 0; i < 3; ++i) Step(250);
   EXPECT_EQ(Rings(), 3u);
-  SWaterTestHero::s_bPresent = false;
+  m_Env.Host().m_bHero = false;
   Step(250);
   Step(250);  // the first two rings end one after the other; the last goes on
   ASSERT_EQ(Rings(), 1u);

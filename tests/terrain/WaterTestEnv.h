@@ -16,23 +16,9 @@
 #include "mesh/MO3DManager.h"
 #include "render/Camera.h"
 #include "script/VM.h"
-#include "terrain/TerrainHooks.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
-
-// The hero the hooks report; absent unless a test places him.
-struct SWaterTestHero {
-  static inline D3DXVECTOR3 s_vPosition{0, 0, 0};
-  static inline bool s_bPresent = false;
-  static bool GetPosition(D3DXVECTOR3& out) {
-    if (s_bPresent) out = s_vPosition;
-    return s_bPresent;
-  }
-  static void Place(float x, float y, float z) {
-    s_vPosition = D3DXVECTOR3(x, y, z);
-    s_bPresent = true;
-  }
-};
+#include "tests/support/FakeTerrainHost.h"
 
 // The demo's ring effect with some of its numbers replaced (name -> value).
 inline std::string WaterCircleEffectWith(const std::map<std::string, std::string>& values) {
@@ -50,15 +36,10 @@ class CWaterTestEnv {
  public:
   static constexpr unsigned SIDE = 128;
 
-  CWaterTestEnv() : m_Render(SIDE, SIDE) {
-    SWaterTestHero::s_bPresent = false;
-    STerrainHooks::s_pfnGetHeroPosition = &SWaterTestHero::GetPosition;
-  }
+  CWaterTestEnv() : m_Render(SIDE, SIDE) {}
   ~CWaterTestEnv() {
     m_pScene.reset();
     KillSingleton<CMO3DManager>();
-    STerrainHooks::s_pfnGetHeroPosition = nullptr;
-    SWaterTestHero::s_bPresent = false;
     delete m_pVM;
   }
   CWaterTestEnv(const CWaterTestEnv&) = delete;
@@ -103,9 +84,12 @@ class CWaterTestEnv {
 
   CScene& Scene() { return *m_pScene; }
   CRenderTestEnv& Render() { return m_Render; }
+  // The hero the terrain sees: absent unless a test places him.
+  CFakeTerrainHost& Host() { return m_Host; }
 
  private:
   CRenderTestEnv m_Render;
+  CFakeTerrainHost m_Host;
   nScript::VM* m_pVM = new nScript::VM;
   std::unique_ptr<CScene> m_pScene;
   std::map<std::string, bool> m_Added;
