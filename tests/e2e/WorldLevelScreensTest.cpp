@@ -163,6 +163,8 @@ class WorldLevelScreens : public testing::Test {
       const char* keys[2];
     } ways[] = {{0, {"W", nullptr}},     {45, {"W", "A"}},  {90, {"A", nullptr}},  {135, {"S", "A"}},
                 {180, {"S", nullptr}},   {-135, {"S", "D"}}, {-90, {"D", nullptr}}, {-45, {"W", "D"}}};
+    // The walk is followed by the hero's place, not by pictures.
+    const CEngineHarness::CUndrawnTurns undrawn(*m_pGame);
     bool walked = false;
     for (int leg = 0; leg < 300 && !(walked = distance() < near); ++leg) {
       const float angle = AngleFromView(place);
@@ -190,9 +192,11 @@ class WorldLevelScreens : public testing::Test {
       // A camera flight (the one after the hero's appearance) sets the heading as it goes.
       const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
       if (!m_pGame->MoveCursorTo(m_nWidth / 2, m_nHeight / 2)) return false;
-      if (!m_pGame->RunUntil([&] { return flight == nullptr || !flight->IsInterpolating(); }, 600)) return false;
+      if (!m_pGame->RunUndrawnUntil([&] { return flight == nullptr || !flight->IsInterpolating(); }, 600)) return false;
       if (inView()) break;
       if (!m_pGame->MoveCursorTo(edge, m_nHeight / 2)) return false;
+      // The turn is followed by the camera's numbers, not by pictures.
+      const CEngineHarness::CUndrawnTurns undrawn(*m_pGame);
       float off = std::fabs(AngleFromView(place));
       for (int step = 0; step < 600 && !inView(); ++step) {
         if (!m_pGame->Step()) return false;
@@ -229,7 +233,9 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   ASSERT_NE(hero, nullptr);
   EXPECT_FALSE(hero->IsVisible()) << "no appearance";
   EXPECT_NE(TrAppearHero::s_pCurrent, nullptr);
-  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  // Drawn turn by turn: parts of the map's picture (its shadows among them) are made over the
+  // frames it is drawn in, and the pictures below compare the map with itself.
+  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   EXPECT_EQ(TrAppearHero::s_pCurrent, nullptr);
   // The map then stands still enough; the cursor waits in the middle, away from the edges
   // that turn the camera.
