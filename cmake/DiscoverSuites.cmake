@@ -24,23 +24,23 @@ if(NOT _result EQUAL 0)
 endif()
 
 # The suites that take longest start first: two jobs end together instead of one long suite
-# running alone at the end. Seconds on two cores under the sanitizers, roughly (the end to end
-# suites measured in one run of them all, two at a time, with the harness's fixed time step;
-# the two-game leak suite's figure is older).
-set(_costs "e2e_tests.BattleSpells=150" "e2e_tests.BattlePlay=131" "e2e_tests.BattleEnd=104"
-           "e2e_tests.Sizes/MainMenuTest=48" "e2e_tests.WorldEditor=36" "e2e_tests.CodeScreenDoors=60"
-           "screens_tests.ArmyScreensTest=30" "e2e_tests.WorldLevelStart=28" "e2e_tests.BattleField=27"
-           "tools_tests.PakTool=27" "e2e_tests.WorldLevelScreens=50" "e2e_tests.WorldTown=26"
-           "e2e_tests.GUIScreenTest=26" "e2e_tests.WorldLevelSave=23" "engine_tests.GameProcess=20"
-           "e2e_tests.WorldLevelReplay=16" "e2e_tests.GameCyclesLeak=150" "e2e_tests.WorldMapScreen=60"
-           "e2e_tests.WholeDemo=1000" "e2e_tests.BattleOutcome=600")
+# running alone at the end. Relative seconds under the sanitizers, from one run of all tests
+# two at a time on a loaded machine (the figures matter only in their order); a split suite's
+# figure stands for each of its tests.
+set(_costs "e2e_tests.WholeDemo=390" "e2e_tests.WorldEditor=250" "e2e_tests.WorldLevelScreens=200"
+           "e2e_tests.WorldTown=180" "engine_tests.GameProcess=180" "screens_tests.ArmyScreensTest=175"
+           "e2e_tests.BattleOutcome=135" "e2e_tests.Sizes/MainMenuTest=110" "e2e_tests.BattleSpells=100"
+           "e2e_tests.GameCyclesLeak=90" "e2e_tests.CodeScreenDoors=88" "e2e_tests.BattlePlay=64"
+           "e2e_tests.WorldLevelSave=62" "e2e_tests.WorldLevelStart=46" "tools_tests.PakTool=35"
+           "e2e_tests.BattleEnd=30" "e2e_tests.WorldMapScreen=30" "e2e_tests.BattleField=25"
+           "e2e_tests.WorldLevelReplay=24" "e2e_tests.GUIScreenTest=19" "script_tests.CSerializatorTest=15")
 # Suites that need longer than the usual limit: the whole demo walks the map and fights the
 # battle through in one game; the battle outcome suite fights whole battles.
 set(_timeouts "e2e_tests.WholeDemo=1800" "e2e_tests.BattleOutcome=1800")
 
 # Suites whose tests each take minutes run one CTest test per GoogleTest test: two jobs can
 # then share them out instead of one job running the whole suite alone at the end.
-set(_split "e2e_tests.BattleOutcome" "e2e_tests.BattleEnd" "script_tests.CSerializatorTest")
+set(_split "e2e_tests.BattleOutcome" "e2e_tests.BattleEnd")
 
 # Writes the CTest test of that name running the tests the filter chooses, with the cost and
 # the limit given for it or, for a test of a split suite, for its suite.

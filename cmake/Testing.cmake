@@ -57,6 +57,8 @@ function(corvanex_test_suite name dir)
   endif()
   set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  # A change of the script lists the suites again (through a new link of the executable).
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/DiscoverSuites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DPREFIX=${name} -DOUTPUT=${_suites}
             -DCOMMAND_VAR=${name}_COMMAND -DPROPERTIES_VAR=${name}_PROPERTIES "-DENV=${CORVANEX_TEST_ENV}"

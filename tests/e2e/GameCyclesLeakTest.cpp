@@ -58,7 +58,9 @@ class GameCyclesLeak : public testing::Test {
     Game().LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)");
     ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); }, 60)) << "no battle asked";
     Game().LuaRun("GUIScene.RequestBeforeBattle.select = true GUIScene.RequestBeforeBattle.scene:OnOk()");
-    ASSERT_TRUE(Game().RunUntil(
+    // The opening's flight is drawn once, as it ends: whatever drawing the battle allocates
+    // is allocated by that picture as by every other.
+    ASSERT_TRUE(Game().RunUndrawnUntil(
         [&] { return AI() != nullptr && !AI()->IsOpeningRunning() && AI()->GetPhase() == TP_PLAYER_TURN; }, 3000))
         << "the battle did not reach the player's turn";
 

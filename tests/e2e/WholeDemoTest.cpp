@@ -152,7 +152,7 @@ class WholeDemo : public testing::Test {
   // middle of the view: the hero's W then walks toward it.
   void TurnCameraTo(const D3DXVECTOR3& point) {
     for (int i = 0; i < 6 && std::fabs(DemoBearing(point)) > 2.0f; ++i) {
-      ASSERT_TRUE(Game().RunUntil([] { return !CameraMoves(); }, 300)) << "the camera does not come to rest";
+      ASSERT_TRUE(Game().RunUndrawnUntil([] { return !CameraMoves(); }, 300)) << "the camera does not come to rest";
       const int counts = static_cast<int>(DemoBearing(point) / CWorldCameraMotion::LOOK_DEGREES_PER_COUNT);
       InjectMouseButton(InjectedButton::Right, true, kDemoWidth / 2, kDemoHeight / 2);
       ASSERT_TRUE(Game().RunFrames(2));
@@ -172,7 +172,7 @@ class WholeDemo : public testing::Test {
       ASSERT_NO_FATAL_FAILURE(TurnCameraTo(point));
       const D3DXVECTOR3 from = CHero::Instance()->m_vPosition;
       InjectKey("W", true);
-      const bool done = Game().RunUntil(there, 60);
+      const bool done = Game().RunUndrawnUntil(there, 60);
       InjectKey("W", false);
       ASSERT_TRUE(Game().RunFrames(2));
       if (done || there()) return;

@@ -143,7 +143,9 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   ASSERT_NE(hero, nullptr);
   EXPECT_FALSE(hero->IsVisible()) << "no appearance";
   EXPECT_NE(TrAppearHero::s_pCurrent, nullptr);
-  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  // Drawn turn by turn: parts of the map's picture (its shadows among them) are made over the
+  // frames it is drawn in, and the pictures below compare the map with itself.
+  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   EXPECT_EQ(TrAppearHero::s_pCurrent, nullptr);
   // The map then stands still enough; the cursor waits in the middle, away from the edges
   // that turn the camera.

@@ -47,6 +47,8 @@ bool CWorldDriver::WalkHeroTo(const D3DXVECTOR3& place, float near) {
     const char* keys[2];
   } ways[] = {{0, {"W", nullptr}},     {45, {"W", "A"}},  {90, {"A", nullptr}},  {135, {"S", "A"}},
               {180, {"S", nullptr}},   {-135, {"S", "D"}}, {-90, {"D", nullptr}}, {-45, {"W", "D"}}};
+  // The walk is followed by the hero's place, not by pictures.
+  const CEngineHarness::CUndrawnTurns undrawn(m_Game);
   bool walked = false;
   for (int leg = 0; leg < 300 && !(walked = distance() < near); ++leg) {
     const float angle = AngleFromView(place);
@@ -71,9 +73,11 @@ bool CWorldDriver::TurnCameraTowards(const D3DXVECTOR3& place) {
     // A camera flight (the one after the hero's appearance) sets the heading as it goes.
     const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
     if (!m_Game.MoveCursorTo(m_nWidth / 2, m_nHeight / 2)) return false;
-    if (!m_Game.RunUntil([&] { return flight == nullptr || !flight->IsInterpolating(); }, 600)) return false;
+    if (!m_Game.RunUndrawnUntil([&] { return flight == nullptr || !flight->IsInterpolating(); }, 600)) return false;
     if (inView()) break;
     if (!m_Game.MoveCursorTo(edge, m_nHeight / 2)) return false;
+    // The turn is followed by the camera's numbers, not by pictures.
+    const CEngineHarness::CUndrawnTurns undrawn(m_Game);
     float off = std::fabs(AngleFromView(place));
     for (int step = 0; step < 600 && !inView(); ++step) {
       if (!m_Game.Step()) return false;
