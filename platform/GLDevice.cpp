@@ -13,6 +13,7 @@
 #include "platform/D3DX9Math.h"
 #include "platform/DebugOutput.h"
 #include "platform/FirstFrameExit.h"
+#include "platform/FrameTimingExit.h"
 #include "platform/GLBuffer.h"
 #include "platform/GLSurface.h"
 #include "platform/GLTexture.h"
@@ -428,6 +429,7 @@ HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, 
   }
   SDL_GL_SwapWindow(window);
   NoteFramePresented();
+  NoteFrameTimed();
   return D3D_OK;
 }
 
