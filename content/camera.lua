@@ -33,14 +33,17 @@ Camera = {
     -- up and slowing down. The move presets open a troop's turn: from that far and that
     -- steep the troop and every cell it may walk to (four cells of 8.4 units around it)
     -- show above the battle's bar; their look-at point lies on the camera's side of the
-    -- troop, so that the near cells clear the bar. The blows and shots are seen closer.
-    ToCurrentCastTroopEnemy   = { dist = 30, angleX = -38, angleY = 20, offsX = 0, offsZ = 4,
+    -- troop, so that the near cells clear the bar. The blows and shots of the hero's troops
+    -- are seen closer. Every turn of the enemy is seen as the player's own: its troop and its
+    -- reach from that far and that steep, from the side of its target or of the cell it walks
+    -- to, the look-at point moved that way by offsZ.
+    ToCurrentCastTroopEnemy   = { dist = 62, angleX = -48, angleY = 20, offsX = 0, offsZ = 12,
       speed = 0.8, tb = 0.3, te = 0.4 },
-    ToCurrentShootTroopEnemy  = { dist = 34, angleX = -34, angleY = 15, offsX = 0, offsZ = 6,
+    ToCurrentShootTroopEnemy  = { dist = 62, angleX = -48, angleY = 15, offsX = 0, offsZ = 12,
       speed = 0.8, tb = 0.3, te = 0.4 },
-    ToCurrentAttackTroopEnemy = { dist = 24, angleX = -30, angleY = 10, offsX = 0, offsZ = 3,
+    ToCurrentAttackTroopEnemy = { dist = 62, angleX = -48, angleY = 10, offsX = 0, offsZ = 12,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopEnemy   = { dist = 62, angleX = -48, angleY = 0, offsX = 0, offsZ = 2,
+    ToCurrentMoveTroopEnemy   = { dist = 62, angleX = -48, angleY = 0, offsX = 0, offsZ = 12,
       speed = 1.0, tb = 0.25, te = 0.35 },
     ToCurrentCastTroopHero    = { dist = 30, angleX = -38, angleY = -20, offsX = 0, offsZ = 4,
       speed = 0.8, tb = 0.3, te = 0.4 },

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/GameErrors.h"
+#include "core/IntersectRayTriangle.h"
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
@@ -112,8 +113,28 @@ void CMatrixMeshSubObject::DrawWithMatrix(const D3DXMATRIX& matrix, bool immedia
   DrawPasses(m_pEffect, m_pTexture);
 }
 
-bool CMatrixMeshSubObject::IntersectAtFrame(const SkinTrackList&, const D3DXVECTOR3&, const D3DXVECTOR3&,
-                                            const D3DXMATRIX&, int) {
+bool CMatrixMeshSubObject::IntersectAtFrame(const SkinTrackList& tracks, const D3DXVECTOR3& origin,
+                                            const D3DXVECTOR3& direction, const D3DXMATRIX& matrix, int frame) {
+  // A part its holder shows is drawn elsewhere; a part the mesh draws is hit at its bone.
+  D3DXMATRIX part;
+  if (!m_bDrawnByMesh || !PartMatrix(tracks, frame, part)) return false;
+  D3DXMATRIX placed;
+  D3DXMatrixMultiply(&placed, &part, &matrix);
+  const std::vector<ST_SKIN_VERTEX>& vertices = m_Record.m_Vertices;
+  const std::vector<std::uint16_t>& indices = m_Record.m_Indices;
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    D3DXVECTOR3 corners[3];
+    bool inside = true;
+    for (int c = 0; c < 3; ++c) {
+      const std::size_t index = indices[t + static_cast<std::size_t>(c)];
+      if (index >= vertices.size()) {
+        inside = false;
+        break;
+      }
+      D3DXVec3TransformCoord(&corners[c], &vertices[index].m_vPosition, &placed);
+    }
+    if (inside && IntersectRayTriangle(origin, direction, corners[0], corners[1], corners[2])) return true;
+  }
   return false;
 }
 

@@ -18,7 +18,8 @@ class CMatrixMeshSubObject : public CSkinMeshSubObject {
 
   // Immediate: drawn at its bone under the matrix; otherwise remembered only.
   void Draw(const SkinTrackList& tracks, int frame, CEffect* effect, CTexture* texture) override;
-  // Never a hit.
+  // Its triangles placed at its bone of the frame, then by the matrix; a part its holder
+  // shows (not drawn by the mesh) is never a hit.
   bool IntersectAtFrame(const SkinTrackList& tracks, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
                         const D3DXMATRIX& matrix, int frame) override;
   // Drawn at once at its bone inside the caller's pass.

@@ -89,7 +89,14 @@ int SkinMeshObject::GetTrackLength() { return m_pTrack->GetRootTrackLength(); }
 
 const D3DXVECTOR3* SkinMeshObject::GetTrackPoints() { return m_pTrack->GetRootTrackPoints(); }
 
-bool SkinMeshObject::IntersectRay(const D3DXVECTOR3&, const D3DXVECTOR3&, const D3DXMATRIX&, int) { return true; }
+bool SkinMeshObject::IntersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& matrix,
+                                  int frame) {
+  // The finest level posed at the frame, as it is drawn.
+  NSkinAnimation::CSkinMesh* mesh = m_Meshes.front();
+  for (std::size_t i = 0; i < mesh->GetSubObjectCount(); ++i)
+    if (mesh->GetSubObject(i)->IntersectAtFrame(m_pTrack->GetTracks(), origin, direction, matrix, frame)) return true;
+  return false;
+}
 
 bool SkinMeshObject::PickBox(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3* corners) {
   for (const auto& t : BOX_TRIANGLES) {

@@ -37,7 +37,8 @@ class SkinMeshObject : public CBaseMeshObject3D {
   const D3DXVECTOR3* GetBoxCorners() override;
   int GetTrackLength() override;
   const D3DXVECTOR3* GetTrackPoints() override;
-  // Always a hit: precise picking uses PickBox with the transformed box.
+  // Whether the ray meets the model posed at the frame (its finest level), placed by the
+  // matrix: the skinned parts and the rigid parts the mesh draws.
   bool IntersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& matrix,
                     int frame) override;
   bool PickBox(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3* corners) override;

@@ -31,9 +31,6 @@ namespace {
 constexpr std::uint8_t kKeyEscape = 1;
 constexpr std::uint8_t kKeyLeftShift = 42;
 constexpr std::uint8_t kKeyRightShift = 54;
-// Creatures nearer to the eye than this (squared distance, 33 units) must be hit by their
-// mesh, not only by their box.
-constexpr float kMeshTestDistanceSq = 1089.0f;
 // Pick lists shorter than this are sorted with the gap insertion sort, longer ones with
 // the quicksort.
 constexpr std::size_t kShellSortLimit = 39;
@@ -330,8 +327,9 @@ void HoverStep(CTacticAI& ai) {
     for (std::size_t i = 0; i < ai.m_creaturePicks.GetCount(); ++i) {
       CTacticCreature* creature = ai.m_creaturePicks[i].item;
       const float distance = ai.m_creaturePicks[i].key;
-      if (!creature->PickBox(origin, direction)) continue;
-      if (distance < kMeshTestDistanceSq && !creature->IntersectRay(origin, direction)) continue;
+      // The body as it is drawn, posed at its frame: a box would take the rays beside a near
+      // creature's body from the creature behind it, and miss the parts a pose lifts out of it.
+      if (!creature->IntersectRay(origin, direction)) continue;
       if (hitStandard != nullptr && standardDistance < distance) {
         HoverStandard(ai, hitStandard);
         return;

@@ -1,8 +1,10 @@
 // What the player sees when a troop of the hero's starts its turn in the demo's battle: the
 // camera comes to rest where the troop and every cell it can walk to are on the screen, above
-// the battle's bar, and that bar shows nothing of the world map's.
+// the battle's bar, and that bar shows nothing of the world map's; the cursor finds the wolves
+// on the upper part of their bodies as drawn; and the wolves' turn is seen as the player's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +13,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "gui/Cursor.h"
+#include "mesh/SimpleAnimation.h"
 #include "platform/CRuntime.h"
+#include "platform/EventInjection.h"
 #include "render/Camera.h"
 #include "tactic/GexField.h"
 #include "tactic/TacticAI.h"
@@ -34,6 +39,13 @@ bool Differs(std::uint32_t a, std::uint32_t b) {
   return false;
 }
 
+// The cells the troop can walk to, as the battle marks them.
+std::vector<bool> ReachOf(const CTacticTroop* troop) {
+  std::vector<bool> reach(troop->m_reachable.GetCount());
+  for (std::size_t i = 0; i < reach.size(); ++i) reach[i] = troop->m_reachable[i];
+  return reach;
+}
+
 class BattleView : public testing::Test {
  protected:
   void SetUp() override {
@@ -48,6 +60,74 @@ class BattleView : public testing::Test {
     m_pGame->BackBuffer(&width, &height);
     return ProjectToPixel(point, camera->GetView() * camera->GetProjection(), width, height, 4, x, y) &&
            y < height - VIEW_BAR_H;
+  }
+
+  // Every creature of the troop and every cell of its reach (the cells it can walk to) show on
+  // the screen above the bar.
+  void ExpectTroopAndReachShown(CTacticTroop* troop, const std::vector<bool>& reach, const char* when) const {
+    const CTacticAI* ai = m_pBattle->AI();
+    for (CTacticCreature* creature : troop->m_live)
+      EXPECT_TRUE(Shown(creature->m_vPosition)) << when << ": a creature of the acting troop is off the screen";
+    // Its reach: the cell it can walk to that lies farthest from it, and every other one.
+    const D3DXVECTOR3 centre = troop->GetCentre();
+    int reachable = 0, hidden = 0;
+    std::string first;
+    float farthest = -1.0f;
+    D3DXVECTOR3 far(0.0f, 0.0f, 0.0f);
+    for (std::size_t i = 0; i < reach.size(); ++i) {
+      if (!reach[i]) continue;
+      const ST_GEX_CELL& cell = ai->m_pField->GetCell(static_cast<int>(i));
+      const D3DXVECTOR3 point(cell.x, centre.y, cell.z);
+      ++reachable;
+      if (!Shown(point) && hidden++ == 0) {
+        // Where the first hidden cell lies from the troop's centre, for the message.
+        first = "; the first hidden lies " + std::to_string(cell.x - centre.x) + ", " + std::to_string(cell.z - centre.z) +
+                " from the troop";
+      }
+      const float distance = std::hypot(cell.x - centre.x, cell.z - centre.z);
+      if (distance > farthest) {
+        farthest = distance;
+        far = point;
+      }
+    }
+    ASSERT_GT(reachable, 6) << when << ": the troop reaches no cells";
+    EXPECT_TRUE(Shown(far)) << when << ": the farthest reachable cell, " << farthest << " units away, is off the screen";
+    const CCamera* camera = CSingleton<CCamera>::Instance();
+    EXPECT_EQ(hidden, 0) << when << ": of " << reachable << " reachable cells" << first << "; the camera's yaw "
+                         << camera->m_vRotation.y << ", distance " << camera->m_fDistance;
+  }
+
+  // A point a fifth of the way down the creature's body as the screen shows it, clear of the
+  // bar and of the unit panel (top right); false when too little of it shows.
+  bool BodyTopOnScreen(CTacticCreature* creature, int& x, int& y) {
+    CSimpleAnimation* body = creature->GetCurrentAnimation();
+    if (body == nullptr || !m_pGame->PressKey("Pause") || !m_pGame->RunFrames(2)) return false;
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> shown = m_pGame->BackBuffer(&width, &height);
+    body->Hide();
+    const bool ran = m_pGame->RunFrames(2);
+    const std::vector<std::uint32_t> hidden = m_pGame->BackBuffer();
+    body->Show();
+    if (!ran || !m_pGame->PressKey("Pause")) return false;
+    int top = height, bottom = -1, count = 0;
+    for (int row = 0; row < height - VIEW_BAR_H; ++row)
+      for (int column = 0; column < width; ++column)
+        if (Differs(shown[row * width + column], hidden[row * width + column])) {
+          top = std::min(top, row);
+          bottom = std::max(bottom, row);
+          ++count;
+        }
+    if (count < 40) return false;
+    // The middle of the body's pixels in the row a fifth of the way down.
+    y = top + (bottom - top) / 5;
+    int left = width, right = -1;
+    for (int column = 0; column < width; ++column)
+      if (Differs(shown[y * width + column], hidden[y * width + column])) {
+        left = std::min(left, column);
+        right = std::max(right, column);
+      }
+    x = (left + right) / 2;
+    return right >= 0 && Differs(shown[y * width + x], hidden[y * width + x]) && !(x > width - 256 && y < 216);
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
@@ -66,29 +146,7 @@ TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
   ASSERT_NE(troop, nullptr);
   ASSERT_EQ(troop->GetSide(), 0) << "the hero's side acts first";
 
-  // The troop: every one of its creatures.
-  for (CTacticCreature* creature : troop->m_live)
-    EXPECT_TRUE(Shown(creature->m_vPosition)) << "a creature of the acting troop is off the screen";
-  // Its reach: the cell it can walk to that lies farthest from it, and every other one.
-  const D3DXVECTOR3 centre = troop->GetCentre();
-  int reachable = 0, hidden = 0;
-  float farthest = -1.0f;
-  D3DXVECTOR3 far(0.0f, 0.0f, 0.0f);
-  for (std::size_t i = 0; i < troop->m_reachable.GetCount(); ++i) {
-    if (!troop->m_reachable[i]) continue;
-    const ST_GEX_CELL& cell = ai->m_pField->GetCell(static_cast<int>(i));
-    const D3DXVECTOR3 point(cell.x, centre.y, cell.z);
-    ++reachable;
-    hidden += Shown(point) ? 0 : 1;
-    const float distance = std::hypot(cell.x - centre.x, cell.z - centre.z);
-    if (distance > farthest) {
-      farthest = distance;
-      far = point;
-    }
-  }
-  ASSERT_GT(reachable, 6) << "the troop reaches no cells";
-  EXPECT_TRUE(Shown(far)) << "the farthest reachable cell, " << farthest << " units away, is off the screen";
-  EXPECT_EQ(hidden, 0) << "of " << reachable << " reachable cells";
+  ExpectTroopAndReachShown(troop, ReachOf(troop), "the player's turn");
 
   // The world map's bar of buttons is not drawn under the battle's: with the clock stopped,
   // hiding it changes no pixel of the battle's bar.
@@ -104,4 +162,51 @@ TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
   for (int y = height - VIEW_BAR_H; y < height; ++y)
     for (int x = 0; x < width; ++x) changed += Differs(before[y * width + x], after[y * width + x]);
   EXPECT_EQ(changed, 0) << "pixels of the battle's bar show the world map's bar";
+
+  // The cursor finds every wolf in view on the upper part of its body as drawn: the pixels
+  // that change when the wolf alone is not drawn (the clock stopped) are its body on the
+  // screen; the cursor rests a fifth of the way down them, and the wolf's troop answers with
+  // the cursor of the rules (a blow, a shot, or the one that says it is out of reach).
+  int hovered = 0;
+  for (CTacticCreature* wolf : LiveEnemies(ai)) {
+    int x = 0, y = 0;
+    if (!BodyTopOnScreen(wolf, x, y)) continue;
+    ASSERT_TRUE(m_pGame->MoveCursorTo(x, y));
+    ASSERT_TRUE(m_pGame->RunFrames(2));
+    ++hovered;
+    const CTacticCreature* found = ai->m_pHoveredCreature;
+    EXPECT_TRUE(found != nullptr && found->GetTroop() == wolf->GetTroop())
+        << "the cursor at " << x << ", " << y << " on the upper body of a wolf of troop " << wolf->GetTroop()->m_nIndex
+        << " found " << (found == nullptr ? std::string("nothing") : "a creature of side " + std::to_string(found->GetSide()));
+    // Not the default arrow: the picture of a blow or a shot, allowed or not.
+    const CCursor* cursor = m_pGame->Engine()->m_pCursor;
+    EXPECT_NE(cursor->GetCursorTexture(), ai->m_pCursorPictures[CTacticAI::CP_DEFAULT].Get()) << "at " << x << ", " << y;
+    EXPECT_NE(cursor->GetState() == "Default" ? cursor->GetCursorTexture() : nullptr,
+              cursor->m_States.at("Default").Get())
+        << "at " << x << ", " << y;
+  }
+  EXPECT_GT(hovered, 0) << "no wolf in view";
+
+  // The enemy's turn is seen as the player's: once the player passes his troops, the camera
+  // comes to rest where the wolves' acting troop and every cell it could walk to show.
+  CTacticTroop* enemy = nullptr;
+  ASSERT_TRUE(m_pGame->RunUntil(
+      [&] {
+        if (ai->GetPhase() == TP_PLAYER_TURN && ai->GetCurrentTroop()->GetSide() == 0) {
+          InjectKey("Space", true);
+          InjectKey("Space", false);
+          return false;
+        }
+        if (ai->GetPhase() != TP_ENEMY_MOVE && ai->GetPhase() != TP_ENEMY_ATTACK) return false;
+        enemy = ai->GetCurrentTroop();
+        return true;
+      },
+      3000))
+      << "no troop of the wolves acted";
+  ASSERT_EQ(enemy->GetSide(), 1);
+  // What it could reach as its turn began: where it stood, its walk not yet begun.
+  const std::vector<bool> reach = ReachOf(enemy);
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  ASSERT_TRUE(m_pGame->Step());
+  ExpectTroopAndReachShown(enemy, reach, "the wolves' turn");
 }

@@ -133,11 +133,10 @@ TEST_F(SkinMeshObjectTest, FramesCycleThroughTheFirstTrackAndLevelsAreClamped) {
   EXPECT_FLOAT_EQ(object.GetBoxCorners()[7].z, 11.0f);
 }
 
-TEST_F(SkinMeshObjectTest, PickingUsesTheFixedBoxTriangles) {
+TEST_F(SkinMeshObjectTest, PickingUsesTheBoxTrianglesAndThePosedParts) {
   SkinMeshObject object("pose.skm;1;pose.ska", "skin");
   const D3DXVECTOR3* box = object.GetBoxCorners();
   const D3DXVECTOR3 down(0, -1, 0);
-  EXPECT_TRUE(object.IntersectRay(D3DXVECTOR3(100, 100, 100), down, D3DXMATRIX(), 0));
   // From above, straight down: through the top face (corners 4 to 7) inside the box only.
   EXPECT_TRUE(object.PickBox(D3DXVECTOR3(0, 10, 10), down, box));
   EXPECT_TRUE(object.PickBox(D3DXVECTOR3(-2.9f, 10, 9.1f), down, box));
@@ -145,7 +144,8 @@ TEST_F(SkinMeshObjectTest, PickingUsesTheFixedBoxTriangles) {
   EXPECT_FALSE(object.PickBox(D3DXVECTOR3(0, 10, 12), down, box));
 
   // Precise picking poses the parts: a ray towards the eye (the quads face it) hits bone 1
-  // where its key puts it, not where its points rest; a matrix part is never hit.
+  // where its key puts it, not where its points rest; a matrix part is hit at its bone while
+  // the mesh draws it, never while its holder shows it.
   NSkinAnimation::CSkinMesh* mesh = object.GetLevelMeshes()[0];
   const NSkinAnimation::SkinTrackList& tracks = object.GetTrack()->GetTracks();
   D3DXMATRIX identity;
@@ -156,7 +156,16 @@ TEST_F(SkinMeshObjectTest, PickingUsesTheFixedBoxTriangles) {
   D3DXMATRIX up;
   D3DXMatrixTranslation(&up, 0, 4, 0);
   EXPECT_TRUE(mesh->GetSubObject(0)->IntersectAtFrame(tracks, D3DXVECTOR3(2, 2, 20), back, up, 0));
-  EXPECT_FALSE(mesh->GetSubObject(1)->IntersectAtFrame(tracks, D3DXVECTOR3(-2, -2, 20), back, identity, 0));
+  auto* part = dynamic_cast<NSkinAnimation::CMatrixMeshSubObject*>(mesh->GetSubObject(1));
+  ASSERT_NE(part, nullptr);
+  EXPECT_TRUE(part->IntersectAtFrame(tracks, D3DXVECTOR3(-2, -2, 20), back, identity, 0));
+  part->m_bDrawnByMesh = false;
+  EXPECT_FALSE(part->IntersectAtFrame(tracks, D3DXVECTOR3(-2, -2, 20), back, identity, 0));
+  part->m_bDrawnByMesh = true;
+  // The object's own test is the posed finest level's: a ray beside every part misses.
+  EXPECT_TRUE(object.IntersectRay(D3DXVECTOR3(2, -2, 20), back, identity, 0));
+  EXPECT_TRUE(object.IntersectRay(D3DXVECTOR3(-2, -2, 20), back, identity, 0));
+  EXPECT_FALSE(object.IntersectRay(D3DXVECTOR3(100, 100, 100), down, identity, 0));
 }
 
 TEST_F(SkinMeshObjectTest, TheRootTrackComesFromTheTextOrIsZeroForEveryFrame) {

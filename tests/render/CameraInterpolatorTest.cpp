@@ -222,7 +222,7 @@ TEST_F(CameraInterpolatorTest, BattleFlightChoosesItsPresetAndLandsOnTheTroop) {
   }
 }
 
-TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopAndFollowsTheGround) {
+TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopFramesTheEnemyAndFollowsTheGround) {
   CFunctionHeightMap ground([](float x, float z) { return 0.5f * x + z; });
   m_Lua.Run("Camera.Presets.ToCurrentAttackTroopHero = { dist = 20, angleX = -30, angleY = 10, offsX = 0, offsZ = 2,"
             " speed = 2, tb = 0.2, te = 0.3 }");
@@ -250,4 +250,22 @@ TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopAndFollowsTheGround) 
   EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.x"), "4");
   EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.z"), "-5");
   EXPECT_THROW(m_pInterp->ToCurrentTroop(nullptr, nullptr, false, "", false), CGameException);
+
+  // An enemy's troop is framed itself: the look-at point is its centre moved by the offset
+  // toward its target or the cell it walks to, the heading as for the hero's blows.
+  m_Lua.Run("for _, n in ipairs({'ToCurrentAttackTroopEnemy', 'ToCurrentMoveTroopEnemy'}) do"
+            " Camera.Presets[n] = { dist = 60, angleX = -48, angleY = 0, offsX = 0, offsZ = 8, speed = 1 } end");
+  CameraInterpolator::s_pfnGetMovingTroopCell = [] { return D3DXVECTOR3(-1, 0, 30); };
+  FakeTroop enemy;
+  enemy.side = 1;
+  enemy.centre = D3DXVECTOR3(-1, 0, 10);
+  target.position = D3DXVECTOR3(19, 0, 10);  // due +x of the wolves
+  m_pInterp->ToCurrentTroop(&enemy, &target, false, "", false);
+  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.x"), "7");
+  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.z"), "10");
+  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toAng.y"), "90");
+  m_pInterp->ToCurrentTroop(&enemy, nullptr, false, "", false);  // walking due +z
+  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.x"), "-1");
+  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.z"), "18");
+  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toAng.y"), "180");
 }
