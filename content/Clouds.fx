@@ -2,9 +2,7 @@
 // The object reads fCloudsSpeed and fCloudsSpeedScale (texture lengths per fixed step) and
 // mScale, and sets mAnim (the drift of the clouds) and mAnimScale (a slower drift of a
 // second, larger copy). The time of day sets tCloudsIn and tCloudsOut and mixes them by the
-// texture factor's alpha; the clouds thin out towards the rim of the layer. They write no
-// depth and are depth-tested only to skip what the water's depth, drawn before the sky, will
-// cover.
+// texture factor's alpha; the clouds thin out towards the rim of the layer.
 float fCloudsSpeed = 0.0002;
 float fCloudsSpeedScale = 0.00005;
 float4x4 mScale = {0.5, 0, 0, 0,  0, 0.5, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
@@ -30,9 +28,8 @@ technique Clouds
     {
         VertexShader = CloudsVS;
         PixelShader = CloudsPS;
-        ZEnable = True;
+        ZEnable = False;
         ZWriteEnable = False;
-        ZFunc = LessEqual;
         CullMode = None;
         Lighting = False;
         FogEnable = False;

@@ -1,8 +1,7 @@
 // The sky dome of the world map. Its (u, v) run around the dome and from the zenith (v = 0)
 // down to the horizon (v = 1). The time of day sets tSkyIn (the keyframe in force) and
 // tSkyOut (the next one) and mixes them by the texture factor's alpha. The dome is drawn
-// before everything else, without lighting or fog and writing no depth; it is depth-tested
-// only so that it skips what the water's depth, drawn just before it, will cover.
+// before everything else, without depth, lighting or fog.
 texture tSkyIn;
 texture tSkyOut;
 
@@ -23,9 +22,8 @@ technique Sky
     {
         VertexShader = SkyVS;
         PixelShader = SkyPS;
-        ZEnable = True;
+        ZEnable = False;
         ZWriteEnable = False;
-        ZFunc = LessEqual;
         CullMode = None;
         Lighting = False;
         FogEnable = False;

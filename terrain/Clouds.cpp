@@ -3,7 +3,6 @@
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
-#include "render/ReflectionKey.h"
 
 namespace {
 
@@ -47,14 +46,6 @@ void CClouds::Render() { CBaseMeshObject3D::Render(); }
 void CClouds::FixedUpdate() {
   Drift(m_mAnim, m_fSpeed);
   Drift(m_mScaleAnim, m_fScaleSpeed);
-}
-
-bool CClouds::AddReflectionKey(CReflectionKey& key) {
-  // The mirrored layer drifts with mAnim alone.
-  key.Add(IsVisible());
-  key.Add(GetLocalWorld());
-  key.Add(m_mAnim);
-  return true;
 }
 
 void CClouds::RenderReflection() {

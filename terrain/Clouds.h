@@ -20,7 +20,6 @@ class CClouds : public CBaseMeshObject3D, public CReflRenderObject, public CSing
   void Render() override;
   void FixedUpdate() override;
   void RenderReflection() override;
-  bool AddReflectionKey(CReflectionKey& key) override;
 
   CEffect* GetReflectionEffect() const { return m_pReflectionEffect; }
   const D3DXMATRIX& GetAnimation() const { return m_mAnim; }

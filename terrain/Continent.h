@@ -48,8 +48,6 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   void OnResetDevice() override;
   void FixedUpdate() override;
   void RenderReflection() override;
-  // The reflection mesh stands still: only what the water adds changes its picture.
-  bool AddReflectionKey(CReflectionKey& /*key*/) override { return true; }
 
   // Finishes the refinement around the current point at once and uploads it; returns the
   // vertex count.

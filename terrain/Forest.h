@@ -67,8 +67,6 @@ class Forest : public CRenderObject, public CShadowObject, public CReflRenderObj
   // The massives are fixed once the forest is finished: only their count and the finish.
   std::uint64_t GetShadowStamp() const override;
   void RenderReflection() override;
-  // The reflection draws no tree: nothing of the forest changes it.
-  bool AddReflectionKey(CReflectionKey& /*key*/) override { return true; }
 
   bool IsFinished() const { return m_bFinished; }
   const std::vector<ST_INSTANCE>& GetInstances() const { return m_Instances; }

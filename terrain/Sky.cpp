@@ -3,10 +3,6 @@
 #include "render/Camera.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
-#include "render/ReflectionKey.h"
-#include "render/RenderDevice.h"
-#include "terrain/Sun.h"
-#include "terrain/Water.h"
 
 CSky::CSky() : CBaseMeshObject3D("sky", "sky", 5) {
   LoadEffect("Sky", true);
@@ -25,27 +21,9 @@ void CSky::Update(float elapsedMs) {
   CBaseMeshObject3D::Update(elapsedMs);
 }
 
-void CSky::Render() {
-  if (s_bWaterFirst && IsVisible() && CWater::DrawDepthOfAll()) {
-    int x = 0, y = 0;
-    if (CSun* sun = CSingleton<CSun>::m_instance; sun != nullptr && sun->WillSample(x, y) && g_pD3DDevice != nullptr) {
-      const D3DRECT pixel{x, y, x + 1, y + 1};
-      g_pD3DDevice->Clear(1, &pixel, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
-    }
-  }
-  CBaseMeshObject3D::Render();
-}
-
-bool CSky::AddReflectionKey(CReflectionKey& key) {
-  // The textures come with the time of day, which the water adds.
-  key.Add(IsVisible());
-  key.Add(GetLocalWorld());
-  return true;
-}
-
 void CSky::RenderReflection() {
   CEffect* own = m_pEffect;
   m_pEffect = m_pReflectionEffect;
-  CBaseMeshObject3D::Render();
+  Render();
   m_pEffect = own;
 }

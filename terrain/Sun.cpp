@@ -109,41 +109,24 @@ void CSun::DrawSprite() {
   m_pEffect->End();
 }
 
-bool CSun::Project(D3DXVECTOR3& projected) const {
-  const D3DXVECTOR3 at = Eye() + m_vOffset;
-  const D3DXMATRIX viewProjection = s_pCamera->GetView() * s_pCamera->GetProjection();
-  D3DXVec3TransformCoord(&projected, &at, &viewProjection);
-  return !(projected.x < -SCREEN_LIMIT || projected.x > SCREEN_LIMIT || projected.y < -SCREEN_LIMIT ||
-           projected.y > SCREEN_LIMIT || projected.z > 1.0f);
-}
-
-bool CSun::PixelOf(const D3DXVECTOR3& projected, int& x, int& y) const {
-  if (m_pBackBuffer == nullptr) return false;
-  D3DSURFACE_DESC desc{};
-  m_pBackBuffer->GetDesc(&desc);
-  const int width = static_cast<int>(desc.Width), height = static_cast<int>(desc.Height);
-  x = std::clamp(static_cast<int>((projected.x + 1.0f) * static_cast<float>(width / 2)), 0, width - 1);
-  y = std::clamp(static_cast<int>(-(projected.y - 1.0f) * static_cast<float>(height / 2)), 0, height - 1);
-  return true;
-}
-
-bool CSun::WillSample(int& x, int& y) {
-  D3DXVECTOR3 projected;
-  return m_bSample && IsVisible() && s_pCamera != nullptr && Project(projected) && PixelOf(projected, x, y);
-}
-
 void CSun::Render() {
   if (!IsVisible()) return;
   DrawSprite();
-  if (!Project(m_vProjected)) {
+  const D3DXVECTOR3 at = Eye() + m_vOffset;
+  const D3DXMATRIX viewProjection = s_pCamera->GetView() * s_pCamera->GetProjection();
+  D3DXVec3TransformCoord(&m_vProjected, &at, &viewProjection);
+  if (m_vProjected.x < -SCREEN_LIMIT || m_vProjected.x > SCREEN_LIMIT || m_vProjected.y < -SCREEN_LIMIT ||
+      m_vProjected.y > SCREEN_LIMIT || m_vProjected.z > 1.0f) {
     m_nScreenState = SS_OFF_SCREEN;
     return;
   }
   m_nScreenState = SS_VISIBLE;
-  if (!PixelOf(m_vProjected, m_nPixelX, m_nPixelY)) return;
+  if (m_pBackBuffer == nullptr) return;
   D3DSURFACE_DESC desc{};
   m_pBackBuffer->GetDesc(&desc);
   const int width = static_cast<int>(desc.Width), height = static_cast<int>(desc.Height);
+  m_nPixelX = std::clamp(static_cast<int>((m_vProjected.x + 1.0f) * static_cast<float>(width / 2)), 0, width - 1);
+  m_nPixelY = std::clamp(static_cast<int>(-(m_vProjected.y - 1.0f) * static_cast<float>(height / 2)), 0, height - 1);
   if (m_bSample) {
     std::uint8_t sample[3];
     if (ReadPixel(sample)) std::copy(sample, sample + 3, m_Reference);

@@ -47,9 +47,6 @@ class CSun : public CRenderObject, public CReflRenderObject, public CSingleton<C
   // SS_OFF_SCREEN when the last drawing found the sun off screen; else the pixel read from
   // the back buffer against the reference: SS_HIDDEN or SS_VISIBLE.
   int GetSunState();
-  // Whether the next drawing samples the reference colour, and the pixel it samples (the
-  // camera and the sun as they stand now); false when it samples nothing.
-  bool WillSample(int& x, int& y);
   // Whether any of the blue, green and red bytes of current lies outside the reference's
   // byte plus or minus the threshold (bounds clamped to 0..255).
   static bool Differs(const std::uint8_t reference[3], const std::uint8_t current[3], std::uint32_t threshold);
@@ -65,10 +62,6 @@ class CSun : public CRenderObject, public CReflRenderObject, public CSingleton<C
   // Reads the blue, green and red bytes of the sun's pixel; false when it cannot.
   bool ReadPixel(std::uint8_t out[3]);
   D3DXVECTOR3 Eye() const;
-  // The sun's centre projected by the camera; false when it lies off screen.
-  bool Project(D3DXVECTOR3& projected) const;
-  // The back-buffer pixel of a projected point; false without a back buffer.
-  bool PixelOf(const D3DXVECTOR3& projected, int& x, int& y) const;
 
   D3DXVECTOR3 m_vOffset{0, 0, 0};
   float m_fDistance = 0.0f;

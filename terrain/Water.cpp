@@ -1,6 +1,5 @@
 #include "terrain/Water.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/Config.h"
@@ -11,15 +10,11 @@
 #include "mesh/MO3DManager.h"
 #include "render/Camera.h"
 #include "render/Effect.h"
-#include "render/EffectManager.h"
-#include "render/Frustum.h"
 #include "render/ReflRenderObject.h"
-#include "render/ReflectionKey.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "script/Table.h"
 #include "script/VM.h"
-#include "terrain/TimeManager.h"
 #include "terrain/WaterCircleManager.h"
 
 namespace {
@@ -54,19 +49,14 @@ CWater::CWater(const std::string& modelName, int reflectionSize, CScene* owner,
     ReadLua();
     // The ripples as they stand at time 0 until the first fixed step turns them.
     TurnBump();
-    m_pDepthEffect = EffectManager::Instance()->GetShared("WaterDepth");
-    s_Live.push_back(this);
   } catch (...) {
     // The destructor does not run for a constructor that throws: leave the count here.
-    if (m_pDepthEffect != nullptr) m_pDepthEffect->Release();
     if (--s_nInstances == 0) ReleaseShared();
     throw;
   }
 }
 
 CWater::~CWater() noexcept(false) {
-  s_Live.erase(std::remove(s_Live.begin(), s_Live.end(), this), s_Live.end());
-  if (m_pDepthEffect != nullptr) m_pDepthEffect->Release();
   if (--s_nInstances == 0) ReleaseShared();
 }
 
@@ -105,7 +95,6 @@ void CWater::ReleaseShared() {
   s_pReflection = nullptr;
   s_nReflectionTurn = 0;
   s_bFovKnown = false;
-  s_bKeyHeld = false;
 }
 
 D3DXMATRIX CWater::BuildProjection(float fovDegrees, float screenWidth, float screenHeight) {
@@ -181,18 +170,10 @@ void CWater::ReadLua() {
 void CWater::Render() {
   if (s_nReflectionTurn == 0) {
     if (m_bReflection) {
-      std::uint64_t key = 0;
-      const bool known = ReflectionKey(key);
-      if (!AnyWaterInView()) {
-        s_bKeyHeld = false;  // nothing reads the texture now; the next view of water draws it
-      } else if (!s_bKeepReflection || !known || !s_bKeyHeld || key != s_uKey) {
-        s_bKeyHeld = RenderReflection(true) && known;
-        s_uKey = key;
-      }
+      RenderReflection(true);
       m_bReflectionCleared = false;
     } else if (!m_bReflectionCleared) {
       m_bReflectionCleared = RenderReflection(false);
-      s_bKeyHeld = false;
     }
     s_nReflectionTurn = 1;
   }
@@ -211,76 +192,6 @@ void CWater::Render() {
     m_pEffect->EndPass();
   }
   m_pEffect->End();
-}
-
-bool CWater::InView() {
-  if (!IsVisible() || m_pModel == nullptr) return false;
-  if (s_pFrustum == nullptr) return true;
-  D3DXVECTOR3 corners[8];
-  for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&corners[i], &m_pModel->m_vBoxCorners[i], &GetLocalWorld());
-  return s_pFrustum->IsBoxVisible(corners);
-}
-
-bool CWater::AnyWaterInView() {
-  for (CWater* water : s_Live)
-    if (water->InView()) return true;
-  return false;
-}
-
-bool CWater::ReflectionKey(std::uint64_t& out) const {
-  CReflectionKey key;
-  const CCamera* camera = s_pCamera;
-  if (camera != nullptr) {
-    key.Add(camera->GetView());
-    key.Add(camera->GetProjection());
-  }
-  key.Add(m_dwClearColor);
-  if (g_pD3DDevice != nullptr) {
-    for (const D3DRENDERSTATETYPE state : {D3DRS_TEXTUREFACTOR, D3DRS_AMBIENT, D3DRS_LIGHTING, D3DRS_FOGENABLE,
-                                           D3DRS_FOGCOLOR, D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY,
-                                           D3DRS_FOGTABLEMODE, D3DRS_FOGVERTEXMODE}) {
-      DWORD value = 0;
-      g_pD3DDevice->GetRenderState(state, &value);
-      key.Add(value);
-    }
-    for (DWORD light = 0; light < nTime::TimeManager::MAX_LIGHTS; ++light) {
-      BOOL on = FALSE;
-      g_pD3DDevice->GetLightEnable(light, &on);
-      key.Add(on);
-      D3DLIGHT9 values{};
-      if (on != FALSE && SUCCEEDED(g_pD3DDevice->GetLight(light, &values))) key.Add(values);
-    }
-  }
-  if (const nTime::TimeManager* time = nTime::TimeManager::m_instance) key.Add(time->GetCurrentKeyframe());
-  bool known = true;
-  if (m_pReflectList != nullptr) {
-    for (CReflRenderObject* object : *m_pReflectList) {
-      key.Add(object);
-      known = object->AddReflectionKey(key) && known;
-    }
-  }
-  out = key.Get();
-  return known;
-}
-
-bool CWater::DrawDepth() {
-  if (!IsVisible() || m_pDepthEffect == nullptr || m_pModel == nullptr || g_pD3DDevice == nullptr) return false;
-  SetWorldTransform();
-  UINT passes = 0;
-  m_pDepthEffect->Begin(&passes, 0);
-  for (UINT pass = 0; pass < passes; ++pass) {
-    m_pDepthEffect->BeginPass(pass);
-    m_pModel->Render(m_nFrame, 0);
-    m_pDepthEffect->EndPass();
-  }
-  m_pDepthEffect->End();
-  return passes > 0;
-}
-
-bool CWater::DrawDepthOfAll() {
-  bool drawn = false;
-  for (CWater* water : s_Live) drawn = water->DrawDepth() || drawn;
-  return drawn;
 }
 
 void CWater::SetReflection(bool on) {
@@ -304,7 +215,6 @@ bool CWater::RenderReflection(bool drawObjects) {
     return false;
   }
   g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, m_dwClearColor, 1.0f, 0);
-  ++s_nReflectionDraws;
   if (!drawObjects) {
     s_pRenderToSurface->EndScene(D3DX_FILTER_NONE);
     surface->Release();
@@ -348,5 +258,4 @@ void CWater::OnResetDevice() {
   CBaseMeshObject3D::OnResetDevice();
   if (s_pRenderToSurface != nullptr) s_pRenderToSurface->OnResetDevice();
   m_bReflectionCleared = false;  // a new render target holds no defined picture
-  s_bKeyHeld = false;
 }

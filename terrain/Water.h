@@ -6,15 +6,6 @@
 // plane y = 0. Each water also makes a ring manager (added to the owner's collector) for
 // the rings around the wading hero.
 //
-// Before the sky, DrawDepthOfAll draws the depth of every water in view (effect
-// "WaterDepth", no colour): the sky and the clouds, depth-tested, then skip what the water
-// will cover.
-//
-// The reflection is kept while nothing it shows changes: the camera, the lights, the fog,
-// the time of day and the key of every object of the reflection list (an object that cannot
-// tell its key has the reflection drawn every frame). It is not drawn while no water is in
-// the camera's view; the first frame that shows water again draws it.
-//
 // The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and
 // the reflection turn are shared by every water object; the last one destroyed releases
 // them. The caustic numbers come from the Lua table Water (script "Water"), read at
@@ -22,14 +13,12 @@
 #include <cstdint>
 #include <list>
 #include <string>
-#include <vector>
 
 #include "mesh/BaseMeshObject3D.h"
 #include "platform/D3D9Device.h"
 #include "platform/D3DX9Core.h"
 #include "platform/D3DX9Math.h"
 
-class CEffect;
 class CReflRenderObject;
 class CScene;
 class CTexture;
@@ -57,18 +46,6 @@ class CWater : public CBaseMeshObject3D {
   static int GetProjectionBuildCount() { return s_nProjBuilds; }
   static CTexture* GetReflectionTexture() { return s_pReflection; }
   static int GetInstanceCount() { return s_nInstances; }
-  // How many times the reflection was drawn since the program started.
-  static int GetReflectionDrawCount() { return s_nReflectionDraws; }
-  // Off, the reflection is drawn every frame (as the water did before it kept its picture);
-  // a test compares both ways.
-  static void SetKeepReflection(bool on) { s_bKeepReflection = on; }
-  static bool IsKeepReflection() { return s_bKeepReflection; }
-
-  // Draws the depth of this water, as its own pass will stand, without colour; false when
-  // it is not in view or cannot be drawn.
-  bool DrawDepth();
-  // DrawDepth of every live water; true when at least one drew.
-  static bool DrawDepthOfAll();
 
   // The reflection switch: off, the water skips its reflection pass and shows an empty
   // reflection (the texture is cleared once to the clear colour) instead of a frozen one.
@@ -87,11 +64,6 @@ class CWater : public CBaseMeshObject3D {
   // Clears the reflection texture to the clear colour and, with drawObjects, draws the
   // reflection list from the mirrored camera into it; true when the texture was reached.
   bool RenderReflection(bool drawObjects);
-  // The key of the reflection this frame would draw; false when an object cannot tell it.
-  bool ReflectionKey(std::uint64_t& key) const;
-  // Whether some water's box lies in the camera's view.
-  static bool AnyWaterInView();
-  bool InView();
   void ReadLua();
   // The bump matrix: the caustic radius turned by the time times the caustic speed.
   void TurnBump();
@@ -107,10 +79,8 @@ class CWater : public CBaseMeshObject3D {
   float m_fCausticRadius = 0.0f;
   float m_fCausticKoeff = 0.0f;
   int m_nProjSet = -1;  // the build of "mProj" this water's effect holds
-  CEffect* m_pDepthEffect = nullptr;  // shared "WaterDepth"
 
   static inline int s_nInstances = 0;
-  static inline std::vector<CWater*> s_Live;
   static inline CTexture* s_pReflection = nullptr;
   static inline ID3DXRenderToSurface* s_pRenderToSurface = nullptr;
   static inline D3DXMATRIX s_mProj{};
@@ -118,8 +88,4 @@ class CWater : public CBaseMeshObject3D {
   static inline bool s_bFovKnown = false;
   static inline int s_nReflectionTurn = 0;
   static inline int s_nProjBuilds = 0;
-  static inline int s_nReflectionDraws = 0;
-  static inline bool s_bKeepReflection = true;
-  static inline bool s_bKeyHeld = false;  // the texture holds the picture of s_uKey
-  static inline std::uint64_t s_uKey = 0;
 };

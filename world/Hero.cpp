@@ -19,7 +19,6 @@
 #include "render/EditorMode.h"
 #include "render/iHeightMap.h"
 #include "render/CameraInterpolator.h"
-#include "render/ReflectionKey.h"
 #include "render/RenderDevice.h"
 #include "render/TextManager.h"
 #include "script/Table.h"
@@ -429,12 +428,6 @@ void CHero::Render() {
     extents = high - low;
   }
   m_pCurrentClip->DrawMeshPasses(CalcLodFactor(m_vPosition, extents, m_vScale));
-}
-
-bool CHero::AddReflectionKey(CReflectionKey& key) {
-  const bool drawn = m_bReflectionAllowed && IsVisible() && m_pCurrentClip != nullptr;
-  key.Add(drawn);
-  return !drawn;
 }
 
 void CHero::RenderReflection() {

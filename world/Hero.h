@@ -135,8 +135,6 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   float GetAnimFrameTime() override;
   void ComposeWorld() override;
   void RenderReflection() override;
-  // Known (nothing drawn) only while the hero is left out of the reflection.
-  bool AddReflectionKey(CReflectionKey& key) override;
   void RenderShadow() override;
   void UpdateShadow() override {}
   void Save(nScript::Table& target) override;

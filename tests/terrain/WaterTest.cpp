@@ -1,14 +1,12 @@
 // The water surface: "mProj" follows the camera's field of view, each fixed step advances
 // the frame and turns the bump matrix and a key press reads the caustic numbers again, and
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
-// comes back unchanged, a device loss and reset give the same picture, with the
-// reflection switched off the water shows no reflection, and a reflection whose objects tell
-// their keys is kept while nothing it shows changes.
+// comes back unchanged, a device loss and reset give the same picture, and with the
+// reflection switched off the water shows no reflection.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -19,7 +17,6 @@
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/ReflRenderObject.h"
-#include "render/ReflectionKey.h"
 #include "render/TextureManager.h"
 #include "render/TextureNode.h"
 #include "terrain/Water.h"
@@ -68,7 +65,7 @@ class CRedSquareAboveWater : public CReflRenderObject {
     struct {
       float x, y, z;
       DWORD colour;
-    } vertices[4] = {{-2, 4, 4, m_dwColour}, {2, 4, 4, m_dwColour}, {-2, 4, 8, m_dwColour}, {2, 4, 8, m_dwColour}};
+    } vertices[4] = {{-2, 4, 4, 0xFFFF0000u}, {2, 4, 4, 0xFFFF0000u}, {-2, 4, 8, 0xFFFF0000u}, {2, 4, 8, 0xFFFF0000u}};
     CSingleton<CCamera>::Instance()->Apply3D();
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -84,16 +81,6 @@ class CRedSquareAboveWater : public CReflRenderObject {
     g_pD3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof(vertices[0]));
   }
   int m_nDrawn = 0;
-  DWORD m_dwColour = 0xFFFF0000u;
-};
-
-// The square telling its key: its colour.
-class CKeyedSquareAboveWater : public CRedSquareAboveWater {
- public:
-  bool AddReflectionKey(CReflectionKey& key) override {
-    key.Add(m_dwColour);
-    return true;
-  }
 };
 
 class WaterTest : public ::testing::Test {
@@ -236,50 +223,6 @@ TEST_F(WaterTest, ReflectionSwitchedOffShowsNoReflection) {
     const ST_PIXELS pixels = DrawFrame();
     EXPECT_EQ(square.m_nDrawn, f.drawn) << f.on;
     EXPECT_EQ(Reddish(pixels.At(x, y)), f.red) << f.on << " " << std::hex << pixels.At(x, y);
-  }
-}
-
-// The reflection of objects that tell their keys is drawn again only when the camera, the
-// time of day's texture factor or an object's key changed, and not while no water is in
-// view; the kept picture is the one drawing it again gives.
-TEST_F(WaterTest, AKeptReflectionIsDrawnAgainOnlyWhenWhatItShowsChanged) {
-  CKeyedSquareAboveWater square;
-  m_Reflected.push_back(&square);
-  MakeWater();
-  CCamera* camera = CSingleton<CCamera>::Instance();
-  const auto look = [camera](float x, float z) {
-    camera->SetOrbit(D3DXVECTOR3(x, 0, z), D3DXVECTOR3(-50, 0, 0), 30.0f);
-    camera->UpdateNow();
-  };
-  const struct {
-    const char* change;
-    std::function<void()> apply;
-    int drawn;   // the square's drawings in all, after the frame
-    bool water;  // the water in view: the picture is checked against one drawn afresh
-  } frames[] = {
-      {"first frame", [] {}, 1, true},
-      {"nothing", [] {}, 1, true},
-      {"the square turns green", [&square] { square.m_dwColour = 0xFF00FF00u; }, 2, true},
-      {"nothing again", [] {}, 2, true},
-      {"the camera moves", [&look] { look(1.0f, 0.0f); }, 3, true},
-      {"the time of day's factor", [] { g_pD3DDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80000000u); }, 4, true},
-      {"the camera looks away from the water", [&look] { look(5000.0f, 5000.0f); }, 4, false},
-      {"back, as before", [&look] { look(1.0f, 0.0f); }, 5, true},
-  };
-  for (const auto& f : frames) {
-    SCOPED_TRACE(f.change);
-    f.apply();
-    const ST_PIXELS kept = DrawFrame();
-    EXPECT_EQ(square.m_nDrawn, f.drawn);
-    if (!f.water) continue;
-    CWater::SetKeepReflection(false);
-    const ST_PIXELS fresh = DrawFrame();
-    CWater::SetKeepReflection(true);
-    --square.m_nDrawn;
-    ASSERT_EQ(kept.m_Data.size(), fresh.m_Data.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < kept.m_Data.size(); ++i) differing += kept.m_Data[i] == fresh.m_Data[i] ? 0 : 1;
-    EXPECT_EQ(differing, 0);
   }
 }
 

@@ -56,7 +56,7 @@ class CWaterTestEnv {
   }
   // Mounts the archive with the demo's water files wherever the test gave none.
   void Mount() {
-    for (const char* name : {"WaterRipple.fx", "WaterDepth.fx", "WaterCircle.fx", "Water.lua"}) {
+    for (const char* name : {"WaterRipple.fx", "WaterCircle.fx", "Water.lua"}) {
       std::string lower = name;
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (m_Added.count(lower) == 0) Add(name, ContentFile(name));
