@@ -1,6 +1,7 @@
 #include "terrain/Continent.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/Config.h"
@@ -363,16 +364,22 @@ void CContinent::Render() {
   const bool grassPasses = onePass && passes >= 5;
   const int nearGrass = grassPasses ? m_nNearGrassTriangles : 0;
   const int farGrass = grassPasses ? m_nFarGrassTriangles : 0;
-  std::vector<ST_PASS_DRAW> draws;
+  // A fixed array: a steady frame allocates nothing.
+  std::array<ST_PASS_DRAW, 4> draws{};
+  std::size_t drawCount = 0;
   if (onePass) {
-    draws = {{4, 0, nearGrass},
-             {2, nearGrass, nearFaces - nearGrass},
-             {3, nearFaces, farGrass},
-             {0, nearFaces + farGrass, m_nDrawTriangles - nearFaces - farGrass}};
+    draws = {{{4, 0, nearGrass},
+              {2, nearGrass, nearFaces - nearGrass},
+              {3, nearFaces, farGrass},
+              {0, nearFaces + farGrass, m_nDrawTriangles - nearFaces - farGrass}}};
+    drawCount = 4;
   } else {
-    draws = {{0, 0, m_nDrawTriangles}, {1, 0, nearFaces}};
+    draws[0] = {0, 0, m_nDrawTriangles};
+    draws[1] = {1, 0, nearFaces};
+    drawCount = 2;
   }
-  for (const ST_PASS_DRAW& draw : draws) {
+  for (std::size_t i = 0; i < drawCount; ++i) {
+    const ST_PASS_DRAW& draw = draws[i];
     if (draw.m_nPass >= passes || draw.m_nCount <= 0) continue;
     m_pEffect->BeginPass(draw.m_nPass);
     g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(m_nVertexCount),

@@ -132,8 +132,18 @@ unsigned CContinentGeometry::PartitionPlainGrass(ST_INDEX* faces, unsigned count
     return v.m_vPos[1] >= range.m_fMinHeight + kHeightMargin && v.m_vPos[1] <= range.m_fMaxHeight - kHeightMargin &&
            v.m_vNormal[1] >= range.m_fMinUp + kUpMargin;
   };
-  ST_INDEX* end = std::stable_partition(faces, faces + count, [&](const ST_INDEX& face) {
-    return corner(face.m_nIndex[0]) && corner(face.m_nIndex[1]) && corner(face.m_nIndex[2]);
-  });
-  return static_cast<unsigned>(end - faces);
+  // Stable without std::stable_partition's temporary buffer (this runs every frame): the
+  // plain faces move forward in place, the others wait in a buffer that keeps its room.
+  thread_local std::vector<ST_INDEX> others;
+  others.clear();
+  unsigned plain = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const ST_INDEX& face = faces[i];
+    if (corner(face.m_nIndex[0]) && corner(face.m_nIndex[1]) && corner(face.m_nIndex[2]))
+      faces[plain++] = face;
+    else
+      others.push_back(face);
+  }
+  std::copy(others.begin(), others.end(), faces + plain);
+  return plain;
 }

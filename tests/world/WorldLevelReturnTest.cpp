@@ -254,10 +254,13 @@ TEST_F(WorldLevelReturnTest, ALostBattleGivesTheBorderCameraBackToTheLevel) {
   CWorldLevel::s_pfnGetTacticLevel = &WorldReturnBattle::Get;
   // The battle took the border camera into its own list.
   battle.m_Scene.AddObjectNotOwned(m_pLevel->m_pBorderCamera);
-  m_Lua.Run("WorldLevel = { SaveLoad = function() end }");
+  m_Lua.Run("WorldLevel = { SaveLoad = function() end }\n"
+            "GUIScene = { WorldLevel = { ShowAll = function() HudShown = true end } }");
   m_pLevel->m_nNextScene = CWorldLevel::NS_BATTLE;
   m_pLevel->Resume();
   EXPECT_TRUE(battle.m_bCleared);
+  // The bar, hidden for the battle, is back on the map.
+  EXPECT_EQ(m_Lua.Eval("tostring(HudShown)"), "true");
   EXPECT_EQ(m_pLevel->m_pBorderCamera->m_pCollector, m_pLevel.get());
   EXPECT_EQ(battle.m_Scene.GetCount(), 0u);
   ASSERT_EQ(m_pLevel->GetCount(), 1u);
