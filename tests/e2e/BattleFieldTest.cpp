@@ -66,10 +66,16 @@ void CountChanged(const std::vector<D3DXVECTOR3>& points, const std::vector<std:
     int x = 0, y = 0;
     if (!ProjectToPixel(p, viewProjection, width, height, 2, x, y)) continue;
     ++seen;
-    const std::size_t i = static_cast<std::size_t>(y) * width + x;
-    int difference = 0;
-    for (int shift : {0, 8, 16}) difference += std::abs(BattleChannel(a[i], shift) - BattleChannel(b[i], shift));
-    changed += difference > 30;
+    // The cell's middle or a pixel beside it: a swaying tuft may cover the very middle.
+    bool differs = false;
+    for (int dy = -2; dy <= 2 && !differs; ++dy)
+      for (int dx = -2; dx <= 2 && !differs; ++dx) {
+        const std::size_t i = static_cast<std::size_t>(y + dy) * width + (x + dx);
+        int difference = 0;
+        for (int shift : {0, 8, 16}) difference += std::abs(BattleChannel(a[i], shift) - BattleChannel(b[i], shift));
+        differs = difference > 30;
+      }
+    changed += differs;
   }
 }
 
