@@ -4,21 +4,24 @@
 // the demo's units, a hex field of radius 60 at the origin with its neighbour table and its
 // time line, and troops of demo creatures made from the Lua unit tables (each creature
 // loads its skinned clips, its shadow, its health bar and, when it shoots, its arrow).
-// Objects the creatures hand to the level (arrows, particle systems) are kept in a list the
-// benchmark draws; the creatures and troops go before the device.
+// Objects the creatures hand to the level (arrows, particle systems, rising numbers) are kept
+// in a scene of the benchmark's; the creatures and troops go before the device.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/WorldContentScene.h"
+#include "core/Scene.h"
 #include "core/Singleton.h"
 #include "tactic/AroundGex.h"
 #include "tactic/BarrierParser.h"
 #include "tactic/GexField.h"
 #include "tactic/PlacingTroop.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHooks.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/TimeLine.h"
+#include "tests/support/FakeTacticHost.h"
 
 namespace nBench {
 
@@ -44,8 +47,7 @@ end
 class CBattleBenchScene {
  public:
   CBattleBenchScene() {
-    s_pCurrent = this;
-    CTacticCreature::s_hooks.pfnAddToList = &CBattleBenchScene::AddToList;
+    SetBattleScene(&m_Scene);
     m_Content.Lua().DoFile("Units");
     m_Content.Lua().DoFile("TacticLevel");
     m_Content.Lua().DoFile("tacticAI");
@@ -66,12 +68,11 @@ class CBattleBenchScene {
       }
     }
     m_Sides.clear();
-    for (CRenderObject* object : m_Owned) delete object;
+    m_Scene.DeleteOwnedObjects();
     KillSingleton<CTimeLine>();
     CAroundGex::FreeTable();
     KillSingleton<CGexField>();
-    CTacticCreature::s_hooks = STacticCreatureHooks{};
-    s_pCurrent = nullptr;
+    SetBattleScene(nullptr);
   }
   CBattleBenchScene(const CBattleBenchScene&) = delete;
   CBattleBenchScene& operator=(const CBattleBenchScene&) = delete;
@@ -103,22 +104,15 @@ class CBattleBenchScene {
   CWorldContentScene& Content() { return m_Content; }
   CGexField* Field() const { return m_pField; }
   CTimeLine* TimeLine() const { return CTimeLine::m_instance; }
-  // What the creatures handed to the level (not owned ones too).
-  const std::vector<CRenderObject*>& Listed() const { return m_Listed; }
 
  private:
-  static void AddToList(CRenderObject* object, bool owned) {
-    if (s_pCurrent == nullptr || object == nullptr) return;
-    s_pCurrent->m_Listed.push_back(object);
-    if (owned) s_pCurrent->m_Owned.push_back(object);
-  }
-
+  // What the battle asks of the game (no hero, no automatic camera), and the scene that takes
+  // what the creatures hand to the level (arrows, particle systems, rising numbers).
+  CFakeTacticHost m_Host;
+  CScene m_Scene;
   CWorldContentScene m_Content;
   CGexField* m_pField = nullptr;
   std::vector<std::pair<std::unique_ptr<CTacticTroop[]>, int>> m_Sides;
-  std::vector<CRenderObject*> m_Listed;
-  std::vector<CRenderObject*> m_Owned;
-  static inline CBattleBenchScene* s_pCurrent = nullptr;
 };
 
 }  // namespace nBench

@@ -15,9 +15,13 @@ CEngineHosts g_EngineHosts;
 void CEngineHosts::Install() {
   // 1. terrain
   CHostSlot<ITerrainHost>::Install(&g_EngineHosts);
+  // 2. tactic
+  CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);
 }
 
 void CEngineHosts::Remove() {
+  // 2. tactic
+  CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);
   // 1. terrain
   CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);
 }

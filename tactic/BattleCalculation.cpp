@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "core/HostSlot.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHost.h"
 
 CBattleCalculation::~CBattleCalculation() noexcept(false) = default;
 
@@ -24,7 +26,7 @@ float CBattleCalculation::CalcAndRetAttack(const std::list<CTacticCreature*>& at
   nScript::Table list(nScript::Table::ECreate::New);
   int k = 1;
   for (CTacticCreature* attacker : attackers) list.SetTable(k++, attacker->GetBattleParams());
-  const bool heroAlone = attackers.size() == 1 && s_pfnIsHero != nullptr && s_pfnIsHero(attackers.front());
+  const bool heroAlone = attackers.size() == 1 && CHostSlot<ITacticHost>::Get().IsPlayerHero(attackers.front());
 
   nScript::TableGive args;
   args << list << target->GetBattleParams() << (melee ? "attack" : "shoot") << heroAlone;

@@ -1,7 +1,8 @@
 #pragma once
 // The program's single door to the damage rule written in Lua:
 // TacticAI.AttackCalculation:CalcAndRetAttack(attackers, target, "attack" | "shoot",
-// heroAlone). Its answers become either predictions (damage previews and the scripts'
+// heroAlone); heroAlone says that the only attacker is the player's hero (asked of the
+// tactic host, tactic/TacticHost.h). Its answers become either predictions (damage previews and the scripts'
 // weights) or pending damage on the target creatures.
 //
 // A negative answer -n means a blow of n that the script marks specially: it predicts n / 2
@@ -43,10 +44,6 @@ class CBattleCalculation : public CSingleton<CBattleCalculation> {
   // The score after a blow of that damage on the enemy: grows by it, saturating at the
   // largest int; a damage of 0 or less changes nothing.
   static int AddToScore(int score, int damage);
-
-  // Whether one creature is the hero of the battle, for the fourth argument; set by the
-  // turn engine. Without it no attacker is the hero.
-  static inline bool (*s_pfnIsHero)(const CTacticCreature* creature) = nullptr;
 
   // The battle's total: the health taken from the enemy's creatures since Bind.
   int m_nScore = 0;

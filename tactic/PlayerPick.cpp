@@ -2,6 +2,15 @@
 
 #include <cmath>
 
+#include "terrain/Continent.h"
+
+bool CPlayerPick::PickContinent(CContinent* continent, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
+                                float& x, float& z) {
+  const bool hasRay = direction.x != 0.0f || direction.y != 0.0f || direction.z != 0.0f;
+  if (!hasRay || continent == nullptr) return false;
+  return continent->PickRay(origin.x, origin.y, origin.z, direction.x, direction.y, direction.z, &x, &z);
+}
+
 bool CPlayerPick::MakeRay(float cx, float cy, float width, float height, const D3DXMATRIX& projection,
                           const D3DXMATRIX& view, D3DXVECTOR3& origin, D3DXVECTOR3& direction) {
   origin = D3DXVECTOR3(0, 0, 0);

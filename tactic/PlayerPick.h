@@ -2,6 +2,8 @@
 // The ray under the mouse cursor in world space, from the camera's projection and view.
 #include "platform/D3DX9Math.h"
 
+class CContinent;
+
 class CPlayerPick {
  public:
   // The ray through the cursor (cx, cy) in pixels of a screen of width x height: with P the
@@ -13,8 +15,12 @@ class CPlayerPick {
   static bool MakeRay(float cx, float cy, float width, float height, const D3DXMATRIX& projection,
                       const D3DXMATRIX& view, D3DXVECTOR3& origin, D3DXVECTOR3& direction);
 
-  // The ground under a ray, (x, z) of the hit, in place of the continent's terrain pick when
-  // set (a battle laid without a continent, tests). False when the ray misses the ground.
-  static inline bool (*s_pfnPickGround)(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float& x,
-                                        float& z) = nullptr;
+  // The continent's terrain under a ray, (x, z) of the hit. False when the ray misses the
+  // ground, has no direction or there is no continent.
+  static bool PickContinent(CContinent* continent, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, float& x,
+                            float& z);
+  // Test seam: production code never sets it; tests of a battle laid without a continent
+  // put their own ground here.
+  static inline bool (*s_testSeamPickGround)(CContinent* continent, const D3DXVECTOR3& origin,
+                                             const D3DXVECTOR3& direction, float& x, float& z) = &PickContinent;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/AnsiLower.h"
+#include "core/Collector.h"
 #include "core/GameException.h"
 #include "core/UtilityFunctions.h"
 #include "mesh/BaseMeshObject3D.h"
@@ -22,6 +23,7 @@
 #include "tactic/CreatureInfo.h"
 #include "tactic/GexField.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHooks.h"
 #include "tactic/TacticTroop.h"
 
 const D3DXVECTOR3 CStandard::PICK_MIN(-1.26715f, 6.98175f, -0.27895f);
@@ -33,21 +35,6 @@ constexpr float kDegrees = 0.0174533f;
 // The glow is updated as far as the camera may be from the field.
 constexpr float kGlowDistance = 15000.0f;
 constexpr float kGlowFirstUpdateMs = 33.0f;
-
-// The troop's services that ask the banner.
-void StandardInfo(const CStandard* standard, D3DXVECTOR3& position, float& height) {
-  position = standard->m_vPosition;
-  height = standard->GetModelHeight();
-}
-CTacticCreature* StandardBearer(const CStandard* standard) { return standard->GetBearer(); }
-void StandardAttach(CStandard* standard, CTacticCreature* bearer) { standard->SetBearer(bearer); }
-
-void InstallTroopHooks() {
-  STroopStandardHooks& hooks = CTacticTroop::s_standardHooks;
-  hooks.pfnGetInfo = StandardInfo;
-  hooks.pfnGetBearer = StandardBearer;
-  hooks.pfnAttach = StandardAttach;
-}
 
 // The corners carried by the matrix.
 void Transform(const D3DXVECTOR3* corners, const D3DXMATRIX& matrix, D3DXVECTOR3 out[8]) {
@@ -139,7 +126,6 @@ CStandard::CStandard(CBaseMeshObject3D* flagMesh, CTacticTroop* troop, CTacticTr
 }
 
 void CStandard::Build(CBaseMeshObject3D* flagMesh) {
-  InstallTroopHooks();
   m_pFlagMesh = flagMesh;
   // The flag animation: waving loop over every frame but the last, driven by the banner.
   const int frames = flagMesh->m_nFrameCount;
@@ -191,8 +177,8 @@ void CStandard::Build(CBaseMeshObject3D* flagMesh) {
   const float* colour = m_pTroop->GetSide() == 1 ? ENEMY_GLOW : PLAYER_GLOW;
   glow->m_Color0.Set(D3DXCOLOR(colour[0], colour[1], colour[2], colour[3]));
   m_pGlow = glow;
-  if (CTacticCreature::s_hooks.pfnAddToList != nullptr) {
-    CTacticCreature::s_hooks.pfnAddToList(glow, true);
+  if (CCollector* list = GetBattleList()) {
+    list->AddObject(glow);
   } else {
     m_bOwnsGlow = true;
   }

@@ -11,8 +11,8 @@
 // fixed step.
 //
 // Banners are made only for troops that have live creatures (CanCarry): the bearer is one
-// of them. The glow is a particle system that the battle level's update-and-render list
-// owns (through CTacticCreature's hook); without the hook the banner keeps it.
+// of them. The glow is a particle system that the battle's update-and-render list owns
+// (GetBattleList, tactic/TacticHooks.h); outside a battle the banner keeps it.
 #include <string>
 
 #include "core/NullInfo.h"

@@ -34,6 +34,9 @@
 #include "tactic/iSpell.h"
 #include "terrain/MapHeight.h"
 #include "world/Hero.h"
+#include "core/HostSlot.h"
+#include "tactic/TacticHost.h"
+#include "tactic/TacticLevel.h"
 
 const char* const CTacticAI::s_cursorNames[CP_COUNT] = {"Default", "Use",           "Move",      "MoveInactive",
                                                         "Attack",  "AttackInactive", "CastSpell", "CastSpellInactive"};
@@ -117,7 +120,7 @@ CTacticAI::CTacticAI(nScript::Table& enemyArmy, CContinent* continent, CTacticLe
   m_nClickAction = CA_NOTHING;
   m_bSpellPending = false;
   m_pHoveredCreature = nullptr;
-  if (s_hooks.pfnSetCurrentLevel != nullptr) s_hooks.pfnSetCurrentLevel(m_pLevel);
+  if (m_pLevel != nullptr) m_pLevel->MakeCurrentScene();
   m_fBlinkLevel = 1.0f;
   m_nCycle = 1;
   m_pHoverTroop = nullptr;
@@ -136,7 +139,7 @@ CTacticAI::CTacticAI(nScript::TableGet& /*args*/) : CTacticAI() {}
 void CTacticAI::MakeTroops() {
   const nScript::Table level = GlobalTable("TacticLevel");
   if (level.IsEmpty()) THROW_GAME_EXCEPTION("CTacticAI: the Lua table TacticLevel is missing");
-  CUsualCollector* collector = s_hooks.pfnGetObjectCollector != nullptr ? s_hooks.pfnGetObjectCollector(m_pLevel) : nullptr;
+  CUsualCollector* collector = m_pLevel;
   const char* const names[2] = {"HeroArmyTroops", "EnemyArmyTroops"};
   for (int side = 0; side < 2; ++side) {
     const nScript::Table army = SubTable(level, names[side]);
@@ -207,7 +210,7 @@ void CTacticAI::StartTurns() {
 }
 
 void CTacticAI::ShowArrivals() {
-  UpdateRenderList* list = s_hooks.pfnGetRenderList != nullptr ? s_hooks.pfnGetRenderList(m_pLevel) : nullptr;
+  UpdateRenderList* list = CTacticLevel::s_pBattleRenderList;
   if (list == nullptr) return;
   for (int i = 1; i < m_nHeroTroops; ++i) {
     CTacticTroop& troop = HeroTroop(i);
@@ -326,12 +329,12 @@ void CTacticAI::Update(float elapsedMs) {
   CUpdateObject::Update(elapsedMs);
   ShowCursor(CP_DEFAULT);
 
-  CUsualCollector* gui = s_hooks.pfnGetGuiCollector != nullptr ? s_hooks.pfnGetGuiCollector(m_pLevel) : nullptr;
+  CUsualCollector* gui = m_pLevel != nullptr ? &m_pLevel->m_SecondCollector : nullptr;
   switch (m_nPhase) {
     case TP_PLAYER_TURN: {
       if (gui != nullptr) CCollectorEnable::EnableAll(*gui);
       if (m_screenUpdate.m_nRef > 0) m_screenUpdate.Call(0);
-      GUIScene* infoBefore = s_hooks.pfnGetInfoScreen != nullptr ? s_hooks.pfnGetInfoScreen(m_pLevel) : nullptr;
+      GUIScene* infoBefore = m_pLevel != nullptr ? m_pLevel->m_pInfoScreen : nullptr;
       ProcessPlayerInput();
       if (!m_bTeleportMode || m_bTeleportFirstStep) {
         ViewMovePoint* marks = ViewMovePoint::Instance();
@@ -343,7 +346,7 @@ void CTacticAI::Update(float elapsedMs) {
           m_fHoverDelay = 500.0f;
         }
       }
-      GUIScene* infoAfter = s_hooks.pfnGetInfoScreen != nullptr ? s_hooks.pfnGetInfoScreen(m_pLevel) : nullptr;
+      GUIScene* infoAfter = m_pLevel != nullptr ? m_pLevel->m_pInfoScreen : nullptr;
       if (infoBefore != nullptr && infoAfter == nullptr) {
         nScript::Table screen;
         infoBefore->GetScriptTable(screen);
@@ -376,7 +379,7 @@ void CTacticAI::Update(float elapsedMs) {
         ShowCursor(CP_DEFAULT);
         FollowMouse();
         m_bVictoryCalled = true;
-        if (s_hooks.pfnVictory != nullptr) s_hooks.pfnVictory(m_pLevel);
+        CHostSlot<ITacticHost>::Get().Victory(m_pLevel);
       }
       break;
     case TP_OPENING:
@@ -424,7 +427,7 @@ void CTacticAI::UpdateOpening(float elapsedMs) {
       m_nPhase = TP_FORCED_ATTACK;
       break;
   }
-  if (s_hooks.pfnAutoCamera != nullptr && s_hooks.pfnAutoCamera())
+  if (CHostSlot<ITacticHost>::Get().IsAutoCamera())
     if (CameraInterpolator* camera = CSingleton<CameraInterpolator>::m_instance)
       camera->ToCurrentTroop(m_pCurrentTroop, nullptr, false, std::string(), false);
 }
@@ -506,7 +509,7 @@ void CTacticAI::CallScreen(const char* function, int number) {
 }
 
 void CTacticAI::MakeStandards(nScript::Table& enemyArmy, StandardList* standards) {
-  CUsualCollector* collector = s_hooks.pfnGetObjectCollector != nullptr ? s_hooks.pfnGetObjectCollector(m_pLevel) : nullptr;
+  CUsualCollector* collector = m_pLevel;
   if (collector != nullptr) {
     m_pDistanceTransparency = new CDistanceTransparency();
     collector->AddObject(m_pDistanceTransparency);

@@ -4,8 +4,9 @@
 // shows the turn banner, tells the Lua battle screen (GUIScene.TacticLevel) who acts, asks
 // the Lua table TacticAI for the enemy's orders and decides victory and defeat.
 //
-// The level that owns the engine installs its services in s_hooks; a hook left null does
-// nothing, so the engine runs without a level (tests, the Lua class factory).
+// It reaches the level that owns it directly; without a level (tests, the Lua class
+// factory) the level's parts are left out. The ends of the battle, the game menu and the
+// automatic camera are asked of the tactic host (tactic/TacticHost.h).
 //
 // Troops are addressed by a global index: index i (0-based) is hero troop i when i is below
 // the hero troop count, else enemy troop i - hero troop count. Lua sees the same numbering
@@ -77,37 +78,16 @@ enum E_TACTIC_PHASE : int {
   TP_TROOP_SPELLS = 13,        // the per-turn steps of the spells on the current troop run
 };
 
-// What the engine needs of the level that owns it. Every hook is optional.
-struct STacticAIHooks {
-  // The defeat screen with its picture, the victory screen, the game menu.
-  void (*pfnDefeat)(CTacticLevel* level, const char* picture) = nullptr;
-  void (*pfnVictory)(CTacticLevel* level) = nullptr;
-  void (*pfnOpenGameMenu)(CTacticLevel* level) = nullptr;
-  // The level's render list (particle systems, teleport effects).
-  UpdateRenderList* (*pfnGetRenderList)(CTacticLevel* level) = nullptr;
-  // The level's object collector: the creatures and the distance transparency live there.
-  CUsualCollector* (*pfnGetObjectCollector)(CTacticLevel* level) = nullptr;
-  // The battle screen's GUI elements (the level's second collector): enabled in the
-  // player's phase, disabled in the others.
-  CUsualCollector* (*pfnGetGuiCollector)(CTacticLevel* level) = nullptr;
-  // Makes the level the battle's current level (the spells add themselves through it).
-  void (*pfnSetCurrentLevel)(CTacticLevel* level) = nullptr;
-  // The info screen the level uses now (the player input sets it), and setting it.
-  GUIScene* (*pfnGetInfoScreen)(CTacticLevel* level) = nullptr;
-  void (*pfnSetInfoScreen)(CTacticLevel* level, GUIScene* screen) = nullptr;
-  // Whether the automatic camera option is on; null counts as off.
-  bool (*pfnAutoCamera)() = nullptr;
-};
-
 class CTacticAI : public CUpdateObject, public nScript::iScriptable {
  public:
   using LuaBase = void;
   static const ST_LUA_METHOD<CTacticAI>* LuaMethods();
 
-  static inline STacticAIHooks s_hooks{};
-  // Makes a spell by its script name; null uses the spells manager. A factory may throw
+  // Makes a spell by its script name through the spells manager. It may throw
   // CGameException or answer null for a name it cannot make.
-  static inline nSpell::iSpell* (*s_pfnCreateSpell)(const std::string& name) = nullptr;
+  static nSpell::iSpell* CreateManagedSpell(const std::string& name);
+  // Test seam: production code never sets it; tests put a factory of stand-in spells here.
+  static inline nSpell::iSpell* (*s_testSeamCreateSpell)(const std::string& name) = &CreateManagedSpell;
 
   // One entry of the turn order.
   struct ST_TURN_ENTRY {

@@ -22,9 +22,11 @@
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
-#include "tactic/ViewMove.h"
 #include "tactic/iSpell.h"
 #include "terrain/Continent.h"
+#include "core/HostSlot.h"
+#include "tactic/TacticHost.h"
+#include "tactic/TacticLevel.h"
 
 namespace {
 
@@ -47,15 +49,6 @@ void ShowPicture(CTacticAI& ai, int picture) {
 
 void SetCursorState(CTacticAI& ai, const char* state) {
   if (ai.m_pCursor != nullptr) ai.m_pCursor->SetState(state);
-}
-
-// The reachable-cell marks of the current troop.
-void HideMoveMarks() {
-  if (CTacticTroop::s_pfnHideMoveMarkers != nullptr) {
-    CTacticTroop::s_pfnHideMoveMarkers();
-  } else if (ViewMove* marks = Singleton<ViewMove>::Instance()) {
-    marks->Hide();
-  }
 }
 
 float DistanceSq(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
@@ -130,7 +123,7 @@ void CTacticAI::UpdateUnitInfo(CTacticCreature* creature) {
     args << m_infoTable;
     table.GetFunction("SetInfo").CallWith(args, 0);
   }
-  if (s_hooks.pfnSetInfoScreen != nullptr) s_hooks.pfnSetInfoScreen(m_pLevel, screen);
+  if (m_pLevel != nullptr) m_pLevel->m_pInfoScreen = screen;
 }
 
 void CTacticAI::ShowExpectedDamage(CTacticTroop* troop, CTacticCreature* creature, bool melee, bool forSpell) {
@@ -172,7 +165,7 @@ void StartAttack(CTacticAI& ai, CTacticCreature* creature) {
   ShowPicture(ai, CTacticAI::CP_DEFAULT);
   ai.m_nPhase = TP_PLAYER_ATTACK;
   ai.m_pHoveredCreature = nullptr;
-  HideMoveMarks();
+  CTacticTroop::HideMoveMarkers();
 }
 
 // The click on the hovered enemy. The hover was worked out with last frame's Shift; an
@@ -268,7 +261,7 @@ bool ClickStep(CTacticAI& ai) {
           ai.m_nClickAction = CTacticAI::CA_NOTHING;
           return true;
         }
-        HideMoveMarks();
+        CTacticTroop::HideMoveMarkers();
         ai.m_pMovingTroop->MoveTroop(ai.m_pCurrentTroop, ai.m_nTargetCell);
         ShowPicture(ai, CTacticAI::CP_DEFAULT);
         ai.m_pHoveredCreature = nullptr;
@@ -283,7 +276,7 @@ bool ClickStep(CTacticAI& ai) {
         AttackHovered(ai);
         return true;
       case CTacticAI::CA_ATTACK_STANDARD:
-        HideMoveMarks();
+        CTacticTroop::HideMoveMarkers();
         AttackHovered(ai);
         return true;
       default:
@@ -350,13 +343,7 @@ void HoverStep(CTacticAI& ai) {
 
   // The ground.
   float x = 0.0f, z = 0.0f;
-  const bool hasRay = direction.x != 0.0f || direction.y != 0.0f || direction.z != 0.0f;
-  bool hit = false;
-  if (CPlayerPick::s_pfnPickGround != nullptr) {
-    hit = CPlayerPick::s_pfnPickGround(origin, direction, x, z);
-  } else if (hasRay && ai.m_pContinent != nullptr) {
-    hit = ai.m_pContinent->PickRay(origin.x, origin.y, origin.z, direction.x, direction.y, direction.z, &x, &z);
-  }
+  const bool hit = CPlayerPick::s_testSeamPickGround(ai.m_pContinent, origin, direction, x, z);
   if (!hit) {
     if (!somethingUnder) ai.RestartBlink();
     if (ai.m_bSpellPending) {
@@ -396,7 +383,7 @@ void CTacticAI::ProcessPlayerInput() {
   if (m_fFlyTime >= 0.0f) return;
 
   // Last frame's hover is undone; this frame's hover sets it again.
-  if (s_hooks.pfnSetInfoScreen != nullptr) s_hooks.pfnSetInfoScreen(m_pLevel, nullptr);
+  if (m_pLevel != nullptr) m_pLevel->m_pInfoScreen = nullptr;
   if (m_pHoverTroop != nullptr) {
     m_pHoverTroop->HideHealthBars();
     m_pHoverTroop = nullptr;
@@ -410,7 +397,7 @@ void CTacticAI::ProcessPlayerInput() {
       if (event.key == m_bSkipKey) {
         NextTroop();
       } else if (event.key == kKeyEscape) {
-        if (!ResetTurnState() && s_hooks.pfnOpenGameMenu != nullptr) s_hooks.pfnOpenGameMenu(m_pLevel);
+        if (!ResetTurnState()) CHostSlot<ITacticHost>::Get().OpenGameMenu(m_pLevel);
       } else if (event.key == m_bWaitKey) {
         DelayCurrentTroop();
       }

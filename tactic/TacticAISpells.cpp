@@ -29,9 +29,9 @@
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
-#include "tactic/ViewMove.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/iSpell.h"
+#include "tactic/TacticLevel.h"
 
 namespace {
 
@@ -42,14 +42,6 @@ constexpr float kEffectUpdateDistanceSq = 225000000.0f;
 constexpr float kEffectFirstUpdateMs = 33.0f;
 // The longest wait before a teleported troop vanishes (steps of the creatures' fixed update).
 constexpr int kMaxTeleportDelay = 100000;
-
-void HideMoveMarks() {
-  if (CTacticTroop::s_pfnHideMoveMarkers != nullptr) {
-    CTacticTroop::s_pfnHideMoveMarkers();
-  } else if (ViewMove* marks = Singleton<ViewMove>::Instance()) {
-    marks->Hide();
-  }
-}
 
 // The teleport destinations leave the ground and the marks lose the teleport glow.
 void HideTeleportMarks() {
@@ -110,13 +102,7 @@ namespace {
 nSpell::iSpell* MakeSpell(const std::string& name) {
   nSpell::iSpell* spell = nullptr;
   try {
-    if (name.empty()) {
-      spell = nullptr;
-    } else if (CTacticAI::s_pfnCreateSpell != nullptr) {
-      spell = CTacticAI::s_pfnCreateSpell(name);
-    } else {
-      spell = nSpell::SpellsManager::Instance()->CreateSpell(name);
-    }
+    if (!name.empty()) spell = CTacticAI::s_testSeamCreateSpell(name);
   } catch (const std::exception& error) {
     WriteErrorLog("The spell \"" + name + "\" cannot be made: " + error.what() + "\n");
     return nullptr;
@@ -126,6 +112,10 @@ nSpell::iSpell* MakeSpell(const std::string& name) {
 }
 
 }  // namespace
+
+nSpell::iSpell* CTacticAI::CreateManagedSpell(const std::string& name) {
+  return nSpell::SpellsManager::Instance()->CreateSpell(name);
+}
 
 int CTacticAI::GetSpellIntelligence(nSpell::iSpell* spell) {
   lua_State* L = nScript::g_pLuaState;
@@ -256,7 +246,7 @@ void CTacticAI::CastPendingSpell() {
   m_pPendingSpell = nullptr;
   m_bSpellPending = false;
   spell->Cast();
-  HideMoveMarks();
+  CTacticTroop::HideMoveMarkers();
   m_nClickAction = CA_NOTHING;
   m_nPhase = TP_PLAYER_SPELL;
 }
@@ -282,7 +272,7 @@ void CTacticAI::TeleportFirstStep() {
   const int radius = WholeField(m_teleportTable, "radius", cells);
   m_pSpellTargetTroop->ComputeReachable(radius);
 
-  HideMoveMarks();
+  CTacticTroop::HideMoveMarkers();
   if (ViewMovePoint* marks = ViewMovePoint::Instance()) {
     if (m_pTeleportGlow == nullptr) {
       if (EffectManager* effects = EffectManager::Instance()) m_pTeleportGlow = effects->GetShared("GlowViewMoveTeleport");
@@ -294,7 +284,7 @@ void CTacticAI::TeleportFirstStep() {
   }
 
   // The particles on the troop to be moved, in a list of their own in the level's list.
-  UpdateRenderList* levelList = s_hooks.pfnGetRenderList != nullptr ? s_hooks.pfnGetRenderList(m_pLevel) : nullptr;
+  UpdateRenderList* levelList = CTacticLevel::s_pBattleRenderList;
   if (levelList != nullptr) {
     DropTeleportEffects();
     m_pTeleportEffects = new UpdateRenderList();
@@ -344,7 +334,7 @@ void CTacticAI::TeleportSecondStep() {
 
   // A delay that is negative or not a number starts at once.
   target->Teleport(static_cast<int>(cell), WholeField(m_teleportTable, "delay", kMaxTeleportDelay));
-  HideMoveMarks();
+  CTacticTroop::HideMoveMarkers();
   HideTeleportMarks();
   m_nClickAction = CA_NOTHING;
   m_nPhase = TP_PLAYER_SPELL;
@@ -355,7 +345,7 @@ void CTacticAI::DropTeleportEffects() {
   UpdateRenderList* effects = m_pTeleportEffects;
   if (effects == nullptr) return;
   m_pTeleportEffects = nullptr;
-  UpdateRenderList* levelList = s_hooks.pfnGetRenderList != nullptr ? s_hooks.pfnGetRenderList(m_pLevel) : nullptr;
+  UpdateRenderList* levelList = CTacticLevel::s_pBattleRenderList;
   if (levelList != nullptr) levelList->DetachObject(effects);
   delete effects;
 }

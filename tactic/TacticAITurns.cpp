@@ -15,6 +15,8 @@
 #include "tactic/ViewMovePoint.h"
 #include "tactic/WidthFind.h"
 #include "tactic/iSpell.h"
+#include "core/HostSlot.h"
+#include "tactic/TacticHost.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ void CTacticAI::NextTroop() {
   if (m_pHeroCreature != nullptr && m_pHeroCreature->GetLiveHealth() <= 0) {
     ShowCursor(CP_DEFAULT);
     FollowMouse();
-    if (s_hooks.pfnDefeat != nullptr) s_hooks.pfnDefeat(m_pLevel, "scrYouAreDead.tga");
+    CHostSlot<ITacticHost>::Get().Defeat(m_pLevel, "scrYouAreDead.tga");
     return;
   }
 
@@ -209,9 +211,9 @@ bool CTacticAI::ResetTurnState() {
       marks->ShowTroopMoves(nullptr);
       marks->SetEffect(nullptr);
     }
-    if (m_pCurrentTroop != nullptr && CTacticTroop::s_pfnShowMoveMarkers != nullptr)
-      CTacticTroop::s_pfnShowMoveMarkers(m_pCurrentTroop->m_reachable.begin(),
-                                         static_cast<int>(m_pCurrentTroop->m_reachable.GetCount()));
+    if (m_pCurrentTroop != nullptr)
+      CTacticTroop::s_testSeamShowMoveMarkers(m_pCurrentTroop->m_reachable.begin(),
+                                              static_cast<int>(m_pCurrentTroop->m_reachable.GetCount()));
     DropTeleportEffects();
     m_bTeleportMode = false;
     if (!m_bTeleportFirstStep && m_pCurrentTroop != nullptr && m_pCurrentTroop == m_pSpellTargetTroop)
@@ -308,7 +310,7 @@ bool CTacticAI::IsFreeOfEnemies(CTacticTroop* troop) const {
 }
 
 void CTacticAI::AutoCameraTo(CTacticTroop* troop, CTacticTroop* target, bool ranged) {
-  if (s_hooks.pfnAutoCamera == nullptr || !s_hooks.pfnAutoCamera()) return;
+  if (!CHostSlot<ITacticHost>::Get().IsAutoCamera()) return;
   if (CameraInterpolator* camera = CSingleton<CameraInterpolator>::m_instance)
     camera->ToCurrentTroop(troop, target, ranged, std::string(), false);
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/Collector.h"
 #include "core/GameException.h"
 #include "core/TruncateToInt.h"
 #include "mesh/BaseMeshObject3D.h"
@@ -19,6 +20,7 @@
 #include "tactic/Arrow.h"
 #include "tactic/GexField.h"
 #include "tactic/HealthBar3D.h"
+#include "tactic/TacticHooks.h"
 #include "tactic/TacticTroop.h"
 #include "world/CalcLodFactor.h"
 
@@ -177,7 +179,7 @@ void CTacticCreature::MakeArrow() {
   if (!m_pShotSet || m_pShotSet->GetEntries().empty()) return;
   CSimpleAnimation* shot = m_pShotSet->GetEntries().front().m_pAnimation.Get();
   m_pArrow = new Arrow(shot->GetMesh(), m_nShotObjectIndex, shot->GetCritKey(), this, m_sShotEffectFile);
-  if (s_hooks.pfnAddToList != nullptr) s_hooks.pfnAddToList(m_pArrow.Get(), false);
+  if (CCollector* list = GetBattleList()) list->AddObjectNotOwned(m_pArrow.Get());
 }
 
 void CTacticCreature::ReadBlood() {

@@ -55,27 +55,10 @@ enum E_CREATURE_STATE : int {
   CS_TELEPORT = 14,       // teleporting
 };
 
-// What the creature needs of the battle level and its turn engine; unset services leave
-// the part out (objects handed to an unset service are deleted when owned).
-struct STacticCreatureHooks {
-  // Adds an object the level owns and draws over the scene (the rising numbers).
-  void (*pfnAddObject)(CRenderObject* object) = nullptr;
-  // Adds an object to the level's update-and-render list, owned or not.
-  void (*pfnAddToList)(CRenderObject* object, bool owned) = nullptr;
-  // The creature whose turn it is (the attacker of a scripted defence).
-  CTacticCreature* (*pfnCurrentCreature)() = nullptr;
-  // Sorts the turn order again after a creature's speed changed.
-  void (*pfnResortTurns)() = nullptr;
-  // The collector of the current scene (the blood lives there).
-  CCollector* (*pfnSceneCollector)() = nullptr;
-};
-
 class CTacticCreature : public CRenderObject3D, public CShadowObject, public nScript::iScriptable {
  public:
   using LuaBase = void;
   static const ST_LUA_METHOD<CTacticCreature>* LuaMethods();
-
-  static inline STacticCreatureHooks s_hooks{};
 
   // The animation sets, for SetAnimSet.
   enum E_ANIM_SET : int {

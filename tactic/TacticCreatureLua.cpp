@@ -11,7 +11,9 @@
 #include "script/LuaGuard.h"
 #include "script/TableGet.h"
 #include "tactic/CreatureScriptListener.h"
+#include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 
 namespace {
@@ -167,7 +169,8 @@ int CTacticCreature::LuaDropDownSpell(nScript::TableGet& args) {
 int CTacticCreature::LuaAfterChangeSpeed(nScript::TableGet& /*args*/) {
   RequireBattle("AfterChangeSpeed");
   if (m_pTroop != nullptr) m_pTroop->GetMoveDistance();
-  if (s_hooks.pfnResortTurns != nullptr) s_hooks.pfnResortTurns();
+  if (CTacticLevel* level = CTacticLevel::Current())
+    if (CTacticAI* ai = level->GetTacticAI()) ai->ResortTurnOrder();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Scene.h"
 #include "core/UtilityFunctions.h"
 #include "gui/HealthUpper.h"
 #include "mesh/BaseMeshObject3D.h"
@@ -18,7 +19,10 @@
 #include "tactic/Arrow.h"
 #include "tactic/Blood.h"
 #include "tactic/GexField.h"
+#include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHooks.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/TimeLine.h"
 #include "tactic/TrajectoryMove.h"
@@ -26,6 +30,14 @@
 #include "world/Hero.h"
 
 namespace {
+
+// The first live creature of the troop whose turn it is in the running battle; null.
+CTacticCreature* CurrentBattleCreature() {
+  CTacticLevel* level = CTacticLevel::Current();
+  CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;
+  CTacticTroop* troop = ai != nullptr ? ai->GetCurrentTroop() : nullptr;
+  return troop != nullptr && troop->m_live.GetCount() > 0 ? troop->m_live[0] : nullptr;
+}
 
 constexpr float CREATURE_DEGREES = 57.29578f;
 constexpr float CREATURE_RADIANS = 0.0174533f;
@@ -198,7 +210,7 @@ void CTacticCreature::StartDefenseFrom(CTacticCreature* attacker, int delay) {
 
 void CTacticCreature::StartDefense(float x, float z, int delay) {
   delay = CreatureSteps(delay);
-  m_pAttacker = s_hooks.pfnCurrentCreature != nullptr ? s_hooks.pfnCurrentCreature() : nullptr;
+  m_pAttacker = CurrentBattleCreature();
   m_fTargetYaw = x == KEEP_FACING ? m_vRotation.y : YawToward(x, z);
   m_bScriptedDefense = true;
   const int key = NextKey(GetLiveHealth() <= 0 ? m_pDeathSet.Get() : m_pDefenseSet.Get());
@@ -309,7 +321,8 @@ void CTacticCreature::AlignDeathPose(float yaw) {
 // --- The blow and the rising effect -----------------------------------------------------------
 
 void CTacticCreature::ShowNumber(const std::string& text, bool died, bool healing) {
-  if (s_hooks.pfnAddObject == nullptr) return;
+  CScene* scene = GetBattleScene();
+  if (scene == nullptr) return;
   const nScript::Table settings = GlobalTable("HealthUpper");
   const float offset = settings.IsEmpty() ? 0.0f : settings.GetNumber("OffsetHeight", 0.0f);
   D3DXVECTOR3 screen(0.0f, 0.0f, 0.0f);
@@ -320,7 +333,7 @@ void CTacticCreature::ShowNumber(const std::string& text, bool died, bool healin
     D3DXVec3Project(&screen, &head, &s_pCamera->m_Viewport, &s_pCamera->GetProjection(), &s_pCamera->GetView(),
                     &identity);
   }
-  s_hooks.pfnAddObject(new HealthUpper(screen.x, screen.y, text, died, healing));
+  scene->AddObject(new HealthUpper(screen.x, screen.y, text, died, healing));
 }
 
 void CTacticCreature::ApplyBlow() {
@@ -337,7 +350,7 @@ void CTacticCreature::ApplyBlow() {
   UpdateHealthRatio();
   if (!m_bBloodShown) {
     m_bBloodShown = true;
-    CCollector* collector = s_hooks.pfnSceneCollector != nullptr ? s_hooks.pfnSceneCollector() : nullptr;
+    CCollector* collector = GetBattleScene();
     if (collector != nullptr && !m_Blood.empty()) {
       const D3DXVECTOR3 hit(m_vPosition.x, m_vPosition.y + GetBoxHeight(), m_vPosition.z);
       new CBlood(hit, m_pAttacker->m_vPosition, m_Blood, collector);
@@ -350,7 +363,7 @@ void CTacticCreature::ApplyBlow() {
 
 void CTacticCreature::RiseEffect(int cell, const char* particles, const char* sound) {
   PlaceNear(cell);
-  if (s_hooks.pfnAddToList != nullptr) {
+  if (CCollector* list = GetBattleList()) {
     auto* system = new NParticleSystem::CParticleSystem(std::string(), nullptr, false);
     try {
       system->LoadFromFile(particles);
@@ -365,7 +378,7 @@ void CTacticCreature::RiseEffect(int cell, const char* particles, const char* so
     system->Update(RISE_FIRST_UPDATE_MS);
     system->m_OriginPos.Set(m_vPosition);
     system->SetPosition(D3DXVECTOR3(0.0f, 0.0f, 0.0f));
-    s_hooks.pfnAddToList(system, true);
+    list->AddObject(system);
   }
   if (NSound::Sound::IsSystemStarted()) {
     NSound::Sound2D* played = NSound::GetSound2D(sound);

@@ -1,8 +1,9 @@
 #pragma once
 // Installs every hook through which the lower layers (the world level, the camera
-// interpolator) and the battle's own pieces (troops, creatures, the turn engine) reach the
-// tactical level. The engine calls it at start-up; test fixtures that run battles call it too.
-// Installing again changes nothing; RemoveTacticHooks takes back exactly what was installed.
+// interpolator) reach the tactical level. The engine calls it at start-up; test fixtures
+// that run battles call it too. Installing again changes nothing; RemoveTacticHooks takes
+// back exactly what was installed.
+class CCollector;
 class CScene;
 
 void InstallTacticHooks();
@@ -13,3 +14,7 @@ void RemoveTacticHooks();
 // tactical level (null outside a battle).
 void SetBattleScene(CScene* scene);
 CScene* GetBattleScene();
+// The list that updates and draws what the battle's pieces make (arrows, particles, the
+// banners' glow): a test scene that lays a battle itself, else the running tactical level's
+// update-and-render list (the level itself before it has one); null outside a battle.
+CCollector* GetBattleList();

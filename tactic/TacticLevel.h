@@ -196,9 +196,6 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
   static inline D3DXMATRIX s_mGlowTexture{};
   // The current battle's render list (null outside a battle).
   static inline UpdateRenderList* s_pBattleRenderList = nullptr;
-  // The turn engine casts the spell chosen in the spell book (set by the spells' layer; null:
-  // the book's choice is dropped).
-  static inline void (*s_pfnCastSelectedSpell)(CTacticAI* ai) = nullptr;
   // The level of the running battle, for the Lua global Kill and the hooks.
   static CTacticLevel* Current();
 

@@ -156,8 +156,7 @@ void CTacticLevel::Resume() {
   switch (m_nLeaveMode) {
     case LM_SPELL_BOOK: {
       const nScript::Table book = nScript::Table("GUIScene").GetTable("SpellBook");
-      if (book.GetType("SelectedSpell") == LUA_TSTRING && m_pTacticAI != nullptr && s_pfnCastSelectedSpell != nullptr)
-        s_pfnCastSelectedSpell(m_pTacticAI);
+      if (book.GetType("SelectedSpell") == LUA_TSTRING && m_pTacticAI != nullptr) m_pTacticAI->CastSelectedSpell();
       m_pChildScene.Release();
       MakeCurrentScene();
       if (m_pCamera != nullptr) m_pCamera->UpdateNow();

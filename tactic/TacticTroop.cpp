@@ -1,13 +1,18 @@
 #include "tactic/TacticTroop.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "script/Function.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "tactic/BattleCalculation.h"
 #include "tactic/GexField.h"
+#include "tactic/Standard.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TroopSpellSupport.h"
+#include "tactic/ViewMove.h"
 #include "tactic/WidthFind.h"
 #include "tactic/iSpell.h"
 
@@ -127,9 +132,21 @@ void CTacticTroop::Wave(int steps, CSimpleStack<bool>& targets, bool targetsOnly
   }
 }
 
+void CTacticTroop::HideMoveMarkers() {
+  if (ViewMove* markers = Singleton<ViewMove>::m_instance) markers->Hide();
+}
+
+void CTacticTroop::ShowMoveMarkers(const bool* cells, int count) {
+  ViewMove* markers = Singleton<ViewMove>::m_instance;
+  const CGexField* field = CSingleton<CGexField>::m_instance;
+  if (markers == nullptr || field == nullptr || cells == nullptr || count < field->GetCellCount()) return;
+  const std::vector<std::uint8_t> flags(cells, cells + field->GetCellCount());
+  markers->SetCells(flags.data());
+}
+
 void CTacticTroop::UpdateTargets(bool useRange, bool unlimited) {
   if (s_pWidthFind == nullptr) return;
-  if (s_pfnHideMoveMarkers != nullptr) s_pfnHideMoveMarkers();
+  HideMoveMarkers();
   ClearFlags(m_reachable);
   ClearFlags(m_meleeTargets);
   if (m_bRanged && useRange) {
@@ -148,8 +165,8 @@ void CTacticTroop::UpdateTargets(bool useRange, bool unlimited) {
   } else {
     Wave(unlimited ? UNLIMITED_STEPS : m_nMoveDistance, m_meleeTargets, true);
   }
-  if (m_nSide == 0 && s_pfnShowMoveMarkers != nullptr)
-    s_pfnShowMoveMarkers(&m_reachable[0], static_cast<int>(m_reachable.GetCount()));
+  if (m_nSide == 0)
+    s_testSeamShowMoveMarkers(&m_reachable[0], static_cast<int>(m_reachable.GetCount()));
 }
 
 void CTacticTroop::ComputeReachable(int steps) {
@@ -225,8 +242,7 @@ void CTacticTroop::ResurrectCreatures(int health, int delay) {
   while (health > 0 && !m_dead.empty()) {
     CTacticCreature* creature = m_dead.back();
     const int taken = creature->Resurrect(health, delay);
-    if (m_live.GetCount() == 0 && m_pStandard != nullptr && s_standardHooks.pfnAttach != nullptr)
-      s_standardHooks.pfnAttach(m_pStandard, creature);
+    if (m_live.GetCount() == 0 && m_pStandard != nullptr) m_pStandard->SetBearer(creature);
     m_live.Push(creature);
     creature->SetIndex(static_cast<int>(m_live.GetCount()) - 1);
     m_dead.pop_back();
@@ -319,9 +335,9 @@ void CTacticTroop::MakeInfoTable(CTacticCreature* creature) {
   CTacticCreature* cursor = listed ? creature : nullptr;
 
   nScript::Table standard(nScript::Table::ECreate::New);
-  D3DXVECTOR3 position = GetPosition();
+  D3DXVECTOR3 position;
   float height = 0.0f;
-  if (m_pStandard != nullptr && s_standardHooks.pfnGetInfo != nullptr) s_standardHooks.pfnGetInfo(m_pStandard, position, height);
+  nSpell::CTroopSpellSupport::GetStandardInfo(*this, position, height);
   standard.SetNumber("x", position.x);
   standard.SetNumber("y", position.y);
   standard.SetNumber("z", position.z);
@@ -336,8 +352,7 @@ void CTacticTroop::MakeInfoTable(CTacticCreature* creature) {
 }
 
 void CTacticTroop::MakeCurrentInfoTable() {
-  CTacticCreature* bearer = nullptr;
-  if (m_pStandard != nullptr && s_standardHooks.pfnGetBearer != nullptr) bearer = s_standardHooks.pfnGetBearer(m_pStandard);
+  CTacticCreature* bearer = m_pStandard != nullptr ? m_pStandard->GetBearer() : nullptr;
   if (bearer == nullptr && m_live.GetCount() > 0) bearer = m_live[0];
   const nScript::Table current = nScript::Table("TacticLevel").GetTable("CurrentTroop");
   current.SetTable("Unit", MakeUnitList(bearer));

@@ -32,14 +32,6 @@ class iSpell;
 // Raised by the turn engine at the start of every battle turn.
 extern nEvent::Event<nEvent::NullInfo> g_evNewTurn;
 
-// What a troop needs of its banner: its position and the height of its model, the creature
-// that bears it, and attaching it to a creature. Unset services leave the banner out.
-struct STroopStandardHooks {
-  void (*pfnGetInfo)(const CStandard* standard, D3DXVECTOR3& position, float& height) = nullptr;
-  CTacticCreature* (*pfnGetBearer)(const CStandard* standard) = nullptr;
-  void (*pfnAttach)(CStandard* standard, CTacticCreature* bearer) = nullptr;
-};
-
 class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
  public:
   // At most this many troops on a side; the target flags have one place per troop.
@@ -49,12 +41,13 @@ class CTacticTroop : public CGameObject, public CameraInterpolator::ITroop {
   // The evaluation weight of a troop without live creatures.
   static constexpr float WIPED_OUT_WEIGHT = -10000.0f;
 
-  // The banner's services, filled by the banner's code.
-  static inline STroopStandardHooks s_standardHooks{};
-  // The level's move markers, filled by the markers' code: hide them, and show them on the
-  // flagged cells (one flag per cell of the field).
-  static inline void (*s_pfnHideMoveMarkers)() = nullptr;
-  static inline void (*s_pfnShowMoveMarkers)(const bool* cells, int count) = nullptr;
+  // The battle's move markers (ViewMove): hidden, and shown on the flagged cells (one flag
+  // per cell of the field; fewer flags than cells show nothing). Without the markers (no
+  // battle level) nothing is shown.
+  static void HideMoveMarkers();
+  static void ShowMoveMarkers(const bool* cells, int count);
+  // Test seam: production code never sets it; tests without markers see what is shown here.
+  static inline void (*s_testSeamShowMoveMarkers)(const bool* cells, int count) = &ShowMoveMarkers;
 
   CTacticTroop();
   ~CTacticTroop() noexcept override;

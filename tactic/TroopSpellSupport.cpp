@@ -65,8 +65,10 @@ void CTroopSpellSupport::FinishSameName(CTacticTroop& troop, const std::string& 
 void CTroopSpellSupport::GetStandardInfo(const CTacticTroop& troop, D3DXVECTOR3& position, float& height) {
   position = troop.GetPosition();
   height = 0.0f;
-  if (troop.m_pStandard != nullptr && CTacticTroop::s_standardHooks.pfnGetInfo != nullptr)
-    CTacticTroop::s_standardHooks.pfnGetInfo(troop.m_pStandard, position, height);
+  if (troop.m_pStandard != nullptr) {
+    position = troop.m_pStandard->m_vPosition;
+    height = troop.m_pStandard->GetModelHeight();
+  }
 }
 
 std::string CTroopSpellSupport::StandardChunk(const D3DXVECTOR3& position, float height) {
@@ -99,8 +101,9 @@ int CTroopSpellSupport::TurnsFromScript(double value, bool present) {
   return static_cast<int>(value);
 }
 
-std::vector<CTacticTroop*> CTroopSpellSupport::PlayerTroops() {
-  if (s_pfnPlayerTroops != nullptr) return s_pfnPlayerTroops();
+std::vector<CTacticTroop*> CTroopSpellSupport::PlayerTroops() { return s_testSeamPlayerTroops(); }
+
+std::vector<CTacticTroop*> CTroopSpellSupport::BattlePlayerTroops() {
   std::vector<CTacticTroop*> troops;
   CTacticLevel* level = CTacticLevel::Current();
   CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;

@@ -31,9 +31,12 @@ class CTroopSpellSupport {
   // The most followers one spell keeps.
   static constexpr int MAX_FOLLOWERS = 16;
 
-  // The troops of the player's side, for spells that only one of them may bear. While unset,
-  // the running battle's hero troops.
-  static inline std::vector<CTacticTroop*> (*s_pfnPlayerTroops)() = nullptr;
+  // The troops of the player's side, for spells that only one of them may bear: the
+  // running battle's hero troops (none outside a battle).
+  static std::vector<CTacticTroop*> BattlePlayerTroops();
+  // Test seam: production code never sets it; tests of troops without a battle name the
+  // player's troops here.
+  static inline std::vector<CTacticTroop*> (*s_testSeamPlayerTroops)() = &BattlePlayerTroops;
 
   CTroopSpellSupport() = default;
   ~CTroopSpellSupport() noexcept(false);
@@ -54,6 +57,7 @@ class CTroopSpellSupport {
   // A turn count from a script's number: truncated toward zero, DEFAULT_TURNS for a value
   // that is absent or no finite number, between 0 and MAX_TURNS.
   static int TurnsFromScript(double value, bool present);
+  // The player's troops (s_testSeamPlayerTroops).
   static std::vector<CTacticTroop*> PlayerTroops();
 
   // Runs the spell's script (name + ".lua").

@@ -1,6 +1,6 @@
 // The engine's hosts outside a running game: installed, they answer for what runs; with no
-// world level and no test scene there is no hero and no battle, and that is an answer, not
-// an error. Removed, asking for them is the set-up error that names the host.
+// world level, no battle and no test scene there is no hero and no battle, and that is an
+// answer, not an error. Removed, asking for them is the set-up error that names the host.
 #include "engine/EngineHosts.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,11 @@
 #include <string>
 
 #include "core/GameException.h"
+#include "core/Config.h"
 #include "core/HostSlot.h"
+#include "core/Singleton.h"
 #include "engine/TestScene.h"
+#include "tactic/TacticLevel.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -34,4 +37,27 @@ TEST(EngineHostsTest, WithoutAWorldLevelTheTerrainHostHasNoHeroAndNoBattle) {
   } catch (const CGameException& error) {
     EXPECT_NE(std::string(error.what()).find("terrain host (ITerrainHost) is not installed"), std::string::npos);
   }
+}
+
+TEST(EngineHostsTest, WithoutABattleTheTacticHostKnowsNoHeroAndReadsTheCameraOption) {
+  ASSERT_EQ(CTacticLevel::Current(), nullptr);
+  CEngineHosts::Install();
+  ITacticHost& host = CHostSlot<ITacticHost>::Get();
+  EXPECT_NE(dynamic_cast<CEngineTacticHost*>(&host), nullptr);
+  EXPECT_FALSE(host.IsPlayerHero(nullptr));
+  // A turn engine without a level has no screens: nothing happens.
+  host.Defeat(nullptr, "scrYouAreDead.tga");
+  host.Victory(nullptr);
+  host.OpenGameMenu(nullptr);
+  // The automatic camera is the settings' option; without settings it is off.
+  ASSERT_EQ(CSingleton<CConfig>::m_instance, nullptr);
+  EXPECT_FALSE(host.IsAutoCamera());
+  for (const std::uint8_t option : {0, 1}) {
+    CSingleton<CConfig>::Instance()->m_bAutoCamera = option;
+    EXPECT_EQ(host.IsAutoCamera(), option != 0);
+  }
+  KillSingleton<CConfig>();
+
+  CEngineHosts::Remove();
+  EXPECT_FALSE(CHostSlot<ITacticHost>::IsInstalled());
 }

@@ -32,10 +32,7 @@ class BattleCalculationTest : public testing::Test {
     m_pCalc = CSingleton<CBattleCalculation>::Instance();
     m_pCalc->Bind();
   }
-  void TearDown() override {
-    CBattleCalculation::s_pfnIsHero = nullptr;
-    KillSingleton<CBattleCalculation>();
-  }
+  void TearDown() override { KillSingleton<CBattleCalculation>(); }
 
   CTroopTestEnv m_Env;
   CBattleCalculation* m_pCalc = nullptr;
@@ -71,9 +68,7 @@ TEST_F(BattleCalculationTest, EachTargetIsAskedOnceWithAllItsAttackersAndTheKind
   CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Id = 1 })", "MakeTroop('Wolf', 2, { Id = 2 })"});
   CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1, { Id = 10 })", "MakeTroop('Wolf', 1, { Id = 20 })"});
   CTacticCreature* hero = heroes[0].m_live[0];
-  CBattleCalculation::s_pfnIsHero = [](const CTacticCreature* c) {
-    return c->GetTroop()->m_nSide == 0 && c->GetTroop()->m_nIndex == 0;
-  };
+  m_Env.m_Host.m_pHero = hero;
   m_Env.m_Lua.Run("answers[10], answers[20] = -5, 7.9");
 
   CBattleCalculation::Plan plan;

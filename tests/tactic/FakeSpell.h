@@ -61,9 +61,9 @@ class CFakeSpellScope {
  public:
   CFakeSpellScope() {
     g_FakeSpellLog = ST_FAKE_SPELL_LOG{};
-    CTacticAI::s_pfnCreateSpell = &MakeFakeSpell;
+    CTacticAI::s_testSeamCreateSpell = &MakeFakeSpell;
   }
-  ~CFakeSpellScope() { CTacticAI::s_pfnCreateSpell = nullptr; }
+  ~CFakeSpellScope() { CTacticAI::s_testSeamCreateSpell = &CTacticAI::CreateManagedSpell; }
   CFakeSpellScope(const CFakeSpellScope&) = delete;
   CFakeSpellScope& operator=(const CFakeSpellScope&) = delete;
 };

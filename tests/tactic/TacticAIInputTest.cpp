@@ -29,13 +29,11 @@ struct ST_INPUT_GROUND {
 };
 ST_INPUT_GROUND g_inputGround;
 
-bool PickInputGround(const D3DXVECTOR3&, const D3DXVECTOR3&, float& x, float& z) {
+bool PickInputGround(CContinent*, const D3DXVECTOR3&, const D3DXVECTOR3&, float& x, float& z) {
   x = g_inputGround.x;
   z = g_inputGround.z;
   return g_inputGround.hit;
 }
-
-int g_nInputGameMenus = 0;
 
 std::string InputTestTroop(int creatures, const std::string& overrides = "nil") {
   return "MakeTroop('Wolf', " + std::to_string(creatures) + ", " + overrides + ")";
@@ -50,15 +48,12 @@ class TacticAIInputTest : public testing::Test {
     m_pInput = CSingleton<CInput>::Instance();
     m_pCamera = CSingleton<CCamera>::Instance();
     if (CSingleton<CBattleCalculation>::m_instance == nullptr) CSingleton<CBattleCalculation>::Instance()->Bind();
-    CPlayerPick::s_pfnPickGround = &PickInputGround;
+    CPlayerPick::s_testSeamPickGround = &PickInputGround;
     g_inputGround = ST_INPUT_GROUND{};
-    g_nInputGameMenus = 0;
-    CTacticAI::s_hooks.pfnOpenGameMenu = [](CTacticLevel*) { ++g_nInputGameMenus; };
   }
   void TearDown() override {
     m_Env.DropEngine();
-    CTacticAI::s_hooks = STacticAIHooks{};
-    CPlayerPick::s_pfnPickGround = nullptr;
+    CPlayerPick::s_testSeamPickGround = &CPlayerPick::PickContinent;
     KillSingleton<CBattleCalculation>();
     KillSingleton<CInput>();
     KillSingleton<CCamera>();
@@ -252,13 +247,13 @@ TEST_F(TacticAIInputTest, EscapeCancelsASpellOrOpensTheGameMenu) {
   CTacticAI& ai = Battle();
   g_inputGround.hit = false;
   Frame(ai, {{1, 1}});
-  EXPECT_EQ(g_nInputGameMenus, 1);
+  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 1);
   ai.m_bSpellPending = true;
   Frame(ai, {{1, 1}});
-  EXPECT_EQ(g_nInputGameMenus, 1) << "the pending spell is dropped instead";
+  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 1) << "the pending spell is dropped instead";
   EXPECT_FALSE(ai.m_bSpellPending);
   Frame(ai, {{1, 0}});
-  EXPECT_EQ(g_nInputGameMenus, 1) << "a key going up is no command";
+  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 1) << "a key going up is no command";
 }
 
 TEST_F(TacticAIInputTest, WaitWorksFromCycleTwoAndSkipEndsTheTurn) {
@@ -299,7 +294,7 @@ TEST_F(TacticAIInputTest, NothingBeforeTheOpeningEnds) {
   ai.m_nClickAction = -1;
   Frame(ai, {{1, 1}});
   EXPECT_EQ(ai.m_nClickAction, -1);
-  EXPECT_EQ(g_nInputGameMenus, 0);
+  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 0);
 }
 
 TEST_F(TacticAIInputTest, UnitInfoTableDescribesTheCreature) {

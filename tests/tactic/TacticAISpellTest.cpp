@@ -11,6 +11,8 @@
 #include "core/ErrorLog.h"
 #include "render/UpdateRenderList.h"
 #include "tactic/TacticAI.h"
+#include "tactic/TacticLevel.h"
+#include "tactic/TacticTroop.h"
 #include "tests/tactic/FakeSpell.h"
 #include "tests/tactic/TacticAITestEnv.h"
 
@@ -271,11 +273,9 @@ TEST_F(TacticAISpellTest, TeleportPicksATroopThenAGlowingCell) {
 
 TEST_F(TacticAISpellTest, EscapeInTheTeleportsSecondStepDropsEverything) {
   static int s_shownCells = -1;
-  CTacticTroop::s_pfnShowMoveMarkers = [](const bool* /*cells*/, int count) { s_shownCells = count; };
-  static UpdateRenderList* s_levelList = nullptr;
+  CTacticTroop::s_testSeamShowMoveMarkers = [](const bool* /*cells*/, int count) { s_shownCells = count; };
   UpdateRenderList levelList;
-  s_levelList = &levelList;
-  CTacticAI::s_hooks.pfnGetRenderList = [](CTacticLevel*) { return s_levelList; };
+  CTacticLevel::s_pBattleRenderList = &levelList;
 
   CTacticAI& ai = Start();
   Select(ai, "'spA05_Teleport'");
@@ -296,8 +296,8 @@ TEST_F(TacticAISpellTest, EscapeInTheTeleportsSecondStepDropsEverything) {
   EXPECT_EQ(levelList.GetCount(), 0u);
   EXPECT_EQ(s_shownCells, static_cast<int>(ai.GetCurrentTroop()->m_reachable.GetCount()));
 
-  CTacticTroop::s_pfnShowMoveMarkers = nullptr;
-  CTacticAI::s_hooks.pfnGetRenderList = nullptr;
+  CTacticTroop::s_testSeamShowMoveMarkers = &CTacticTroop::ShowMoveMarkers;
+  CTacticLevel::s_pBattleRenderList = nullptr;
 }
 
 // The spell's script tells whose side it acts for by isEnemyTurn (a resurrection raises a

@@ -47,8 +47,6 @@ ST_AI_TEST_TROOP One(float speed, int column, int row, char letter = 0) {
 
 class TacticAITurnTest : public testing::Test {
  protected:
-  void TearDown() override { CTacticAI::s_hooks = STacticAIHooks{}; }
-
   std::vector<int> Order() {
     std::vector<int> order;
     for (const auto& entry : m_Env.m_pEngine->m_turnOrder) order.push_back(m_Env.m_pEngine->GlobalIndexOf(entry.troop));
@@ -57,8 +55,6 @@ class TacticAITurnTest : public testing::Test {
   int Current() { return m_Env.m_pEngine->GlobalIndexOf(m_Env.m_pEngine->GetCurrentTroop()); }
 
   CTacticAITestEnv m_Env;
-  static inline std::string s_sDefeat;
-  static inline int s_nVictories = 0;
 };
 
 }  // namespace
@@ -121,8 +117,6 @@ TEST_F(TacticAITurnTest, WaitingTroopsActAfterTheRestAndWaitingAgainKeepsTheTurn
 }
 
 TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
-  CTacticAI::s_hooks.pfnDefeat = [](CTacticLevel*, const char* picture) { s_sDefeat = picture; };
-  CTacticAI::s_hooks.pfnVictory = [](CTacticLevel*) { ++s_nVictories; };
   const struct {
     bool heroDies;
     bool enemyDies;
@@ -136,7 +130,7 @@ TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.heroDies << c.enemyDies);
-    s_sDefeat.clear();
+    m_Env.m_Host.m_Defeats.clear();
     // The hero's troop has a second creature, which takes the hero's slot when he dies.
     CTacticAI& ai = m_Env.Start({{Troop(2, "{ Speed = 6 }"), {{0, -3}, {1, -3}}}}, {One(4.0f, 0, 6)});
     CTacticCreature* hero = ai.m_pHeroCreature;
@@ -147,10 +141,8 @@ TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
       ASSERT_GT(ai.HeroTroop(0).m_live[0]->GetLiveHealth(), 0);
     }
     ai.NextTroop();
-    EXPECT_EQ(!s_sDefeat.empty(), c.defeat);
-    if (c.defeat) {
-      EXPECT_EQ(s_sDefeat, "scrYouAreDead.tga");
-    }
+    EXPECT_EQ(m_Env.m_Host.m_Defeats,
+              c.defeat ? std::vector<std::string>{"scrYouAreDead.tga"} : std::vector<std::string>{});
     EXPECT_EQ(ai.GetPhase(), c.phase);
   }
 }
@@ -254,8 +246,6 @@ TEST_F(TacticAITurnTest, ASpellFinishingInItsTurnStepSkipsNoOther) {
 }
 
 TEST_F(TacticAITurnTest, PlayersPhaseCallsTheScreensUpdate) {
-  static CUsualCollector s_gui;
-  CTacticAI::s_hooks.pfnGetGuiCollector = [](CTacticLevel*) { return &s_gui; };
   CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3)}, {One(4.0f, 0, 6)});
   ai.m_nPhase = TP_PLAYER_TURN;
   m_Env.m_Lua.Run("ScreenCalls = {}");
@@ -332,16 +322,14 @@ TEST_F(TacticAITurnTest, EnemiesBesideATroopAreFound) {
 }
 
 TEST_F(TacticAITurnTest, VictoryScreenIsAskedForOnceWhenTheHeroRests) {
-  CTacticAI::s_hooks.pfnVictory = [](CTacticLevel*) { ++s_nVictories; };
-  s_nVictories = 0;
   CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3)}, {One(4.0f, 0, 6)});
   ai.KillEnemyArmy();
   ASSERT_EQ(ai.GetPhase(), TP_VICTORY);
   ai.Update(40.0f);  // the hero plays his victory
-  EXPECT_EQ(s_nVictories, ai.m_pHeroCreature->IsBusy() ? 0 : 1);
+  EXPECT_EQ(m_Env.m_Host.m_nVictories, ai.m_pHeroCreature->IsBusy() ? 0 : 1);
   ai.m_pHeroCreature->SetIdle();
   for (int frame = 0; frame < 3; ++frame) ai.Update(40.0f);
-  EXPECT_EQ(s_nVictories, 1);
+  EXPECT_EQ(m_Env.m_Host.m_nVictories, 1);
 }
 
 TEST_F(TacticAITurnTest, BattleArmiesKeepTheCountsAtPlacingAndTheCountsNow) {

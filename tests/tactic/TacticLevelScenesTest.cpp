@@ -10,6 +10,7 @@
 #include "core/UsualCollector.h"
 #include "render/RenderObject.h"
 #include "script/ScriptObjectScene.h"
+#include "tests/tactic/FakeSpell.h"
 #include "tests/tactic/TacticLevelTestEnv.h"
 
 namespace {
@@ -66,9 +67,7 @@ TEST_F(TacticLevelScenesTest, EveryLeaveModeNamesItsNextSceneAndComesBackItsWay)
   CPreviousScene world;
   m_pLevel->Activate(&world);
   CTacticAI* ai = StartBattle({"MakeTroop('uWolf', 2, { Magic = 3, Intelligence = 7 })"}, {"MakeTroop('uWolf', 1)"});
-  static int s_nCasts = 0;
-  s_nCasts = 0;
-  CTacticLevel::s_pfnCastSelectedSpell = [](CTacticAI*) { ++s_nCasts; };
+  const CFakeSpellScope spells;
 
   // 1: the spell book, with the acting troop's magic; a chosen spell is cast on the way back.
   m_pLevel->OpenSpellBook();
@@ -81,14 +80,15 @@ TEST_F(TacticLevelScenesTest, EveryLeaveModeNamesItsNextSceneAndComesBackItsWay)
   EXPECT_NE(book, &world);
   m_Script.Run("GUIScene.SpellBook.SelectedSpell = 'spA01'");
   m_pLevel->Resume();
-  EXPECT_EQ(s_nCasts, 1);
+  EXPECT_EQ(g_FakeSpellLog.made, 1);
+  EXPECT_TRUE(ai->m_bSpellPending) << "the turn engine aims the chosen spell";
   EXPECT_EQ(m_pLevel->m_pChildScene.Get(), nullptr);
   EXPECT_EQ(g_pScriptObjectScene, m_pLevel);
   // Without a chosen spell nothing is cast.
   m_Script.Run("GUIScene.SpellBook.SelectedSpell = nil");
   m_pLevel->OpenSpellBook();
   m_pLevel->Resume();
-  EXPECT_EQ(s_nCasts, 1);
+  EXPECT_EQ(g_FakeSpellLog.made, 1);
 
   // 4: the game menu; closed, the battle goes on unless a saved game is being loaded.
   s_Requests.clear();

@@ -22,6 +22,7 @@
 #include "tests/render/FontFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopTestEnv.h"
 
 // Every screen the level opens, and the level's own callbacks, note their calls.
@@ -73,7 +74,6 @@ class CTacticLevelFixture : public CGUIFixture {
 
   void TearDown() override {
     KillSingleton<CTacticLevel>();
-    CTacticLevel::s_pfnCastSelectedSpell = nullptr;
     CAroundGex::FreeTable();
     KillSingleton<CGexField>();
     CGUIFixture::TearDown();
@@ -108,4 +108,6 @@ class CTacticLevelFixture : public CGUIFixture {
 
   static inline std::vector<E_GUI_ENGINE_REQUEST> s_Requests;
   CTacticLevel* m_pLevel = nullptr;
+  // What the battle asks of the game: ends and menus recorded.
+  CFakeTacticHost m_Host;
 };

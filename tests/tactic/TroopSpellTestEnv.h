@@ -60,10 +60,10 @@ class CTroopSpellTestEnv : public CCreatureTestEnv {
     }
     m_Lua.Run("Spell = {} SpellAct = {} Log = ''");
     s_pPlayerTroops = &m_PlayerTroops;
-    nSpell::CTroopSpellSupport::s_pfnPlayerTroops = [] { return *s_pPlayerTroops; };
+    nSpell::CTroopSpellSupport::s_testSeamPlayerTroops = [] { return *s_pPlayerTroops; };
   }
   ~CTroopSpellTestEnv() {
-    nSpell::CTroopSpellSupport::s_pfnPlayerTroops = nullptr;
+    nSpell::CTroopSpellSupport::s_testSeamPlayerTroops = &nSpell::CTroopSpellSupport::BattlePlayerTroops;
     s_pPlayerTroops = nullptr;
     // The spells on the troops go with them; the banners leave before the creatures.
     for (auto& side : m_Sides)

@@ -13,6 +13,7 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeTacticHost.h"
 #include "tests/support/ContentFile.h"
 #include "tests/tactic/TroopFixtureScript.h"
 
@@ -56,6 +57,8 @@ class CTroopTestEnv {
     return troops;
   }
 
+  // What the battle asks of the game (the first member: the last to go).
+  CFakeTacticHost m_Host;
   CScriptEnv m_Lua;
   std::vector<std::pair<std::unique_ptr<CTacticTroop[]>, int>> m_Sides;
 };
