@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/HealthUpper.h"
 #include "gui/MessageManager.h"
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
@@ -139,6 +141,8 @@ class BattlePlay : public testing::Test {
           CTacticAI* ai = AI();
           if (ai == nullptr) return true;
           m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
+          // The acting troop's own numbers: those of its blows (the wolves' answers come after).
+          NoteRisingNumbers(ai->GetCurrentTroop() == troop);
           // A walker stands in a cell when it is near the cell's centre, where a step puts
           // it; between steps two walkers may both cross one cell's rim.
           std::set<int> at;
@@ -284,6 +288,25 @@ class BattlePlay : public testing::Test {
     return "";
   }
 
+  // The numbers that rise over struck creatures: those shown from now on are noted. A number
+  // fades from the moment it rises; one seen less faded than before at the same address is
+  // a new one where an old one was.
+  void ForgetRisingNumbers() {
+    m_RisingNumbers.clear();
+    m_NumberFade.clear();
+    NoteRisingNumbers(false);
+  }
+  void NoteRisingNumbers(bool keep) {
+    if (Level() == nullptr) return;
+    for (const CUpdateObject* object : Level()->GetObjects()) {
+      const auto* number = dynamic_cast<const HealthUpper*>(object);
+      if (number == nullptr) continue;
+      const auto [seen, fresh] = m_NumberFade.try_emplace(object, number->m_fAlpha);
+      if ((fresh || number->m_fAlpha > seen->second) && keep) m_RisingNumbers.push_back(number->GetText());
+      seen->second = number->m_fAlpha;
+    }
+  }
+
   void Click(int x, int y) {
     InjectMouseButton(InjectedButton::Left, true, x, y);
     ASSERT_TRUE(Game().RunFrames(2));
@@ -295,6 +318,9 @@ class BattlePlay : public testing::Test {
   std::unique_ptr<CBattleDriver> m_pBattle;
   // The wolves walked or struck in one of their turns.
   bool m_bEnemyActed = false;
+  // The numbers risen in the acting troop's turns since ForgetRisingNumbers, in order.
+  std::vector<std::string> m_RisingNumbers;
+  std::map<const CUpdateObject*, float> m_NumberFade;
 };
 
 }  // namespace
@@ -460,6 +486,65 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
   RunOpening();
   if (HasFatalFailure()) return;
   EXPECT_NE(AI()->m_pBanner->GetText().find("Turn 1"), std::string::npos);
+}
+
+// The damage rule lets the hero striking alone strike critically, twice as hard: the number
+// that rises over the wolf he strikes reads "Critical! n" and the pack loses n; the blows of
+// the hero's other troops rise as plain numbers.
+TEST_F(BattlePlay, TheHeroStrikingAloneStrikesCritically) {
+  // As in the play above: no shaman, and a hero hard to kill while he walks up to the pack.
+  Game().LuaRun(R"(
+    local troops = Army.ForestWolves.troops
+    for i = #troops, 1, -1 do
+      if troops[i].creature == "Shaman" then table.remove(troops, i) end
+    end
+    for _, class in ipairs({ "Warrior", "Mage", "Valkyr" }) do Unit[class].BattleParams.Health = 5000 end)");
+  AcceptBattleOf("ForestWolves");
+  RunOpening();
+  if (HasFatalFailure()) return;
+  CTacticAI* ai = AI();
+  ASSERT_NE(ai->m_pHeroCreature, nullptr);
+  const std::string critical = Game().LuaString("LocalTexts.tCriticalHit") + " ";
+  bool heroStruck = false, friendStruck = false, shared = false;
+  for (int turn = 0; turn < 40 && !(heroStruck && friendStruck); ++turn) {
+    ASSERT_TRUE(Game().RunUndrawnUntil(
+        [&] { return ai->GetPhase() == TP_PLAYER_TURN && ai->GetCurrentTroop()->GetSide() == 0; }, 3000))
+        << "the player's turn did not come back: phase " << ai->GetPhase() << "; " << DescribeBusy(ai);
+    if (LiveEnemies(ai).empty()) break;
+    CTacticTroop* troop = ai->GetCurrentTroop();
+    const bool hero = troop == ai->m_pHeroCreature->GetTroop();
+    ASSERT_TRUE(!hero || troop->m_live.GetCount() == 1) << "the hero's troop is not the hero alone";
+    ForgetRisingNumbers();
+    CTacticCreature* victim = nullptr;
+    int before = 0;
+    const std::string done = PlayerMove(false, shared, victim, before);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(done, "") << "no click in turn " << turn << " found a cell or a wolf";
+    if (done == "blocked") {
+      ASSERT_TRUE(Game().PressKey("Space"));
+      ASSERT_TRUE(Game().RunFrames(4));
+      continue;
+    }
+    if (done != "attack" || troop->m_bRanged) continue;
+    ASSERT_FALSE(m_RisingNumbers.empty()) << "no number rose over the struck wolf";
+    if (hero) {
+      heroStruck = true;
+      int shown = 0;
+      for (const std::string& text : m_RisingNumbers) {
+        ASSERT_EQ(text.rfind(critical, 0), 0u) << "the hero's blow alone rose as \"" << text << "\"";
+        shown += std::stoi(text.substr(critical.size()));
+      }
+      EXPECT_GT(shown, 0);
+      EXPECT_EQ(before - CTacticAI::LiveHealth(victim->GetTroop()), shown)
+          << "the pack did not lose what the critical number says";
+    } else {
+      friendStruck = true;
+      for (const std::string& text : m_RisingNumbers)
+        EXPECT_EQ(text.find(critical), std::string::npos) << troop->m_strUnitName << "'s blow rose as \"" << text << "\"";
+    }
+  }
+  EXPECT_TRUE(heroStruck) << "the hero struck no wolf";
+  EXPECT_TRUE(friendStruck) << "no other troop struck a wolf";
 }
 
 // The battle's ends that need no long play, as a suite of their own.
