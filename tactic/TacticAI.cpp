@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/CollectorEnable.h"
 #include "gui/Cursor.h"
@@ -28,15 +29,14 @@
 #include "tactic/Standard.h"
 #include "tactic/StandardList.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHost.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/TimeLine.h"
 #include "tactic/WidthFind.h"
 #include "tactic/iSpell.h"
 #include "terrain/MapHeight.h"
 #include "world/Hero.h"
-#include "core/HostSlot.h"
-#include "tactic/TacticHost.h"
-#include "tactic/TacticLevel.h"
 
 const char* const CTacticAI::s_cursorNames[CP_COUNT] = {"Default", "Use",           "Move",      "MoveInactive",
                                                         "Attack",  "AttackInactive", "CastSpell", "CastSpellInactive"};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Config.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
@@ -21,12 +22,11 @@
 #include "tactic/Standard.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHost.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/iSpell.h"
 #include "terrain/Continent.h"
-#include "core/HostSlot.h"
-#include "tactic/TacticHost.h"
-#include "tactic/TacticLevel.h"
 
 namespace {
 

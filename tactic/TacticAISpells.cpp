@@ -28,10 +28,10 @@
 #include "tactic/SpellsManager.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/iSpell.h"
-#include "tactic/TacticLevel.h"
 
 namespace {
 

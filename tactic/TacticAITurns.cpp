@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/Event.h"
+#include "core/HostSlot.h"
 #include "render/CameraInterpolator.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
@@ -12,11 +13,10 @@
 #include "tactic/MovingTroop.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
+#include "tactic/TacticHost.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/WidthFind.h"
 #include "tactic/iSpell.h"
-#include "core/HostSlot.h"
-#include "tactic/TacticHost.h"
 
 namespace {
 

@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
-#include "core/GameException.h"
 #include "core/Config.h"
+#include "core/GameException.h"
 #include "core/HostSlot.h"
 #include "core/Singleton.h"
 #include "engine/TestScene.h"

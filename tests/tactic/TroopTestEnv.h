@@ -13,8 +13,8 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
 #include "tests/script/ScriptTestEnv.h"
-#include "tests/support/FakeTacticHost.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopFixtureScript.h"
 
 
