@@ -15,9 +15,21 @@ CEngineHosts g_EngineHosts;
 void CEngineHosts::Install() {
   // 1. terrain
   CHostSlot<ITerrainHost>::Install(&g_EngineHosts);
+  // 2. gui
+  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);
+  // 3. world
+  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);
+  // 4. screens
+  CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);
 }
 
 void CEngineHosts::Remove() {
+  // 4. screens
+  CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);
+  // 3. world
+  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);
+  // 2. gui
+  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);
   // 1. terrain
   CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);
 }

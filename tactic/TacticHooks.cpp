@@ -34,10 +34,6 @@ void CastSelectedSpell(CTacticAI* ai) {
   if (ai != nullptr) ai->CastSelectedSpell();
 }
 
-// --- The world level ---
-
-iTacticLevel* GetTacticLevel() { return CSingleton<CTacticLevel>::Instance(); }
-
 // --- Creatures and troops ---
 
 void AddObject(CRenderObject* object) {
@@ -137,7 +133,6 @@ STacticAIHooks MakeAIHooks() {
 }  // namespace
 
 void InstallTacticHooks() {
-  CWorldLevel::s_pfnGetTacticLevel = &GetTacticLevel;
   CTacticCreature::s_hooks.pfnAddObject = &AddObject;
   CTacticCreature::s_hooks.pfnAddToList = &AddToList;
   CTacticCreature::s_hooks.pfnCurrentCreature = &CurrentCreature;
@@ -151,7 +146,6 @@ void InstallTacticHooks() {
 }
 
 void RemoveTacticHooks() {
-  if (CWorldLevel::s_pfnGetTacticLevel == &GetTacticLevel) CWorldLevel::s_pfnGetTacticLevel = nullptr;
   if (CTacticCreature::s_hooks.pfnAddObject == &AddObject) CTacticCreature::s_hooks = STacticCreatureHooks{};
   if (CTacticTroop::s_pfnShowMoveMarkers == &ShowMoves) CTacticTroop::s_pfnShowMoveMarkers = nullptr;
   if (CTacticTroop::s_pfnHideMoveMarkers == &HideMoves) CTacticTroop::s_pfnHideMoveMarkers = nullptr;
