@@ -137,7 +137,19 @@ TEST_F(GUISceneTest, ChooseSceneOpensAChildThatReturnsThroughOnOk) {
   EXPECT_EQ(menu->GetNextScene(), nullptr);
   EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::NewGame);
 
-  // OnCancel goes back to where the engine's hook says, not to the previous screen.
+  // A name the host knows as a screen built in code opens that screen, borrowed, instead of a
+  // Lua screen; the opener hears its name when it comes back.
+  CScene book;
+  book.m_sName = "Book";
+  m_GUIHost.m_sCodeSceneName = "Book";
+  m_GUIHost.m_pCodeScene = &book;
+  m_Script.Run("GUIScene.Menu.scene:ChooseScene('Book')");
+  EXPECT_EQ(menu->GetNextScene(), &book);
+  EXPECT_EQ(menu->GetChild(), second);
+  menu->Resume();
+  EXPECT_EQ(m_Script.Eval("GUIScene.Menu.back"), "Book");
+
+  // OnCancel goes back to where the engine's host says, not to the previous screen.
   CScene world;
   m_GUIHost.m_pCancelTarget = &world;
   second->Activate(menu);

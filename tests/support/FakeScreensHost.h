@@ -13,13 +13,9 @@ class CFakeScreensHost final : public IScreensHost {
   CFakeScreensHost(const CFakeScreensHost&) = delete;
   CFakeScreensHost& operator=(const CFakeScreensHost&) = delete;
 
-  void SetClearColor(D3DCOLOR colour) override {
-    m_dwClearColor = colour;
-    ++m_nClearColorsSet;
-  }
+  void SetClearColor(D3DCOLOR colour) override { m_dwClearColor = colour; }
   bool IsWorldLevel(CScene* scene) override { return scene != nullptr && scene == m_pWorldLevel; }
 
   D3DCOLOR m_dwClearColor = 0;
-  int m_nClearColorsSet = 0;
   CScene* m_pWorldLevel = nullptr;
 };
