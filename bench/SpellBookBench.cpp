@@ -44,6 +44,8 @@
 #include "script/ReadCursorDat.h"
 #include "script/VM.h"
 #include "tactic/SpellsManager.h"
+#include "tests/support/FakeGUIHost.h"
+#include "tests/support/FakeScreensHost.h"
 #include "tools/guiart/SpellBookLayout.h"
 
 namespace {
@@ -116,6 +118,9 @@ std::string SpellTable(int count) {
 struct ST_BOOK_BENCH {
   CBenchDevice device{Files(), WIDTH, HEIGHT};
   nScript::VM vm;
+  // The engine's side: the book's requests, and no world level under it.
+  CFakeGUIHost gui;
+  CFakeScreensHost screens;
   ST_BOOK_BENCH() {
     CReadCursorDat::Instance()->Read();
     CSingleton<CCursor>::Instance()->m_bMouseDriven = false;

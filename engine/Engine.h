@@ -76,8 +76,6 @@ class CEngine : public CSingleton<CEngine> {
   void StaticInit();
   // Deletes scenes and services; called by the destructor.
   void Shutdown();
-  // How GUI screens ask the engine for scene switches.
-  void InstallGUIHooks();
 
   // --- The frame (EngineFrame.cpp) ---------------------------------------------------------
   // One idle turn of the message loop; false ends the loop.
@@ -150,9 +148,6 @@ class CEngine : public CSingleton<CEngine> {
   // Writes "graphic.cfg" from the options of the scripts; effective at the next start. False
   // when the file could not be written.
   bool ApplySettings();
-  // Gives the world level the engine's settings it stores with its options; and takes it back.
-  void InstallWorldHost();
-  void RemoveWorldHost();
 
   // --- Saved games (EngineSaves.cpp) -------------------------------------------------------
   // Gives the saved-game driver the engine's side (thumbnail, continent change, the attacking

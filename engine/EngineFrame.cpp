@@ -7,6 +7,7 @@
 #include "core/Input.h"
 #include "core/Scene.h"
 #include "engine/Engine.h"
+#include "engine/EngineWorldHost.h"
 #include "engine/TestScene.h"
 #include "screens/MainMenuScene.h"
 #include "gui/Cursor.h"
@@ -117,9 +118,7 @@ void CEngine::DeleteScenes() {
   m_pCurrentScene = nullptr;
   m_pPrevScene = nullptr;
   // A battle still running is released while the world level it borrowed from still exists.
-  if (CWorldLevel::s_pfnGetTacticLevel != nullptr) {
-    if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) battle->ClearBattle();
-  }
+  if (iTacticLevel* battle = CEngineWorldHost::BattleLevel()) battle->ClearBattle();
   DeleteWorldLevel();
   DeleteFirstScene();
   DeleteMainMenu();

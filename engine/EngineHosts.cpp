@@ -15,13 +15,25 @@ CEngineHosts g_EngineHosts;
 void CEngineHosts::Install() {
   // 1. terrain
   CHostSlot<ITerrainHost>::Install(&g_EngineHosts);
-  // 2. tactic
+  // 2. gui
+  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);
+  // 3. world
+  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);
+  // 4. screens
+  CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);
+  // 5. tactic
   CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);
 }
 
 void CEngineHosts::Remove() {
-  // 2. tactic
+  // 5. tactic
   CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);
+  // 4. screens
+  CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);
+  // 3. world
+  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);
+  // 2. gui
+  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);
   // 1. terrain
   CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);
 }

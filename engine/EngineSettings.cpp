@@ -1,5 +1,5 @@
-// CEngine: "graphic.cfg" written from the options screen's choices, and the engine's side of
-// the world level's options.
+// CEngine: "graphic.cfg" written from the options screen's choices (the world level writes
+// it itself through its host, engine/EngineWorldHost.h, while it exists).
 #include <algorithm>
 
 #include "core/Config.h"
@@ -8,34 +8,6 @@
 #include "engine/Engine.h"
 #include "platform/Counter.h"
 #include "script/Table.h"
-#include "world/WorldLevel.h"
-#include "world/iWorldHost.h"
-
-namespace {
-
-// The engine's side of the world level: the settings the engine keeps for itself.
-class CEngineWorldHost final : public iWorldHost {
- public:
-  void FillEngineSettings(ST_GRAPHIC_SETTINGS& record, int texQuality) override {
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    if (engine == nullptr) return;
-    engine->m_nTexQuality = std::clamp(texQuality, 0, static_cast<int>(MAX_TEX_QUALITY));
-    record.m_nTexQuality = static_cast<std::uint32_t>(engine->m_nTexQuality);
-    // The options screen's tree steps move these distances, a forest or not.
-    for (int i = 0; i < 4; ++i) record.m_fTreeDist[i] = engine->m_fTreeDist[i];
-    record.m_dGamma = engine->m_dGamma;
-  }
-};
-
-CEngineWorldHost g_WorldHost;
-
-}  // namespace
-
-void CEngine::InstallWorldHost() { CWorldLevel::s_pHost = &g_WorldHost; }
-
-void CEngine::RemoveWorldHost() {
-  if (CWorldLevel::s_pHost == &g_WorldHost) CWorldLevel::s_pHost = nullptr;
-}
 
 bool CEngine::ApplySettings() {
   const nScript::Table options = nScript::Table("GUIScene").GetTable("Options");

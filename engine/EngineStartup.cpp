@@ -18,7 +18,6 @@
 #include "engine/LuaInit.h"
 #include "engine/TestScene.h"
 #include "gui/Cursor.h"
-#include "gui/GUIScene.h"
 #include "gui/MessageManager.h"
 #include "mesh/FrameMeshCalc.h"
 #include "mesh/MO3DManager.h"
@@ -38,8 +37,6 @@
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "render/TextureUpdator.h"
-#include "screens/ChooseHeroScene.h"
-#include "screens/ScreenHooks.h"
 #include "script/LuaGuard.h"
 #include "script/LuaLayer.h"
 #include "script/LuaStackGuard.h"
@@ -52,8 +49,6 @@
 #include "tactic/TacticHooks.h"
 #include "tactic/TacticLevel.h"
 #include "terrain/MapHeight.h"
-#include "world/WorldLevel.h"
-#include "world/iTacticLevel.h"
 
 namespace {
 
@@ -76,7 +71,6 @@ CEngine::~CEngine() noexcept(false) {
   Shutdown();
   CEngineHosts::Remove();
   RemoveSaveHooks();
-  RemoveWorldHost();
   KillInstance<Serializator>();
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();
@@ -129,7 +123,6 @@ void CEngine::Init(const std::string& commandLine) {
   new fs::FileSystemArchive;  // becomes the instance
   Serializator::m_instance = new Serializator;
   InstallSaveHooks();
-  InstallWorldHost();
 
   InitScripts();
   CreateDevice();
@@ -173,9 +166,7 @@ void CEngine::Init(const std::string& commandLine) {
   new EffectManager;  // becomes the instance
   CSingleton<CReadCursorDat>::Instance()->Read();
   m_pCursor = CSingleton<CCursor>::Instance();
-  InstallGUIHooks();
   InstallTacticHooks();
-  InstallScreenHooks();
   InstallEditor();
 
   // Start-up videos, unless "-nologo" or the editor is on: the window raised to the top as
@@ -423,39 +414,3 @@ void CEngine::Shutdown() {
 void CreateEngine() { CSingleton<CEngine>::Instance(); }
 
 void KillEngine() { KillSingleton<CEngine>(); }
-
-void CEngine::InstallGUIHooks() {
-  // A screen asks for scene switches through the engine's state.
-  GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST request) {
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    if (engine == nullptr) return;
-    switch (request) {
-      case E_GUI_ENGINE_REQUEST::NextScene:
-        engine->SetState(ES_NEXT_SCENE);
-        break;
-      case E_GUI_ENGINE_REQUEST::ReturnScene:
-        engine->SetState(ES_RETURN_SCENE);
-        break;
-      case E_GUI_ENGINE_REQUEST::NewGame:
-        engine->SetState(ES_NEW_GAME);
-        break;
-      case E_GUI_ENGINE_REQUEST::MainMenuWithCredits:
-        engine->m_bShowCredits = true;
-        engine->SetState(ES_MAIN_MENU);
-        break;
-    }
-  };
-  // A cancelled screen goes back to the world level, or to its battle while one runs.
-  GUIScene::s_Hooks.cancelTarget = []() -> CScene* {
-    CWorldLevel* level = GetWorldLevel();
-    if (level == nullptr) return nullptr;
-    if (level->IsInBattle() && CWorldLevel::s_pfnGetTacticLevel != nullptr) {
-      if (iTacticLevel* battle = CWorldLevel::s_pfnGetTacticLevel()) return battle->GetScene();
-    }
-    return level;
-  };
-  // The hero choice draws on its own clear colour.
-  ChooseHeroScene::s_pfnSetClearColor = [](D3DCOLOR colour) {
-    if (CEngine* engine = CSingleton<CEngine>::m_instance) engine->SetClearColor(colour);
-  };
-}

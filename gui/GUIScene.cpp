@@ -4,6 +4,7 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
@@ -83,9 +84,7 @@ void GUIScene::StaticInit() {
   MakeCurrent();
 }
 
-void GUIScene::Request(E_GUI_ENGINE_REQUEST request) {
-  if (s_Hooks.request != nullptr) s_Hooks.request(request);
-}
+void GUIScene::Request(E_GUI_ENGINE_REQUEST request) { CHostSlot<IGUIHost>::Get().Request(request); }
 
 // With a function and its nArgs arguments pushed: a protected call, so that a script error becomes
 // a CGameException naming the screen's function instead of ending the process. A program
@@ -229,11 +228,10 @@ CScene* GUIScene::GetNextScene() {
 }
 
 CScene* GUIScene::OpenCodeScene(const std::string& name) {
-  if (s_Hooks.codeScene == nullptr) return nullptr;
   bool owned = false;
-  CScene* scene = s_Hooks.codeScene(this, name, &owned);
+  CScene* scene = CHostSlot<IGUIHost>::Get().OpenCodeScene(this, name, &owned);
   if (scene == nullptr) return nullptr;
-  // A screen owned by an earlier opening goes now, unless the hook handed back the same one.
+  // A screen owned by an earlier opening goes now, unless the host handed back the same one.
   if (m_pOwnedCodeChild.get() != scene) m_pOwnedCodeChild.reset(owned ? scene : nullptr);
   m_pCodeChild = scene;
   return scene;

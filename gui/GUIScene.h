@@ -6,12 +6,13 @@
 // of the background) is added to every element position.
 //
 // Scenes never switch themselves: a GUI scene names its next scene and asks the engine, through the
-// hooks the engine installs, for a state change.
+// GUI host (gui/GUIHost.h), for a state change.
 #include <memory>
 #include <string>
 
 #include "core/RefPtr.h"
 #include "core/Scene.h"
+#include "gui/GUIHost.h"
 #include "platform/D3DX9Math.h"
 #include "render/CameraState.h"
 #include "script/Function.h"
@@ -23,28 +24,6 @@ class CBackBufferTexture;
 class CCursorTexture;
 class CMeshObject2DRes;
 class CTextManager;
-
-// The engine state changes a GUI scene asks for.
-enum class E_GUI_ENGINE_REQUEST {
-  NextScene,    // go to the current scene's next scene and resume it
-  ReturnScene,  // go to the next scene keeping a way back
-  NewGame,      // rebuild the scripts and start a new game
-  MainMenuWithCredits,  // leave for a new main menu that opens with the credits
-};
-
-// Installed by the engine (the layers above this one): how a screen changes the engine's state, and
-// where a cancelled screen goes back to (the battle scene while a battle runs, else the world
-// level; null when there is no world level).
-class GUIScene;
-
-struct ST_GUI_ENGINE_HOOKS {
-  void (*request)(E_GUI_ENGINE_REQUEST) = nullptr;
-  CScene* (*cancelTarget)() = nullptr;
-  // A screen built in code that a Lua screen opens by name with ChooseScene ("Spell book",
-  // "ArmyPlaces", ...): the scene, and whether the opening screen owns it (else it is borrowed,
-  // a single instance); null when the name is no such screen (a Lua screen of that name opens).
-  CScene* (*codeScene)(GUIScene* opener, const std::string& name, bool* owned) = nullptr;
-};
 
 class GUIScene : public CScene, public nScript::iScriptable {
  public:
@@ -93,7 +72,6 @@ class GUIScene : public CScene, public nScript::iScriptable {
   bool IsCursorOutside() const { return m_bCursorOutside; }
 
   static inline GUIScene* s_pCurrent = nullptr;
-  static inline ST_GUI_ENGINE_HOOKS s_Hooks{};
 
   // The background picture (owned by the collector); null without one.
   CMeshObject2DRes* m_pBackground = nullptr;
@@ -128,7 +106,7 @@ class GUIScene : public CScene, public nScript::iScriptable {
   void CallTable(const char* function);
   void MakeBackBufferPicture();
   void MakeBackground(const std::string& texture);
-  // The screen built in code of that name through the engine's hook; null when there is none.
+  // The screen built in code of that name, as the GUI host answers; null when there is none.
   CScene* OpenCodeScene(const std::string& name);
 
   bool m_bCursorOutside = false;

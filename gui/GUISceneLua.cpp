@@ -1,5 +1,6 @@
 // The Lua class "GUISceneClass": how a screen's script closes it, opens another one, moves its
 // elements and captures its picture.
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/GUIScene.h"
 #include "script/TableGive.h"
@@ -22,9 +23,7 @@ int GUIScene::OnOk(nScript::TableGet& /*args*/) {
 
 int GUIScene::OnCancel(nScript::TableGet& /*args*/) {
   m_sNextScene.clear();
-  if (s_Hooks.cancelTarget != nullptr) {
-    if (CScene* target = s_Hooks.cancelTarget()) m_pPrevScene = target;
-  }
+  if (CScene* target = CHostSlot<IGUIHost>::Get().GetCancelTarget()) m_pPrevScene = target;
   CSingleton<CInput>::Instance()->Reset();
   Request(E_GUI_ENGINE_REQUEST::NextScene);
   return 0;

@@ -2,10 +2,12 @@
 
 #include <lua.hpp>
 
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "core/TruncateToInt.h"
 #include "gui/Cursor.h"
 #include "render/Camera.h"
+#include "screens/ScreensHost.h"
 #include "script/VM.h"
 
 namespace {
@@ -38,7 +40,7 @@ void ChooseHeroScene::Load(std::string name, const nScript::Table& /*args*/, boo
   GUIScene::Load(std::move(name), nScript::Table(), false);
 
   m_dwClearColor = MakeClearColor(SubTable(m_Table, "clearColor"));
-  if (s_pfnSetClearColor != nullptr) s_pfnSetClearColor(m_dwClearColor);
+  CHostSlot<IScreensHost>::Get().SetClearColor(m_dwClearColor);
 
   const nScript::Table info = SubTable(m_Table, "cameraInfo");
   m_pCamera = CSingleton<CCamera>::Instance();
@@ -72,6 +74,6 @@ void ChooseHeroScene::Update(float elapsedMs) {
 
 int ChooseHeroScene::OnCancel(nScript::TableGet& /*args*/) {
   CSingleton<CInput>::Instance()->Reset();
-  if (s_Hooks.request != nullptr) s_Hooks.request(E_GUI_ENGINE_REQUEST::NextScene);
+  CHostSlot<IGUIHost>::Get().Request(E_GUI_ENGINE_REQUEST::NextScene);
   return 0;
 }

@@ -29,7 +29,7 @@ class ChooseHeroScene : public GUIScene {
 
   // Makes the scene's collector current, runs the GUIScene load of `name` (with an empty
   // argument table and no back-buffer capture, whatever is given), then sets the clear colour
-  // and the camera from the screen's table.
+  // (the engine's, through the screens host) and the camera from the screen's table.
   void Load(std::string name, const nScript::Table& args, bool capture) override;
   // The plain scene activation (previous scene remembered), then the camera takes the
   // screen's camera state. The GUIScene activation is not run.
@@ -47,10 +47,6 @@ class ChooseHeroScene : public GUIScene {
   // The clear colour of the whole frame: "clearColor" {r, g, b} made opaque; each number is
   // truncated towards zero and only its low 8 bits are kept (300 gives 44).
   static D3DCOLOR MakeClearColor(const nScript::Table& rgb);
-
-  // Installed by the engine: makes the colour the engine's clear colour for every frame.
-  // Unset (tests), Load only records the colour.
-  static inline void (*s_pfnSetClearColor)(D3DCOLOR colour) = nullptr;
 
  private:
   CCamera* m_pCamera = nullptr;

@@ -1,9 +1,10 @@
 #include "screens/CodeScene.h"
 
 #include "core/Config.h"
+#include "core/HostSlot.h"
 #include "core/Singleton.h"
 #include "gui/CursorTexture.h"
-#include "gui/GUIScene.h"
+#include "gui/GUIHost.h"
 #include "core/Input.h"
 #include "render/BackBufferTexture.h"
 #include "render/Checkers.h"
@@ -66,10 +67,10 @@ CCursorTexture* CCodeScene::NewHeldCursorPicture(const char* name) {
 
 void CCodeScene::Leave() {
   CSingleton<CInput>::Instance()->Reset();
-  if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::NextScene);
+  CHostSlot<IGUIHost>::Get().Request(E_GUI_ENGINE_REQUEST::NextScene);
 }
 
 void CCodeScene::LeaveToMainMenuWithCredits() {
   CSingleton<CInput>::Instance()->Reset();
-  if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
+  CHostSlot<IGUIHost>::Get().Request(E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
 }

@@ -8,6 +8,7 @@
 
 #include "core/Config.h"
 #include "core/GlobalTimer.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/MaskControlsManager.h"
@@ -18,6 +19,7 @@
 #include "render/TextManager.h"
 #include "screens/SpellBook.h"
 #include "screens/SpellIcon.h"
+#include "screens/ScreensHost.h"
 #include "screens/SpellLogo.h"
 #include "script/VM.h"
 #include "tactic/SpellsManager.h"
@@ -147,7 +149,7 @@ void CSpellBookScene::Build() {
 void CSpellBookScene::Activate(CScene* previous) {
   if (m_pTextManager != nullptr) m_pTextManager->SetCurrent();
   CCodeScene::Activate(previous);
-  m_bOpenedFromWorld = previous != nullptr && s_pfnIsWorldLevel != nullptr && s_pfnIsWorldLevel(previous);
+  m_bOpenedFromWorld = CHostSlot<IScreensHost>::Get().IsWorldLevel(previous);
   m_bAccepted = false;
   Build();
   CaptureBackdrop(previous);

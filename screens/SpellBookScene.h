@@ -11,9 +11,8 @@
 // How to use it: CSingleton<CSpellBookScene>::Instance() creates the one scene; the engine
 // activates it with the scene it was opened over (Activate(previous) builds the whole
 // content); it leaves through ES_NEXT_SCENE and GetNextScene answers the previous scene and
-// clears the content. Whether the book was opened from the world level is asked of
-// s_pfnIsWorldLevel (set by whoever wires the scenes); without it the book never counts as
-// opened from the world.
+// clears the content. Whether the book was opened from the world level is asked of the
+// screens host (screens/ScreensHost.h).
 //
 // "SpellIconPos.dat": 104 whitespace-separated decimal numbers, 26 per page in the order
 // fire, water, air, earth: the places (x y) of the spell picture, its "Appearance" and its
@@ -60,9 +59,6 @@ class CSpellBookScene : public CCodeScene, public CSingleton<CSpellBookScene> {
   static constexpr int MASK_PICTURE = 210;
 
   using Positions = std::array<float, POSITION_COUNT>;
-  // Tells whether a scene is the world level.
-  using WorldLevelTest = bool (*)(CScene* scene);
-  static inline WorldLevelTest s_pfnIsWorldLevel = nullptr;
 
   // Named "Spell book"; nothing built; current page 0, selected slots 0; makes sure the
   // spells manager exists.

@@ -7,25 +7,18 @@
 #include "render/UpdateRenderList.h"
 #include "tactic/MovingTroop.h"
 #include "tactic/TacticLevel.h"
-#include "world/WorldLevel.h"
 
 namespace {
 
 CScene* g_pBattleScene = nullptr;
 
-// --- The world level ---
-
-iTacticLevel* GetTacticLevel() { return CSingleton<CTacticLevel>::Instance(); }
-
 }  // namespace
 
 void InstallTacticHooks() {
-  CWorldLevel::s_pfnGetTacticLevel = &GetTacticLevel;
   CameraInterpolator::s_pfnGetMovingTroopCell = &GetMovingTroopCellPosition;
 }
 
 void RemoveTacticHooks() {
-  if (CWorldLevel::s_pfnGetTacticLevel == &GetTacticLevel) CWorldLevel::s_pfnGetTacticLevel = nullptr;
   if (CameraInterpolator::s_pfnGetMovingTroopCell == &GetMovingTroopCellPosition)
     CameraInterpolator::s_pfnGetMovingTroopCell = nullptr;
   g_pBattleScene = nullptr;

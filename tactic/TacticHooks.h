@@ -1,6 +1,5 @@
 #pragma once
-// Installs every hook through which the lower layers (the world level, the camera
-// interpolator) reach the tactical level. The engine calls it at start-up; test fixtures
+// Installs the hook through which the camera interpolator reaches the tactical level. The engine calls it at start-up; test fixtures
 // that run battles call it too. Installing again changes nothing; RemoveTacticHooks takes
 // back exactly what was installed.
 class CCollector;

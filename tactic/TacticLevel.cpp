@@ -10,6 +10,7 @@
 #include "core/DeleteAndClear.h"
 #include "core/GameException.h"
 #include "core/GlobalTimer.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
@@ -454,12 +455,12 @@ int CTacticLevel::OnCallBack(int index, void* /*argument*/) {
     case 0:
       m_nLeaveMode = LM_PREVIOUS;
       if (m_pInput != nullptr) m_pInput->Reset();
-      if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::NextScene);
+      CHostSlot<IGUIHost>::Get().Request(E_GUI_ENGINE_REQUEST::NextScene);
       return 0;
     case 1:
       m_nLeaveMode = LM_SPELL_BOOK;
       if (m_pInput != nullptr) m_pInput->Reset();
-      if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::ReturnScene);
+      CHostSlot<IGUIHost>::Get().Request(E_GUI_ENGINE_REQUEST::ReturnScene);
       return 0;
     case 2:
       m_bUseCursor = true;

@@ -2,6 +2,7 @@
 // return from them (see TacticLevel.h).
 #include <lua.hpp>
 
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
@@ -31,9 +32,7 @@ constexpr ST_STORY_UNIT STORY_UNITS[] = {
     {"uAldric", "scrAldricDead.tga"},
 };
 
-void RequestEngine(E_GUI_ENGINE_REQUEST request) {
-  if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(request);
-}
+void RequestEngine(E_GUI_ENGINE_REQUEST request) { CHostSlot<IGUIHost>::Get().Request(request); }
 
 // Calls TacticLevel[name](TacticLevel) when the script defines it.
 void CallLevelScript(const char* name) {

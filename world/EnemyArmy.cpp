@@ -53,11 +53,7 @@ EnemyArmy::~EnemyArmy() noexcept(false) {
   for (CWorldUnit* unit : units) delete unit;
 }
 
-void EnemyArmy::RequestBattle(bool confirm) {
-  if (s_pfnRequestBattle != nullptr) {
-    s_pfnRequestBattle(confirm);
-    return;
-  }
+void EnemyArmy::RequestBattleOfCurrentLevel(bool confirm) {
   if (CWorldLevel* level = CWorldLevel::GetCurrent()) level->RequestBattle(confirm);
 }
 

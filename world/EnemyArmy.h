@@ -64,10 +64,13 @@ class EnemyArmy : public CRenderObject, public nScript::iScriptable {
 
   // Where new armies go when no world level is current (tests, tools); null: nowhere.
   static inline CCollector* s_pFallbackCollector = nullptr;
-  // The battle request; by default the current world level's (nothing without one).
-  static inline void (*s_pfnRequestBattle)(bool confirm) = nullptr;
-  // Asks for the battle through the hook, else through the current world level.
-  static void RequestBattle(bool confirm);
+  // Asks the current world level for the battle (nothing without one).
+  static void RequestBattleOfCurrentLevel(bool confirm);
+  // Test seam: how an army asks for its battle. Production code never sets it; tests of the
+  // armies count the requests instead.
+  static inline void (*s_testSeamRequestBattle)(bool confirm) = &RequestBattleOfCurrentLevel;
+  // Asks for the battle through the seam.
+  static void RequestBattle(bool confirm) { s_testSeamRequestBattle(confirm); }
 
   int LuaAddUnit(nScript::TableGet& args);
   int LuaDelUnit(nScript::TableGet& args);

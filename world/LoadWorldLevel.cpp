@@ -28,7 +28,7 @@ void LoadWorldLevel::Draw() {
 
 void LoadWorldLevel::Render() {
   Draw();
-  if (s_pfnDrawn != nullptr) s_pfnDrawn(*this);
+  s_testSeamDrawn(*this);
   // A lost device only misses a picture of the loading screen: the next advance tries again.
   if (g_pD3DDevice != nullptr) g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
 }

@@ -24,9 +24,12 @@ class LoadWorldLevel : public CMeshObject2DRes {
 
   WorldLoadLine* GetLine() const { return m_pLine.get(); }
 
-  // Called each time the screen is in the back buffer, before it is presented: the only
-  // view of the loading from outside, since the level loads within one engine frame.
-  static inline void (*s_pfnDrawn)(const LoadWorldLevel& screen) = nullptr;
+  // Nothing watches the loading screen in the game.
+  static void NoWatcher(const LoadWorldLevel& /*screen*/) {}
+  // Test seam: called each time the screen is in the back buffer, before it is presented,
+  // the only view of the loading from outside, since the level loads within one engine
+  // frame. Production code never sets it.
+  static inline void (*s_testSeamDrawn)(const LoadWorldLevel& screen) = &NoWatcher;
 
  protected:
   int m_nProgress = 0;

@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/DeleteAndClear.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/GlobalTimer.h"
 #include "core/Input.h"
 #include "core/IntersectRayTriangle.h"
@@ -60,6 +61,7 @@
 #include "world/Talker.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
+#include "world/WorldHost.h"
 #include "world/WorldMapMarks.h"
 #include "world/iTacticLevel.h"
 #include "world/iTrigger.h"
@@ -144,13 +146,13 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   // The battle goes with the level that entered it, first, while every object it borrowed from
   // this level is still alive: the scripts' farewells below may delete some of them (an army's
   // figures), and the battle hands its borrowed objects back when it clears.
-  if (m_bInBattle && s_pfnGetTacticLevel != nullptr) {
-    if (iTacticLevel* battle = s_pfnGetTacticLevel()) battle->ClearBattle();
+  if (m_bInBattle) {
+    if (iTacticLevel* battle = CHostSlot<IWorldHost>::Get().GetTacticLevel()) battle->ClearBattle();
   }
   // The move markers go with the level that made them (a battle still set up keeps them and
   // deletes them itself).
-  if (m_bMarkersMade && s_pfnGetTacticLevel != nullptr) {
-    iTacticLevel* battle = s_pfnGetTacticLevel();
+  if (m_bMarkersMade) {
+    iTacticLevel* battle = CHostSlot<IWorldHost>::Get().GetTacticLevel();
     if (battle != nullptr && !battle->IsBattleSet()) battle->DeleteMarkers();
   }
   if (m_bInitialised) RemoveLevelHooks();
@@ -182,7 +184,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
       if (hasDeInit) nScript::Function("DeInitEnemyArmy").Call(0);
     }
   }
-  if (m_bEngineLevel && s_pfnDeleteCodeScenes != nullptr) s_pfnDeleteCodeScenes();
+  if (m_bEngineLevel) CHostSlot<IWorldHost>::Get().DeleteCodeScenes();
   if (m_bInitialised) {
     KillSingleton<CameraInterpolator>();
     KillSingleton<CGrassMap>();
@@ -341,7 +343,7 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   // 7, 8. The loading screen in the hero's colours; the battle's move markers, made once for
   // every battle of this level.
   LoadWorldLevel loading(static_cast<int>(m_eHeroType));
-  if (iTacticLevel* battle = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr) {
+  if (iTacticLevel* battle = CHostSlot<IWorldHost>::Get().GetTacticLevel()) {
     battle->MakeMarkers();
     m_bMarkersMade = true;
   }

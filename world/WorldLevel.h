@@ -12,7 +12,7 @@
 // coming back), WorldLevelSave.cpp (the save thumbnail and the options).
 //
 // The level never switches scenes itself: it stores a next-scene code and the screen it
-// built, clears the input and asks the engine (through GUIScene's hooks) to return a scene.
+// built, clears the input and asks the engine (through the GUI host, gui/GUIHost.h) to return a scene.
 #include <list>
 #include <map>
 #include <memory>
@@ -56,7 +56,6 @@ class LoadWorldLevel;
 class StaticObjectManager;
 class UpdateRenderList;
 class iTacticLevel;
-class iWorldHost;
 class Town;
 struct AddInfoEventMsg;
 struct evNPCInfo;
@@ -94,8 +93,6 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // it; the level sets it at construction, initialisation, resume and before dialogs.
   static inline CWorldLevel* s_pCurrent = nullptr;
   static CWorldLevel* GetCurrent() { return s_pCurrent; }
-  // The battle's single level; installed by the battle layer, null without one.
-  static inline iTacticLevel* (*s_pfnGetTacticLevel)() = nullptr;
 
   // --- WorldLevel.cpp -------------------------------------------------------------------------
   // The engine's level: registers as the engine's level and the current one.
@@ -224,13 +221,6 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // Applies the options screen's choices and writes "graphic.cfg"; false when the file could
   // not be written.
   bool SaveOptions();
-
-  // The engine's side of the level (its settings in the options file); installed by the
-  // engine.
-  static inline iWorldHost* s_pHost = nullptr;
-  // Deletes the single screens built in code (the spell book among them) when the engine's
-  // level goes; set by the screens' wiring, null leaves them.
-  static inline void (*s_pfnDeleteCodeScenes)() = nullptr;
 
   // --- Accessors ------------------------------------------------------------------------------
   CHero* GetHero() const { return m_pHero; }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Config.h"
-#include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/TruncateToInt.h"
 #include "render/RenderString.h"
 #include "render/ShadowManager.h"
@@ -20,7 +20,7 @@
 #include "terrain/Water.h"
 #include "world/WorldLevel.h"
 #include "world/WorldOptions.h"
-#include "world/iWorldHost.h"
+#include "world/WorldHost.h"
 #include "world/iTacticLevel.h"
 
 namespace {
@@ -72,7 +72,7 @@ void CWorldLevel::ApplyShadowAndReflection(bool staticShadows, bool unitShadows,
 }
 
 bool CWorldLevel::SaveOptions() {
-  if (s_pHost == nullptr) THROW_GAME_EXCEPTION("CWorldLevel::SaveOptions: the engine's host is not installed");
+  IWorldHost& host = CHostSlot<IWorldHost>::Get();
   CWorldOptions options = CWorldOptions::Read();
 
   if (!options.m_bGrass) {
@@ -90,7 +90,7 @@ bool CWorldLevel::SaveOptions() {
     if (m_pButterflies != nullptr) m_pButterflies->SetEnabled(true);
   }
   ApplyShadowAndReflection(options.m_bShadow, options.m_bShadowUnits, options.m_bReflection);
-  if (iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr)
+  if (iTacticLevel* tactic = host.GetTacticLevel())
     tactic->ShowGlowViewAll(options.m_bGrid);
   m_nLayout = options.m_nResolution;
 
@@ -102,7 +102,7 @@ bool CWorldLevel::SaveOptions() {
   if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) record.m_fUnitSoundVolume = units->GetMasterVolume();
   if (NSound::AmbientSoundManager* ambient = NSound::AmbientSoundManager::Instance())
     record.m_fAmbientVolume = ambient->GetMasterVolume();
-  s_pHost->FillEngineSettings(record, options.m_nTexQuality);
+  host.FillEngineSettings(record, options.m_nTexQuality);
   // The battle reads the automatic camera from the running settings: the choice holds at once.
   config->m_bAutoCamera = record.m_bAutoCamera;
   // The settings are written whole to a temporary file renamed over the old one; a failure

@@ -4,6 +4,7 @@
 
 #include "core/GlobalTimer.h"
 #include "core/Collector.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "core/TruncateToInt.h"
 #include "gui/Cursor.h"
@@ -28,6 +29,7 @@
 #include "world/SceneRankChange.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
+#include "world/WorldHost.h"
 #include "world/WorldLevel.h"
 #include "world/WorldWalk.h"
 #include "world/iTacticLevel.h"
@@ -51,7 +53,7 @@ bool ShowsScreen(int code) { return (code >= 2 && code <= 6) || (code >= 8 && co
 
 void CWorldLevel::LeaveLevel() {
   ClearInput();
-  if (GUIScene::s_Hooks.request != nullptr) GUIScene::s_Hooks.request(E_GUI_ENGINE_REQUEST::ReturnScene);
+  CHostSlot<IGUIHost>::Get().Request(E_GUI_ENGINE_REQUEST::ReturnScene);
 }
 
 void CWorldLevel::OpenScreen(const std::string& name, const nScript::Table& table, int code) {
@@ -111,7 +113,7 @@ CScene* CWorldLevel::GetNextScene() {
   CallHud("HideAll");
 
   // Without a battle layer there is no battle to go to: the level stays.
-  iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr;
+  iTacticLevel* tactic = CHostSlot<IWorldHost>::Get().GetTacticLevel();
   if (m_nNextScene == NS_BATTLE && tactic == nullptr) m_nNextScene = NS_NONE;
   if (m_nNextScene != NS_BATTLE && !ShowsScreen(m_nNextScene)) {
     CallHud("ShowAll");
@@ -210,7 +212,7 @@ void CWorldLevel::ReturnFromBattle() {
     camera->m_bFaceTracking = true;
     camera->m_bNeedTgHeight = true;
   }
-  iTacticLevel* tactic = s_pfnGetTacticLevel != nullptr ? s_pfnGetTacticLevel() : nullptr;
+  iTacticLevel* tactic = CHostSlot<IWorldHost>::Get().GetTacticLevel();
   const bool victory = tactic != nullptr && tactic->IsVictory();
   if (victory && m_pHero != nullptr) {
     // The hero stands where he stood when the battle began, facing as he did: outside the

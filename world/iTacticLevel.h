@@ -1,7 +1,7 @@
 #pragma once
 // What the world level needs of the battle, which sits in a layer above it. The battle's
-// level implements this interface and installs the hook that hands out its single instance;
-// while no battle layer is installed the hook is null and the world level offers no battle.
+// level implements this interface; the world's host (world/WorldHost.h) hands out its single
+// instance, and when the host answers none the world level offers no battle.
 #include <list>
 
 #include "platform/D3DX9Math.h"

@@ -96,6 +96,8 @@ TEST_F(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack
     SCOPED_TRACE(door.window + " / " + door.link);
     const CodePicture window = OpenDoor(door);
     ASSERT_FALSE(HasFailure());
+    // The book knows it lies over the world map (only one spell may be taken there).
+    if (auto* book = dynamic_cast<CSpellBookScene*>(Current())) EXPECT_TRUE(book->IsOpenedFromWorld());
     const CodePicture shown = Shot();
     EXPECT_LT(SameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
     if (door.closesOnEscape) {

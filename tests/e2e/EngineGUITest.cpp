@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/HostSlot.h"
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
-#include "gui/GUIScene.h"
+#include "gui/GUIHost.h"
 #include "platform/EventInjection.h"
 #include "platform/Window.h"
 #include "tests/e2e/support/EngineHarness.h"
@@ -55,8 +56,7 @@ TEST(EngineGUI, TheCursorStandsOnThePointerAndIsDrawnOverTheSceneOnceItShowsASta
 TEST(EngineGUI, ScreensAskTheEngineForSceneSwitchesThroughItsState) {
   CEngineHarness game;
   game.Start();
-  ASSERT_NE(GUIScene::s_Hooks.request, nullptr);
-  ASSERT_NE(GUIScene::s_Hooks.cancelTarget, nullptr);
+  IGUIHost& host = CHostSlot<IGUIHost>::Get();
   CEngine* engine = game.Engine();
   const struct {
     E_GUI_ENGINE_REQUEST request;
@@ -65,10 +65,10 @@ TEST(EngineGUI, ScreensAskTheEngineForSceneSwitchesThroughItsState) {
                {E_GUI_ENGINE_REQUEST::ReturnScene, ES_RETURN_SCENE},
                {E_GUI_ENGINE_REQUEST::NewGame, ES_NEW_GAME}};
   for (const auto& c : cases) {
-    GUIScene::s_Hooks.request(c.request);
+    host.Request(c.request);
     EXPECT_EQ(engine->GetState(), c.state);
     engine->SetState(ES_UPDATE);
   }
-  EXPECT_EQ(GUIScene::s_Hooks.cancelTarget(), nullptr);  // no world level yet
+  EXPECT_EQ(host.GetCancelTarget(), nullptr);  // no world level yet
   EXPECT_TRUE(game.RunFrames(2));
 }

@@ -64,6 +64,31 @@ TEST(EngineLua, ChangeSettingsRewritesTheSettingsFileForTheNextStart) {
   EXPECT_TRUE(written.IsValid());
 }
 
+// On the world map the world level writes the settings file itself; the engine's own settings
+// (gamma, tree distances, texture quality) reach it through the world's host.
+TEST(EngineLua, ChangeSettingsOnTheWorldMapKeepsTheEnginesGammaTreesAndTextures) {
+  CEngineHarness game(WorldRunHeroStanding());
+  game.Start();
+  ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  CEngine* engine = game.Engine();
+  const float fadeBefore = engine->m_fTreeDist[0];
+  game.LuaRun(R"(
+    DecGammaRamp() DecGammaRamp()
+    TreeDistanceUp()
+    GUIScene.Options.TexQuality = 1
+    ChangeSettings()
+  )");
+  EXPECT_EQ(game.LuaNumber("GetTexQuality()"), 1);
+  ASSERT_NE(engine->m_fTreeDist[0], fadeBefore) << "the step moved the trees farther";
+  ST_GRAPHIC_SETTINGS written;
+  ASSERT_TRUE(written.ReadFile(game.GameDir() + "graphic.cfg"));
+  EXPECT_EQ(written.m_nTexQuality, 1u);
+  EXPECT_DOUBLE_EQ(written.m_dGamma, engine->m_dGamma);
+  EXPECT_NEAR(written.m_dGamma, 1.2, 1e-9);  // the settings' 1.0, two steps darker
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(written.m_fTreeDist[i], engine->m_fTreeDist[i]) << i;
+  EXPECT_TRUE(written.IsValid());
+}
+
 TEST(EngineLua, ScriptsHaveTheVectorHelpersAndTableDrivenRenderObjects) {
   CEngineHarness game;
   game.Start();

@@ -95,11 +95,11 @@ struct SReplayLoading {
     s_pGame = &game;
     s_Progress.clear();
     s_BarEnd.clear();
-    LoadWorldLevel::s_pfnDrawn = &Drawn;
+    LoadWorldLevel::s_testSeamDrawn = &Drawn;
     CVideoClip::s_pfnFrameShown = &ReplaySkipVideo;
   }
   ~SReplayLoading() {
-    LoadWorldLevel::s_pfnDrawn = nullptr;
+    LoadWorldLevel::s_testSeamDrawn = &LoadWorldLevel::NoWatcher;
     CVideoClip::s_pfnFrameShown = nullptr;
     s_pGame = nullptr;
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
@@ -57,8 +58,7 @@ TEST(WorldLevelStart, WithoutTheMenuTheWorldLevelIsTheFirstSceneAndRunsItsScript
   EXPECT_EQ(game.LuaString("WorldLevel.heroClass"), "Warrior");
   EXPECT_EQ(game.LuaString("type(TacticLevel)"), "table");
   // A screen cancelled over the world goes back to it.
-  ASSERT_NE(GUIScene::s_Hooks.cancelTarget, nullptr);
-  EXPECT_EQ(GUIScene::s_Hooks.cancelTarget(), static_cast<CScene*>(CEngine::GetWorldLevel()));
+  EXPECT_EQ(CHostSlot<IGUIHost>::Get().GetCancelTarget(), static_cast<CScene*>(CEngine::GetWorldLevel()));
   // TODO(world objects): the continent's pixels once the level builds its objects.
 }
 

@@ -1,6 +1,7 @@
 // The engine's hosts outside a running game: installed, they answer for what runs; with no
 // world level, no battle and no test scene there is no hero and no battle, and that is an
-// answer, not an error. Removed, asking for them is the set-up error that names the host.
+// answer, not an error; with no engine a screen's request and a clear colour change nothing.
+// Removed, asking for them is the set-up error that names the host.
 #include "engine/EngineHosts.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,18 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/GraphicSettings.h"
 #include "core/HostSlot.h"
+#include "core/Scene.h"
 #include "core/Singleton.h"
+#include "engine/Engine.h"
+#include "gui/GUIHost.h"
+#include "gui/GUIScene.h"
+#include "screens/ScreensHost.h"
 #include "engine/TestScene.h"
 #include "tactic/TacticLevel.h"
 #include "world/Hero.h"
+#include "world/WorldHost.h"
 #include "world/WorldLevel.h"
 
 TEST(EngineHostsTest, WithoutAWorldLevelTheTerrainHostHasNoHeroAndNoBattle) {
@@ -61,4 +69,43 @@ TEST(EngineHostsTest, WithoutABattleTheTacticHostKnowsNoHeroAndReadsTheCameraOpt
 
   CEngineHosts::Remove();
   EXPECT_FALSE(CHostSlot<ITacticHost>::IsInstalled());
+}
+
+TEST(EngineHostsTest, TheGUIWorldAndScreensHostsAnswerForWhatRunsAndGoWithTheEngine) {
+  ASSERT_EQ(CSingleton<CEngine>::m_instance, nullptr);
+  ASSERT_EQ(CWorldLevel::s_pEngineLevel, nullptr);
+  CEngineHosts::Install();
+  ASSERT_TRUE(CHostSlot<IGUIHost>::IsInstalled());
+  ASSERT_TRUE(CHostSlot<IWorldHost>::IsInstalled());
+  ASSERT_TRUE(CHostSlot<IScreensHost>::IsInstalled());
+
+  // The GUI host: no world level, nothing to cancel back to; a name that is no screen built
+  // in code opens none; without an engine a request changes nothing.
+  IGUIHost& gui = CHostSlot<IGUIHost>::Get();
+  EXPECT_EQ(gui.GetCancelTarget(), nullptr);
+  bool owned = true;
+  EXPECT_EQ(gui.OpenCodeScene(nullptr, "NoSuchScreen", &owned), nullptr);
+  EXPECT_FALSE(owned);
+  gui.Request(E_GUI_ENGINE_REQUEST::NextScene);
+
+  // The world host: without an engine the record keeps its settings.
+  IWorldHost& world = CHostSlot<IWorldHost>::Get();
+  ST_GRAPHIC_SETTINGS record;
+  record.m_dGamma = 1.5;
+  record.m_nTexQuality = 2;
+  world.FillEngineSettings(record, 0);
+  EXPECT_EQ(record.m_dGamma, 1.5);
+  EXPECT_EQ(record.m_nTexQuality, 2u);
+
+  // The screens host: no scene, a plain scene and screens over it are not the world level.
+  IScreensHost& screens = CHostSlot<IScreensHost>::Get();
+  CScene plain;
+  EXPECT_FALSE(screens.IsWorldLevel(nullptr));
+  EXPECT_FALSE(screens.IsWorldLevel(&plain));
+  screens.SetClearColor(0xFF102030u);
+
+  CEngineHosts::Remove();
+  EXPECT_FALSE(CHostSlot<IGUIHost>::IsInstalled());
+  EXPECT_FALSE(CHostSlot<IWorldHost>::IsInstalled());
+  EXPECT_FALSE(CHostSlot<IScreensHost>::IsInstalled());
 }

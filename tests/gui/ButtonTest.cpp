@@ -56,10 +56,10 @@ class ButtonTest : public CPictureFixture {
     nGUI::RegisterButtonClass();
     g_Loaded.clear();
     g_Played.clear();
-    nGUI::g_pfnLoadButtonSound = &LoadNotedSound;
+    nGUI::g_testSeamLoadButtonSound = &LoadNotedSound;
   }
   void TearDown() override {
-    nGUI::g_pfnLoadButtonSound = &nGUI::LoadInterfaceSound;
+    nGUI::g_testSeamLoadButtonSound = &nGUI::LoadInterfaceSound;
     CPictureFixture::TearDown();
     g_Sounds.clear();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Set-up for the element and scene tests: the cursor set-up (device, cursor data, input), a Lua
-// state with the "GUIElement" and "GUISceneClass" classes, and a rectangle element that is hit
+// state with the "GUIElement" and "GUISceneClass" classes, a GUI host that notes the screens'
+// requests (m_GUIHost), and a rectangle element that is hit
 // inside its rectangle. Frames are driven by hand: the cursor is placed, the frame's button events
 // and mouse motion are written into the input, then the objects are updated.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "render/BackBufferTexture.h"
 #include "tests/gui/CursorFixture.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeGUIHost.h"
 
 // An element hit inside [origin, origin + size] that sets the cursor state when asked to.
 class CRectElement : public nGUI::iGUIElement {
@@ -63,7 +65,6 @@ class CGUIFixture : public CCursorFixture {
     nGUI::s_pShownToolTip = nullptr;
     nGUI::s_pDragObject = nullptr;
     GUIScene::s_pCurrent = nullptr;
-    GUIScene::s_Hooks = ST_GUI_ENGINE_HOOKS{};
     KillSingleton<CBackBufferTexture>();
     CCursorFixture::TearDown();
   }
@@ -81,6 +82,7 @@ class CGUIFixture : public CCursorFixture {
     m_pInput->m_bMoved = moved;
   }
 
+  CFakeGUIHost m_GUIHost;
   CScriptEnv m_Script;
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;

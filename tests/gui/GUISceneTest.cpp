@@ -12,18 +12,11 @@
 
 namespace {
 
-std::vector<E_GUI_ENGINE_REQUEST> g_Requests;
-CScene* g_pCancelTarget = nullptr;
-
 class GUISceneTest : public CGUIFixture {
  protected:
   void SetUp() override {
     CGUIFixture::SetUp();
     if (HasFatalFailure()) return;
-    g_Requests.clear();
-    g_pCancelTarget = nullptr;
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { g_Requests.push_back(r); };
-    GUIScene::s_Hooks.cancelTarget = [] { return g_pCancelTarget; };
     m_Script.Run(
         "GUIScene = {}\n"
         "GUIScene.Menu = {ticks = 0,\n"
@@ -112,7 +105,7 @@ TEST_F(GUISceneTest, AChildScreenIsDismissedByEscapeOrAClickOutsideItsBackground
 TEST_F(GUISceneTest, ChooseSceneOpensAChildThatReturnsThroughOnOk) {
   GUIScene* menu = Load("Menu");
   m_Script.Run("GUIScene.Menu.scene:ChooseScene('Child', {a = 7})");
-  ASSERT_EQ(g_Requests, std::vector<E_GUI_ENGINE_REQUEST>{E_GUI_ENGINE_REQUEST::ReturnScene});
+  ASSERT_EQ(m_GUIHost.m_Requests, std::vector<E_GUI_ENGINE_REQUEST>{E_GUI_ENGINE_REQUEST::ReturnScene});
   auto* child = dynamic_cast<GUIScene*>(menu->GetNextScene());
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child, menu->GetChild());
@@ -123,7 +116,7 @@ TEST_F(GUISceneTest, ChooseSceneOpensAChildThatReturnsThroughOnOk) {
   EXPECT_EQ(GUIScene::s_pCurrent, child);
 
   m_Script.Run("GUIScene.Child.scene:OnOk()");
-  EXPECT_EQ(g_Requests.back(), E_GUI_ENGINE_REQUEST::NextScene);
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::NextScene);
   EXPECT_EQ(child->GetNextScene(), menu);
   menu->Resume();
   EXPECT_EQ(GUIScene::s_pCurrent, menu);
@@ -132,7 +125,7 @@ TEST_F(GUISceneTest, ChooseSceneOpensAChildThatReturnsThroughOnOk) {
   // A second child releases the first.
   const std::uint32_t slot = child->m_nScriptSlot, generation = child->m_nScriptGeneration;
   menu->OpenScene("Child");
-  EXPECT_EQ(g_Requests.back(), E_GUI_ENGINE_REQUEST::ReturnScene);
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::ReturnScene);
   GUIScene* second = dynamic_cast<GUIScene*>(menu->GetNextScene());
   ASSERT_NE(second, nullptr);
   EXPECT_FALSE(nScript::iScriptable::Exists(child, slot, generation));
@@ -142,11 +135,23 @@ TEST_F(GUISceneTest, ChooseSceneOpensAChildThatReturnsThroughOnOk) {
   // "WorldLevel" starts a new game instead of opening a screen.
   m_Script.Run("GUIScene.Menu.scene:ChooseScene('WorldLevel')");
   EXPECT_EQ(menu->GetNextScene(), nullptr);
-  EXPECT_EQ(g_Requests.back(), E_GUI_ENGINE_REQUEST::NewGame);
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::NewGame);
 
-  // OnCancel goes back to where the engine's hook says, not to the previous screen.
+  // A name the host knows as a screen built in code opens that screen, borrowed, instead of a
+  // Lua screen; the opener hears its name when it comes back.
+  CScene book;
+  book.m_sName = "Book";
+  m_GUIHost.m_sCodeSceneName = "Book";
+  m_GUIHost.m_pCodeScene = &book;
+  m_Script.Run("GUIScene.Menu.scene:ChooseScene('Book')");
+  EXPECT_EQ(menu->GetNextScene(), &book);
+  EXPECT_EQ(menu->GetChild(), second);
+  menu->Resume();
+  EXPECT_EQ(m_Script.Eval("GUIScene.Menu.back"), "Book");
+
+  // OnCancel goes back to where the engine's host says, not to the previous screen.
   CScene world;
-  g_pCancelTarget = &world;
+  m_GUIHost.m_pCancelTarget = &world;
   second->Activate(menu);
   m_Script.Run("GUIScene.Child.scene:OnCancel()");
   EXPECT_EQ(second->GetNextScene(), &world);

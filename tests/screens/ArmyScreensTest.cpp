@@ -24,11 +24,10 @@
 #include "screens/NotesBookScene.h"
 #include "screens/StatisticScreenScene.h"
 #include "tests/gui/GUIFixture.h"
+#include "tests/support/FakeGUIHost.h"
 #include "world/Hero.h"
 
 namespace {
-
-std::vector<E_GUI_ENGINE_REQUEST> g_ArmyRequests;
 
 // A scene to open the screens over.
 class CArmyBackdropScene : public CScene {};
@@ -66,8 +65,6 @@ class ArmyScreensTest : public ::testing::Test {
     m_pCursor = CSingleton<CCursor>::Instance();
     m_pCursor->m_bMouseDriven = false;
     m_pInput = CSingleton<CInput>::Instance();
-    g_ArmyRequests.clear();
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { g_ArmyRequests.push_back(r); };
     m_pHero = std::make_unique<CHero>("Warrior");
   }
 
@@ -76,7 +73,6 @@ class ArmyScreensTest : public ::testing::Test {
     KillSingleton<CNotesBookScene>();
     KillSingleton<CStatisticScreenScene>();
     m_pHero.reset();
-    GUIScene::s_Hooks = ST_GUI_ENGINE_HOOKS{};
     KillSingleton<CBackBufferTexture>();
     KillSingleton<CCursor>();
     KillSingleton<CReadCursorDat>();
@@ -115,6 +111,7 @@ class ArmyScreensTest : public ::testing::Test {
   CRenderTestEnv m_Env{1024, 768};
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;
+  CFakeGUIHost m_GUIHost;
   std::unique_ptr<CHero> m_pHero;
   std::unique_ptr<CArmyBackdropScene> m_pPrevious = std::make_unique<CArmyBackdropScene>();
 };
@@ -206,19 +203,19 @@ TEST_F(ArmyScreensTest, ArmyClicksSelectOpenPlacesOnlyAndTheOutsideLeaves) {
   EXPECT_EQ(army->GetSelectedPlace(), 1);
   EXPECT_EQ(army->GetSelectionPicture()->GetPositionX(), army->GetPlace(1).x);
   EXPECT_EQ(army->GetSoldierPicture()->GetTexture(), army->GetEmptyLevelTexture());
-  EXPECT_TRUE(g_ArmyRequests.empty());
+  EXPECT_TRUE(m_GUIHost.m_Requests.empty());
 
   // The dismiss button: "Use", and no action.
   Hover(manager, army->GetOriginX() + 700.0f, army->GetOriginY() + 430.0f, true);
   EXPECT_EQ(m_pCursor->GetCursorTexture(), army->GetUseCursor());
   EXPECT_EQ(army->GetSelectedPlace(), 1);
-  EXPECT_TRUE(g_ArmyRequests.empty());
+  EXPECT_TRUE(m_GUIHost.m_Requests.empty());
 
   // Outside every control: "ExitBlue", and a click asks for the previous scene.
   Hover(manager, army->GetOriginX() + 600.0f, army->GetOriginY() + 100.0f, true);
   EXPECT_EQ(m_pCursor->GetCursorTexture(), army->GetExitCursor());
-  ASSERT_EQ(g_ArmyRequests.size(), 1u);
-  EXPECT_EQ(g_ArmyRequests[0], E_GUI_ENGINE_REQUEST::NextScene);
+  ASSERT_EQ(m_GUIHost.m_Requests.size(), 1u);
+  EXPECT_EQ(m_GUIHost.m_Requests[0], E_GUI_ENGINE_REQUEST::NextScene);
 
   // Outside the table the event does nothing; an identifier that is no place selects nothing.
   army->OnCallBack("4", 42);
@@ -344,7 +341,7 @@ TEST_F(ArmyScreensTest, StatisticsRaiseTheRankAndAClickOrEscapeLeaves) {
     // Never opened over a scene: nothing to go back to, so a click does not end the game.
     m_pInput->m_Buttons.Push(NInput::BC_LEFT_DOWN);
     second.OnFrame();
-    EXPECT_TRUE(g_ArmyRequests.empty());
+    EXPECT_TRUE(m_GUIHost.m_Requests.empty());
     second.OnCallBack("", 0);
     second.OnCallBack("", 5);
 
@@ -353,14 +350,14 @@ TEST_F(ArmyScreensTest, StatisticsRaiseTheRankAndAClickOrEscapeLeaves) {
     m_pInput->m_Buttons.Clear();
     m_pInput->m_Buttons.Push(NInput::BC_RIGHT_DOWN);
     second.OnFrame();
-    EXPECT_TRUE(g_ArmyRequests.empty());
+    EXPECT_TRUE(m_GUIHost.m_Requests.empty());
     m_pInput->m_Buttons.Push(NInput::BC_LEFT_DOWN);
     second.OnFrame();
-    ASSERT_EQ(g_ArmyRequests.size(), 1u);
-    EXPECT_EQ(g_ArmyRequests[0], E_GUI_ENGINE_REQUEST::NextScene);
+    ASSERT_EQ(m_GUIHost.m_Requests.size(), 1u);
+    EXPECT_EQ(m_GUIHost.m_Requests[0], E_GUI_ENGINE_REQUEST::NextScene);
     m_pInput->m_Keys.Push({1, 1});  // Escape
     second.OnFrame();
-    EXPECT_EQ(g_ArmyRequests.size(), 2u);
+    EXPECT_EQ(m_GUIHost.m_Requests.size(), 2u);
   }
   // The rank keeps rising; the army screen reads it as the highest rank.
   m_pHero->SetLevel(INT_MAX);

@@ -19,6 +19,7 @@
 #include "screens/ChooseHeroRotator.h"
 #include "screens/ChooseHeroScene.h"
 #include "tests/gui/GUIFixture.h"
+#include "tests/support/FakeScreensHost.h"
 
 class ChooseHeroFixture : public CGUIFixture {
  protected:
@@ -83,6 +84,8 @@ class ChooseHeroFixture : public CGUIFixture {
     for (float t = 0; t < ms; t += 10.0f) m_pRotator->Update(10.0f);
   }
 
+  // The engine's side: the clear colour the screen gives.
+  CFakeScreensHost m_ScreensHost;
   std::unique_ptr<ChooseHeroScene> m_pScene;
   ChooseHeroRotator* m_pRotator = nullptr;
 };

@@ -148,14 +148,9 @@ TEST(ChoosePlaneShadowMatrix, TurnsAndSqueezesTheTextureAboutItsCentre) {
 }
 
 TEST_F(ChooseHeroTest, TheScreenTakesItsClearColourAndCameraFromItsTable) {
-  D3DCOLOR given = 0;
-  static D3DCOLOR* s_pGiven = nullptr;
-  s_pGiven = &given;
-  ChooseHeroScene::s_pfnSetClearColor = [](D3DCOLOR c) { *s_pGiven = c; };
   LoadScene();
-  ChooseHeroScene::s_pfnSetClearColor = nullptr;
   EXPECT_EQ(m_pScene->GetClearColor(), 0xFF2C0000u);  // 300 keeps its low 8 bits: 44
-  EXPECT_EQ(given, 0xFF2C0000u);
+  EXPECT_EQ(m_ScreensHost.m_dwClearColor, 0xFF2C0000u);
   const ST_CAMERA_STATE& state = m_pScene->GetCameraState();
   EXPECT_EQ(state.m_vTgPosition, D3DXVECTOR3(0, 1, 0));
   EXPECT_FLOAT_EQ(state.m_vRotation.x, -30.0f);
@@ -175,18 +170,16 @@ TEST_F(ChooseHeroTest, TheScreenTakesItsClearColourAndCameraFromItsTable) {
   m_Script.Run("GUIScene.ChooseHeroScene.clearColor = nil; GUIScene.ChooseHeroScene.cameraInfo = {dist = 2}");
   LoadScene();
   EXPECT_EQ(m_pScene->GetClearColor(), 0xFF000000u);
+  EXPECT_EQ(m_ScreensHost.m_dwClearColor, 0xFF000000u);
   EXPECT_EQ(m_pScene->GetCameraState().m_vTgPosition, D3DXVECTOR3(0, 0, 0));
 }
 
 TEST_F(ChooseHeroTest, CancellingAsksForTheNextSceneAndKeepsThePendingName) {
-  static std::vector<E_GUI_ENGINE_REQUEST> s_Requests;
-  s_Requests.clear();
-  GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { s_Requests.push_back(r); };
   LoadScene();
   m_pScene->m_sNextScene = "Credits";
   m_Script.Run("GUIScene.ChooseHeroScene.scene:OnCancel()");
-  ASSERT_EQ(s_Requests.size(), 1u);
-  EXPECT_EQ(s_Requests[0], E_GUI_ENGINE_REQUEST::NextScene);
+  ASSERT_EQ(m_GUIHost.m_Requests.size(), 1u);
+  EXPECT_EQ(m_GUIHost.m_Requests[0], E_GUI_ENGINE_REQUEST::NextScene);
   EXPECT_EQ(m_pScene->m_sNextScene, "Credits");
 }
 
@@ -336,9 +329,6 @@ void Click(nGUI::iGUIElement* button) {
 // The game's own hero choice script: the stage it describes is built, a turn shows the new
 // name, and "Choose" leaves for the world level with heroType set.
 TEST_F(ChooseHeroTest, TheGameScriptBuildsTheStageAndChoosesAHero) {
-  static std::vector<E_GUI_ENGINE_REQUEST> s_Requests;
-  s_Requests.clear();
-  GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { s_Requests.push_back(r); };
   nGUI::RegisterButtonClass();
   nGUI::RegisterTextClass();
   nGUI::RegisterImageClass();
@@ -368,6 +358,6 @@ TEST_F(ChooseHeroTest, TheGameScriptBuildsTheStageAndChoosesAHero) {
   Click(screen.GetObject<nGUI::Button>("accept"));
   EXPECT_EQ(m_Script.Eval("heroType"), "Valkyr");
   EXPECT_EQ(m_pScene->m_sNextScene, "WorldLevel");
-  ASSERT_FALSE(s_Requests.empty());
-  EXPECT_EQ(s_Requests.back(), E_GUI_ENGINE_REQUEST::ReturnScene);
+  ASSERT_FALSE(m_GUIHost.m_Requests.empty());
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::ReturnScene);
 }

@@ -34,6 +34,7 @@
 #include "tests/render/FontFixture.h"
 #include "tests/render/SurfacePixels.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeGUIHost.h"
 
 namespace {
 
@@ -95,8 +96,6 @@ std::string ScreensMaskBmp() {
   return bmp.Build();
 }
 
-std::vector<E_GUI_ENGINE_REQUEST> g_ScreensRequests;
-
 class CodeScreensTest : public CCursorFixture {
  protected:
   void SetUp() override {
@@ -127,13 +126,10 @@ class CodeScreensTest : public CCursorFixture {
     m_pCursor->m_bMouseDriven = false;
     m_pInput = CSingleton<CInput>::Instance();
     CSingleton<CBackBufferTexture>::Instance()->Init();
-    g_ScreensRequests.clear();
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { g_ScreensRequests.push_back(r); };
   }
   void TearDown() override {
     KillSingleton<CBattleCalculation>();
     KillSingleton<CReadInterfaceDat>();
-    GUIScene::s_Hooks = ST_GUI_ENGINE_HOOKS{};
     KillSingleton<CBackBufferTexture>();
     CCursorFixture::TearDown();
   }
@@ -146,6 +142,7 @@ class CodeScreensTest : public CCursorFixture {
     m_pInput->m_Keys.Clear();
   }
 
+  CFakeGUIHost m_GUIHost;
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;
 
@@ -161,9 +158,9 @@ class CodeScreensTest : public CCursorFixture {
               std::initializer_list<NInput::ST_KEY_TYPE> keys = {}) {
     Input(x, y, buttons);
     for (const NInput::ST_KEY_TYPE& key : keys) m_pInput->m_Keys.Push(key);
-    g_ScreensRequests.clear();
+    m_GUIHost.m_Requests.clear();
     scene.OnFrame();
-    return g_ScreensRequests.size() == 1 && g_ScreensRequests[0] == E_GUI_ENGINE_REQUEST::NextScene;
+    return m_GUIHost.m_Requests.size() == 1 && m_GUIHost.m_Requests[0] == E_GUI_ENGINE_REQUEST::NextScene;
   }
 
   template <class Scene>

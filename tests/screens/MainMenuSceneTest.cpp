@@ -12,18 +12,15 @@
 #include "screens/MainMenuScene.h"
 #include "script/Table.h"
 #include "tests/gui/GUIFixture.h"
+#include "tests/support/FakeScreensHost.h"
 
 namespace {
-
-std::vector<E_GUI_ENGINE_REQUEST> g_Requests;
 
 class MainMenuSceneTest : public CGUIFixture {
  protected:
   void SetUp() override {
     CGUIFixture::SetUp();
     if (HasFatalFailure()) return;
-    g_Requests.clear();
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { g_Requests.push_back(r); };
     RegisterMainMenuSceneClass();
     // A menu, a screen it may open, and a hero choice without a carousel.
     m_Script.Run(
@@ -68,6 +65,9 @@ class MainMenuSceneTest : public CGUIFixture {
                                      2.0f, 500.0f, 2.0f, true, 3.0f, true));
     camera->UpdateNow();
   }
+
+  // The hero choice gives the engine its clear colour.
+  CFakeScreensHost m_ScreensHost;
 };
 
 }  // namespace
@@ -100,14 +100,14 @@ TEST_F(MainMenuSceneTest, NewGameOpensAHeroChoiceAndASecondOneReplacesTheFirst) 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     m_Script.Run("GUIScene.MainMenu.scene:ChooseScene('NewGame')");
-    EXPECT_EQ(g_Requests.back(), E_GUI_ENGINE_REQUEST::ReturnScene);
-    const std::size_t requests = g_Requests.size();
+    EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::ReturnScene);
+    const std::size_t requests = m_GUIHost.m_Requests.size();
     auto* choice = dynamic_cast<ChooseHeroScene*>(menu->GetNextScene());
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice, menu->GetHeroChoice());
     EXPECT_EQ(choice->m_sName, "ChooseHeroScene");
     EXPECT_EQ(m_Script.Eval("GUIScene.ChooseHeroScene.loads"), std::to_string(round));
-    EXPECT_EQ(g_Requests.size(), requests);  // nothing more asked of the engine
+    EXPECT_EQ(m_GUIHost.m_Requests.size(), requests);  // nothing more asked of the engine
     // The pending name is kept: it still reads "NewGame" after the hero choice.
     EXPECT_EQ(menu->m_sNextScene, "NewGame");
     if (previous != nullptr) {
@@ -136,7 +136,7 @@ TEST_F(MainMenuSceneTest, OtherNamesAreAnsweredAsByAnyScreen) {
   } cases[] = {{"", nullptr, false}, {"WorldLevel", nullptr, true}, {"Credits", "Credits", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_Requests.clear();
+    m_GUIHost.m_Requests.clear();
     menu->m_sNextScene = c.name;
     CScene* next = menu->GetNextScene();
     if (c.child != nullptr) {
@@ -146,7 +146,7 @@ TEST_F(MainMenuSceneTest, OtherNamesAreAnsweredAsByAnyScreen) {
     } else {
       EXPECT_EQ(next, c.newGame ? nullptr : opener);
     }
-    EXPECT_EQ(!g_Requests.empty() && g_Requests.back() == E_GUI_ENGINE_REQUEST::NewGame, c.newGame);
+    EXPECT_EQ(!m_GUIHost.m_Requests.empty() && m_GUIHost.m_Requests.back() == E_GUI_ENGINE_REQUEST::NewGame, c.newGame);
     EXPECT_TRUE(menu->m_sNextScene.empty());
     EXPECT_EQ(menu->GetHeroChoice(), nullptr);
   }

@@ -21,6 +21,7 @@
 #include "tests/gui/GUIFixture.h"
 #include "tests/core/BitmapFixture.h"
 #include "tests/support/DemoClip.h"
+#include "tests/support/FakeScreensHost.h"
 
 namespace nSpellBookTest {
 
@@ -134,8 +135,6 @@ class SpellBookFixture : public CGUIFixture {
     m_pCursor->m_bMouseDriven = false;
     m_pInput = CSingleton<CInput>::Instance();
     CSingleton<CBackBufferTexture>::Instance()->Init();  // the engine does it at start-up
-    s_Requests = 0;
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST r) { s_Requests += r == E_GUI_ENGINE_REQUEST::NextScene ? 1 : 100; };
     m_Script.Run(
         "Spell = {}\n"
         "local function L(s, l, n, name) Spell[s] = Spell[s] or {} Spell[s][l] = Spell[s][l] or {}\n"
@@ -146,7 +145,6 @@ class SpellBookFixture : public CGUIFixture {
   }
   void TearDown() override {
     KillSingleton<CSpellBookScene>();
-    CSpellBookScene::s_pfnIsWorldLevel = nullptr;
     KillSingleton<nSpell::SpellsManager>();
     CGUIFixture::TearDown();
   }
@@ -165,7 +163,14 @@ class SpellBookFixture : public CGUIFixture {
     g_pD3DDevice->EndScene();
   }
 
-  static inline int s_Requests = 0;
+  // The book's requests to the engine: a next scene counts 1, any other request 100.
+  int Requests() const {
+    const int next = m_GUIHost.Count(E_GUI_ENGINE_REQUEST::NextScene);
+    return next + 100 * (static_cast<int>(m_GUIHost.m_Requests.size()) - next);
+  }
+
+  // The engine's side: which scene is the world level (none unless a test says).
+  CFakeScreensHost m_ScreensHost;
 
  private:
   // The clips are made once per test program.

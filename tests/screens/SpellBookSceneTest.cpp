@@ -143,15 +143,14 @@ TEST_F(SpellBookSceneTest, PageTurnsPlayTheBookBothWaysAndTheControlsWaitForTheE
   for (const auto& [control, id] : {std::pair{"picture", 9}, {"picture", 12}, {"picture", -1}, {"icon7", 0},
                                     {"page9", 3}, {"pageX", 3}})
     book->OnCallBack(control, id);
-  EXPECT_EQ(s_Requests, 0);
+  EXPECT_EQ(Requests(), 0);
   EXPECT_FALSE(book->IsAcceptedInThisOpening());
   EXPECT_EQ(book->GetCurrentPage(), 1);
 }
 
 TEST_F(SpellBookSceneTest, OpenedFromTheWorldOnlyAirSlotSixIsAcceptedAndEscapeKeepsTheChoice) {
   CScene world;
-  CSpellBookScene::s_pfnIsWorldLevel = [](CScene* scene) { return scene != nullptr && scene->m_sName == "world"; };
-  world.m_sName = "world";
+  m_ScreensHost.m_pWorldLevel = &world;
   CSpellBookScene* book = Open(&world);
   ASSERT_TRUE(book->IsOpenedFromWorld());
   EXPECT_EQ(m_Script.Eval("tostring(SpellBook_GetChosen())"), "nil");
@@ -160,19 +159,19 @@ TEST_F(SpellBookSceneTest, OpenedFromTheWorldOnlyAirSlotSixIsAcceptedAndEscapeKe
   EXPECT_EQ(book->GetCursorName(), "CastSpellInactive");
   book->GetLogo(0, 0)->OnClick();
   EXPECT_FALSE(book->IsAcceptedInThisOpening());
-  EXPECT_EQ(s_Requests, 0);
+  EXPECT_EQ(Requests(), 0);
   // Air slot 2 is refused too; slot 6 is taken and the book asks to leave.
   book->JumpToPage(2);
   EXPECT_EQ(book->GetSelectedIcon(), nullptr);  // the air page's slot 0 is empty
   book->GetIcon(2, 2)->OnClick();
   EXPECT_EQ(book->GetSelectedIcon(), book->GetIcon(2, 2));
   book->GetLogo(2, 2)->OnClick();
-  EXPECT_EQ(s_Requests, 0);
+  EXPECT_EQ(Requests(), 0);
   book->GetIcon(2, 6)->OnClick();
   book->GetLogo(2, 6)->OnEnter();
   EXPECT_EQ(book->GetCursorName(), "CastSpell");
   book->GetLogo(2, 6)->OnClick();
-  EXPECT_EQ(s_Requests, 1);
+  EXPECT_EQ(Requests(), 1);
   EXPECT_EQ(book->GetChosenSchool() * 100 + book->GetChosenLevel() * 10 + book->GetChosenNumber(), 323u);
   EXPECT_EQ(m_Script.Eval("SpellBook_GetChosen()"), "spA07_Lightning");
   EXPECT_EQ(book->GetNextScene(), &world);
@@ -184,11 +183,11 @@ TEST_F(SpellBookSceneTest, OpenedFromTheWorldOnlyAirSlotSixIsAcceptedAndEscapeKe
   EXPECT_EQ(m_Script.Eval("tostring(SpellBook_GetChosen())"), "nil");
   m_pInput->m_KeyState[1] = 0x80;
   book->Update(1.0f);
-  EXPECT_EQ(s_Requests, 2);
+  EXPECT_EQ(Requests(), 2);
   EXPECT_EQ(book->GetChosenSchool() * 100 + book->GetChosenLevel() * 10 + book->GetChosenNumber(), 323u);
   EXPECT_EQ(book->GetNextScene(), &world);
-  // Not from the world (no test installed): any spell is accepted.
-  CSpellBookScene::s_pfnIsWorldLevel = nullptr;
+  // Not from the world: any spell is accepted.
+  m_ScreensHost.m_pWorldLevel = nullptr;
   book = Open(&world);
   EXPECT_FALSE(book->IsOpenedFromWorld());
   book->JumpToPage(0);

@@ -31,6 +31,7 @@
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/gui/GUIFixture.h"
 #include "tests/mesh/GdlFixture.h"
+#include "tests/support/FakeGUIHost.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -59,8 +60,6 @@ std::string TrackModel() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-E_GUI_ENGINE_REQUEST s_LastRequest = E_GUI_ENGINE_REQUEST::NextScene;
-int s_Requests = 0;
 
 class ViewerSceneTest : public CCursorFixture {
  protected:
@@ -81,17 +80,11 @@ class ViewerSceneTest : public CCursorFixture {
     CSingleton<CConfig>::Instance()->m_sExeDir = m_ConfigDir.Dir();
     WriteKeys("#CameraForward w\n#CameraBack s\n#CameraLeft a\n#CameraRight d\n#CameraUp q\n#CameraDown z\n"
               "#CameraToggle t\n");
-    s_Requests = 0;
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST request) {
-      s_LastRequest = request;
-      ++s_Requests;
-    };
   }
 
   void TearDown() override {
     m_pViewer.reset();
     m_pScene.reset();
-    GUIScene::s_Hooks = ST_GUI_ENGINE_HOOKS{};
     KillSingleton<CDatFile>();
     KillSingleton<CMO3DManager>();
     KillSingleton<NSkinAnimation::CSkinAnimationManager>();
@@ -145,6 +138,7 @@ class ViewerSceneTest : public CCursorFixture {
   TempDir m_ConfigDir;
   CScriptEnv m_Script;
   CInput* m_pInput = nullptr;
+  CFakeGUIHost m_GUIHost;
   std::unique_ptr<CGdlViewerScene> m_pViewer;
   std::unique_ptr<CTestShaderScene> m_pScene;
 };
@@ -270,12 +264,12 @@ TEST_F(ViewerSceneTest, ViewerKeysChooseLevelsToggleTheInfoAndStepFramesAlongThe
   Keys({203});  // Left from frame 0 wraps to the last frame
   m_pViewer->HandleKeys();
   EXPECT_EQ(model->m_nCurrentFrame, kFrames - 1);
-  EXPECT_EQ(s_Requests, 0);
+  EXPECT_TRUE(m_GUIHost.m_Requests.empty());
 
   Keys({}, {1});  // Escape: the main menu with the credits
   m_pViewer->HandleKeys();
-  EXPECT_EQ(s_Requests, 1);
-  EXPECT_EQ(s_LastRequest, E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
+  ASSERT_EQ(m_GUIHost.m_Requests.size(), 1u);
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
 }
 
 TEST_F(ViewerSceneTest, ThePlayingAnimationMovesTheModelAlongTheTrack) {
@@ -390,7 +384,7 @@ TEST_F(ViewerSceneTest, TheTestScenesKeysChooseLevelsFromZeroAndTurnTheModel) {
   EXPECT_LT(m_pScene->GetCameraControl().GetCamera()->m_fDistance, start);
   Keys({}, {16, 29});  // Ctrl+Q leaves
   m_pScene->HandleKeys();
-  EXPECT_EQ(s_LastRequest, E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::MainMenuWithCredits);
 }
 
 TEST_F(ViewerSceneTest, HostileScriptValuesAreRefusedOrKeptInRange) {

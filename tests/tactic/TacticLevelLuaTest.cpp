@@ -114,7 +114,7 @@ TEST_F(TacticLevelLuaTest, OutsideABattleNoMethodAndNoKillDoesAnything) {
   EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_PREVIOUS);
   EXPECT_EQ(m_pLevel->m_pScreen.Get(), nullptr);
   EXPECT_EQ(m_pLevel->m_pChildScene.Get(), nullptr);
-  EXPECT_TRUE(s_Requests.empty());
+  EXPECT_TRUE(m_GUIHost.m_Requests.empty());
   EXPECT_EQ(m_Script.Eval("opened"), "nil");
   EXPECT_EQ(m_Script.Eval("#TacticLevel.Scene:GetDeadTroops()"), "0");
 }

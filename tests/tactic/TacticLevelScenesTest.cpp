@@ -50,8 +50,8 @@ TEST_F(TacticLevelScenesTest, AVictoryInWhichAStoryUnitDiedShowsItsDefeatPicture
   EXPECT_EQ(m_Script.Eval("opened"), "Defeat");
   EXPECT_EQ(m_Script.Eval("openedArgs.bgnd"), "scrIlsaDead.tga");
   EXPECT_EQ(Calls(), "EndBattle, open Defeat");
-  ASSERT_EQ(s_Requests.size(), 1u);
-  EXPECT_EQ(s_Requests[0], E_GUI_ENGINE_REQUEST::ReturnScene);
+  ASSERT_EQ(m_GUIHost.m_Requests.size(), 1u);
+  EXPECT_EQ(m_GUIHost.m_Requests[0], E_GUI_ENGINE_REQUEST::ReturnScene);
 }
 
 TEST_F(TacticLevelScenesTest, AVictoryWithoutStoryDeathsShowsTheVictoryScreen) {
@@ -91,7 +91,7 @@ TEST_F(TacticLevelScenesTest, EveryLeaveModeNamesItsNextSceneAndComesBackItsWay)
   EXPECT_EQ(g_FakeSpellLog.made, 1);
 
   // 4: the game menu; closed, the battle goes on unless a saved game is being loaded.
-  s_Requests.clear();
+  m_GUIHost.m_Requests.clear();
   m_pLevel->OpenGameMenu();
   EXPECT_EQ(m_Script.Eval("tostring(openedArgs.isTactic)"), "true");
   EXPECT_EQ(m_pLevel->GetNextScene(), m_pLevel->m_pScreen.Get());
@@ -99,18 +99,18 @@ TEST_F(TacticLevelScenesTest, EveryLeaveModeNamesItsNextSceneAndComesBackItsWay)
   m_pLevel->Resume();
   EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_GAME_MENU);
   EXPECT_EQ(m_pLevel->m_pScreen.Get(), nullptr);
-  ASSERT_EQ(s_Requests.size(), 1u);  // only the opening
+  ASSERT_EQ(m_GUIHost.m_Requests.size(), 1u);  // only the opening
   m_pLevel->OpenGameMenu();
   m_Script.Run("WorldLevel.SaveLoad = function() end");
   m_pLevel->Resume();
   EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_PREVIOUS);
-  ASSERT_EQ(s_Requests.size(), 3u);
-  EXPECT_EQ(s_Requests.back(), E_GUI_ENGINE_REQUEST::NextScene);
+  ASSERT_EQ(m_GUIHost.m_Requests.size(), 3u);
+  EXPECT_EQ(m_GUIHost.m_Requests.back(), E_GUI_ENGINE_REQUEST::NextScene);
 
   // 2 and 3: the end screens; closed, the level calls DeInit and goes back to the world.
   for (bool victory : {false, true}) {
     m_Script.Run("calls = {}");
-    s_Requests.clear();
+    m_GUIHost.m_Requests.clear();
     if (victory) {
       m_pLevel->Victory();
     } else {
@@ -122,8 +122,8 @@ TEST_F(TacticLevelScenesTest, EveryLeaveModeNamesItsNextSceneAndComesBackItsWay)
     EXPECT_EQ(m_pLevel->GetLeaveMode(), CTacticLevel::LM_PREVIOUS) << victory;
     EXPECT_EQ(m_pLevel->m_pScreen.Get(), nullptr);
     EXPECT_EQ(Calls(), std::string("EndBattle, open ") + (victory ? "TacticalEndVictory" : "Defeat") + ", DeInit");
-    ASSERT_EQ(s_Requests.size(), 2u);
-    EXPECT_EQ(s_Requests[1], E_GUI_ENGINE_REQUEST::NextScene);
+    ASSERT_EQ(m_GUIHost.m_Requests.size(), 2u);
+    EXPECT_EQ(m_GUIHost.m_Requests[1], E_GUI_ENGINE_REQUEST::NextScene);
     EXPECT_EQ(m_pLevel->IsVictory(), victory);
   }
 
@@ -146,7 +146,7 @@ TEST_F(TacticLevelScenesTest, TheCallbackTableLeavesAndSwitchesTheUseCursor) {
     EXPECT_EQ(m_pLevel->OnCallBack(c.index, nullptr), c.result) << c.index;
     EXPECT_EQ(m_pLevel->GetLeaveMode(), c.leaveMode) << c.index;
     EXPECT_EQ(m_pLevel->m_bUseCursor, c.useCursor) << c.index;
-    EXPECT_EQ(s_Requests.size(), c.requests) << c.index;
+    EXPECT_EQ(m_GUIHost.m_Requests.size(), c.requests) << c.index;
   }
   EXPECT_EQ(CTacticLevel::CallBackIndex("CursorUse"), 2);
   EXPECT_EQ(CTacticLevel::CallBackIndex("Nothing"), -1);

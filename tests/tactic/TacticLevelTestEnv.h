@@ -66,8 +66,6 @@ class CTacticLevelFixture : public CGUIFixture {
     CSingleton<CGexField>::Instance()->InitCells(0.0f, 0.0f, 0.0f, 60.0f, {});
     CAroundGex::BuildTable();
     CTacticLevel::RegisterLuaClass();
-    s_Requests.clear();
-    GUIScene::s_Hooks.request = [](E_GUI_ENGINE_REQUEST request) { s_Requests.push_back(request); };
     m_pLevel = CSingleton<CTacticLevel>::Instance();
     nScript::Table("TacticLevel").SetObject("Scene", m_pLevel);
   }
@@ -106,7 +104,6 @@ class CTacticLevelFixture : public CGUIFixture {
 
   std::string Calls() const { return m_Script.Eval("table.concat(calls, ', ')"); }
 
-  static inline std::vector<E_GUI_ENGINE_REQUEST> s_Requests;
   CTacticLevel* m_pLevel = nullptr;
   // What the battle asks of the game: ends and menus recorded.
   CFakeTacticHost m_Host;

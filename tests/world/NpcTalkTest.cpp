@@ -8,6 +8,7 @@
 
 #include "core/Input.h"
 #include "render/Camera.h"
+#include "tests/support/FakeWorldHost.h"
 #include "tests/world/NpcTestEnv.h"
 #include "world/WorldLevel.h"
 #include "world/evNPCInfo.h"
@@ -36,6 +37,7 @@ class NpcTalkTest : public CNpcTest {
   }
   std::string Begun() { return m_Lua.Eval("table.concat(Begun, ',')"); }
 
+  CFakeWorldHost m_WorldHost;
   std::unique_ptr<CWorldLevel> m_pLevel;
 };
 

@@ -22,6 +22,7 @@
 #include "render/EditorMode.h"
 #include "script/Table.h"
 #include "tests/mesh/ParticleTestEnv.h"
+#include "tests/support/FakeWorldHost.h"
 #include "tests/world/NpcTestEnv.h"
 #include "tests/world/TownTestEnv.h"
 #include "tests/world/WorldEditorSideFakes.h"
@@ -55,6 +56,7 @@ class WorldEditorSideTownTest : public testing::Test {
   }
 
   CTownTestEnv m_Env;
+  CFakeWorldHost m_WorldHost;
   CWorldEditorSideHooks m_Hooks;
   CWorldEditorSideDialog& m_Dialog = m_Hooks.m_Dialog;
 };

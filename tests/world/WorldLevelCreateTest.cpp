@@ -34,6 +34,7 @@
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeWorldHost.h"
 #include "tests/support/TempDir.h"
 #include "world/LoadWorldLevel.h"
 #include "world/WorldLevel.h"
@@ -153,6 +154,7 @@ class WorldLevelCreateTest : public testing::Test {
   static inline CRenderTestEnv* s_pEnv = nullptr;
   std::unique_ptr<nScript::VM> m_pVM = std::make_unique<nScript::VM>();
   std::unique_ptr<CShadowManager> m_pShadows;
+  CFakeWorldHost m_WorldHost;
   std::unique_ptr<CWorldLevel> m_pLevel;
   std::unique_ptr<UpdateRenderList> m_pSecondList = std::make_unique<UpdateRenderList>();
 };

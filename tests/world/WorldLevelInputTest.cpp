@@ -9,6 +9,7 @@
 #include "core/Singleton.h"
 #include "render/Camera.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeWorldHost.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -43,6 +44,7 @@ class WorldLevelInputTest : public testing::Test {
   CScriptEnv m_Lua;
   CInput* m_pInput = nullptr;
   CCamera* m_pCamera = nullptr;
+  CFakeWorldHost m_WorldHost;
   std::unique_ptr<CWorldLevel> m_pLevel = std::make_unique<CWorldLevel>();
   CWorldLevel& m_Level = *m_pLevel;
 };

@@ -17,11 +17,12 @@
 #include "script/Table.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeGUIHost.h"
+#include "tests/support/FakeWorldHost.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 #include "world/iTacticLevel.h"
-#include "world/iWorldHost.h"
 
 namespace {
 
@@ -45,41 +46,31 @@ class WorldReturnBattle : public iTacticLevel {
   bool IsVictory() const override { return m_bVictory; }
   CScene* GetScene() override { return &m_Scene; }
 
-  static inline WorldReturnBattle* s_pCurrent = nullptr;
-  static iTacticLevel* Get() { return s_pCurrent; }
-
   CScene m_Scene;
   bool m_bVictory = false;
   bool m_bCleared = false;
 };
 
-// The engine's side: its gamma and tree distances, and the texture quality it was given.
-class WorldReturnHost : public iWorldHost {
- public:
-  void FillEngineSettings(ST_GRAPHIC_SETTINGS& record, int texQuality) override {
-    m_nTexQuality = texQuality;
-    record.m_nTexQuality = static_cast<std::uint32_t>(texQuality);
-    for (int i = 0; i < 4; ++i) record.m_fTreeDist[i] = 100.0f * static_cast<float>(i + 1);
-    record.m_dGamma = 1.75;
-  }
-  int m_nTexQuality = -1;
-};
-
 class WorldLevelReturnTest : public testing::Test {
  protected:
-  void SetUp() override { CWorldLevel::s_pHost = &m_Host; }
   void TearDown() override {
-    CWorldLevel::s_pHost = nullptr;
     m_pLevel.reset();
-    CWorldLevel::s_pfnGetTacticLevel = nullptr;
-    WorldReturnBattle::s_pCurrent = nullptr;
     KillSingleton<CCamera>();
     KillSingleton<CConfig>();
   }
 
   CScriptEnv m_Lua;
-  WorldReturnHost m_Host;
+  CFakeGUIHost m_GUIHost;
+  // The engine's side: its gamma and tree distances, and the texture quality it was given.
+  std::unique_ptr<CFakeWorldHost> m_pHost = MakeHost();
   std::unique_ptr<CWorldLevel> m_pLevel = std::make_unique<CWorldLevel>();
+
+  static std::unique_ptr<CFakeWorldHost> MakeHost() {
+    auto host = std::make_unique<CFakeWorldHost>();
+    host->m_dGamma = 1.75;
+    for (int i = 0; i < 4; ++i) host->m_fTreeDist[i] = 100.0f * static_cast<float>(i + 1);
+    return host;
+  }
 };
 
 }  // namespace
@@ -151,7 +142,7 @@ TEST_F(WorldLevelReturnTest, OptionsAreWrittenToTheSettingsFileAndReadBack) {
     EXPECT_EQ(read.m_bFullScreen, 0);
     EXPECT_EQ(m_pLevel->GetLayoutIndex(), c.layout);
     // The engine's own settings go into the file; the battle's camera follows the choice now.
-    EXPECT_EQ(m_Host.m_nTexQuality, 2);
+    EXPECT_EQ(m_pHost->m_nTexQualityGiven, 2);
     EXPECT_EQ(read.m_dGamma, 1.75);
     EXPECT_EQ(read.m_fTreeDist[2], 300.0f);
     EXPECT_EQ(CSingleton<CConfig>::Instance()->m_bAutoCamera, c.autoCamera ? 1 : 0) << c.layout;
@@ -168,8 +159,9 @@ TEST_F(WorldLevelReturnTest, OptionsReportASettingsFileThatCannotBeWritten) {
   CSingleton<CConfig>::Instance()->m_sExeDir = dir.Dir() + "missing/";
   EXPECT_FALSE(m_pLevel->SaveOptions());
   // Without the engine's side the options are refused, not written half.
-  CWorldLevel::s_pHost = nullptr;
+  m_pHost.reset();
   EXPECT_THROW(m_pLevel->SaveOptions(), CGameException);
+  m_pHost = MakeHost();  // the level goes with a host
 }
 
 TEST_F(WorldLevelReturnTest, ACoveredLevelAsksForNothingUntilItResumes) {
@@ -221,8 +213,7 @@ TEST_F(WorldLevelReturnTest, WhileCoveredTheCameraHoldsTheMapsView) {
       "GUIScene = { Options = { Param = {} }, WorldLevel = { HideAll = function() end, ShowAll = function() end } }"
       "WorldLevel = { SaveLoad = function() end }");
   WorldReturnBattle battle;
-  WorldReturnBattle::s_pCurrent = &battle;
-  CWorldLevel::s_pfnGetTacticLevel = &WorldReturnBattle::Get;
+  m_pHost->m_pTacticLevel = &battle;
   CCamera* camera = CSingleton<CCamera>::Instance();
   const D3DXVECTOR3 map(-570.0f, 0.0f, 60.0f);
   for (bool resume : {true, false}) {
@@ -250,8 +241,7 @@ TEST_F(WorldLevelReturnTest, ALostBattleGivesTheBorderCameraBackToTheLevel) {
   new fs::FileSystemArchive;
   m_pLevel->m_pBorderCamera = new BorderCamera(&m_pLevel->m_BorderCursor);
   WorldReturnBattle battle;
-  WorldReturnBattle::s_pCurrent = &battle;
-  CWorldLevel::s_pfnGetTacticLevel = &WorldReturnBattle::Get;
+  m_pHost->m_pTacticLevel = &battle;
   // The battle took the border camera into its own list.
   battle.m_Scene.AddObjectNotOwned(m_pLevel->m_pBorderCamera);
   m_Lua.Run("WorldLevel = { SaveLoad = function() end }\n"

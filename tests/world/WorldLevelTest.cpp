@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeWorldHost.h"
 
 namespace {
 
@@ -125,4 +127,16 @@ TEST(WorldLevel, TheLuaClassMakesLevelsThatAreNotTheEngines) {
   EXPECT_EQ(CWorldLevel::GetCurrent(), nullptr);
   lua.Run("w:delete()");
   EXPECT_EQ(lua.Eval("tostring((pcall(function() w:OnNotes() end)))"), "false") << "a deleted level is refused";
+}
+
+TEST(WorldLevel, OnlyTheEnginesLevelTakesTheScreensBuiltInCodeWithIt) {
+  CScriptEnv lua;
+  CFakeWorldHost host;
+  CWorldLevel::RegisterLuaClass();
+  lua.Run("w = GUISceneClassWorld:new() w:delete()");
+  EXPECT_EQ(host.m_nCodeScenesDeleted, 0);
+  auto level = std::make_unique<CWorldLevel>();
+  EXPECT_EQ(host.m_nCodeScenesDeleted, 0);
+  level.reset();
+  EXPECT_EQ(host.m_nCodeScenesDeleted, 1);
 }

@@ -22,7 +22,7 @@ class CWorldUnitsTest : public testing::Test {
     RegisterWorldUnitClass();
     RegisterEnemyArmyClass();
     EnemyArmy::s_pFallbackCollector = m_pArmies.get();
-    EnemyArmy::s_pfnRequestBattle = &CWorldUnitsTest::CountRequest;
+    EnemyArmy::s_testSeamRequestBattle = &CWorldUnitsTest::CountRequest;
     EnemyArmy::SetVisibilityDistanceSq(0.0f);
     CWorldUnit::ResetStandardVisibilityDistance();
     Requests() = 0;
@@ -35,7 +35,7 @@ class CWorldUnitsTest : public testing::Test {
     m_pArmies.reset();
     m_pHero.reset();
     EnemyArmy::s_pFallbackCollector = nullptr;
-    EnemyArmy::s_pfnRequestBattle = nullptr;
+    EnemyArmy::s_testSeamRequestBattle = &EnemyArmy::RequestBattleOfCurrentLevel;
     EnemyArmy::SetVisibilityDistanceSq(0.0f);
     KillSingleton<CCamera>();
   }

@@ -1,4 +1,4 @@
-#include "screens/ScreenHooks.h"
+#include "screens/CodeScenesByName.h"
 
 #include <string>
 
@@ -12,17 +12,10 @@
 #include "screens/TLEndVictoryScene.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticLevel.h"
-#include "world/WorldLevel.h"
 
 namespace {
 
 constexpr const char* LAYOUT_PREFIX = "Layout:";
-
-// The first scene under the screens the opener stands on is the world level.
-bool StandsOnWorldLevel(CScene* scene) {
-  while (auto* screen = dynamic_cast<GUIScene*>(scene)) scene = screen->GetPrevScene();
-  return scene != nullptr && scene == CWorldLevel::s_pEngineLevel;
-}
 
 // A single scene, built once when it is first made.
 template <class T>
@@ -47,6 +40,8 @@ CScene* BattleResult(GUIScene* opener) {
   return new CTLEndVictoryScene(armies.m_HeroBefore, armies.m_EnemyBefore, armies.m_HeroAfter, armies.m_EnemyAfter,
                                 opener);
 }
+
+}  // namespace
 
 CScene* OpenCodeScene(GUIScene* opener, const std::string& name, bool* owned) {
   *owned = false;
@@ -77,12 +72,4 @@ void DeleteCodeScenes() {
   KillSingleton<CArmyScreenScene>();
   KillSingleton<CStatisticScreenScene>();
   KillSingleton<CNotesBookScene>();
-}
-
-}  // namespace
-
-void InstallScreenHooks() {
-  GUIScene::s_Hooks.codeScene = &OpenCodeScene;
-  CSpellBookScene::s_pfnIsWorldLevel = &StandsOnWorldLevel;
-  CWorldLevel::s_pfnDeleteCodeScenes = &DeleteCodeScenes;
 }
