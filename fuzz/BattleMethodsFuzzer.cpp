@@ -36,6 +36,7 @@
 #include "tactic/TacticTroop.h"
 #include "tactic/TimeLine.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopFixtureScript.h"
 
 namespace {
@@ -309,6 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   g_pfnConsoleOutput = ConsoleOutputNothing;
   CFuzzSteps steps(data, size);
+  // The battle's questions to the game (the hero, the ends of the battle, the menu) are
+  // answered by a stand-in that records them.
+  const CFakeTacticHost host;
   CBattleFuzzRun run;
   run.Steps(steps);
   return 0;
