@@ -13,6 +13,7 @@
 #include "mesh/SimpleAnimation.h"
 #include "render/Camera.h"
 #include "render/CameraInterpolator.h"
+#include "render/TextManager.h"
 #include "sound/Sound.h"
 #include "sound/Sound2D.h"
 #include "sound/UnitSoundManager.h"
@@ -321,8 +322,10 @@ void CTacticCreature::AlignDeathPose(float yaw) {
 // --- The blow and the rising effect -----------------------------------------------------------
 
 void CTacticCreature::ShowNumber(const std::string& text, bool died, bool healing) {
+  // A battle run without a screen (no scene, or no text to write the number with: the
+  // battle pieces driven by hand in tools and fuzzing) shows no number.
   CScene* scene = GetBattleScene();
-  if (scene == nullptr) return;
+  if (scene == nullptr || CTextManager::GetCurrent() == nullptr) return;
   const nScript::Table settings = GlobalTable("HealthUpper");
   const float offset = settings.IsEmpty() ? 0.0f : settings.GetNumber("OffsetHeight", 0.0f);
   D3DXVECTOR3 screen(0.0f, 0.0f, 0.0f);
