@@ -15,9 +15,13 @@ CEngineHosts g_EngineHosts;
 void CEngineHosts::Install() {
   // 1. terrain
   CHostSlot<ITerrainHost>::Install(&g_EngineHosts);
+  // 2. editor
+  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);
 }
 
 void CEngineHosts::Remove() {
+  // 2. editor
+  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);
   // 1. terrain
   CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);
 }

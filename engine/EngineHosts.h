@@ -6,8 +6,10 @@
 // Install order (CEngine::Init calls Install before the first scene can exist; the
 // engine's destructor calls Remove after the last scene is gone, taking them out in reverse):
 //   1. terrain: ITerrainHost (terrain/TerrainHost.h).
+//   2. editor: IEditorHost (render/EditorHost.h), by m_EditorHost (engine/EngineEditorHost.h).
 // The hosts answer for whatever runs: with no world level (the main menu) there is no hero,
 // and the terrain host says so.
+#include "engine/EngineEditorHost.h"
 #include "terrain/TerrainHost.h"
 
 class CEngineHosts final : public ITerrainHost {
@@ -22,4 +24,7 @@ class CEngineHosts final : public ITerrainHost {
   bool GetHeroPosition(D3DXVECTOR3& out) const override;
   bool IsHeroMoving() const override;
   bool IsInBattle() const override;
+
+ private:
+  CEngineEditorHost m_EditorHost;
 };

@@ -176,7 +176,6 @@ void CEngine::Init(const std::string& commandLine) {
   InstallGUIHooks();
   InstallTacticHooks();
   InstallScreenHooks();
-  InstallEditor();
 
   // Start-up videos, unless "-nologo" or the editor is on: the window raised to the top as
   // it stands, the system cursor hidden, the three videos at the screen size.

@@ -76,9 +76,9 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
   DrawableBBox();
   // corners: eight points in the owner's space (copied; null gives eight zero points); type
   // is an E_EDITOR_OBJECT_TYPE. With the editor on the box takes its colours from `Editor`,
-  // makes its lines and adds itself to the editor's list (g_EditorHooks.addBox).
+  // makes its lines and adds itself to the editor's list (the editor host's AddBox).
   DrawableBBox(CRenderObject3D* owner, const D3DXVECTOR3* corners, int type);
-  // Leaves the editor's list when it joined it (g_EditorHooks.removeBox).
+  // Leaves the editor's list when it joined it (the editor host's RemoveBox).
   ~DrawableBBox() noexcept(false) override;
 
   // The world corners follow the owner; while a drag runs with the editor on, the gizmo
@@ -145,8 +145,8 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
                            const D3DXVECTOR3 corners[CORNER_COUNT]);
 
   // Dragging. BeginDrag keeps the owner's position, rotation and scale; CommitChange
-  // pushes them as an undo record (g_EditorHooks.pushUndo) when any of them changed since;
-  // RevertDrag puts them back. Both end the drag; neither does anything without one.
+  // pushes them as an undo record (the editor host's PushUndo) when any of them changed
+  // since; RevertDrag puts them back. Both end the drag; neither does anything without one.
   void BeginDrag();
   void CommitChange();
   void RevertDrag();

@@ -2,9 +2,11 @@
 // selected object's entry and placement; the editor changes the models through LoadModels.
 #include <cmath>
 
+#include "core/HostSlot.h"
 #include "mesh/MeshObject3D.h"
 #include "render/DrawableBBox.h"
 #include "render/EditorFields.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "script/Table.h"
 #include "world/GizmoContourObject.h"
@@ -125,5 +127,5 @@ void GizmoContourObject::LoadModels(const std::string& model, const std::string&
   // The box follows the new model; a selected box stays the editor's selection.
   const bool selected = m_pEditorBox && m_pEditorBox->IsSelected();
   m_pEditorBox = new DrawableBBox(this, m_pModel->GetBoxCorners(), DrawableBBox::EOT_OBJECT);
-  if (selected && g_EditorHooks.select != nullptr) g_EditorHooks.select(this);
+  if (selected) CHostSlot<IEditorHost>::Get().Select(this);
 }
