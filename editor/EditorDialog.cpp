@@ -3,12 +3,13 @@
 #include "core/GameException.h"
 #include "gui/DXUTWideText.h"
 #include "platform/TextEncoding.h"
+#include "render/EditorControlIds.h"
 
 namespace {
 
 constexpr D3DCOLOR BACKGROUND = 0x0000F000u;
 constexpr int CAPTION_HEIGHT = 30;
-constexpr int TOWN_COMBO = 319;
+constexpr int TOWN_COMBO = EC_TOWN_COMBO;
 const char* const NO_GROUP = "Не найдена группа элементов в диалоге";
 
 const std::vector<CDXUTControl*>& EmptyList() {

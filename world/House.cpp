@@ -8,6 +8,7 @@
 #include "platform/TextEncoding.h"
 #include "render/3DLine.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
@@ -30,9 +31,9 @@ constexpr float HOUSE_BOX_MARGIN = 3.0f;
 
 // The house panel of the editor window: its groups, the first of its edit boxes.
 constexpr int HOUSE_GROUPS = 4;
-constexpr int POSITION_X = 324;
-constexpr int TURN_EDIT = 328;
-constexpr int SCALE_EDIT = 443;
+constexpr int POSITION_X = EC_HOUSE_POSITION_X;
+constexpr int TURN_EDIT = EC_HOUSE_TURN;
+constexpr int SCALE_EDIT = EC_HOUSE_SCALE;
 // The group combo's item that stands for no group (UTF-8 here, the window's code page there).
 constexpr const char* CHOOSE_GROUP = "Выберите группу";
 

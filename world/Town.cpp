@@ -4,6 +4,7 @@
 #include "render/3DLine.h"
 #include "platform/TextEncoding.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
@@ -19,9 +20,9 @@ constexpr float TOWN_BOX_MARGIN = 6.0f;
 
 // The town panel of the editor window: its groups, the first of its edit boxes.
 constexpr int TOWN_GROUPS = 2;
-constexpr int POSITION_X = 321;
-constexpr int TURN_EDIT = 327;
-constexpr int SCALE_EDIT = 441;
+constexpr int POSITION_X = EC_TOWN_POSITION_X;
+constexpr int TURN_EDIT = EC_TOWN_TURN;
+constexpr int SCALE_EDIT = EC_TOWN_SCALE;
 // The house combo's first item, which stands for no house (UTF-8 here, the window's code
 // page there).
 constexpr const char* CHOOSE_HOUSE = "Выберите дом";
