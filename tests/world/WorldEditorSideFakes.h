@@ -137,7 +137,7 @@ class CWorldEditorSideHost {
 
   CFakeEditorHost m_Host;
   CWorldEditorSideDialog m_Dialog;
-  // The first entry of each tree asked for; whether the host refuses to make trees.
+  // The name (first field) of each tree entry asked for; whether the host refuses trees.
   std::vector<std::string> m_Trees;
   bool m_bTreeRefused = false;
   std::unique_ptr<CWorldEditorSideObject> m_pUtilities = std::make_unique<CWorldEditorSideObject>();
