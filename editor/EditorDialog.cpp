@@ -268,7 +268,7 @@ int EditorDialog::GetRememberedAxis(int mode) { return mode >= 0 && mode < 3 ? s
 void EditorDialog::ResetGizmoSettings() {
   s_nGizmoMode = EGM_MOVE;
   for (int mode = 0; mode < 3; ++mode) {
-    s_FrameRadio[mode] = 333;
-    s_AxisRadio[mode] = 435;
+    s_FrameRadio[mode] = EC_RADIO_LOCAL;
+    s_AxisRadio[mode] = EC_RADIO_AXIS_DEPTH;
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The numbers of the editor window's controls that code outside the window reaches it by:
-// the window makes its controls under these numbers (editor/EditorDialogControls.cpp), and
-// the selection boxes, the world objects' panels and the editor utilities fill and read
-// them through iEditorDialog (render/EditorMode.h). One table, so that a control cannot be
-// renumbered on one side only.
+// the window makes its controls under these numbers (editor/EditorDialogControls.cpp) and
+// its handlers react to them, and the selection boxes, the world objects' panels and the
+// editor utilities fill and read them through iEditorDialog (render/EditorMode.h). One
+// table, so that a control cannot be renumbered on one side only.
 //
 // In the position rows the three edit boxes are x, height and z: the first id and the two
 // after it (CEditorFields::SetVector).
