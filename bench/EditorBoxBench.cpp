@@ -24,6 +24,7 @@
 #include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
 #include "render/Frustum.h"
+#include "tests/support/FakeEditorHost.h"
 
 namespace {
 
@@ -177,6 +178,8 @@ void BM_EditorBoxDraw(benchmark::State& state) {
   constexpr int BOXES = 2000;
   constexpr int FRAMES_PER_BLOCK = 4;
   try {
+    // Boxes made with the editor on join the editor's list: a host that only records them.
+    CFakeEditorHost editor;
     CBenchDevice device(BoxFiles(), BOX_SCREEN_WIDTH, BOX_SCREEN_HEIGHT);
     LookAhead();
     SetWorldEditorEnabled(true);

@@ -5,6 +5,7 @@
 
 #include "core/GameException.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/UpdateRenderList.h"
@@ -16,10 +17,10 @@
 namespace {
 
 constexpr int ARMY_PANEL = 12;
-constexpr int ARMY_COMBO = 462;
-constexpr int EDIT_X = 468;
-constexpr int EDIT_Z = 469;
-constexpr int EDIT_RADIUS = 470;
+constexpr int ARMY_COMBO = EC_ARMY_COMBO;
+constexpr int EDIT_X = EC_ARMY_X;
+constexpr int EDIT_Z = EC_ARMY_Z;
+constexpr int EDIT_RADIUS = EC_ARMY_RADIUS;
 
 // table.armyPos[key] as a finite number (0 otherwise).
 float ArmyPos(const nScript::Table& table, const char* key) {

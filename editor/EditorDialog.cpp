@@ -3,12 +3,13 @@
 #include "core/GameException.h"
 #include "gui/DXUTWideText.h"
 #include "platform/TextEncoding.h"
+#include "render/EditorControlIds.h"
 
 namespace {
 
 constexpr D3DCOLOR BACKGROUND = 0x0000F000u;
 constexpr int CAPTION_HEIGHT = 30;
-constexpr int TOWN_COMBO = 319;
+constexpr int TOWN_COMBO = EC_TOWN_COMBO;
 const char* const NO_GROUP = "Не найдена группа элементов в диалоге";
 
 const std::vector<CDXUTControl*>& EmptyList() {
@@ -267,7 +268,7 @@ int EditorDialog::GetRememberedAxis(int mode) { return mode >= 0 && mode < 3 ? s
 void EditorDialog::ResetGizmoSettings() {
   s_nGizmoMode = EGM_MOVE;
   for (int mode = 0; mode < 3; ++mode) {
-    s_FrameRadio[mode] = 333;
-    s_AxisRadio[mode] = 435;
+    s_FrameRadio[mode] = EC_RADIO_LOCAL;
+    s_AxisRadio[mode] = EC_RADIO_AXIS_DEPTH;
   }
 }

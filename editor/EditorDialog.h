@@ -5,9 +5,9 @@
 // axis, and arms the editor's add modes.
 //
 // It exists while a world level exists and the editor is on: the world level makes it
-// through g_EditorHooks.createDialog (InstallEditorDialogHooks), adds it not owned to a
-// collector, feeds it the window messages and deletes it when it goes. While it lives it
-// is the editor window of render/EditorMode.h (GetEditorDialog()).
+// through the editor host (render/EditorHost.h, which the engine answers), adds it not
+// owned to a collector, feeds it the window messages and deletes it when it goes. While it
+// lives it is the editor window of render/EditorMode.h (GetEditorDialog()).
 //
 // The controls come from one table (ControlTable): each row gives the id, kind, caption,
 // rectangle, the group of controls it belongs to and its kind list. Groups 1 to 12 are the

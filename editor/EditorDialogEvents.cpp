@@ -16,6 +16,7 @@
 #include "mesh/ParticleSystem.h"
 #include "platform/TextEncoding.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "world/GizmoContourObject.h"
 #include "world/Npc.h"
 #include "world/TownAnims.h"
@@ -38,20 +39,26 @@ struct ST_EDIT_SETTER {
 
 // The edit boxes that change one component of the selected object.
 constexpr ST_EDIT_SETTER EDIT_SETTERS[] = {
-    {321, &EditorUtils::SetPosX},   {324, &EditorUtils::SetPosX},   {345, &EditorUtils::SetPosX},
-    {368, &EditorUtils::SetPosX},   {377, &EditorUtils::SetPosX},   {388, &EditorUtils::SetPosX},
-    {401, &EditorUtils::SetPosX},   {468, &EditorUtils::SetPosX},   {477, &EditorUtils::SetPosX},
-    {322, &EditorUtils::SetPosY},   {325, &EditorUtils::SetPosY},   {346, &EditorUtils::SetPosY},
-    {369, &EditorUtils::SetPosY},   {378, &EditorUtils::SetPosY},   {389, &EditorUtils::SetPosY},
-    {402, &EditorUtils::SetPosY},   {478, &EditorUtils::SetPosY},   {323, &EditorUtils::SetPosZ},
-    {326, &EditorUtils::SetPosZ},   {347, &EditorUtils::SetPosZ},   {370, &EditorUtils::SetPosZ},
-    {379, &EditorUtils::SetPosZ},   {390, &EditorUtils::SetPosZ},   {403, &EditorUtils::SetPosZ},
-    {469, &EditorUtils::SetPosZ},   {479, &EditorUtils::SetPosZ},   {349, &EditorUtils::SetRotX},
-    {327, &EditorUtils::SetRotY},   {328, &EditorUtils::SetRotY},   {350, &EditorUtils::SetRotY},
-    {381, &EditorUtils::SetRotY},   {392, &EditorUtils::SetRotY},   {405, &EditorUtils::SetRotY},
-    {481, &EditorUtils::SetRotY},   {351, &EditorUtils::SetRotZ},   {441, &EditorUtils::SetScaleX},
-    {443, &EditorUtils::SetScaleX}, {353, &EditorUtils::SetScaleX}, {354, &EditorUtils::SetScaleY},
-    {355, &EditorUtils::SetScaleZ},
+    {EC_TOWN_POSITION_X, &EditorUtils::SetPosX}, {EC_HOUSE_POSITION_X, &EditorUtils::SetPosX},
+    {EC_OBJECT_POSITION_X, &EditorUtils::SetPosX}, {EC_PSP_POSITION_X, &EditorUtils::SetPosX},
+    {EC_TREE_POSITION_X, &EditorUtils::SetPosX}, {EC_NPC_POSITION_X, &EditorUtils::SetPosX},
+    {EC_SKM_POSITION_X, &EditorUtils::SetPosX}, {EC_ARMY_X, &EditorUtils::SetPosX},
+    {EC_SAO_POSITION_X, &EditorUtils::SetPosX}, {EC_TOWN_POSITION_X + 1, &EditorUtils::SetPosY},
+    {EC_HOUSE_POSITION_X + 1, &EditorUtils::SetPosY}, {EC_OBJECT_POSITION_X + 1, &EditorUtils::SetPosY},
+    {EC_PSP_POSITION_X + 1, &EditorUtils::SetPosY}, {EC_TREE_POSITION_HEIGHT, &EditorUtils::SetPosY},
+    {EC_NPC_POSITION_X + 1, &EditorUtils::SetPosY}, {EC_SKM_POSITION_X + 1, &EditorUtils::SetPosY},
+    {EC_SAO_POSITION_X + 1, &EditorUtils::SetPosY}, {EC_TOWN_POSITION_X + 2, &EditorUtils::SetPosZ},
+    {EC_HOUSE_POSITION_X + 2, &EditorUtils::SetPosZ}, {EC_OBJECT_POSITION_X + 2, &EditorUtils::SetPosZ},
+    {EC_PSP_POSITION_X + 2, &EditorUtils::SetPosZ}, {EC_TREE_POSITION_Z, &EditorUtils::SetPosZ},
+    {EC_NPC_POSITION_X + 2, &EditorUtils::SetPosZ}, {EC_SKM_POSITION_X + 2, &EditorUtils::SetPosZ},
+    {EC_ARMY_Z, &EditorUtils::SetPosZ}, {EC_SAO_POSITION_X + 2, &EditorUtils::SetPosZ},
+    {EC_OBJECT_ROTATION_X, &EditorUtils::SetRotX}, {EC_TOWN_TURN, &EditorUtils::SetRotY},
+    {EC_HOUSE_TURN, &EditorUtils::SetRotY}, {EC_OBJECT_ROTATION_X + 1, &EditorUtils::SetRotY},
+    {EC_TREE_TURN, &EditorUtils::SetRotY}, {EC_NPC_TURN, &EditorUtils::SetRotY},
+    {EC_SKM_TURN, &EditorUtils::SetRotY}, {EC_SAO_TURN, &EditorUtils::SetRotY},
+    {EC_OBJECT_ROTATION_X + 2, &EditorUtils::SetRotZ}, {EC_TOWN_SCALE, &EditorUtils::SetScaleX},
+    {EC_HOUSE_SCALE, &EditorUtils::SetScaleX}, {EC_OBJECT_SCALE_X, &EditorUtils::SetScaleX},
+    {EC_OBJECT_SCALE_X + 1, &EditorUtils::SetScaleY}, {EC_OBJECT_SCALE_X + 2, &EditorUtils::SetScaleZ},
 };
 
 // The Add buttons and the add mode each stands for.
@@ -126,68 +133,69 @@ void EditorDialog::OnGUIEvent(unsigned event, int id) {
   }
   EditorUtils* utils = EditorUtils::Instance();
   switch (id) {
-    case 329:
-    case 330:
-    case 331:
-    case 332:
-    case 333:
-    case 433:
-    case 434:
-    case 435:
+    case EC_RADIO_MOVE:
+    case EC_RADIO_ROTATE:
+    case EC_RADIO_SCALE:
+    case EC_RADIO_WORLD:
+    case EC_RADIO_LOCAL:
+    case EC_RADIO_AXIS_X:
+    case EC_RADIO_AXIS_HEIGHT:
+    case EC_RADIO_AXIS_DEPTH:
       OnGizmoRadio(id);
       break;
-    case 319:
-    case 462:
-    case 320: {
+    case EC_TOWN_COMBO:
+    case EC_ARMY_COMBO:
+    case EC_HOUSE_COMBO: {
       auto* object = dynamic_cast<ScriptableRenderObject3D*>(static_cast<CRenderObject3D*>(GetSelectedData(id)));
       if (object != nullptr) {
         if (utils != nullptr) utils->Select(object);
       } else {
-        ShowGroups(id == 320 ? 3 : 1, false);
+        ShowGroups(id == EC_HOUSE_COMBO ? 3 : 1, false);
       }
       break;
     }
-    case 438:
+    case EC_GROUP_COMBO:
       OnGroupChosen();
       break;
-    case 337:
+    case EC_OBJECT_MODEL_COMBO:
       OnModelChosen();
       break;
-    case 357:
-      ShowGroups(6, GetText(357) != "nil");
+    case EC_GIZMO_MODEL_COMBO:
+      ShowGroups(6, GetText(EC_GIZMO_MODEL_COMBO) != "nil");
       break;
-    case 342:
-      if (auto* object = SelectedOf<GizmoContourObject>(SEL_OBJECT)) object->SetReflected(IsChecked(342));
+    case EC_GIZMO_REFLECT_CHECK:
+      if (auto* object = SelectedOf<GizmoContourObject>(SEL_OBJECT))
+        object->SetReflected(IsChecked(EC_GIZMO_REFLECT_CHECK));
       break;
-    case 343:
-    case 445:
+    case EC_OBJECT_RANGE_COMBO:
+    case EC_GIZMO_RANGE_COMBO:
       OnRangeChosen(id);
       break;
     case 460:
       OnObjectUpdate();
       break;
-    case 387:
-      SelectByText(394, "Creature.ef");
+    case EC_NPC_COMBO:
+      SelectByText(EC_NPC_EFFECT_COMBO, "Creature.ef");
       break;
-    case 476:
-      SelectByText(483, "Creature.ef");
+    case EC_SAO_COMBO:
+      SelectByText(EC_SAO_EFFECT_COMBO, "Creature.ef");
       break;
-    case 394:
-    case 483:
+    case EC_NPC_EFFECT_COMBO:
+    case EC_SAO_EFFECT_COMBO:
       OnObjectEffect(id);
       break;
     case 456:
       if (auto* particles = SelectedOf<NParticleSystem::CParticleSystem>(SEL_PARTICLES)) {
-        particles->LoadFromFile(GetText(367));
+        particles->LoadFromFile(GetText(EC_PSP_COMBO));
       }
       break;
     case 457:
-      if (auto* tree = SelectedOf<EditorTree>(SEL_TREE)) tree->SetTreeName(GetText(376));
+      if (auto* tree = SelectedOf<EditorTree>(SEL_TREE)) tree->SetTreeName(GetText(EC_TREE_COMBO));
       break;
-    case 400:
+    case EC_SKM_UNIT_COMBO:
       OnAnimModelChosen();
       break;
-    case 450:
+    case EC_SKM_CLIP_LIST:
       OnAnimItemChosen();
       break;
     case 452:
@@ -210,13 +218,13 @@ void EditorDialog::OnGUIEvent(unsigned event, int id) {
 void EditorDialog::OnEditEntered(int id) {
   float value = 0.0f;
   if (!ParseNumber(GetText(id), value)) return;
-  if (id == 455) {
+  if (id == EC_PSP_DISTANCE) {
     if (auto* particles = SelectedOf<NParticleSystem::CParticleSystem>(SEL_PARTICLES)) {
       particles->SetUpdateDistanceSq(value * value);
     }
     return;
   }
-  if (id == 470) {
+  if (id == EC_ARMY_RADIUS) {
     if (auto* army = SelectedOf<EditorArmy>(SEL_ARMY)) army->SetRadius(value);
     return;
   }
@@ -231,11 +239,11 @@ void EditorDialog::OnEditEntered(int id) {
 }
 
 void EditorDialog::OnGizmoRadio(int id) {
-  if (id >= 329 && id <= 331) {
-    s_nGizmoMode = id - 329;
+  if (id >= EC_RADIO_MOVE && id <= EC_RADIO_SCALE) {
+    s_nGizmoMode = id - EC_RADIO_MOVE;
     SetChecked(s_FrameRadio[s_nGizmoMode], true);
     SetChecked(s_AxisRadio[s_nGizmoMode], true);
-  } else if (id == 332 || id == 333) {
+  } else if (id == EC_RADIO_WORLD || id == EC_RADIO_LOCAL) {
     s_FrameRadio[s_nGizmoMode] = id;
   } else {
     s_AxisRadio[s_nGizmoMode] = id;
@@ -255,29 +263,29 @@ void EditorDialog::OnAddButton(int id, int mode) {
 }
 
 void EditorDialog::OnGroupChosen() {
-  const std::string group = GetText(438);
+  const std::string group = GetText(EC_GROUP_COMBO);
   if (group == Prompt(EP_GROUP)) {
     ShowPanel(5, false);
   } else if (group == "NPC") {
     ShowPanel(9, true);
-    FillFromGlobalKeys(387, Prompt(EP_NPC), "NPC");
+    FillFromGlobalKeys(EC_NPC_COMBO, Prompt(EP_NPC), "NPC");
   } else if (group == "SAO") {
     ShowPanel(11, true);
-    FillFromGlobalKeys(476, Prompt(EP_SAO), "SAO");
+    FillFromGlobalKeys(EC_SAO_COMBO, Prompt(EP_SAO), "SAO");
   } else if (group == "TREES") {
     ShowPanel(8, true);
     std::vector<std::string> items{Prompt(EP_TREE)};
     for (std::string& kind : TreeKinds()) items.push_back(std::move(kind));
-    FillComboBox(376, items);
+    FillComboBox(EC_TREE_COMBO, items);
   } else if (group == "SKMS") {
     ShowPanel(10, true);
-    RemoveAllItems(450);
-    FillFromGlobalKeys(400, Prompt(EP_ANIM_MODEL), "Unit");
+    RemoveAllItems(EC_SKM_CLIP_LIST);
+    FillFromGlobalKeys(EC_SKM_UNIT_COMBO, Prompt(EP_ANIM_MODEL), "Unit");
   } else if (group == "PSPS") {
     ShowPanel(7, true);
   } else {
     ShowPanel(5, true);
-    CDXUTComboBox* models = Combo(337);
+    CDXUTComboBox* models = Combo(EC_OBJECT_MODEL_COMBO);
     models->RemoveAllItems();
     const auto folder = m_ObjectFiles.find(group);
     if (folder != m_ObjectFiles.end()) {
@@ -286,24 +294,24 @@ void EditorDialog::OnGroupChosen() {
       }
     }
     if (models->GetNumItems() > 0) {
-      OnGUIEvent(0, 337);
+      OnGUIEvent(0, EC_OBJECT_MODEL_COMBO);
     } else {
       ShowPanel(5, false);
-      SelectByText(438, Prompt(EP_GROUP));
+      SelectByText(EC_GROUP_COMBO, Prompt(EP_GROUP));
     }
   }
 }
 
 void EditorDialog::OnModelChosen() {
-  const std::string model = GetText(337);
+  const std::string model = GetText(EC_OBJECT_MODEL_COMBO);
   const std::size_t dot = model.rfind('.');
   const std::string gizmo =
       dot == std::string::npos ? model + "Gizmo" : model.substr(0, dot) + "Gizmo" + model.substr(dot);
 
   static const std::vector<std::string> none;
-  const auto folder = m_ObjectFiles.find(GetText(438));
+  const auto folder = m_ObjectFiles.find(GetText(EC_GROUP_COMBO));
   const std::vector<std::string>& files = folder != m_ObjectFiles.end() ? folder->second : none;
-  CDXUTComboBox* gizmos = Combo(357);
+  CDXUTComboBox* gizmos = Combo(EC_GIZMO_MODEL_COMBO);
   gizmos->RemoveAllItems();
   gizmos->AddItem(std::string("nil"), nullptr);
   bool found = false;
@@ -312,13 +320,13 @@ void EditorDialog::OnModelChosen() {
     gizmos->AddItem(name, nullptr);
     found = found || name == gizmo;
   }
-  SelectByText(340, "Objects01.ef");
+  SelectByText(EC_OBJECT_EFFECT_COMBO, "Objects01.ef");
   if (found) {
-    SelectByText(359, "Objects01.ef");
-    SelectByText(357, gizmo);
+    SelectByText(EC_GIZMO_EFFECT_COMBO, "Objects01.ef");
+    SelectByText(EC_GIZMO_MODEL_COMBO, gizmo);
     ShowGroups(6, true);
   } else {
-    SelectByIndex(357, 0);
+    SelectByIndex(EC_GIZMO_MODEL_COMBO, 0);
     ShowGroups(6, false);
   }
 }
@@ -326,10 +334,10 @@ void EditorDialog::OnModelChosen() {
 void EditorDialog::OnRangeChosen(int comboId) {
   auto* object = SelectedOf<GizmoContourObject>(SEL_OBJECT);
   if (object == nullptr) return;
-  if (comboId == 343) {
-    object->SetViewRange(GetText(343));
+  if (comboId == EC_OBJECT_RANGE_COMBO) {
+    object->SetViewRange(GetText(EC_OBJECT_RANGE_COMBO));
   } else {
-    object->SetLodRange(GetText(445));
+    object->SetLodRange(GetText(EC_GIZMO_RANGE_COMBO));
   }
   // The panel shows the object's new values.
   if (EditorUtils* utils = EditorUtils::Instance()) utils->Select(object);
@@ -338,8 +346,10 @@ void EditorDialog::OnRangeChosen(int comboId) {
 void EditorDialog::OnObjectUpdate() {
   auto* object = SelectedOf<GizmoContourObject>(SEL_OBJECT);
   if (object == nullptr) return;
-  object->LoadModels(WithoutExtension(GetText(337)), WithoutExtension(GetText(340)),
-                     WithoutExtension(GetText(357)), WithoutExtension(GetText(359)));
+  object->LoadModels(WithoutExtension(GetText(EC_OBJECT_MODEL_COMBO)),
+                     WithoutExtension(GetText(EC_OBJECT_EFFECT_COMBO)),
+                     WithoutExtension(GetText(EC_GIZMO_MODEL_COMBO)),
+                     WithoutExtension(GetText(EC_GIZMO_EFFECT_COMBO)));
   // The models' box is made again: the new box becomes the selection when the old one
   // went with the old models.
   EditorUtils* utils = EditorUtils::Instance();
@@ -360,8 +370,8 @@ void EditorDialog::OnObjectEffect(int comboId) {
 
 void EditorDialog::OnAnimModelChosen() {
   RemoveAllItems(451);
-  RemoveAllItems(450);
-  const std::string model = GetText(400);
+  RemoveAllItems(EC_SKM_CLIP_LIST);
+  const std::string model = GetText(EC_SKM_UNIT_COMBO);
   if (model == Prompt(EP_ANIM_MODEL)) return;
   std::vector<std::string> items{Prompt(EP_ANIMATION)};
   for (std::string& name : AnimationNames(model)) items.push_back(std::move(name));
@@ -370,7 +380,7 @@ void EditorDialog::OnAnimModelChosen() {
 }
 
 void EditorDialog::OnAnimItemChosen() {
-  CDXUTListBox* list = List(450);
+  CDXUTListBox* list = List(EC_SKM_CLIP_LIST);
   const DXUTListBoxItem* item = list->GetSelectedItem();
   if (item == nullptr) return;
   const std::string text = WideToAnsi(item->m_strText);
@@ -388,11 +398,11 @@ void EditorDialog::OnAnimAdd() {
   if (animation == Prompt(EP_ANIMATION)) return;
   float weight = 0.0f;
   if (!ParseNumber(GetText(417), weight)) return;
-  AddItem(450, MakeAnimItem(GetText(400), animation, weight), nullptr);
+  AddItem(EC_SKM_CLIP_LIST, MakeAnimItem(GetText(EC_SKM_UNIT_COMBO), animation, weight), nullptr);
 }
 
 void EditorDialog::OnAnimReplace() {
-  DXUTListBoxItem* item = List(450)->GetSelectedItem();
+  DXUTListBoxItem* item = List(EC_SKM_CLIP_LIST)->GetSelectedItem();
   if (item == nullptr) return;
   CDXUTComboBox* animations = Combo(451);
   if (animations->GetNumItems() == 0) return;
@@ -400,7 +410,7 @@ void EditorDialog::OnAnimReplace() {
   if (animation == Prompt(EP_ANIMATION)) return;
   float weight = 0.0f;
   if (!ParseNumber(GetText(417), weight)) return;
-  item->SetText(MakeAnimItem(GetText(400), animation, weight));
+  item->SetText(MakeAnimItem(GetText(EC_SKM_UNIT_COMBO), animation, weight));
 }
 
 nScript::Table EditorDialog::MakeAnimArray(const std::vector<std::string>& items) {
@@ -422,6 +432,6 @@ nScript::Table EditorDialog::MakeAnimArray(const std::vector<std::string>& items
 void EditorDialog::OnAnimStore() {
   auto* object = SelectedOf<TownAnims>(SEL_SKM);
   if (object == nullptr || !ScriptableRenderObject3D::IsBound(object->m_EditorTable)) return;
-  object->m_EditorTable.SetTable("Anim", MakeAnimArray(GetItems(450)));
+  object->m_EditorTable.SetTable("Anim", MakeAnimArray(GetItems(EC_SKM_CLIP_LIST)));
   object->LoadAnims();
 }

@@ -13,6 +13,7 @@
 #include "core/FileSystemDisk.h"
 #include "editor/EditorDialog.h"
 #include "gui/DXUTWideText.h"
+#include "render/EditorControlIds.h"
 #include "script/ReadCfg.h"
 #include "script/VM.h"
 
@@ -122,11 +123,13 @@ void EditorDialog::FillObjectLists() {
   for (const auto& [folder, names] : m_ObjectFiles) groups.push_back(folder);
   std::sort(groups.begin(), groups.end());
   groups.insert(groups.begin(), {Prompt(EP_GROUP), "NPC", "SAO", "TREES", "SKMS", "PSPS"});
-  FillComboBox(438, groups);
+  FillComboBox(EC_GROUP_COMBO, groups);
 
   m_Effects = disk != nullptr ? disk->ListFiles(".ef", "3D/") : std::vector<std::string>();
-  for (int id : {340, 359, 394, 483, 407}) FillComboBox(id, m_Effects);
-  FillComboBox(367, disk != nullptr ? disk->ListFiles(".psp", "Psp/") : std::vector<std::string>());
+  for (int id : {EC_OBJECT_EFFECT_COMBO, EC_GIZMO_EFFECT_COMBO, EC_NPC_EFFECT_COMBO, EC_SAO_EFFECT_COMBO,
+                 EC_SKM_EFFECT_COMBO})
+    FillComboBox(id, m_Effects);
+  FillComboBox(EC_PSP_COMBO, disk != nullptr ? disk->ListFiles(".psp", "Psp/") : std::vector<std::string>());
 
   // The army list is filled before the continent's scripts run, so that the army markers
   // they make find their names in it, and again after them with the armies they added;
@@ -139,13 +142,13 @@ void EditorDialog::FillObjectLists() {
 }
 
 void EditorDialog::FillArmyList() {
-  CDXUTComboBox* armies = Combo(462);
+  CDXUTComboBox* armies = Combo(EC_ARMY_COMBO);
   std::vector<std::pair<std::string, void*>> kept;
   for (unsigned i = 0; i < armies->GetNumItems(); ++i) {
     const DXUTComboBoxItem* item = armies->GetItem(i);
     if (item->m_pData != nullptr) kept.emplace_back(WideToAnsi(item->m_strText), item->m_pData);
   }
-  FillFromGlobalKeys(462, std::string(), "Army");
+  FillFromGlobalKeys(EC_ARMY_COMBO, std::string(), "Army");
   for (const auto& [name, data] : kept) {
     const int index = armies->FindItem(name);
     if (index >= 0) armies->GetItem(static_cast<unsigned>(index))->m_pData = data;
@@ -186,7 +189,7 @@ void EditorDialog::RunContinentScripts() {
 }
 
 void EditorDialog::FillGizmoRanges() {
-  SetChecked(342, false);
+  SetChecked(EC_GIZMO_REFLECT_CHECK, false);
   std::vector<std::pair<double, std::string>> ranges;
   if (lua_State* L = LuaState()) {
     StackKeeper keep(L);
@@ -205,7 +208,7 @@ void EditorDialog::FillGizmoRanges() {
   }
   std::sort(ranges.begin(), ranges.end());
   for (const auto& [value, name] : ranges) {
-    AddItem(445, name, nullptr);
-    AddItem(343, name, nullptr);
+    AddItem(EC_GIZMO_RANGE_COMBO, name, nullptr);
+    AddItem(EC_OBJECT_RANGE_COMBO, name, nullptr);
   }
 }

@@ -6,6 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/GameException.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "script/ConsoleOutput.h"
@@ -14,14 +15,14 @@
 
 namespace {
 
-constexpr int GROUP_COMBO = 438;
-constexpr int TREE_COMBO = 376;
-constexpr int HOUSE_COMBO = 320;
-constexpr int TOWN_COMBO = 319;
-constexpr int EDIT_X = 377;
-constexpr int EDIT_HEIGHT = 378;
-constexpr int EDIT_Z = 379;
-constexpr int EDIT_YAW = 381;
+constexpr int GROUP_COMBO = EC_GROUP_COMBO;
+constexpr int TREE_COMBO = EC_TREE_COMBO;
+constexpr int HOUSE_COMBO = EC_HOUSE_COMBO;
+constexpr int TOWN_COMBO = EC_TOWN_COMBO;
+constexpr int EDIT_X = EC_TREE_POSITION_X;
+constexpr int EDIT_HEIGHT = EC_TREE_POSITION_HEIGHT;
+constexpr int EDIT_Z = EC_TREE_POSITION_Z;
+constexpr int EDIT_YAW = EC_TREE_TURN;
 // A tree without a model is shown by a box of this half width and height.
 constexpr float NO_TREE_HALF_WIDTH = 5.0f;
 constexpr float NO_TREE_HEIGHT = 10.0f;

@@ -10,6 +10,7 @@
 #include "platform/Counter.h"
 #include "render/3DLine.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
 #include "render/ScriptableRenderObject3D.h"
@@ -20,7 +21,7 @@
 namespace {
 
 // The dialog's combo box of towns, whose null-data item is its prompt.
-constexpr int TOWN_COMBO = 319;
+constexpr int TOWN_COMBO = EC_TOWN_COMBO;
 // The dialog's group of controls that depend on a selection.
 constexpr int DEPENDENT_GROUPS = 1;
 

@@ -12,6 +12,7 @@
 #include "render/3DLine.h"
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/iHeightMap.h"
 #include "world/WorldLevel.h"
 
@@ -27,13 +28,13 @@ constexpr std::uint8_t KEY_ALT_RIGHT = 184;
 constexpr std::uint8_t KEY_DEL = 211;
 constexpr std::uint8_t NO_KEY = 255;
 
-constexpr int RADIO_MOVE = 329;
-constexpr int RADIO_ROTATE = 330;
-constexpr int RADIO_SCALE = 331;
-constexpr int RADIO_AXIS_X = 433;
-constexpr int RADIO_AXIS_Y = 434;
-constexpr int RADIO_AXIS_Z = 435;
-constexpr int TOWN_COMBO = 319;
+constexpr int RADIO_MOVE = EC_RADIO_MOVE;
+constexpr int RADIO_ROTATE = EC_RADIO_ROTATE;
+constexpr int RADIO_SCALE = EC_RADIO_SCALE;
+constexpr int RADIO_AXIS_X = EC_RADIO_AXIS_X;
+constexpr int RADIO_AXIS_Y = EC_RADIO_AXIS_HEIGHT;
+constexpr int RADIO_AXIS_Z = EC_RADIO_AXIS_DEPTH;
+constexpr int TOWN_COMBO = EC_TOWN_COMBO;
 
 CInput* Input() { return CSingleton<CInput>::m_instance; }
 

@@ -9,6 +9,7 @@
 #include "editor/EditorUtils.h"
 #include "platform/TextEncoding.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "script/ConsoleOutput.h"
 #include "script/LuaClassBase.h"
 #include "script/VM.h"
@@ -19,24 +20,24 @@
 namespace {
 
 // Dialog controls the entries read.
-constexpr int MODEL_COMBO = 337;
-constexpr int GIZMO_MODEL_COMBO = 357;
-constexpr int GIZMO_EFFECT_COMBO = 359;
-constexpr int GIZMO_RANGE_EDIT = 361;
-constexpr int VIEW_RANGE_COMBO = 343;
-constexpr int REFLECT_CHECK = 342;
-constexpr int OBJECT_EFFECT_COMBO = 340;
-constexpr int NPC_COMBO = 387;
-constexpr int NPC_EFFECT_COMBO = 394;
-constexpr int SAO_COMBO = 476;
-constexpr int SAO_EFFECT_COMBO = 483;
-constexpr int TREE_COMBO = 376;
-constexpr int PSP_COMBO = 367;
-constexpr int PSP_NUMBER_EDIT = 455;
-constexpr int SKM_EFFECT_COMBO = 407;
-constexpr int SKM_ANIM_LIST = 450;
-constexpr int ARMY_COMBO = 462;
-constexpr int ARMY_RADIUS_EDIT = 470;
+constexpr int MODEL_COMBO = EC_OBJECT_MODEL_COMBO;
+constexpr int GIZMO_MODEL_COMBO = EC_GIZMO_MODEL_COMBO;
+constexpr int GIZMO_EFFECT_COMBO = EC_GIZMO_EFFECT_COMBO;
+constexpr int GIZMO_RANGE_EDIT = EC_GIZMO_DISTANCE;
+constexpr int VIEW_RANGE_COMBO = EC_OBJECT_RANGE_COMBO;
+constexpr int REFLECT_CHECK = EC_GIZMO_REFLECT_CHECK;
+constexpr int OBJECT_EFFECT_COMBO = EC_OBJECT_EFFECT_COMBO;
+constexpr int NPC_COMBO = EC_NPC_COMBO;
+constexpr int NPC_EFFECT_COMBO = EC_NPC_EFFECT_COMBO;
+constexpr int SAO_COMBO = EC_SAO_COMBO;
+constexpr int SAO_EFFECT_COMBO = EC_SAO_EFFECT_COMBO;
+constexpr int TREE_COMBO = EC_TREE_COMBO;
+constexpr int PSP_COMBO = EC_PSP_COMBO;
+constexpr int PSP_NUMBER_EDIT = EC_PSP_DISTANCE;
+constexpr int SKM_EFFECT_COMBO = EC_SKM_EFFECT_COMBO;
+constexpr int SKM_ANIM_LIST = EC_SKM_CLIP_LIST;
+constexpr int ARMY_COMBO = EC_ARMY_COMBO;
+constexpr int ARMY_RADIUS_EDIT = EC_ARMY_RADIUS;
 
 void Log(const std::string& text) { g_pfnConsoleOutput(("EditorUtils: " + text + "\n").c_str()); }
 

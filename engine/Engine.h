@@ -277,11 +277,10 @@ class CEngine : public CSingleton<CEngine> {
   // GUIScene.Options.Param.IsFullScreen: whether the window covers the display now (the
   // options screen shows the game as it runs, not the setting a reset has not applied yet).
   static void WriteWindowModeToScripts();
-  // The world editor (EngineEditor.cpp): the hooks the layers below reach it through; its
-  // utilities made in the current script state (the old ones deleted first) and deleted;
-  // their link line made and dropped with the device; "worldlevelEdit" with the editor on,
-  // else "worldlevel".
-  static void InstallEditor();
+  // The world editor (EngineEditor.cpp; the layers below reach it through the editor host,
+  // engine/EngineEditorHost.h): its utilities made in the current script state (the old
+  // ones deleted first) and deleted; their link line made and dropped with the device;
+  // "worldlevelEdit" with the editor on, else "worldlevel".
   void MakeEditorUtils();
   void KillEditorUtils();
   void MakeEditorLinkLine();

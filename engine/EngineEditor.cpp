@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "editor/EditorDialogHooks.h"
-#include "editor/EditorHooks.h"
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
 #include "render/EditorMode.h"
@@ -17,11 +15,6 @@
 #include "script/VM.h"
 
 bool CEngine::IsEditorOn() { return IsWorldEditorEnabled(); }
-
-void CEngine::InstallEditor() {
-  InstallEditorHooks();
-  InstallEditorDialogHooks();
-}
 
 void CEngine::MakeEditorUtils() {
   KillEditorUtils();

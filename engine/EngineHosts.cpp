@@ -23,9 +23,13 @@ void CEngineHosts::Install() {
   CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);
   // 5. tactic
   CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);
+  // 6. editor
+  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);
 }
 
 void CEngineHosts::Remove() {
+  // 6. editor
+  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);
   // 5. tactic
   CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);
   // 4. screens

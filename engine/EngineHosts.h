@@ -11,8 +11,10 @@
 //   3. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
 //   4. screens: IScreensHost (screens/ScreensHost.h), CEngineScreensHost.
 //   5. tactic: ITacticHost (tactic/TacticHost.h), CEngineTacticHost.
+//   6. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
 // The hosts answer for whatever runs: with no world level (the main menu) there is no hero,
 // and the terrain host says so.
+#include "engine/EngineEditorHost.h"
 #include "engine/EngineGUIHost.h"
 #include "engine/EngineScreensHost.h"
 #include "engine/EngineTacticHost.h"
@@ -37,4 +39,5 @@ class CEngineHosts final : public ITerrainHost {
   CEngineWorldHost m_WorldHost;
   CEngineScreensHost m_ScreensHost;
   CEngineTacticHost m_TacticHost;
+  CEngineEditorHost m_EditorHost;
 };

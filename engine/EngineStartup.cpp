@@ -167,7 +167,6 @@ void CEngine::Init(const std::string& commandLine) {
   CSingleton<CReadCursorDat>::Instance()->Read();
   m_pCursor = CSingleton<CCursor>::Instance();
   InstallTacticHooks();
-  InstallEditor();
 
   // Start-up videos, unless "-nologo" or the editor is on: the window raised to the top as
   // it stands, the system cursor hidden, the three videos at the screen size.

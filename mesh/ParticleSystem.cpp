@@ -4,6 +4,7 @@
 
 #include "mesh/Origin.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "render/Frustum.h"
@@ -113,9 +114,9 @@ namespace {
 // The particle panel of the editor window and its controls.
 constexpr int PANEL = 7;
 constexpr const char* GROUP = "PSPS";
-constexpr int FILE_COMBO = 367;
-constexpr int POSITION_X = 368;
-constexpr int DISTANCE_EDIT = 455;
+constexpr int FILE_COMBO = EC_PSP_COMBO;
+constexpr int POSITION_X = EC_PSP_POSITION_X;
+constexpr int DISTANCE_EDIT = EC_PSP_DISTANCE;
 
 }  // namespace
 

@@ -6,9 +6,11 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "render/3DLine.h"
 #include "render/Camera.h"
+#include "render/EditorHost.h"
 #include "render/Frustum.h"
 #include "render/RenderDevice.h"
 #include "script/Table.h"
@@ -87,16 +89,14 @@ DrawableBBox::DrawableBBox(CRenderObject3D* owner, const D3DXVECTOR3* corners, i
   m_dwSelectColor = EditorColour(SelectColourKey(type), FALLBACK_SELECT_COLOUR);
   m_dwLineColor = m_dwNormalColor;
   if (g_pD3DDevice != nullptr) MakeLines();
-  if (g_EditorHooks.addBox != nullptr) {
-    g_EditorHooks.addBox(this);
-    m_bRegistered = true;
-  }
+  CHostSlot<IEditorHost>::Get().AddBox(this);
+  m_bRegistered = true;
 }
 
 DrawableBBox::~DrawableBBox() noexcept(false) {
   // A box that joined the editor's list leaves it even when the editor was switched off
   // since: the list must not keep a pointer to a deleted box.
-  if (m_bRegistered && g_EditorHooks.removeBox != nullptr) g_EditorHooks.removeBox(this);
+  if (m_bRegistered) CHostSlot<IEditorHost>::Get().RemoveBox(this);
 }
 
 DWORD DrawableBBox::EditorColour(const char* key, DWORD fallback) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/D3DX9Math.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorMode.h"
 #include "render/RenderObject3D.h"
 #include "render/iObjectBox.h"
@@ -46,14 +47,14 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
 
   // The editor dialog's radio buttons the gizmo reads. Radio 434 is labelled "Z" and 435
   // "Y": the dialog shows the height as Z, while here 434 is the y (height) axis.
-  static constexpr int RADIO_MOVE = 329;
-  static constexpr int RADIO_ROTATE = 330;
-  static constexpr int RADIO_SCALE = 331;
-  static constexpr int RADIO_WORLD = 332;
-  static constexpr int RADIO_LOCAL = 333;
-  static constexpr int RADIO_AXIS_X = 433;
-  static constexpr int RADIO_AXIS_HEIGHT = 434;
-  static constexpr int RADIO_AXIS_DEPTH = 435;
+  static constexpr int RADIO_MOVE = EC_RADIO_MOVE;
+  static constexpr int RADIO_ROTATE = EC_RADIO_ROTATE;
+  static constexpr int RADIO_SCALE = EC_RADIO_SCALE;
+  static constexpr int RADIO_WORLD = EC_RADIO_WORLD;
+  static constexpr int RADIO_LOCAL = EC_RADIO_LOCAL;
+  static constexpr int RADIO_AXIS_X = EC_RADIO_AXIS_X;
+  static constexpr int RADIO_AXIS_HEIGHT = EC_RADIO_AXIS_HEIGHT;
+  static constexpr int RADIO_AXIS_DEPTH = EC_RADIO_AXIS_DEPTH;
 
   // Boxes this far (squared, in x and z) from the camera or farther are not drawn.
   static constexpr float DRAW_DISTANCE_SQ = 250000.0f;
@@ -76,9 +77,9 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
   DrawableBBox();
   // corners: eight points in the owner's space (copied; null gives eight zero points); type
   // is an E_EDITOR_OBJECT_TYPE. With the editor on the box takes its colours from `Editor`,
-  // makes its lines and adds itself to the editor's list (g_EditorHooks.addBox).
+  // makes its lines and adds itself to the editor's list (the editor host's AddBox).
   DrawableBBox(CRenderObject3D* owner, const D3DXVECTOR3* corners, int type);
-  // Leaves the editor's list when it joined it (g_EditorHooks.removeBox).
+  // Leaves the editor's list when it joined it (the editor host's RemoveBox).
   ~DrawableBBox() noexcept(false) override;
 
   // The world corners follow the owner; while a drag runs with the editor on, the gizmo
@@ -145,8 +146,8 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
                            const D3DXVECTOR3 corners[CORNER_COUNT]);
 
   // Dragging. BeginDrag keeps the owner's position, rotation and scale; CommitChange
-  // pushes them as an undo record (g_EditorHooks.pushUndo) when any of them changed since;
-  // RevertDrag puts them back. Both end the drag; neither does anything without one.
+  // pushes them as an undo record (the editor host's PushUndo) when any of them changed
+  // since; RevertDrag puts them back. Both end the drag; neither does anything without one.
   void BeginDrag();
   void CommitChange();
   void RevertDrag();

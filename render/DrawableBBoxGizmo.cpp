@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/HostSlot.h"
 #include "core/VectorAngle2D.h"
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorHost.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void DrawableBBox::CommitChange() {
   if (m_pOwner == nullptr) return;
   const bool changed = m_pOwner->m_vPosition != m_vStartPosition || m_pOwner->m_vRotation != m_vStartRotation ||
                        m_pOwner->m_vScale != m_vStartScale;
-  if (changed && g_EditorHooks.pushUndo != nullptr) g_EditorHooks.pushUndo(m_Undo);
+  if (changed) CHostSlot<IEditorHost>::Get().PushUndo(m_Undo);
 }
 
 void DrawableBBox::RevertDrag() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/D3DX9Math.h"
+#include "render/EditorControlIds.h"
 
 class CRenderObject3D;
 class DrawableBBox;
@@ -18,9 +19,9 @@ class Table;
 class CEditorFields {
  public:
   // The ids of the combos every object panel shares.
-  static constexpr int TOWN_COMBO = 319;
-  static constexpr int HOUSE_COMBO = 320;
-  static constexpr int GROUP_COMBO = 438;
+  static constexpr int TOWN_COMBO = EC_TOWN_COMBO;
+  static constexpr int HOUSE_COMBO = EC_HOUSE_COMBO;
+  static constexpr int GROUP_COMBO = EC_GROUP_COMBO;
 
   // The editor window when the box exists and is selected; null otherwise.
   static iEditorDialog* ForSelected(const DrawableBBox* box);

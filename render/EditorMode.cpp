@@ -7,8 +7,6 @@ iEditorDialog* g_pEditorDialog = nullptr;
 
 }  // namespace
 
-ST_EDITOR_HOOKS g_EditorHooks;
-
 bool IsWorldEditorEnabled() { return g_bWorldEditorEnabled; }
 
 void SetWorldEditorEnabled(bool enabled) { g_bWorldEditorEnabled = enabled; }

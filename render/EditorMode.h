@@ -7,10 +7,8 @@
 // rebuild of the script state) and the world level clears it when it goes; everything else
 // only reads it.
 //
-// The hooks: the editor library (editor/) sits above the world, so the boxes, the world
-// objects and the world level reach it through the function pointers below, which
-// InstallEditorHooks() (editor/) sets at start-up. Each may be null (tests, or no editor
-// library): the caller then skips the call.
+// The editor itself: the editor library (editor/) sits above the world, so the boxes, the
+// world objects and the world level reach it through the editor host (render/EditorHost.h).
 //
 // The dialog: iEditorDialog is the editor window as the world objects use it, reached by
 // control id. GetEditorDialog() is null while no world level has made the window.
@@ -22,13 +20,6 @@
 #include "platform/WinTypes.h"
 
 class CRenderObject3D;
-class CUpdateObject;
-class DrawableBBox;
-class ScriptableRenderObject3D;
-
-namespace nScript {
-class Table;
-}
 
 bool IsWorldEditorEnabled();
 void SetWorldEditorEnabled(bool enabled);
@@ -99,34 +90,3 @@ class iEditorDialog {
 
 iEditorDialog* GetEditorDialog();
 void SetEditorDialog(iEditorDialog* dialog);
-
-struct ST_EDITOR_HOOKS {
-  // The editor's list of selection boxes (every box adds itself while the editor is on).
-  void (*addBox)(DrawableBBox* box) = nullptr;
-  void (*removeBox)(DrawableBBox* box) = nullptr;
-  // A drag or a typed value changed an object: the values before it.
-  void (*pushUndo)(const ST_EDITOR_UNDO& record) = nullptr;
-  // The object's box becomes the selection (null: none). World objects call it when the
-  // editor creates them.
-  void (*select)(ScriptableRenderObject3D* object) = nullptr;
-  // The editor's list of towns.
-  void (*addTown)(CRenderObject3D* town) = nullptr;
-  void (*removeTown)(CRenderObject3D* town) = nullptr;
-  // An editable object is being destroyed: nothing of the editor may keep pointing at it
-  // (undo records, pick candidates, the selection, dialog items).
-  void (*forgetObject)(CRenderObject3D* object) = nullptr;
-  // The editor's tree for one entry of a house's "Trees" (editor mode only); null when it
-  // cannot be made.
-  ScriptableRenderObject3D* (*createTree)(const nScript::Table& entry) = nullptr;
-
-  // The world level's side. utilities: the editor utilities, added to the level's
-  // collector not owned (null: none). createDialog: makes the editor window and returns it
-  // to be added not owned (null: none); deleteDialog deletes it. dialogMsgProc: the
-  // window's message handler, true when it took the message.
-  CUpdateObject* (*utilities)() = nullptr;
-  CUpdateObject* (*createDialog)() = nullptr;
-  void (*deleteDialog)() = nullptr;
-  bool (*dialogMsgProc)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = nullptr;
-};
-
-extern ST_EDITOR_HOOKS g_EditorHooks;

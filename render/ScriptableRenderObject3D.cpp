@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/HostSlot.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 
 ScriptableRenderObject3D::ScriptableRenderObject3D(const std::string& name, CBaseMeshObject3D* /*mesh*/,
@@ -11,7 +13,7 @@ ScriptableRenderObject3D::ScriptableRenderObject3D(const std::string& name, CBas
 
 ScriptableRenderObject3D::~ScriptableRenderObject3D() noexcept(false) {
   // The editor drops its undo records, pick candidates and selection of this object.
-  if (IsWorldEditorEnabled() && g_EditorHooks.forgetObject != nullptr) g_EditorHooks.forgetObject(this);
+  if (IsWorldEditorEnabled()) CHostSlot<IEditorHost>::Get().ForgetObject(this);
   if (IsWorldEditorEnabled() && IsBound(m_EditorTable)) m_EditorTable.FindObjectAndClear();
   m_EditorTable = nScript::Table();
   m_ScaleTable = nScript::Table();

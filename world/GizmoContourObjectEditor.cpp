@@ -2,9 +2,12 @@
 // selected object's entry and placement; the editor changes the models through LoadModels.
 #include <cmath>
 
+#include "core/HostSlot.h"
 #include "mesh/MeshObject3D.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "script/Table.h"
 #include "world/GizmoContourObject.h"
@@ -14,18 +17,18 @@ namespace {
 // The object panel of the editor window and its controls.
 constexpr int PANEL = 5;
 constexpr int GIZMO_GROUP = 6;
-constexpr int POSITION_X = 345;
-constexpr int ROTATION_X = 349;
-constexpr int SCALE_X = 353;
-constexpr int GIZMO_DISTANCE = 361;
-constexpr int VIEW_DISTANCE = 447;
-constexpr int MODEL_COMBO = 337;
-constexpr int EFFECT_COMBO = 340;
-constexpr int REFLECT_CHECK = 342;
-constexpr int RANGE_COMBO = 343;
-constexpr int GIZMO_COMBO = 357;
-constexpr int GIZMO_EFFECT_COMBO = 359;
-constexpr int GIZMO_RANGE_COMBO = 445;
+constexpr int POSITION_X = EC_OBJECT_POSITION_X;
+constexpr int ROTATION_X = EC_OBJECT_ROTATION_X;
+constexpr int SCALE_X = EC_OBJECT_SCALE_X;
+constexpr int GIZMO_DISTANCE = EC_GIZMO_DISTANCE;
+constexpr int VIEW_DISTANCE = EC_OBJECT_VIEW_DISTANCE;
+constexpr int MODEL_COMBO = EC_OBJECT_MODEL_COMBO;
+constexpr int EFFECT_COMBO = EC_OBJECT_EFFECT_COMBO;
+constexpr int REFLECT_CHECK = EC_GIZMO_REFLECT_CHECK;
+constexpr int RANGE_COMBO = EC_OBJECT_RANGE_COMBO;
+constexpr int GIZMO_COMBO = EC_GIZMO_MODEL_COMBO;
+constexpr int GIZMO_EFFECT_COMBO = EC_GIZMO_EFFECT_COMBO;
+constexpr int GIZMO_RANGE_COMBO = EC_GIZMO_RANGE_COMBO;
 // The gizmo model's name that means "none".
 constexpr const char* NO_GIZMO = "nil";
 // The load flags of a model made by the editor (device buffers).
@@ -125,5 +128,5 @@ void GizmoContourObject::LoadModels(const std::string& model, const std::string&
   // The box follows the new model; a selected box stays the editor's selection.
   const bool selected = m_pEditorBox && m_pEditorBox->IsSelected();
   m_pEditorBox = new DrawableBBox(this, m_pModel->GetBoxCorners(), DrawableBBox::EOT_OBJECT);
-  if (selected && g_EditorHooks.select != nullptr) g_EditorHooks.select(this);
+  if (selected) CHostSlot<IEditorHost>::Get().Select(this);
 }

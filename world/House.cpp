@@ -1,5 +1,6 @@
 #include "world/House.h"
 
+#include "core/HostSlot.h"
 #include "core/UsualCollector.h"
 #include "gui/3DControl.h"
 #include "gui/3DControlsManager.h"
@@ -7,7 +8,9 @@
 #include "platform/TextEncoding.h"
 #include "render/3DLine.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "render/StaticObjectManager.h"
 #include "render/UpdateRenderList.h"
@@ -28,16 +31,14 @@ constexpr float HOUSE_BOX_MARGIN = 3.0f;
 
 // The house panel of the editor window: its groups, the first of its edit boxes.
 constexpr int HOUSE_GROUPS = 4;
-constexpr int POSITION_X = 324;
-constexpr int TURN_EDIT = 328;
-constexpr int SCALE_EDIT = 443;
+constexpr int POSITION_X = EC_HOUSE_POSITION_X;
+constexpr int TURN_EDIT = EC_HOUSE_TURN;
+constexpr int SCALE_EDIT = EC_HOUSE_SCALE;
 // The group combo's item that stands for no group (UTF-8 here, the window's code page there).
 constexpr const char* CHOOSE_GROUP = "Выберите группу";
 
 // Editor mode: the new object becomes the editor's selection.
-void SelectInEditor(ScriptableRenderObject3D* object) {
-  if (g_EditorHooks.select != nullptr) g_EditorHooks.select(object);
-}
+void SelectInEditor(ScriptableRenderObject3D* object) { CHostSlot<IEditorHost>::Get().Select(object); }
 
 }  // namespace
 
@@ -168,8 +169,8 @@ void House::CreateTownAnim(const nScript::Table& entry) {
 
 void House::CreateTree(const nScript::Table& entry) {
   if (IsWorldEditorEnabled()) {
-    // The editor's own tree, bound to the entry; none without the editor library.
-    ScriptableRenderObject3D* tree = g_EditorHooks.createTree != nullptr ? g_EditorHooks.createTree(entry) : nullptr;
+    // The editor's own tree, bound to the entry; none when the editor cannot make it.
+    ScriptableRenderObject3D* tree = CHostSlot<IEditorHost>::Get().CreateTree(entry);
     if (tree == nullptr) return;
     AddChild(tree);
     SelectInEditor(tree);

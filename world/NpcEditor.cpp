@@ -2,6 +2,7 @@
 // panel of the editor window (the NPC's or the scripted object's) that shows its entry
 // ([1] the name, [4] the effect) and its placement while the editor has it selected.
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
 #include "render/EditorMode.h"
 #include "world/Npc.h"
@@ -12,17 +13,17 @@ namespace {
 // The NPC panel.
 constexpr int NPC_PANEL = 9;
 constexpr const char* NPC_GROUP = "NPC";
-constexpr int NPC_COMBO = 387;
-constexpr int NPC_POSITION_X = 388;
-constexpr int NPC_TURN = 392;
-constexpr int NPC_EFFECT_COMBO = 394;
+constexpr int NPC_COMBO = EC_NPC_COMBO;
+constexpr int NPC_POSITION_X = EC_NPC_POSITION_X;
+constexpr int NPC_TURN = EC_NPC_TURN;
+constexpr int NPC_EFFECT_COMBO = EC_NPC_EFFECT_COMBO;
 // The scripted objects' panel.
 constexpr int SAO_PANEL = 11;
 constexpr const char* SAO_GROUP = "SAO";
-constexpr int SAO_COMBO = 476;
-constexpr int SAO_POSITION_X = 477;
-constexpr int SAO_TURN = 481;
-constexpr int SAO_EFFECT_COMBO = 483;
+constexpr int SAO_COMBO = EC_SAO_COMBO;
+constexpr int SAO_POSITION_X = EC_SAO_POSITION_X;
+constexpr int SAO_TURN = EC_SAO_TURN;
+constexpr int SAO_EFFECT_COMBO = EC_SAO_EFFECT_COMBO;
 
 }  // namespace
 

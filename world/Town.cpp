@@ -1,9 +1,12 @@
 #include "world/Town.h"
 
+#include "core/HostSlot.h"
 #include "render/3DLine.h"
 #include "platform/TextEncoding.h"
 #include "render/DrawableBBox.h"
+#include "render/EditorControlIds.h"
 #include "render/EditorFields.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -17,9 +20,9 @@ constexpr float TOWN_BOX_MARGIN = 6.0f;
 
 // The town panel of the editor window: its groups, the first of its edit boxes.
 constexpr int TOWN_GROUPS = 2;
-constexpr int POSITION_X = 321;
-constexpr int TURN_EDIT = 327;
-constexpr int SCALE_EDIT = 441;
+constexpr int POSITION_X = EC_TOWN_POSITION_X;
+constexpr int TURN_EDIT = EC_TOWN_TURN;
+constexpr int SCALE_EDIT = EC_TOWN_SCALE;
 // The house combo's first item, which stands for no house (UTF-8 here, the window's code
 // page there).
 constexpr const char* CHOOSE_HOUSE = "Выберите дом";
@@ -51,15 +54,15 @@ Town::Town(const std::string& name, const nScript::Table& table) : TownObject(st
     for (const auto& [houseName, house] : houses) CreateHouse(houseName, house);
   }
   FinishDecor(DrawableBBox::EOT_TOWN, TOWN_LINE_HEIGHT, "townColor");
-  if (IsWorldEditorEnabled() && g_EditorHooks.addTown != nullptr) g_EditorHooks.addTown(this);
-  m_bInEditorList = IsWorldEditorEnabled() && g_EditorHooks.addTown != nullptr;
+  m_bInEditorList = IsWorldEditorEnabled();
+  if (m_bInEditorList) CHostSlot<IEditorHost>::Get().AddTown(this);
 }
 
 Town::~Town() noexcept(false) {
   // The hero forgets the town's outline and walls: he is in it no longer, nor stopped by it.
   if (!m_sHeroOutline.empty() && CHero::Exists()) CHero::Instance()->RemoveTown(m_sHeroOutline);
   // The editor keeps no pointer to a town that goes (the switch may be off by now).
-  if (m_bInEditorList && g_EditorHooks.removeTown != nullptr) g_EditorHooks.removeTown(this);
+  if (m_bInEditorList) CHostSlot<IEditorHost>::Get().RemoveTown(this);
 }
 
 void Town::EditorSelect() {
@@ -83,7 +86,7 @@ void Town::ComposeWorld() {
 House* Town::CreateHouse(const std::string& name, const nScript::Table& table) {
   auto* house = new House(name, table, GetName(), this);
   AddChild(house);
-  if (IsWorldEditorEnabled() && g_EditorHooks.select != nullptr) g_EditorHooks.select(house);
+  if (IsWorldEditorEnabled()) CHostSlot<IEditorHost>::Get().Select(house);
   return house;
 }
 

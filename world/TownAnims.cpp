@@ -8,6 +8,7 @@
 #include "core/CollideObject.h"
 #include "core/CollisionManager.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/Singleton.h"
 #include "mesh/BaseMeshObject3D.h"
 #include "mesh/SimpleAnimation.h"
@@ -16,6 +17,7 @@
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
 #include "render/EditorFields.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "render/Effect.h"
 #include "render/Frustum.h"
@@ -143,7 +145,7 @@ void TownAnims::TakeClipBox(bool editorBoxToo) {
     // A selected box stays the editor's selection when the clips change.
     const bool selected = m_pEditorBox && m_pEditorBox->IsSelected();
     m_pEditorBox = std::make_unique<DrawableBBox>(this, first, DrawableBBox::EOT_SKM);
-    if (selected && g_EditorHooks.select != nullptr) g_EditorHooks.select(this);
+    if (selected) CHostSlot<IEditorHost>::Get().Select(this);
   }
   RefreshViewBox();
 }

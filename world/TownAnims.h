@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/RefPtr.h"
+#include "render/EditorControlIds.h"
 #include "render/ReflRenderObject.h"
 #include "render/ScriptableRenderObject3D.h"
 #include "render/ShadowObject.h"
@@ -41,11 +42,11 @@ class TownAnims : public ScriptableRenderObject3D, public CReflRenderObject, pub
   // The decoration panel of the editor window and its controls.
   static constexpr int EDITOR_PANEL = 10;
   static constexpr const char* EDITOR_GROUP = "SKMS";
-  static constexpr int EDITOR_UNIT_COMBO = 400;
-  static constexpr int EDITOR_POSITION_X = 401;
-  static constexpr int EDITOR_TURN = 405;
-  static constexpr int EDITOR_EFFECT_COMBO = 407;
-  static constexpr int EDITOR_CLIP_LIST = 450;
+  static constexpr int EDITOR_UNIT_COMBO = EC_SKM_UNIT_COMBO;
+  static constexpr int EDITOR_POSITION_X = EC_SKM_POSITION_X;
+  static constexpr int EDITOR_TURN = EC_SKM_TURN;
+  static constexpr int EDITOR_EFFECT_COMBO = EC_SKM_EFFECT_COMBO;
+  static constexpr int EDITOR_CLIP_LIST = EC_SKM_CLIP_LIST;
 
   // The towns' form: named "TownsAnim", bound to the entry (see the class comment), its
   // effect shared, placed by Pos (y 0 when missing) and Rot relative to the parent, scale

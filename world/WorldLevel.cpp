@@ -13,6 +13,7 @@
 #include "core/GameException.h"
 #include "core/HostSlot.h"
 #include "core/GlobalTimer.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "core/IntersectRayTriangle.h"
 #include "core/Singleton.h"
@@ -25,6 +26,7 @@
 #include "mesh/FrameMeshCalc.h"
 #include "platform/D3DX9MatrixStack.h"
 #include "render/Camera.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "render/RenderObject3D.h"
 #include "render/CameraInterpolator.h"
@@ -527,14 +529,14 @@ void CWorldLevel::ReleaseSubScene() {
 
 // No world editor yet: the level handles no window message itself.
 void CWorldLevel::JoinEditorUtilities() {
-  if (m_pEditorUtilities != nullptr || !IsWorldEditorEnabled() || g_EditorHooks.utilities == nullptr) return;
-  m_pEditorUtilities = g_EditorHooks.utilities();
+  if (m_pEditorUtilities != nullptr || !IsWorldEditorEnabled()) return;
+  m_pEditorUtilities = CHostSlot<IEditorHost>::Get().Utilities();
   if (m_pEditorUtilities != nullptr) AddObjectNotOwned(m_pEditorUtilities);
 }
 
 void CWorldLevel::MakeEditorDialog() {
-  if (m_pEditorDialog != nullptr || !IsWorldEditorEnabled() || g_EditorHooks.createDialog == nullptr) return;
-  m_pEditorDialog = g_EditorHooks.createDialog();
+  if (m_pEditorDialog != nullptr || !IsWorldEditorEnabled()) return;
+  m_pEditorDialog = CHostSlot<IEditorHost>::Get().CreateDialog();
   // Drawn after the world (the second collector is drawn last): on top.
   if (m_pEditorDialog != nullptr) m_SecondCollector.AddObjectNotOwned(m_pEditorDialog);
 }
@@ -544,7 +546,7 @@ void CWorldLevel::LeaveEditor() {
   if (m_pEditorDialog != nullptr) {
     m_SecondCollector.DetachObject(m_pEditorDialog);
     m_pEditorDialog = nullptr;
-    if (g_EditorHooks.deleteDialog != nullptr) g_EditorHooks.deleteDialog();
+    CHostSlot<IEditorHost>::Get().DeleteDialog();
   }
   // The utilities belong to the editor: the level only lets go of them.
   if (m_pEditorUtilities != nullptr) {
@@ -556,8 +558,8 @@ void CWorldLevel::LeaveEditor() {
 
 bool CWorldLevel::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // The editor's window takes the messages first (only it reads them here).
-  if (m_pEditorDialog == nullptr || g_EditorHooks.dialogMsgProc == nullptr) return false;
-  return g_EditorHooks.dialogMsgProc(hwnd, message, wParam, lParam);
+  if (m_pEditorDialog == nullptr) return false;
+  return CHostSlot<IEditorHost>::Get().DialogMsgProc(hwnd, message, wParam, lParam);
 }
 
 // --- The callback table --------------------------------------------------------------------------

@@ -125,11 +125,11 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // The editor's window takes the messages first; true when it took one.
   bool MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
   // Editor mode, each once (Init calls them): the editor's utilities join the level's
-  // collector not owned (g_EditorHooks.utilities), and the editor's window is made
-  // (g_EditorHooks.createDialog) and drawn over the world. Nothing without the hooks.
+  // collector not owned (the editor host's Utilities), and the editor's window is made
+  // (its CreateDialog) and drawn over the world. Nothing where the host has none.
   void JoinEditorUtilities();
   void MakeEditorDialog();
-  // The window is deleted (g_EditorHooks.deleteDialog), the utilities let go of and the
+  // The window is deleted (the editor host's DeleteDialog), the utilities let go of and the
   // editor switched off; the destructor of the level that ran the editor calls it.
   void LeaveEditor();
   // The callback table's size; its entries by index: 0 nothing, 1 "OnOpenSpellBook",

@@ -10,6 +10,7 @@
 #include "core/Config.h"
 #include "core/FileSystem.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/Singleton.h"
 #include "core/TruncateToInt.h"
 #include "gui/AlphaControlManager.h"
@@ -19,6 +20,7 @@
 #include "gui/ScreenCroper.h"
 #include "mesh/MeshObject3D.h"
 #include "render/Camera.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "render/GroundPlane.h"
 #include "render/ShadowManager.h"
@@ -307,7 +309,7 @@ int CWorldLevel::CreateHouses(LoadWorldLevel& loadingScreen) {
     // The towns are drawn and updated with the level (the level deletes the list itself,
     // last); loading selected each new object in turn: nothing stays selected.
     if (m_pTowns->m_pCollector != this) AddObjectNotOwned(m_pTowns);
-    if (g_EditorHooks.select != nullptr) g_EditorHooks.select(nullptr);
+    CHostSlot<IEditorHost>::Get().Select(nullptr);
   }
 
   if (m_pStaticObjects != nullptr && m_pStaticObjects->m_pCollector != this) AddObject(m_pStaticObjects);
@@ -337,7 +339,7 @@ void CWorldLevel::CreateTown(const std::string& name, const nScript::Table& tabl
   if (!IsWorldEditorEnabled()) return;
   // The editor's town list gets it, and the editor has it selected.
   if (iEditorDialog* dialog = GetEditorDialog()) dialog->AddTown(name, town);
-  if (g_EditorHooks.select != nullptr) g_EditorHooks.select(town);
+  CHostSlot<IEditorHost>::Get().Select(town);
 }
 
 void CWorldLevel::DeleteTown(Town* town) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/EditorDialogHooks.h"
 #include "editor/EditorUtils.h"
+#include "engine/EngineEditorHost.h"
 #include "gui/DXUTWideText.h"
 #include "platform/TextEncoding.h"
 #include "platform/VirtualKeys.h"
@@ -20,6 +20,7 @@
 #include "render/ScriptableRenderObject3D.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeEditorHost.h"
 
 namespace nEditorDialogTest {
 
@@ -44,7 +45,8 @@ class CTestTown : public ScriptableRenderObject3D {
 };
 
 // Files on disk (model folders, effects, particle files, scripts), a Lua state, the editor
-// utilities with the editor on, and the window made last.
+// utilities with the editor on, and the window made last. The boxes made in editor mode
+// reach a recording editor host, not the utilities.
 class EditorDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,6 +131,7 @@ class EditorDialogTest : public ::testing::Test {
     m_pDialog->MsgProc(nullptr, WM_KEYUP, VK_RETURN, 0);
   }
 
+  CFakeEditorHost m_Host;
   CFileSystemEnv m_Files;
   CScriptEnv m_Lua;
   fs::FileSystemDisk* m_pDisk = nullptr;
@@ -517,27 +520,25 @@ TEST_F(EditorDialogTest, OnlyTheContinentScriptsThatExistRun) {
   EXPECT_NO_THROW(m_pDialog = std::make_unique<EditorDialog>());
 }
 
-TEST_F(EditorDialogTest, TheHooksMakeFeedAndDeleteTheWindow) {
+TEST_F(EditorDialogTest, TheEnginesEditorHostMakesFeedsAndDeletesTheWindow) {
   Make();
   m_pDialog.reset();
-  InstallEditorDialogHooks();
-  ASSERT_NE(g_EditorHooks.createDialog, nullptr);
-  CUpdateObject* made = g_EditorHooks.createDialog();
+  CEngineEditorHost host;
+  CUpdateObject* made = host.CreateDialog();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(static_cast<CUpdateObject*>(EditorDialog::Instance()), made);
   EXPECT_EQ(GetEditorDialog(), EditorDialog::Instance());
   // A click on the town's Add button (395, 78, 50 x 22 below the caption of 30) arms it.
-  EXPECT_TRUE(g_EditorHooks.dialogMsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(420, 119)));
-  EXPECT_TRUE(g_EditorHooks.dialogMsgProc(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(420, 119)));
+  EXPECT_TRUE(host.DialogMsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(420, 119)));
+  EXPECT_TRUE(host.DialogMsgProc(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(420, 119)));
   EXPECT_EQ(m_pUtils->GetAddMode(), EAM_TOWN);
-  g_EditorHooks.deleteDialog();
+  host.DeleteDialog();
   EXPECT_EQ(EditorDialog::Instance(), nullptr);
   EXPECT_EQ(GetEditorDialog(), nullptr);
-  EXPECT_FALSE(g_EditorHooks.dialogMsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(420, 119)));
-  g_EditorHooks.deleteDialog();  // nothing left to delete
+  EXPECT_FALSE(host.DialogMsgProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(420, 119)));
+  host.DeleteDialog();  // nothing left to delete
   SetWorldEditorEnabled(false);
-  EXPECT_EQ(g_EditorHooks.createDialog(), nullptr);
-  RemoveEditorDialogHooks();
+  EXPECT_EQ(host.CreateDialog(), nullptr);
 }
 
 }  // namespace nEditorDialogTest

@@ -380,5 +380,5 @@ TEST_F(EditorUtilsTest, AnEditorTreeWritesItsMovesIntoItsEntry) {
   lua_getglobal(m_Lua.L(), "badEntry");
   nScript::Table bad(-1);
   lua_settop(m_Lua.L(), 0);
-  EXPECT_EQ(g_EditorHooks.createTree(bad), nullptr);
+  EXPECT_EQ(m_Host.CreateTree(bad), nullptr);
 }

@@ -2,17 +2,19 @@
 // What the editor utilities' tests share: one offscreen device for the suite (the towns'
 // marker lines and the link line live on it), and per test a Lua state with the editor
 // switched on, flat ground, a camera at the origin looking along +z over a 64 x 64 screen,
-// the input, the hooks, a fake editor window, a clock and a cursor the test moves.
+// the input, the engine's editor host, a fake editor window, a clock and a cursor the test
+// moves.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "core/Singleton.h"
-#include "editor/EditorHooks.h"
 #include "editor/EditorUtils.h"
+#include "engine/EngineEditorHost.h"
 #include "mesh/MO3DManager.h"
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
@@ -82,7 +84,7 @@ class EditorUtilsTest : public testing::Test {
         " function clone(t) local c = {} for k, v in pairs(t) do"
         "   if type(v) == 'table' then c[k] = clone(v) else c[k] = v end end return c end");
     House::SetWorldContext(House::ST_WORLD_CONTEXT());
-    InstallEditorHooks();
+    CHostSlot<IEditorHost>::Install(&m_Host);
     SetEditorDialog(&m_Dialog);
     m_pInput = CSingleton<CInput>::Instance();
     Make();
@@ -90,7 +92,7 @@ class EditorUtilsTest : public testing::Test {
   void TearDown() override {
     m_Towns.clear();
     EditorUtils::Destroy();
-    RemoveEditorHooks();
+    CHostSlot<IEditorHost>::Remove(&m_Host);
     SetEditorDialog(nullptr);
     SetWorldEditorEnabled(false);
     KillSingleton<CInput>();
@@ -156,6 +158,8 @@ class EditorUtilsTest : public testing::Test {
   bool Logged(const std::string& text) const { return CScriptEnv::Output().find(text) != std::string::npos; }
 
   static inline CRenderTestEnv* s_pEnv = nullptr;
+  // The engine's editor host: the boxes, towns and objects reach these utilities through it.
+  CEngineEditorHost m_Host;
   CScriptEnv m_Lua;
   CTownFlatGround m_Ground;
   CUtilsFakeDialog m_Dialog;

@@ -15,11 +15,16 @@
 #include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "core/Singleton.h"
+#include "editor/EditorDialog.h"
+#include "editor/EditorUtils.h"
 #include "engine/Engine.h"
+#include "engine/EngineEditorHost.h"
+#include "engine/TestScene.h"
 #include "gui/GUIHost.h"
 #include "gui/GUIScene.h"
+#include "render/EditorHost.h"
+#include "render/EditorMode.h"
 #include "screens/ScreensHost.h"
-#include "engine/TestScene.h"
 #include "tactic/TacticLevel.h"
 #include "world/Hero.h"
 #include "world/WorldHost.h"
@@ -108,4 +113,26 @@ TEST(EngineHostsTest, TheGUIWorldAndScreensHostsAnswerForWhatRunsAndGoWithTheEng
   EXPECT_FALSE(CHostSlot<IGUIHost>::IsInstalled());
   EXPECT_FALSE(CHostSlot<IWorldHost>::IsInstalled());
   EXPECT_FALSE(CHostSlot<IScreensHost>::IsInstalled());
+}
+
+// Without editor utilities (the game, or the editor not yet made) the editor host is there
+// and says there is no editor: no utilities, no window, no message taken.
+TEST(EngineHostsTest, TheEditorHostIsInstalledAndHasNoEditorWithoutTheUtilities) {
+  ASSERT_EQ(EditorUtils::Instance(), nullptr);
+  ASSERT_EQ(EditorDialog::Instance(), nullptr);
+  ASSERT_FALSE(IsWorldEditorEnabled());
+  CEngineHosts::Install();
+  ASSERT_TRUE(CHostSlot<IEditorHost>::IsInstalled());
+  IEditorHost& host = CHostSlot<IEditorHost>::Get();
+  EXPECT_NE(dynamic_cast<CEngineEditorHost*>(&host), nullptr);
+  EXPECT_EQ(host.Utilities(), nullptr);
+  EXPECT_EQ(host.CreateDialog(), nullptr) << "no window while the editor is off";
+  EXPECT_EQ(EditorDialog::Instance(), nullptr);
+  EXPECT_FALSE(host.DialogMsgProc(nullptr, 0x201, 0, 0));
+  host.DeleteDialog();  // nothing to delete
+  host.Select(nullptr);
+  host.ForgetObject(nullptr);
+
+  CEngineHosts::Remove();
+  EXPECT_FALSE(CHostSlot<IEditorHost>::IsInstalled());
 }

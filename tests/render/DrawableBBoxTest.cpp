@@ -20,6 +20,7 @@
 #include "tests/render/FakeEditorDialog.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeEditorHost.h"
 
 namespace {
 
@@ -91,26 +92,9 @@ void LookAlongZAndCull() {
   CSingleton<CFrustum>::Instance()->Build(camera->GetView() * camera->GetProjection());
 }
 
-// What the editor's hooks were given.
-struct ST_HOOK_LOG {
-  std::vector<DrawableBBox*> m_Added;
-  std::vector<DrawableBBox*> m_Removed;
-  std::vector<ST_EDITOR_UNDO> m_Undo;
-  std::vector<CRenderObject3D*> m_Forgotten;
-};
-ST_HOOK_LOG g_Log;
-
-// The editor switched on with recording hooks, a camera looking from the origin along +z
-// and a fake dialog; everything is put back afterwards.
 class EditorBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_Log = ST_HOOK_LOG();
-    m_SavedHooks = g_EditorHooks;
-    g_EditorHooks.addBox = [](DrawableBBox* box) { g_Log.m_Added.push_back(box); };
-    g_EditorHooks.removeBox = [](DrawableBBox* box) { g_Log.m_Removed.push_back(box); };
-    g_EditorHooks.pushUndo = [](const ST_EDITOR_UNDO& r) { g_Log.m_Undo.push_back(r); };
-    g_EditorHooks.forgetObject = [](CRenderObject3D* o) { g_Log.m_Forgotten.push_back(o); };
     SetWorldEditorEnabled(true);
     LookAlongZAndCull();
     m_nSavedW = g_nScreenWidth;
@@ -119,13 +103,12 @@ class EditorBoxTest : public ::testing::Test {
   }
   void TearDown() override {
     SetWorldEditorEnabled(false);
-    g_EditorHooks = m_SavedHooks;
     g_nScreenWidth = m_nSavedW;
     g_nScreenHeight = m_nSavedH;
     KillSingleton<CCamera>();
   }
 
-  ST_EDITOR_HOOKS m_SavedHooks;
+  CFakeEditorHost m_Host;
   int m_nSavedW = 0, m_nSavedH = 0;
   CFakeEditorDialogScope m_Dialog;
 };
@@ -139,19 +122,19 @@ TEST_F(EditorBoxTest, BoxesJoinAndLeaveTheEditorsListOnlyWhenMadeInTheEditor) {
   COwner owner;
   {
     DrawableBBox box(&owner, nullptr, DrawableBBox::EOT_HOUSE);
-    ASSERT_EQ(g_Log.m_Added, std::vector<DrawableBBox*>{&box});
+    ASSERT_EQ(m_Host.m_AddedBoxes, std::vector<DrawableBBox*>{&box});
     EXPECT_EQ(box.GetParent(), &owner);
     // Switching the editor off does not leave a pointer to a deleted box in its list.
     SetWorldEditorEnabled(false);
   }
-  EXPECT_EQ(g_Log.m_Removed.size(), 1u);
+  EXPECT_EQ(m_Host.m_RemovedBoxes.size(), 1u);
   {
     DrawableBBox gameBox(&owner, nullptr, DrawableBBox::EOT_OBJECT);
     SetWorldEditorEnabled(true);
     DrawableBBox shadowBox;
   }
-  EXPECT_EQ(g_Log.m_Added.size(), 1u);
-  EXPECT_EQ(g_Log.m_Removed.size(), 1u);
+  EXPECT_EQ(m_Host.m_AddedBoxes.size(), 1u);
+  EXPECT_EQ(m_Host.m_RemovedBoxes.size(), 1u);
 }
 
 namespace {
@@ -167,11 +150,11 @@ class CScripted : public ScriptableRenderObject3D {
 TEST_F(EditorBoxTest, AScriptedObjectDeletedInTheEditorIsForgotten) {
   auto* object = new CScripted("obj");
   delete object;
-  ASSERT_EQ(g_Log.m_Forgotten.size(), 1u);
-  EXPECT_EQ(g_Log.m_Forgotten[0], object);
+  ASSERT_EQ(m_Host.m_Forgotten.size(), 1u);
+  EXPECT_EQ(m_Host.m_Forgotten[0], object);
   SetWorldEditorEnabled(false);
   delete new CScripted("game");
-  EXPECT_EQ(g_Log.m_Forgotten.size(), 1u);
+  EXPECT_EQ(m_Host.m_Forgotten.size(), 1u);
 }
 
 TEST_F(EditorBoxTest, ColoursComeFromTheEditorTablePerType) {
@@ -469,18 +452,18 @@ TEST_F(EditorBoxTest, OnlyADragThatChangedSomethingPushesOneUndoRecord) {
   box.ApplyGizmo(-10, 0, false);  // back where it began
   box.CommitChange();
   EXPECT_FALSE(box.IsDragging());
-  EXPECT_TRUE(g_Log.m_Undo.empty());
+  EXPECT_TRUE(m_Host.m_Undo.empty());
 
   box.BeginDrag();
   box.ApplyGizmo(10, 0, false);
   box.ApplyGizmo(10, 0, false);
   box.CommitChange();
   box.CommitChange();
-  ASSERT_EQ(g_Log.m_Undo.size(), 1u);
-  EXPECT_EQ(g_Log.m_Undo[0].m_pObject, &owner);
-  EXPECT_EQ(g_Log.m_Undo[0].m_vPosition, D3DXVECTOR3(1, 2, 3));
-  EXPECT_EQ(g_Log.m_Undo[0].m_vRotation, D3DXVECTOR3(0, 45, 0));
-  EXPECT_EQ(g_Log.m_Undo[0].m_vScale, D3DXVECTOR3(2, 2, 2));
+  ASSERT_EQ(m_Host.m_Undo.size(), 1u);
+  EXPECT_EQ(m_Host.m_Undo[0].m_pObject, &owner);
+  EXPECT_EQ(m_Host.m_Undo[0].m_vPosition, D3DXVECTOR3(1, 2, 3));
+  EXPECT_EQ(m_Host.m_Undo[0].m_vRotation, D3DXVECTOR3(0, 45, 0));
+  EXPECT_EQ(m_Host.m_Undo[0].m_vScale, D3DXVECTOR3(2, 2, 2));
 
   const D3DXVECTOR3 moved = owner.m_vPosition;
   m_Dialog->Check({SCALE});
@@ -493,7 +476,7 @@ TEST_F(EditorBoxTest, OnlyADragThatChangedSomethingPushesOneUndoRecord) {
   EXPECT_EQ(owner.m_vPosition, moved);
   EXPECT_EQ(owner.m_vScale, D3DXVECTOR3(2, 2, 2));
   EXPECT_TRUE(owner.m_bPositionDirty && owner.m_bRotationDirty && owner.m_bScaleDirty);
-  EXPECT_EQ(g_Log.m_Undo.size(), 1u);
+  EXPECT_EQ(m_Host.m_Undo.size(), 1u);
 }
 
 namespace {

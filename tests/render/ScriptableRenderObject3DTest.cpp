@@ -11,6 +11,7 @@
 #include "render/Camera.h"
 #include "render/EditorMode.h"
 #include "script/VM.h"
+#include "tests/support/FakeEditorHost.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ class ScriptableRenderObject3DTest : public ::testing::Test {
     SetWorldEditorEnabled(false);
     KillSingleton<CCamera>();
   }
+
+  // An object deleted in editor mode tells the editor.
+  CFakeEditorHost m_Editor;
 };
 
 // The script's value of the expression as text.

@@ -30,6 +30,7 @@
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeEditorHost.h"
 #include "world/SAOClips.h"
 #include "tests/world/ModelBytes.h"
 
@@ -109,6 +110,8 @@ class TownAnimsTest : public testing::Test {
 
   static inline std::unique_ptr<CRenderTestEnv> s_pEnv;
   CScriptEnv m_Lua;
+  // Figures made in editor mode add their selection box to the editor.
+  CFakeEditorHost m_Editor;
 };
 
 // With unit shadows on, a town figure in view casts its shadow on the ground.

@@ -1,7 +1,7 @@
 #pragma once
 // The world editor's side as the world object tests see it: an editor window that records
-// what the objects do to it, the editor's hooks recording their calls, and one offscreen
-// device (with the effects of the editor's lines and of the figures) shared by a suite.
+// what the objects do to it, a recording editor host, and one offscreen device (with the
+// effects of the editor's lines and of the figures) shared by a suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeEditorHost.h"
 
 // An editor window that records what the objects do to it: the log keeps the order, the
 // maps the last state of each control.
@@ -89,21 +90,7 @@ class CWorldEditorSideDialog : public iEditorDialog {
   std::vector<const void*> m_Forgotten;
 };
 
-// What the hooks saw; the hooks are plain functions, so they record into this one place.
-struct ST_WORLD_EDITOR_SIDE_CALLS {
-  std::vector<ScriptableRenderObject3D*> m_Selected;
-  std::vector<CRenderObject3D*> m_AddedTowns;
-  std::vector<CRenderObject3D*> m_RemovedTowns;
-  std::vector<std::string> m_Trees;
-  bool m_bTreeRefused = false;
-  int m_nDialogsMade = 0;
-  int m_nDialogsDeleted = 0;
-  UINT m_nMessage = 0;
-  bool m_bTakesMessages = false;
-};
-inline ST_WORLD_EDITOR_SIDE_CALLS g_WorldEditorSideCalls;
-
-// The editor's tree as the hook makes it: a bare object bound to nothing.
+// The editor's tree as the host makes it: a bare object bound to nothing.
 class CWorldEditorSideTree : public ScriptableRenderObject3D {
  public:
   CWorldEditorSideTree() : ScriptableRenderObject3D("tree", nullptr, nullptr) {}
@@ -116,59 +103,47 @@ class CWorldEditorSideObject : public CUpdateObject {
   void Update(float) override {}
   void Render() override {}
 };
-inline CWorldEditorSideObject g_WorldEditorSideUtilities;
-inline std::unique_ptr<CWorldEditorSideObject> g_pWorldEditorSideWindow;
 
-// Sets the hooks for the test's lifetime, with the recording window as the editor's window,
-// and switches the editor on; everything goes back afterwards.
-class CWorldEditorSideHooks {
+// A recording editor host for the test's lifetime, with the recording window as the
+// editor's window, and the editor switched on; everything goes back afterwards. As the
+// editor does, the selected object fills the window (objects made while their house or
+// town is still being made reach it half-made); trees are made until the test refuses them.
+class CWorldEditorSideHost {
  public:
-  CWorldEditorSideHooks() : m_Saved(g_EditorHooks), m_pSavedDialog(GetEditorDialog()) {
-    g_WorldEditorSideCalls = ST_WORLD_EDITOR_SIDE_CALLS();
-    g_EditorHooks = ST_EDITOR_HOOKS();
-    // As the editor does, the selected object fills the window (objects made while their
-    // house or town is still being made reach it half-made).
-    g_EditorHooks.select = [](ScriptableRenderObject3D* object) {
-      g_WorldEditorSideCalls.m_Selected.push_back(object);
+  CWorldEditorSideHost() : m_pSavedDialog(GetEditorDialog()) {
+    m_Host.m_OnSelect = [](ScriptableRenderObject3D* object) {
       if (object != nullptr) object->EditorSelect();
     };
-    g_EditorHooks.addTown = [](CRenderObject3D* town) { g_WorldEditorSideCalls.m_AddedTowns.push_back(town); };
-    g_EditorHooks.removeTown = [](CRenderObject3D* town) { g_WorldEditorSideCalls.m_RemovedTowns.push_back(town); };
-    g_EditorHooks.createTree = [](const nScript::Table& entry) -> ScriptableRenderObject3D* {
-      g_WorldEditorSideCalls.m_Trees.push_back(CEditorFields::Text(entry, 1));
-      if (g_WorldEditorSideCalls.m_bTreeRefused) return nullptr;
+    m_Host.m_CreateTree = [this](const nScript::Table& entry) -> ScriptableRenderObject3D* {
+      m_Trees.push_back(CEditorFields::Text(entry, 1));
+      if (m_bTreeRefused) return nullptr;
       return new CWorldEditorSideTree();
     };
-    g_EditorHooks.utilities = []() -> CUpdateObject* { return &g_WorldEditorSideUtilities; };
-    g_EditorHooks.createDialog = []() -> CUpdateObject* {
-      ++g_WorldEditorSideCalls.m_nDialogsMade;
-      g_pWorldEditorSideWindow = std::make_unique<CWorldEditorSideObject>();
-      return g_pWorldEditorSideWindow.get();
+    m_Host.m_pUtilities = m_pUtilities.get();
+    m_Host.m_CreateDialog = [this]() -> CUpdateObject* {
+      m_pWindow = std::make_unique<CWorldEditorSideObject>();
+      return m_pWindow.get();
     };
-    g_EditorHooks.deleteDialog = []() {
-      ++g_WorldEditorSideCalls.m_nDialogsDeleted;
-      g_pWorldEditorSideWindow.reset();
-    };
-    g_EditorHooks.dialogMsgProc = [](HWND, UINT message, WPARAM, LPARAM) {
-      g_WorldEditorSideCalls.m_nMessage = message;
-      return g_WorldEditorSideCalls.m_bTakesMessages;
-    };
+    m_Host.m_DeleteDialog = [this]() { m_pWindow.reset(); };
     SetEditorDialog(&m_Dialog);
     SetWorldEditorEnabled(true);
   }
-  ~CWorldEditorSideHooks() {
+  ~CWorldEditorSideHost() {
     SetWorldEditorEnabled(false);
     SetEditorDialog(m_pSavedDialog);
-    g_EditorHooks = m_Saved;
-    g_pWorldEditorSideWindow.reset();
   }
-  CWorldEditorSideHooks(const CWorldEditorSideHooks&) = delete;
-  CWorldEditorSideHooks& operator=(const CWorldEditorSideHooks&) = delete;
+  CWorldEditorSideHost(const CWorldEditorSideHost&) = delete;
+  CWorldEditorSideHost& operator=(const CWorldEditorSideHost&) = delete;
 
+  CFakeEditorHost m_Host;
   CWorldEditorSideDialog m_Dialog;
+  // The name (first field) of each tree entry asked for; whether the host refuses trees.
+  std::vector<std::string> m_Trees;
+  bool m_bTreeRefused = false;
+  std::unique_ptr<CWorldEditorSideObject> m_pUtilities = std::make_unique<CWorldEditorSideObject>();
+  std::unique_ptr<CWorldEditorSideObject> m_pWindow;
 
  private:
-  ST_EDITOR_HOOKS m_Saved;
   iEditorDialog* m_pSavedDialog;
 };
 

@@ -57,8 +57,9 @@ class WorldEditorSideTownTest : public testing::Test {
 
   CTownTestEnv m_Env;
   CFakeWorldHost m_WorldHost;
-  CWorldEditorSideHooks m_Hooks;
-  CWorldEditorSideDialog& m_Dialog = m_Hooks.m_Dialog;
+  CWorldEditorSideHost m_Editor;
+  CWorldEditorSideDialog& m_Dialog = m_Editor.m_Dialog;
+  CFakeEditorHost& m_Host = m_Editor.m_Host;
 };
 
 }  // namespace
@@ -96,12 +97,12 @@ TEST(WorldEditorSide, TheFieldsFormatNumbersAndShowOnlyPlainValuesOfAnEntry) {
 
 TEST_F(WorldEditorSideTownTest, ATownListsItsHousesAndShowsItsPlacementOnlyWhileSelected) {
   auto town = MakeTown("{Pos = {100, 0, 50}, Rot = 30, Houses = {Mill = {Pos = {1, 0, 2}, Rot = 45}, Inn = {}}}");
-  ASSERT_EQ(g_WorldEditorSideCalls.m_AddedTowns, std::vector<CRenderObject3D*>{town.get()}) << "the editor's town list";
+  ASSERT_EQ(m_Host.m_AddedTowns, std::vector<CRenderObject3D*>{town.get()}) << "the editor's town list";
   House* mill = HouseNamed(*town, "Mill");
   House* inn = HouseNamed(*town, "Inn");
   ASSERT_TRUE(mill != nullptr && inn != nullptr);
   // Each house made in editor mode was selected as it came.
-  EXPECT_EQ(g_WorldEditorSideCalls.m_Selected.size(), 2u);
+  EXPECT_EQ(m_Host.m_Selected.size(), 2u);
 
   town->EditorSelect();
   EXPECT_TRUE(m_Dialog.m_Groups[2]);
@@ -130,7 +131,7 @@ TEST_F(WorldEditorSideTownTest, ATownListsItsHousesAndShowsItsPlacementOnlyWhile
   EXPECT_EQ(m_Dialog.m_Texts[321], "7.00");
 
   town.reset();
-  EXPECT_EQ(g_WorldEditorSideCalls.m_RemovedTowns.size(), 1u) << "the town leaves the editor's list";
+  EXPECT_EQ(m_Host.m_RemovedTowns.size(), 1u) << "the town leaves the editor's list";
 }
 
 TEST_F(WorldEditorSideTownTest, AHouseSelectsItsTownFirstThenItsGroupAndNames) {
@@ -163,12 +164,12 @@ TEST_F(WorldEditorSideTownTest, SceneryFillsTheObjectPanelWithAndWithoutAGizmo) 
   } cases[] = {{"{'" + far + "', '', 'near'}", true, ".gdl"}, {"nil", false, "nil"}};
   for (const auto& c : cases) {
     m_Dialog = CWorldEditorSideDialog();
-    g_WorldEditorSideCalls.m_Selected.clear();
+    m_Host.m_Selected.clear();
     m_Env.m_Lua.Run(("objEntry = {'" + rock + "', " + c.gizmo + ", {1, 2, 3}, {0, 90, 0}, {2, 2, 2}, 'far', true, ''}").c_str());
     mill->CreateObject(nScript::Table("objEntry"));
     auto* object = dynamic_cast<GizmoContourObject*>(mill->GetChildren().back());
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(g_WorldEditorSideCalls.m_Selected, std::vector<ScriptableRenderObject3D*>{object}) << "made in the editor: selected";
+    EXPECT_EQ(m_Host.m_Selected, std::vector<ScriptableRenderObject3D*>{object}) << "made in the editor: selected";
 
     object->EditorSelect();
     EXPECT_TRUE(m_Dialog.m_Panels.count(5)) << c.gizmo;
@@ -215,13 +216,13 @@ TEST_F(WorldEditorSideTownTest, LoadModelsRewritesTheEntryAndKeepsTheSelection) 
   auto* object = dynamic_cast<GizmoContourObject*>(mill->GetChildren().back());
   ASSERT_NE(object, nullptr);
   object->GetEditorBox()->Select(false);
-  g_WorldEditorSideCalls.m_Selected.clear();
+  m_Host.m_Selected.clear();
 
   object->LoadModels(big, "", far, "");
   EXPECT_EQ(m_Env.m_Lua.Eval("objEntry[1] .. '|' .. objEntry[8] .. '|' .. objEntry[2][1] .. '|' .. objEntry[2][2] .. '|' .. objEntry[2][3]"),
             big + "||" + far + "||medium");
   EXPECT_EQ(object->GetEditorBox()->GetLocalCorners()[7], D3DXVECTOR3(8, 8, 8)) << "the box follows the new model";
-  EXPECT_EQ(g_WorldEditorSideCalls.m_Selected, std::vector<ScriptableRenderObject3D*>{object}) << "still the selection";
+  EXPECT_EQ(m_Host.m_Selected, std::vector<ScriptableRenderObject3D*>{object}) << "still the selection";
 
   object->LoadModels(rock, "", "nil", "");
   EXPECT_EQ(m_Env.m_Lua.Eval("tostring(objEntry[2])"), "nil");
@@ -233,19 +234,19 @@ TEST_F(WorldEditorSideTownTest, EditorTreesComeFromTheHookAndAreSelected) {
   auto town = MakeTown("{Houses = {Mill = {Trees = {{'oak', {1, 0, 2}, 30}}}}}");
   House* mill = HouseNamed(*town, "Mill");
   ASSERT_NE(mill, nullptr);
-  EXPECT_EQ(g_WorldEditorSideCalls.m_Trees, std::vector<std::string>{"oak"});
+  EXPECT_EQ(m_Editor.m_Trees, std::vector<std::string>{"oak"});
   ASSERT_EQ(mill->GetChildren().size(), 1u);
   auto* tree = dynamic_cast<CWorldEditorSideTree*>(mill->GetChildren().front());
   ASSERT_NE(tree, nullptr);
   EXPECT_EQ(tree->GetParent(), mill);
-  EXPECT_NE(std::find(g_WorldEditorSideCalls.m_Selected.begin(), g_WorldEditorSideCalls.m_Selected.end(), tree),
-            g_WorldEditorSideCalls.m_Selected.end());
+  EXPECT_NE(std::find(m_Host.m_Selected.begin(), m_Host.m_Selected.end(), tree),
+            m_Host.m_Selected.end());
 
-  // A tree the editor cannot make, or no editor library at all: no tree, nothing else breaks.
-  g_WorldEditorSideCalls.m_bTreeRefused = true;
+  // A tree the editor cannot make, or a host that makes no trees: no tree, nothing else breaks.
+  m_Editor.m_bTreeRefused = true;
   m_Env.m_Lua.Run("treeEntry = {'elm', {0, 0, 0}, 0}");
   mill->CreateTree(nScript::Table("treeEntry"));
-  g_EditorHooks.createTree = nullptr;
+  m_Host.m_CreateTree = nullptr;
   mill->CreateTree(nScript::Table("treeEntry"));
   EXPECT_EQ(mill->GetChildren().size(), 1u);
 }
@@ -254,11 +255,11 @@ TEST_F(WorldEditorSideTownTest, GameModeSelectsNothingAndRegistersNoTown) {
   SetWorldEditorEnabled(false);
   m_Env.m_Lua.Run("Town = nil");
   auto town = MakeTown("{Houses = {Mill = {Trees = {{'oak', {1, 0, 2}, 30}}}}}");
-  EXPECT_TRUE(g_WorldEditorSideCalls.m_Selected.empty());
-  EXPECT_TRUE(g_WorldEditorSideCalls.m_AddedTowns.empty());
-  EXPECT_TRUE(g_WorldEditorSideCalls.m_Trees.empty()) << "the game's trees go to the forest";
+  EXPECT_TRUE(m_Host.m_Selected.empty());
+  EXPECT_TRUE(m_Host.m_AddedTowns.empty());
+  EXPECT_TRUE(m_Editor.m_Trees.empty()) << "the game's trees go to the forest";
   town.reset();
-  EXPECT_TRUE(g_WorldEditorSideCalls.m_RemovedTowns.empty());
+  EXPECT_TRUE(m_Host.m_RemovedTowns.empty());
 }
 
 TEST_F(WorldEditorSideTownTest, TheWorldLevelListsTheTownsItMakesAndForgetsTheOnesItDeletes) {
@@ -269,14 +270,14 @@ TEST_F(WorldEditorSideTownTest, TheWorldLevelListsTheTownsItMakesAndForgetsTheOn
   EXPECT_EQ(m_Dialog.m_Towns[0].first, "Riverford");
   auto* town = dynamic_cast<Town*>(m_Dialog.m_Towns[0].second);
   ASSERT_NE(town, nullptr);
-  EXPECT_EQ(g_WorldEditorSideCalls.m_Selected.back(), town) << "the new town is the selection";
+  EXPECT_EQ(m_Host.m_Selected.back(), town) << "the new town is the selection";
 
   std::vector<const void*> expected = {town};
   for (CRenderObject3D* house : town->GetChildren()) expected.push_back(house);
   level->DeleteTown(town);
   EXPECT_EQ(m_Dialog.m_RemovedTowns, std::vector<std::string>{"Riverford"});
   EXPECT_EQ(m_Dialog.m_Forgotten, expected) << "no item keeps the town or a house";
-  EXPECT_EQ(g_WorldEditorSideCalls.m_RemovedTowns.size(), 1u);
+  EXPECT_EQ(m_Host.m_RemovedTowns.size(), 1u);
 
   // Without the editor's window a town is still made and deleted.
   SetEditorDialog(nullptr);
@@ -288,36 +289,36 @@ TEST_F(WorldEditorSideTownTest, TheWorldLevelRunsTheEditorAndSwitchesItOffWhenIt
   auto level = std::make_unique<CWorldLevel>();
   // Without the window no message is taken.
   EXPECT_FALSE(level->MsgProc(nullptr, 0x100, 0, 0));
-  EXPECT_EQ(g_WorldEditorSideCalls.m_nMessage, 0u);
+  EXPECT_EQ(m_Host.m_nMessage, 0u);
 
   level->JoinEditorUtilities();
   level->MakeEditorDialog();
   level->MakeEditorDialog();
-  EXPECT_EQ(g_WorldEditorSideCalls.m_nDialogsMade, 1) << "one window per level";
+  EXPECT_EQ(m_Host.m_nDialogsMade, 1) << "one window per level";
   const auto& first = level->GetObjects();
-  EXPECT_NE(std::find(first.begin(), first.end(), &g_WorldEditorSideUtilities), first.end());
-  EXPECT_FALSE(g_WorldEditorSideUtilities.m_bOwned) << "the utilities belong to the editor";
+  EXPECT_NE(std::find(first.begin(), first.end(), m_Editor.m_pUtilities.get()), first.end());
+  EXPECT_FALSE(m_Editor.m_pUtilities->m_bOwned) << "the utilities belong to the editor";
   const auto& second = level->m_SecondCollector.GetObjects();
-  EXPECT_NE(std::find(second.begin(), second.end(), g_pWorldEditorSideWindow.get()), second.end())
+  EXPECT_NE(std::find(second.begin(), second.end(), m_Editor.m_pWindow.get()), second.end())
       << "the window is drawn after the world";
 
   for (bool takes : {false, true}) {
-    g_WorldEditorSideCalls.m_bTakesMessages = takes;
+    m_Host.m_bTakesMessages = takes;
     EXPECT_EQ(level->MsgProc(nullptr, 0x201, 0, 0), takes);
-    EXPECT_EQ(g_WorldEditorSideCalls.m_nMessage, 0x201u);
+    EXPECT_EQ(m_Host.m_nMessage, 0x201u);
   }
 
   level.reset();
-  EXPECT_EQ(g_WorldEditorSideCalls.m_nDialogsDeleted, 1);
+  EXPECT_EQ(m_Host.m_nDialogsDeleted, 1);
   EXPECT_FALSE(IsWorldEditorEnabled());
-  EXPECT_EQ(g_WorldEditorSideUtilities.m_pCollector, nullptr) << "the level let go of the utilities";
+  EXPECT_EQ(m_Editor.m_pUtilities->m_pCollector, nullptr) << "the level let go of the utilities";
 
   // A level that never ran the editor (the scripts' own) leaves the switch alone.
   SetWorldEditorEnabled(true);
   level = std::make_unique<CWorldLevel>();
   level.reset();
   EXPECT_TRUE(IsWorldEditorEnabled());
-  EXPECT_EQ(g_WorldEditorSideCalls.m_nDialogsDeleted, 1);
+  EXPECT_EQ(m_Host.m_nDialogsDeleted, 1);
 }
 
 TEST(WorldEditorSide, TheEditorLoadsTheContinentUnderItsEditName) {
@@ -341,16 +342,16 @@ class WorldEditorSideNpcTest : public CNpcTest {
     CNpcTest::SetUp();
     m_Lua.Run("utils = { FindObjectAndClear = function() end }"
               "SAO = { saoTownGate = { ViewDistance = 40, Enabled = true, Animation = {} } }");
-    m_pHooks = std::make_unique<CWorldEditorSideHooks>();
+    m_pEditor = std::make_unique<CWorldEditorSideHost>();
   }
   void TearDown() override {
     m_Saos.clear();
     CNpcTest::TearDown();
-    m_pHooks.reset();
+    m_pEditor.reset();
   }
 
   CFileSystemEnv m_Files;
-  std::unique_ptr<CWorldEditorSideHooks> m_pHooks;
+  std::unique_ptr<CWorldEditorSideHost> m_pEditor;
   std::vector<std::unique_ptr<SAO>> m_Saos;
 };
 
@@ -377,7 +378,7 @@ TEST_F(WorldEditorSideNpcTest, NpcsAndScriptedObjectsFillTheirPanels) {
        "30.00"},
   };
   for (const auto& c : cases) {
-    CWorldEditorSideDialog& dialog = m_pHooks->m_Dialog;
+    CWorldEditorSideDialog& dialog = m_pEditor->m_Dialog;
     dialog = CWorldEditorSideDialog();
     ASSERT_NE(c.object->GetEditorBox(), nullptr) << c.name;
     EXPECT_EQ(c.object->GetEditorBox()->GetType(), c.kind);
@@ -406,8 +407,8 @@ TEST_F(WorldEditorSideNpcTest, AnNpcMadeByAHouseInTheEditorIsSelected) {
   ASSERT_EQ(mill->GetChildren().size(), 1u);
   auto* npc = dynamic_cast<CNpc*>(mill->GetChildren().front());
   ASSERT_NE(npc, nullptr);
-  EXPECT_EQ(g_WorldEditorSideCalls.m_Selected.front(), npc) << "the NPC came before its house was done";
-  CWorldEditorSideDialog& dialog = m_pHooks->m_Dialog;
+  EXPECT_EQ(m_pEditor->m_Host.m_Selected.front(), npc) << "the NPC came before its house was done";
+  CWorldEditorSideDialog& dialog = m_pEditor->m_Dialog;
   npc->EditorSelect();
   EXPECT_EQ(dialog.m_Chosen[CEditorFields::HOUSE_COMBO], "Mill");
   EXPECT_EQ(dialog.m_Chosen[CEditorFields::TOWN_COMBO], "Riverford");
@@ -422,10 +423,10 @@ class WorldEditorSideParticleTest : public testing::Test {
     m_Env.Add("smoke.psp", PspText()).Mount();
     m_Env.Run("utils = { FindObjectAndClear = function() end } Editor = {}");
   }
-  void TearDown() override { m_pHooks.reset(); }
+  void TearDown() override { m_pEditor.reset(); }
 
   CParticleTestEnv m_Env;
-  std::unique_ptr<CWorldEditorSideHooks> m_pHooks = std::make_unique<CWorldEditorSideHooks>();
+  std::unique_ptr<CWorldEditorSideHost> m_pEditor = std::make_unique<CWorldEditorSideHost>();
 };
 
 }  // namespace
@@ -433,7 +434,7 @@ class WorldEditorSideParticleTest : public testing::Test {
 TEST_F(WorldEditorSideParticleTest, AParticleSystemShowsItsFileDistanceAndPosition) {
   m_Env.Run("pspEntry = {'smoke.psp', {3, 4, 5}, 150}");
   auto system = std::make_unique<NParticleSystem::CParticleSystem>(nScript::Table("pspEntry"), nullptr, 0);
-  CWorldEditorSideDialog& dialog = m_pHooks->m_Dialog;
+  CWorldEditorSideDialog& dialog = m_pEditor->m_Dialog;
   system->EditorSelect();
   EXPECT_TRUE(dialog.m_Panels.count(7));
   EXPECT_TRUE(dialog.ChoseThenReacted(CEditorFields::GROUP_COMBO, "PSPS"));
@@ -469,7 +470,7 @@ class WorldEditorSideAnimsTest : public testing::Test {
   }
   CFileSystemEnv m_Files;
   CScriptEnv m_Lua;
-  CWorldEditorSideHooks m_Hooks;
+  CWorldEditorSideHost m_Editor;
 };
 
 }  // namespace
@@ -479,7 +480,7 @@ class WorldEditorSideAnimsTest : public testing::Test {
 TEST_F(WorldEditorSideAnimsTest, ADecorationListsItsClipsAndShowsItsPlacement) {
   auto figure = std::make_unique<TownAnims>(nScript::Table("animEntry"), nullptr);
   m_Lua.Run("animEntry.Anim = { {'Smith', 'Hammer', 1.5}, 'junk', {'Dog', 'Sit'} }");
-  CWorldEditorSideDialog& dialog = m_Hooks.m_Dialog;
+  CWorldEditorSideDialog& dialog = m_Editor.m_Dialog;
   figure->EditorSelect();
   EXPECT_TRUE(dialog.m_Panels.count(TownAnims::EDITOR_PANEL));
   EXPECT_TRUE(dialog.ChoseThenReacted(CEditorFields::GROUP_COMBO, "SKMS"));
