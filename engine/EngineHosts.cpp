@@ -1,26 +1,41 @@
 #include "engine/EngineHosts.h"
 
 #include "core/HostSlot.h"
+#include "engine/Engine.h"
+#include "engine/EngineRenderHost.h"
+#include "engine/EngineScriptHost.h"
 #include "engine/TestScene.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
 namespace {
 
-// The engine's hosts: one object for the whole process, installed by Install.
+// The engine's hosts: one object each for the whole process, installed by Install.
 CEngineHosts g_EngineHosts;
+CEngineScriptHost g_ScriptHost;
+CEngineRenderHost g_RenderHost;
 
 }  // namespace
 
 void CEngineHosts::Install() {
   // 1. terrain
   CHostSlot<ITerrainHost>::Install(&g_EngineHosts);
+  // 2. script
+  CHostSlot<IScriptHost>::Install(&g_ScriptHost);
+  // 3. render
+  CHostSlot<IRenderHost>::Install(&g_RenderHost);
 }
 
 void CEngineHosts::Remove() {
+  // 3. render
+  CHostSlot<IRenderHost>::Remove(&g_RenderHost);
+  // 2. script
+  CHostSlot<IScriptHost>::Remove(&g_ScriptHost);
   // 1. terrain
   CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);
 }
+
+const CEngineScriptHost& CEngineHosts::GetScriptHost() { return g_ScriptHost; }
 
 bool CEngineHosts::GetHeroPosition(D3DXVECTOR3& out) const {
   if (CTestScene::HasWalker()) return CTestScene::WalkerPosition(out);
@@ -38,4 +53,8 @@ bool CEngineHosts::IsHeroMoving() const {
 bool CEngineHosts::IsInBattle() const {
   const CWorldLevel* level = CWorldLevel::s_pEngineLevel;
   return level != nullptr && level->IsInBattle();
+}
+
+void CEngineHosts::ReleaseAmbientSound(NSound::AmbientSoundManager* manager) {
+  CEngine::ReleaseContinentAmbientSound(manager);
 }

@@ -6,9 +6,13 @@
 // Install order (CEngine::Init calls Install before the first scene can exist; the
 // engine's destructor calls Remove after the last scene is gone, taking them out in reverse):
 //   1. terrain: ITerrainHost (terrain/TerrainHost.h).
+//   2. script: IScriptHost (script/ScriptHost.h), answered by CEngineScriptHost.
+//   3. render: IRenderHost (render/RenderHost.h), answered by CEngineRenderHost.
 // The hosts answer for whatever runs: with no world level (the main menu) there is no hero,
 // and the terrain host says so.
 #include "terrain/TerrainHost.h"
+
+class CEngineScriptHost;
 
 class CEngineHosts final : public ITerrainHost {
  public:
@@ -17,9 +21,13 @@ class CEngineHosts final : public ITerrainHost {
   static void Install();
   // Removes them in reverse order; a host another installer put in its slot stays.
   static void Remove();
+  // The engine's script host (it keeps the attacking army's name of the last load).
+  static const CEngineScriptHost& GetScriptHost();
 
   // ITerrainHost: a test scene's walking figure while one runs, else the world level's hero.
   bool GetHeroPosition(D3DXVECTOR3& out) const override;
   bool IsHeroMoving() const override;
   bool IsInBattle() const override;
+  // The engine keeps the manager's volume for the next one (CEngine::ReleaseContinentAmbientSound).
+  void ReleaseAmbientSound(NSound::AmbientSoundManager* manager) override;
 };

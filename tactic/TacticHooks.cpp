@@ -7,7 +7,6 @@
 #include "core/Config.h"
 #include "core/Scene.h"
 #include "core/Singleton.h"
-#include "render/CameraInterpolator.h"
 #include "render/UpdateRenderList.h"
 #include "tactic/GexField.h"
 #include "tactic/MovingTroop.h"
@@ -146,7 +145,6 @@ void InstallTacticHooks() {
   CTacticTroop::s_pfnShowMoveMarkers = &ShowMoves;
   CTacticTroop::s_pfnHideMoveMarkers = &HideMoves;
   CTacticAI::s_hooks = MakeAIHooks();
-  CameraInterpolator::s_pfnGetMovingTroopCell = &GetMovingTroopCellPosition;
   CTacticLevel::s_pfnCastSelectedSpell = &CastSelectedSpell;
 }
 
@@ -157,8 +155,6 @@ void RemoveTacticHooks() {
   if (CTacticTroop::s_pfnHideMoveMarkers == &HideMoves) CTacticTroop::s_pfnHideMoveMarkers = nullptr;
   if (CTacticAI::s_hooks.pfnDefeat == &Defeat) CTacticAI::s_hooks = STacticAIHooks{};
   if (CTacticLevel::s_pfnCastSelectedSpell == &CastSelectedSpell) CTacticLevel::s_pfnCastSelectedSpell = nullptr;
-  if (CameraInterpolator::s_pfnGetMovingTroopCell == &GetMovingTroopCellPosition)
-    CameraInterpolator::s_pfnGetMovingTroopCell = nullptr;
   g_pBattleScene = nullptr;
 }
 

@@ -4,7 +4,7 @@
 // around the camera, a scrolling cloud matrix and a mask matrix that follows the eye; its
 // mirror image is drawn into the water's reflection. Loading it also loads the height map,
 // gives the face finder its mesh (through the tree) and starts the continent's ambient
-// sounds. The shadow map is drawn again only when the camera's cell, the light or what the
+// sounds, which the terrain host takes back when the continent goes. The shadow map is drawn again only when the camera's cell, the light or what the
 // casters draw changes (a battle's field keeps it); the cells near the eye go through the
 // effect's single near pass when it has one, so that each of their pixels is shaded once.
 #include <cstdint>
@@ -72,9 +72,6 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   CTexture* GetShadowTexture() const { return m_pShadowTexture; }
   NTesselation::CTesselation* GetTesselation() const { return m_pTesselation; }
 
-  // Given the ambient sound manager when the continent goes: the engine keeps its volume,
-  // deletes it and clears its own pointer. Without a hook the manager is deleted here.
-  static inline void (*s_pfnReleaseAmbientSound)(NSound::AmbientSoundManager* manager) = nullptr;
   // The shadow texture is drawn again every frame, as if it could never be kept (to compare
   // the kept picture with a fresh one).
   static inline bool s_bRedrawShadowEachFrame = false;

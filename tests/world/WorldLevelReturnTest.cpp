@@ -17,6 +17,7 @@
 #include "script/Table.h"
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeRenderHost.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
@@ -77,6 +78,7 @@ class WorldLevelReturnTest : public testing::Test {
     KillSingleton<CConfig>();
   }
 
+  CFakeRenderHost m_RenderHost;
   CScriptEnv m_Lua;
   WorldReturnHost m_Host;
   std::unique_ptr<CWorldLevel> m_pLevel = std::make_unique<CWorldLevel>();
