@@ -4,9 +4,10 @@
 // around the camera, a scrolling cloud matrix and a mask matrix that follows the eye; its
 // mirror image is drawn into the water's reflection. Loading it also loads the height map,
 // gives the face finder its mesh (through the tree) and starts the continent's ambient
-// sounds, which the terrain host takes back when the continent goes. The shadow map is drawn again only when the camera's cell, the light or what the
+// sounds. The shadow map is drawn again only when the camera's cell, the light or what the
 // casters draw changes (a battle's field keeps it); the cells near the eye go through the
 // effect's single near pass when it has one, so that each of their pixels is shaded once.
+// The continent's ambient sounds go back to the terrain host when the continent goes.
 #include <cstdint>
 #include <string>
 #include <vector>

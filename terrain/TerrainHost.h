@@ -1,8 +1,9 @@
 #pragma once
 // What the terrain and its vegetation (grass, tufts, butterflies, water rings) need to know
 // of the layers above them: where the hero stands, whether he walks, whether a battle is
-// under way; and who takes the ambient sounds of a continent that goes. The engine implements it (engine/EngineHosts.h) and installs it at start-up
+// under way. The engine implements it (engine/EngineHosts.h) and installs it at start-up
 // in CHostSlot<ITerrainHost>; tests install a stand-in (tests/support/FakeTerrainHost.h).
+// A continent that goes hands its ambient sounds to the host.
 #include "platform/D3DX9Math.h"
 
 namespace NSound {
