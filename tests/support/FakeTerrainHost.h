@@ -2,7 +2,7 @@
 // The terrain host of tests that build terrain pieces by hand: it answers what the test set.
 // Made, it installs itself in the terrain's slot (replacing the host there); destroyed, it
 // takes itself out. No hero, no walking and no battle until the test says otherwise; an
-// ambient sound manager handed back is deleted and counted.
+// ambient sound manager handed back is deleted.
 #include "core/HostSlot.h"
 #include "sound/AmbientSoundManager.h"
 #include "terrain/TerrainHost.h"
@@ -22,7 +22,6 @@ class CFakeTerrainHost final : public ITerrainHost {
   bool IsInBattle() const override { return m_bInBattle; }
   void ReleaseAmbientSound(NSound::AmbientSoundManager* manager) override {
     delete manager;
-    ++m_nAmbientReleases;
   }
 
   void PlaceHero(float x, float y, float z) {
@@ -34,5 +33,4 @@ class CFakeTerrainHost final : public ITerrainHost {
   bool m_bHero = false;
   bool m_bMoving = false;
   bool m_bInBattle = false;
-  int m_nAmbientReleases = 0;
 };
