@@ -198,9 +198,9 @@ void BM_MainMenuFrameWarm(benchmark::State& state) {
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-menu"};
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
   nBench::CBenchGame game(folder.Dir(), kClassName);
-  CVideoClip::s_pfnFrameShown = &SkipVideo;
+  CVideoClip::s_testSeamFrameShown = &SkipVideo;
   const bool started = game.Start("");
-  CVideoClip::s_pfnFrameShown = nullptr;
+  CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
   // A few frames first: the menu's pictures and shaders are made on its first frames.
   for (int i = 0; started && i < 5; ++i)
     if (!game.RunToPresent()) return state.SkipWithError("the menu did not run");

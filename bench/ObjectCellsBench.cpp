@@ -16,6 +16,7 @@
 #include "render/Frustum.h"
 #include "render/ObjectCells.h"
 #include "render/RenderObject.h"
+#include "render/iHeightMap.h"
 
 namespace {
 
@@ -29,14 +30,21 @@ struct SCellsBenchBox {
   int m_nIndex = 0;
 };
 
+// The flat map the cells are laid over: 0..MAP_SIDE in x and z.
+class CCellsBenchMap final : public iHeightMap {
+ public:
+  float GetHeight(float /*x*/, float /*z*/) override { return 0.0f; }
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
+    minX = minZ = 0.0f;
+    maxX = maxZ = MAP_SIDE;
+    return true;
+  }
+};
+
 class CCellsBenchScene {
  public:
   CCellsBenchScene() {
-    ObjectCellsServices::s_pfnGetMapExtent = [](float& minX, float& maxX, float& minZ, float& maxZ) {
-      minX = minZ = 0.0f;
-      maxX = maxZ = MAP_SIDE;
-      return true;
-    };
+    iHeightMap::SetInstance(&m_Map);
     CBackBufferTexture::s_pFrameCounter = &m_nFrame;
     CRenderObject::s_pFrustum = &m_Frustum;
     std::mt19937 random(11);
@@ -57,7 +65,7 @@ class CCellsBenchScene {
   ~CCellsBenchScene() {
     CRenderObject::s_pFrustum = nullptr;
     CBackBufferTexture::s_pFrameCounter = nullptr;
-    ObjectCellsServices::s_pfnGetMapExtent = nullptr;
+    iHeightMap::SetInstance(nullptr);
   }
 
   // A view from the map's edge region towards its middle, 60 degrees wide, 5000 units deep.
@@ -113,6 +121,7 @@ class CCellsBenchScene {
   }
 
  private:
+  CCellsBenchMap m_Map;
   std::uint32_t m_nFrame = 0;
   std::uint32_t m_nStamp = 0;
   CFrustum m_Frustum;

@@ -17,6 +17,7 @@
 #include <lua.hpp>
 
 #include "core/Config.h"
+#include "engine/EngineHosts.h"
 #include "script/Serializator.h"
 #include "script/VM.h"
 #include "tests/support/TempDir.h"
@@ -50,6 +51,7 @@ class CSaveBenchEnv {
  public:
   CSaveBenchEnv() {
     CSingleton<CConfig>::Instance()->m_sExeDir = m_Dir.Dir();
+    CEngineHosts::Install();  // a load clears the messages through the script host
     m_pVM = new nScript::VM;
     m_pSerializator->RegisterLua();  // utils.SaveToFileTable writes through Serializator:WriteText
     m_pVM->DoString(("DoFile = function(name) dofile('" + std::string(CORVANEX_SOURCE_DIR) +
@@ -62,6 +64,7 @@ class CSaveBenchEnv {
   ~CSaveBenchEnv() {
     delete m_pSerializator;
     delete m_pVM;
+    CEngineHosts::Remove();
     KillSingleton<CConfig>();
   }
   bool Check(const char* expression) const {

@@ -107,10 +107,10 @@ class CGame : public nBench::CBenchGame {
   explicit CGame(const std::string& dir) : CBenchGame(dir, kClassName) {}
   // "-nologo" starts on the test scenes (the empty first scene), not the world level.
   bool Start(const std::string& commandLine) {
-    CVideoClip::s_pfnFrameShown = &SkipVideo;
+    CVideoClip::s_testSeamFrameShown = &SkipVideo;
     const bool started =
         commandLine == "-nologo" ? CBenchGame::StartOnTestScenes(commandLine) : CBenchGame::Start(commandLine);
-    CVideoClip::s_pfnFrameShown = nullptr;
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     return started;
   }
 };

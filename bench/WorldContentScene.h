@@ -45,9 +45,6 @@ class CWorldContentScene {
     new fs::FileSystemArchive;
     FrameMeshCalc::Create();
     iHeightMap::SetInstance(&m_Ground);
-    ObjectCellsServices::s_pfnGetMapExtent = [](float& minX, float& maxX, float& minZ, float& maxZ) {
-      return iHeightMap::GetInstance() != nullptr && iHeightMap::GetInstance()->GetExtent(minX, maxX, minZ, maxZ);
-    };
     CBackBufferTexture::s_pFrameCounter = &m_nFrame;
     m_pVm = std::make_unique<nScript::VM>();
   }
@@ -56,7 +53,6 @@ class CWorldContentScene {
     KillSingleton<NSkinAnimation::CSkeletonMO3DManager>();
     m_pVm.reset();
     CBackBufferTexture::s_pFrameCounter = nullptr;
-    ObjectCellsServices::s_pfnGetMapExtent = nullptr;
     iHeightMap::SetInstance(nullptr);
     FrameMeshCalc::Destroy();
     delete fs::FileSystemArchive::Instance();

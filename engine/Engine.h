@@ -135,6 +135,10 @@ class CEngine : public CSingleton<CEngine> {
   void LendMenuSoundManagers(CScene* scene);
   // The managers, then the 3D and the 2D sound systems.
   void StopSound();
+  // The ambient sound manager of a continent that goes (the terrain host's answer): the
+  // engine whose sound runs keeps its volume for the next manager and forgets the one
+  // deleted; a manager no running engine holds is just deleted.
+  static void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager);
   // The 2D sounds' master volume: the stored level while the window is active, else 0.
   void SetSoundActive(bool active);
   // The shared 2D sound of the file at the unit sounds' volume, `loops` times from its start.
@@ -150,9 +154,8 @@ class CEngine : public CSingleton<CEngine> {
   bool ApplySettings();
 
   // --- Saved games (EngineSaves.cpp) -------------------------------------------------------
-  // Gives the saved-game driver the engine's side (thumbnail, continent change, the attacking
-  // army's name, on-screen messages) and the exception filter the emergency save; and takes
-  // them back.
+  // Clears the temporary files a killed save left and gives the exception filter the
+  // emergency save; and takes it back. (Saves ask the engine's script host for the rest.)
   void InstallSaveHooks();
   void RemoveSaveHooks();
   // Draws the current scene once into a width x height target and returns it as a JPEG file.

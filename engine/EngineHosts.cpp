@@ -1,6 +1,7 @@
 #include "engine/EngineHosts.h"
 
 #include "core/HostSlot.h"
+#include "engine/Engine.h"
 #include "engine/TestScene.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
@@ -13,34 +14,28 @@ CEngineHosts g_EngineHosts;
 }  // namespace
 
 void CEngineHosts::Install() {
-  // 1. terrain
-  CHostSlot<ITerrainHost>::Install(&g_EngineHosts);
-  // 2. gui
-  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);
-  // 3. world
-  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);
-  // 4. screens
-  CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);
-  // 5. tactic
-  CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);
-  // 6. editor
-  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);
+  CHostSlot<IScriptHost>::Install(&g_EngineHosts.m_ScriptHost);    // 1. script
+  CHostSlot<IRenderHost>::Install(&g_EngineHosts.m_RenderHost);    // 2. render
+  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);    // 3. editor
+  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);          // 4. gui
+  CHostSlot<ITerrainHost>::Install(&g_EngineHosts);                // 5. terrain
+  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);      // 6. world
+  CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);    // 7. tactic
+  CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);  // 8. screens
 }
 
 void CEngineHosts::Remove() {
-  // 6. editor
-  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);
-  // 5. tactic
-  CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);
-  // 4. screens
-  CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);
-  // 3. world
-  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);
-  // 2. gui
-  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);
-  // 1. terrain
-  CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);
+  CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);  // 8. screens
+  CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);    // 7. tactic
+  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);      // 6. world
+  CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);                // 5. terrain
+  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);          // 4. gui
+  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);    // 3. editor
+  CHostSlot<IRenderHost>::Remove(&g_EngineHosts.m_RenderHost);    // 2. render
+  CHostSlot<IScriptHost>::Remove(&g_EngineHosts.m_ScriptHost);    // 1. script
 }
+
+const CEngineScriptHost& CEngineHosts::GetScriptHost() { return g_EngineHosts.m_ScriptHost; }
 
 bool CEngineHosts::GetHeroPosition(D3DXVECTOR3& out) const {
   if (CTestScene::HasWalker()) return CTestScene::WalkerPosition(out);
@@ -58,4 +53,8 @@ bool CEngineHosts::IsHeroMoving() const {
 bool CEngineHosts::IsInBattle() const {
   const CWorldLevel* level = CWorldLevel::s_pEngineLevel;
   return level != nullptr && level->IsInBattle();
+}
+
+void CEngineHosts::ReleaseAmbientSound(NSound::AmbientSoundManager* manager) {
+  CEngine::ReleaseContinentAmbientSound(manager);
 }

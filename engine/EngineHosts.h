@@ -4,19 +4,24 @@
 // layer's host (engine/Engine<Layer>Host.h), and installs each in that layer's slot
 // (core/HostSlot.h). docs/layer-hosts.md draws the layers and lists who answers what.
 //
-// Install order (CEngine::Init calls Install before the first scene can exist; the
-// engine's destructor calls Remove after the last scene is gone, taking them out in reverse):
-//   1. terrain: ITerrainHost (terrain/TerrainHost.h).
-//   2. gui: IGUIHost (gui/GUIHost.h), CEngineGUIHost.
-//   3. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
-//   4. screens: IScreensHost (screens/ScreensHost.h), CEngineScreensHost.
-//   5. tactic: ITacticHost (tactic/TacticHost.h), CEngineTacticHost.
-//   6. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
+// Install order, from the lowest layer up (CEngine::Init calls Install before the first
+// scene can exist; the engine's destructor calls Remove after the last scene is gone,
+// taking them out in reverse):
+//   1. script: IScriptHost (script/ScriptHost.h), CEngineScriptHost.
+//   2. render: IRenderHost (render/RenderHost.h), CEngineRenderHost.
+//   3. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
+//   4. gui: IGUIHost (gui/GUIHost.h), CEngineGUIHost.
+//   5. terrain: ITerrainHost (terrain/TerrainHost.h), this class.
+//   6. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
+//   7. tactic: ITacticHost (tactic/TacticHost.h), CEngineTacticHost.
+//   8. screens: IScreensHost (screens/ScreensHost.h), CEngineScreensHost.
 // The hosts answer for whatever runs: with no world level (the main menu) there is no hero,
 // and the terrain host says so.
 #include "engine/EngineEditorHost.h"
 #include "engine/EngineGUIHost.h"
+#include "engine/EngineRenderHost.h"
 #include "engine/EngineScreensHost.h"
+#include "engine/EngineScriptHost.h"
 #include "engine/EngineTacticHost.h"
 #include "engine/EngineWorldHost.h"
 #include "terrain/TerrainHost.h"
@@ -28,16 +33,22 @@ class CEngineHosts final : public ITerrainHost {
   static void Install();
   // Removes them in reverse order; a host another installer put in its slot stays.
   static void Remove();
+  // The engine's script host (it keeps the attacking army's name of the last load).
+  static const CEngineScriptHost& GetScriptHost();
 
   // ITerrainHost: a test scene's walking figure while one runs, else the world level's hero.
   bool GetHeroPosition(D3DXVECTOR3& out) const override;
   bool IsHeroMoving() const override;
   bool IsInBattle() const override;
+  // The engine keeps the manager's volume for the next one (CEngine::ReleaseContinentAmbientSound).
+  void ReleaseAmbientSound(NSound::AmbientSoundManager* manager) override;
 
  private:
+  CEngineScriptHost m_ScriptHost;
+  CEngineRenderHost m_RenderHost;
+  CEngineEditorHost m_EditorHost;
   CEngineGUIHost m_GUIHost;
   CEngineWorldHost m_WorldHost;
-  CEngineScreensHost m_ScreensHost;
   CEngineTacticHost m_TacticHost;
-  CEngineEditorHost m_EditorHost;
+  CEngineScreensHost m_ScreensHost;
 };

@@ -1,51 +1,21 @@
 // CEngine: its side of saved games. The saved-game driver (script/Serializator) sits below
-// the renderer and the scenes, so what it needs from them comes through the host installed
-// here: the thumbnail drawn from the current scene, the continent change, the world level's
-// name of the attacking army and the on-screen messages. The exception filter's emergency
-// save is installed here too.
+// the renderer and the scenes; what it needs from them it asks the engine's script host
+// (engine/EngineScriptHost.h, installed with the other hosts). Here: the thumbnail drawn from
+// the current scene, and the exception filter's emergency save.
 #include <string>
 
 #include "core/GameExceptionFilter.h"
 #include "core/Config.h"
-#include "core/Input.h"
 #include "engine/Engine.h"
-#include "gui/MessageManager.h"
+#include "engine/EngineHosts.h"
+#include "engine/EngineScriptHost.h"
 #include "platform/D3DX9Core.h"
 #include "platform/D3DX9Tex.h"
 #include "render/RenderDevice.h"
 #include "script/SaveFile.h"
 #include "script/Serializator.h"
-#include "script/iSaveHost.h"
 
 namespace {
-
-class CEngineSaveHost final : public nScript::iSaveHost {
- public:
-  bool MakeThumbnail(int width, int height, std::string* jpeg) override {
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    return engine != nullptr && engine->RenderSaveThumbnail(width, height, jpeg);
-  }
-
-  void ChangeContinent(int continent, const std::string& saveName) override {
-    CEngine* engine = CSingleton<CEngine>::m_instance;
-    if (engine == nullptr) return;
-    engine->m_sSaveName = saveName;
-    if (engine->m_pInput != nullptr) engine->m_pInput->Reset();
-    engine->m_nState = ES_CHANGE_CONTINENT;
-    engine->m_nContinent = continent;
-  }
-
-  // The world level keeps this name once it exists; until then the host does.
-  void SetAttackingArmyName(const std::string& name) override { m_sAttackingArmyName = name; }
-
-  void ClearMessages() override {
-    if (CMessageManager* messages = CSingleton<CMessageManager>::m_instance) messages->Clear();
-  }
-
-  std::string m_sAttackingArmyName;
-};
-
-CEngineSaveHost g_SaveHost;
 
 // A game to save exists only while the world level does.
 bool HasWorldLevel() { return CEngine::GetWorldLevel() != nullptr; }
@@ -61,16 +31,14 @@ void ReleaseCom(T*& object) {
 void CEngine::InstallSaveHooks() {
   // A save killed half-way last time left its temporary files: they go at start-up.
   nScript::RemoveSaveTemporaries(Serializator::SaveFolder());
-  Serializator::s_pHost = &g_SaveHost;
   SetEmergencySaveFunction(EmergencySaveGame);
 }
 
 void CEngine::RemoveSaveHooks() {
-  if (Serializator::s_pHost == &g_SaveHost) Serializator::s_pHost = nullptr;
   SetEmergencySaveFunction(nullptr);
 }
 
-const std::string& CEngine::GetAttackingArmyName() { return g_SaveHost.m_sAttackingArmyName; }
+const std::string& CEngine::GetAttackingArmyName() { return CEngineHosts::GetScriptHost().GetAttackingArmyName(); }
 
 void CEngine::EmergencySaveGame() {
   Serializator* serializator = Serializator::Instance();

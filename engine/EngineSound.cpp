@@ -12,7 +12,6 @@
 #include "render/Camera.h"
 #include "script/VM.h"
 #include "sound/AmbientSoundManager.h"
-#include "terrain/Continent.h"
 #include "sound/ListenerUpdater.h"
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
@@ -35,9 +34,9 @@ void DeleteManager(T*& manager) {
 // The engine whose sound managers are running (between StartSound and StopSound).
 CEngine* g_pSoundEngine = nullptr;
 
-// A continent that goes takes its ambient sounds with it: the engine keeps the volume for
-// the next manager and forgets the one deleted.
-void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
+}  // namespace
+
+void CEngine::ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
   CEngine* engine = g_pSoundEngine;
   if (engine == nullptr || engine->m_pAmbientSoundManager != manager) {
     delete manager;
@@ -49,11 +48,8 @@ void ReleaseContinentAmbientSound(NSound::AmbientSoundManager* manager) {
   delete manager;
 }
 
-}  // namespace
-
 void CEngine::StartSound() {
   g_pSoundEngine = this;
-  CContinent::s_pfnReleaseAmbientSound = &ReleaseContinentAmbientSound;
   // On a machine without a sound device this starts silently (a debug line says so).
   NSound::Sound::Init("MSS", 44100, 16, 2, g_hWnd);
   NSound::Sound3D::Init();
@@ -107,7 +103,6 @@ void CEngine::LendMenuSoundManagers(CScene* scene) {
 }
 
 void CEngine::StopSound() {
-  if (CContinent::s_pfnReleaseAmbientSound == &ReleaseContinentAmbientSound) CContinent::s_pfnReleaseAmbientSound = nullptr;
   if (g_pSoundEngine == this) g_pSoundEngine = nullptr;
   DeleteManager(m_pMusicManager);
   DeleteManager(m_pUnitSoundManager);

@@ -46,7 +46,6 @@
 #include "script/Table.h"
 #include "script/VM.h"
 #include "script/WinConsole.h"
-#include "tactic/TacticHooks.h"
 #include "tactic/TacticLevel.h"
 #include "terrain/MapHeight.h"
 
@@ -166,7 +165,6 @@ void CEngine::Init(const std::string& commandLine) {
   new EffectManager;  // becomes the instance
   CSingleton<CReadCursorDat>::Instance()->Read();
   m_pCursor = CSingleton<CCursor>::Instance();
-  InstallTacticHooks();
 
   // Start-up videos, unless "-nologo" or the editor is on: the window raised to the top as
   // it stands, the system cursor hidden, the three videos at the screen size.

@@ -35,7 +35,6 @@ CTestBattle::CTestBattle(CScene* scene, const nScript::Table& battle) : m_pScene
 
   // The battle's shared hooks (those of a real battle) route into this scene.
   s_pCurrent = this;
-  InstallTacticHooks();
   SetBattleScene(m_pScene);
 
   // The battle's table with its placing tables (the world level runs it when it starts) and

@@ -7,11 +7,13 @@
 #include "core/CollisionManager.h"
 #include "core/Config.h"
 #include "core/GlobalTimer.h"
+#include "core/HostSlot.h"
 #include "platform/VirtualKeys.h"
 #include "render/CameraCollider.h"
 #include "render/EditorMode.h"
 #include "render/Frustum.h"
 #include "render/RenderDevice.h"
+#include "render/RenderHost.h"
 #include "render/iHeightMap.h"
 #include "render/VirtualScreen.h"
 #include "script/Table.h"
@@ -109,7 +111,7 @@ void CCamera::RebuildOrbit() {
     if (ground + m_fHeight > m_vPosition.y) m_vPosition.y = ground + m_fHeight;
     if (m_fHeight > m_vPosition.y) m_vPosition.y = m_fHeight;
   }
-  if (m_bFaceTracking && s_pfnLocateFace != nullptr) s_pfnLocateFace(m_vPosition);
+  if (m_bFaceTracking) CHostSlot<IRenderHost>::Get().LocateFace(m_vPosition);
 
   m_vLookAt = m_vPosition + d;
   const D3DXVECTOR3 up(0, 1, 0);

@@ -98,11 +98,6 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   const D3DXMATRIX& GetProjection() const { return m_mProjection; }
   E_CAMERA_MODE GetMode() const { return m_eMode; }
 
-  // Services of other subsystems that the camera calls. Each subsystem installs its own
-  // when it exists; until then the defaults stand for "no face finder" and "no world
-  // level". The terrain comes from the installed height map (iHeightMap).
-  static inline void (*s_pfnLocateFace)(const D3DXVECTOR3& eye) = nullptr;   // the face finder
-
   // Gives the collision manager (made when one is missing) the camera and the camera's
   // collide object, which the manager owns. Nothing while the world editor is on.
   void AddCollider();
@@ -132,6 +127,8 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   float m_fHeight = 3.0f;
   bool m_bNeedTgHeight = true;
   D3DXVECTOR3 m_vLookAt{0, 0, 0};  // one unit ahead of the eye
+  // The eye is located on the continent's faces after every orbit rebuild (the render
+  // host's LocateFace).
   bool m_bFaceTracking = true;
   D3DVIEWPORT9 m_Viewport{};
 

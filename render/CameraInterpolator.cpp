@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "render/Camera.h"
 #include "render/EditorMode.h"
+#include "render/RenderHost.h"
 #include "render/iHeightMap.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
@@ -97,7 +99,7 @@ void CameraInterpolator::StartTarget(const std::string& preset, float curSpeed, 
   m_sPreset = preset;
   const nScript::Table p = m_Presets.GetTable(preset.c_str());
   D3DXVECTOR3 hero(0, 0, 0);
-  if (s_pfnGetHeroRotation == nullptr || !s_pfnGetHeroRotation(hero))
+  if (!CHostSlot<IRenderHost>::Get().GetHeroRotation(hero))
     THROW_GAME_EXCEPTION("CameraInterpolator::StartTarget: there is no hero");
   const CCamera* c = Camera();
 
@@ -140,10 +142,8 @@ void CameraInterpolator::ToCurrentTroop(const ITroop* troop, const ITroop* targe
       name = cast ? "ToCurrentCastTroopEnemy" : shoot ? "ToCurrentShootTroopEnemy" : "ToCurrentAttackTroopEnemy";
       lookAt = target->GetPosition();
     } else {
-      if (s_pfnGetMovingTroopCell == nullptr)
-        THROW_GAME_EXCEPTION("CameraInterpolator::ToCurrentTroop: no troop is being moved");
       name = "ToCurrentMoveTroopEnemy";
-      lookAt = s_pfnGetMovingTroopCell();
+      lookAt = CHostSlot<IRenderHost>::Get().GetMovingTroopCell();
     }
   } else if (target != nullptr) {
     if (cast) {

@@ -36,12 +36,6 @@ class CameraInterpolator : public CRenderObject, public CSingleton<CameraInterpo
     virtual int GetLivingCount() const = 0;
   };
 
-  // Services of the layers above. The hero's rotation in degrees: false when there is no
-  // hero (the target move then throws). The mean cell position of the troop being moved in
-  // battle.
-  static inline bool (*s_pfnGetHeroRotation)(D3DXVECTOR3& out) = nullptr;
-  static inline D3DXVECTOR3 (*s_pfnGetMovingTroopCell)() = nullptr;
-
   // Runs the scripts "camera" and "path_camera" and takes Camera.Presets.
   CameraInterpolator();
   ~CameraInterpolator() noexcept(false) override;
@@ -56,9 +50,11 @@ class CameraInterpolator : public CRenderObject, public CSingleton<CameraInterpo
                    const D3DXVECTOR3& toRotation, float durationMs);
   void StartKey(const ST_CAMERA_KEY& key);
   // Mode 1: towards the preset behind the hero; the goal follows the hero's heading every
-  // frame. Nothing while the world editor is on.
+  // frame. Nothing while the world editor is on. The hero's heading comes from the render
+  // host; without a hero it throws.
   void StartTarget(const std::string& preset, float curSpeed, bool keepAngles);
-  // Mode 2: towards the acting troop (and its target troop, when there is one).
+  // Mode 2: towards the acting troop (and its target troop, when there is one). An enemy troop
+  // that moves is framed from the cell it walks to (the render host's GetMovingTroopCell).
   void ToCurrentTroop(const ITroop* troop, const ITroop* target, bool shoot, const std::string& preset, bool cast);
   // Mode 3: the wheel zoom, the goal distance clamped to minDist..maxDist.
   void WheelZoom(float delta, float minDist, float maxDist);

@@ -29,14 +29,12 @@
 #include "render/Camera.h"
 #include "render/Frustum.h"
 #include "render/RenderObject.h"
+#include "render/iHeightMap.h"
 #include "script/Table.h"
 
-// What the cells need from the levels above rendering.
+// The limits of the cells.
 class ObjectCellsServices {
  public:
-  // The height map's extent in x and z; false while no map is loaded. The terrain installs
-  // it; without it (or without a map) a grid has no cells.
-  static inline bool (*s_pfnGetMapExtent)(float& minX, float& maxX, float& minZ, float& maxZ) = nullptr;
   // The most cells per side a script may ask for: the grid is Size x Size cells.
   static constexpr int MAX_SIZE = 256;
 };
@@ -63,7 +61,8 @@ class ObjectCells : public CUpdateObject {
 
   // Lays the grid out. With a name, the script table ObjectCells[name] may give Size and
   // Distance (a missing entry keeps size; a non-table ObjectCells throws); without a name
-  // size stands. The cells cover the height map's extent.
+  // size stands. The cells cover the installed height map's extent (iHeightMap); without a
+  // map the grid has no cells.
   void Init(int size, const std::string& name) {
     int cells = size;
     if (!name.empty()) {
@@ -78,8 +77,7 @@ class ObjectCells : public CUpdateObject {
     m_nSize = std::clamp(cells, 0, ObjectCellsServices::MAX_SIZE);
     m_Grid.clear();
     float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
-    const bool haveMap = ObjectCellsServices::s_pfnGetMapExtent != nullptr &&
-                         ObjectCellsServices::s_pfnGetMapExtent(minX, maxX, minZ, maxZ);
+    const bool haveMap = iHeightMap::GetMapExtent(minX, maxX, minZ, maxZ);
     // A grid over nothing (no map, an empty or broken extent) has no cells.
     if (!haveMap || !std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minZ) || !std::isfinite(maxZ) ||
         !(maxX > minX) || !(maxZ > minZ)) {

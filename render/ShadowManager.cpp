@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/HostSlot.h"
+#include "render/RenderHost.h"
 #include "render/ShadowObject.h"
 
 namespace {
@@ -81,7 +83,7 @@ void CShadowManager::CollectCasters(std::vector<CShadowObject*>& casters) {
     DrawableBBox* box = caster->GetBox();
     return box == nullptr || box->IsInFrustum();
   };
-  if (s_pfnIsBattle != nullptr && s_pfnIsBattle()) {
+  if (CHostSlot<IRenderHost>::Get().IsInBattle()) {
     casters.insert(casters.end(), cells.GetStatic().begin(), cells.GetStatic().end());
     casters.insert(casters.end(), cells.GetVisibleLargeObjects().begin(), cells.GetVisibleLargeObjects().end());
   } else {

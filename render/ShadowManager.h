@@ -40,9 +40,9 @@ class CShadowManager : public CRenderObject {
 
   // RenderShadow of every plain-list caster (the units), in order, while unit shadows are on.
   void Render() override;
-  // In a battle: the static list and the visible large objects as last found. Otherwise:
-  // the cells' visibility, then the casters of the visible entries and the visible large
-  // objects that pass their own box test. Always: the plain list.
+  // In a battle (the render host says whether): the static list and the visible large objects as
+  // last found. Otherwise: the cells' visibility, then the casters of the visible entries and the
+  // visible large objects that pass their own box test. Always: the plain list.
   void UpdateCasters();
   // The casters UpdateCasters would ask now, in its order (the cells' visibility brought up
   // to date first, with the camera as it stands), in place of what casters held; the
@@ -67,10 +67,6 @@ class CShadowManager : public CRenderObject {
   void SetEnabled(bool enabled) { m_bStaticShadows = m_bUnitShadows = enabled; }
   const std::list<CShadowObject*>& GetCasters() const { return m_Casters; }
   Cells* GetCells() const { return m_pCells.Get(); }
-
-  // Whether the world level is in a battle; the world level installs it. Without it the
-  // world is taken to be at peace.
-  static inline bool (*s_pfnIsBattle)() = nullptr;
 
  private:
   // Counts the registrations and removals, so that a caster set that looks the same is not

@@ -23,12 +23,14 @@ CTextureNode* CManager<CTextureNode>::GetFileNode(const std::string& name, int f
   return node;
 }
 
+CTextureNode* CManager<CTextureNode>::CreateAviNode(const std::string& name) { return new CAviTexture(name); }
+
 CTextureNode* CManager<CTextureNode>::GetVideoNode(const std::string& name) {
   if (CTextureNode* node = Find(name)) {
     ++node->m_nRefs;
     return node;
   }
-  CTextureNode* node = s_pfnCreateVideoNode != nullptr ? s_pfnCreateVideoNode(name) : new CAviTexture(name);
+  CTextureNode* node = s_testSeamCreateVideoNode(name);
   if (node == nullptr) THROW_GAME_EXCEPTION("Video texture not created: '" + name + "'");
   m_Nodes[name] = node;
   return node;

@@ -17,7 +17,7 @@ class CManager<CTextureNode> : public CSingleton<CManager<CTextureNode>> {
 
   // The entry of that name with one more reference, or a new entry loaded from the file.
   CTextureNode* GetFileNode(const std::string& name, int flags);
-  // The same for a video texture: a CAviTexture, or what s_pfnCreateVideoNode makes when set.
+  // The same for a video texture: a new entry is made by s_testSeamCreateVideoNode.
   CTextureNode* GetVideoNode(const std::string& name);
   // A new empty entry, entered under the name without a lookup.
   CTextureNode* CreateUniqueNode(const std::string& name, UINT width, UINT height, UINT levels, DWORD usage,
@@ -31,9 +31,12 @@ class CManager<CTextureNode> : public CSingleton<CManager<CTextureNode>> {
   CTextureNode* Find(const std::string& name) const;
   std::size_t GetCount() const { return m_Nodes.size(); }
 
-  // When set, makes the cache entry of a video file in place of CAviTexture (its frames and
-  // rate come from CTextureNode::GetVideoInfo).
-  static inline CTextureNode* (*s_pfnCreateVideoNode)(const std::string& name) = nullptr;
+  // A CAviTexture of the video file.
+  static CTextureNode* CreateAviNode(const std::string& name);
+  // Test seam: makes the cache entry of a video file; production code never sets it, so it
+  // stays CreateAviNode. Tests make entries whose frames and rate come from
+  // CTextureNode::GetVideoInfo, and set it back to CreateAviNode.
+  static inline CTextureNode* (*s_testSeamCreateVideoNode)(const std::string& name) = &CreateAviNode;
 
  private:
   std::unordered_map<std::string, CTextureNode*> m_Nodes;

@@ -19,6 +19,8 @@ bool IsCloseRequest(const MSG& msg) {
 
 }  // namespace
 
+void CVideoClip::FrameShownNothing(unsigned /*shown*/) {}
+
 CVideoClip::CVideoClip(const std::string& name, int flags) {
   m_BinkFile.Init(g_pD3DDevice);
   m_pSprite = new CSprite(g_pD3DDevice);
@@ -91,7 +93,7 @@ void CVideoClip::Run(const std::vector<int>& keys) {
       m_BinkFile.DecodeFrame();
       Present();
       m_BinkFile.NextFrame();
-      if (s_pfnFrameShown != nullptr) s_pfnFrameShown(shown);
+      s_testSeamFrameShown(shown);
     } else {
       ending = true;  // one more look at the messages, then the end
     }

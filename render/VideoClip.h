@@ -24,9 +24,11 @@ class CVideoClip {
   // shown) the release of one of the keys (virtual-key codes).
   void Run(const std::vector<int>& keys);
 
-  // Called after each frame the player presents, with the number of frames shown so far
-  // (tests drive the player's keys through it).
-  static inline void (*s_pfnFrameShown)(unsigned shown) = nullptr;
+  // Test seam: called after each frame the player presents, with the number of frames shown
+  // so far; tests drive the player's keys through it and set it back to FrameShownNothing.
+  // Production code never sets it.
+  static void FrameShownNothing(unsigned shown);
+  static inline void (*s_testSeamFrameShown)(unsigned shown) = &FrameShownNothing;
 
   NBinkFile::CBinkFile m_BinkFile;
   CSprite* m_pSprite = nullptr;

@@ -3,9 +3,8 @@
 // height map implements it and installs itself as the instance while a continent is
 // loaded; without an instance every point is outside the map.
 //
-// Installing a map also points the lower layers' terrain services at it: the alignment of
-// obstacles to the ground (core's utility functions) and the extent the shadow and object
-// cells lay their grids over.
+// Installing a map also points core's alignment of obstacles to the ground at it; the shadow
+// and object cells lay their grids over the installed map's extent.
 class iHeightMap {
  public:
   // The height that GetTerrainHeight gives outside the sampled area (or without a map).

@@ -6,15 +6,16 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/SafeFile.h"
 #include "script/LuaClass.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/SaveName.h"
+#include "script/ScriptHost.h"
 #include "script/Serializable.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
-#include "script/iSaveHost.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void Serializator::MakeThumbnail() {
     THROW_GAME_EXCEPTION("Config.SaveWidth и Config.SaveHeight должны быть от 1 до 4096");
   }
   std::string jpeg;
-  if (s_pHost != nullptr && s_pHost->MakeThumbnail(static_cast<int>(width), static_cast<int>(height), &jpeg)) {
+  if (CHostSlot<IScriptHost>::Get().MakeThumbnail(static_cast<int>(width), static_cast<int>(height), &jpeg)) {
     m_Thumbnail = std::move(jpeg);
     m_bThumbnailPending = true;
   }
@@ -108,7 +109,7 @@ void Serializator::Restore(nScript::Table& serialize) {
 
   const std::string attacker =
       serialize.GetType("ArmyWhoAttackName") == LUA_TSTRING ? serialize.GetString("ArmyWhoAttackName") : "";
-  if (s_pHost != nullptr) s_pHost->SetAttackingArmyName(attacker);
+  CHostSlot<IScriptHost>::Get().SetAttackingArmyName(attacker);
 
   lua_State* L = nScript::g_pLuaState;
   {
@@ -140,7 +141,7 @@ void Serializator::LoadPending() {
   nScript::Table serialize("Serialize");
   CheckTable(serialize);
   Restore(serialize);
-  if (s_pHost != nullptr) s_pHost->ClearMessages();
+  CHostSlot<IScriptHost>::Get().ClearMessages();
 }
 
 // --- Lua ---------------------------------------------------------------------------------------

@@ -27,7 +27,9 @@
 // through a link or into a pipe put under its name.
 //
 // The engine creates the instance before any Serializable and destroys it at shutdown; the
-// constructor makes it the instance that Serializable objects register with.
+// constructor makes it the instance that Serializable objects register with. What saving
+// and loading need from above the scripting layer (the thumbnail, the continent change, the
+// attacking army's name, the messages) they ask the script host (script/ScriptHost.h).
 #include <string>
 #include <vector>
 
@@ -40,7 +42,6 @@ class Serializable;
 namespace nScript {
 class Table;
 class TableGet;
-class iSaveHost;
 }  // namespace nScript
 
 class Serializator : public Object, public Singleton<Serializator>, public nScript::iScriptable {
@@ -82,8 +83,6 @@ class Serializator : public Object, public Singleton<Serializator>, public nScri
 
   // The instance that Serializable objects register with; null while there is none.
   static inline Serializator* s_pInstance = nullptr;
-  // The engine's side of saves; null without an engine.
-  static inline nScript::iSaveHost* s_pHost = nullptr;
 
  private:
   int LuaSave(nScript::TableGet& args);

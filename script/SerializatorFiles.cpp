@@ -9,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "core/SafeFile.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
@@ -17,10 +18,10 @@
 #include "script/SaveChunkCode.h"
 #include "script/SaveFile.h"
 #include "script/SaveName.h"
+#include "script/ScriptHost.h"
 #include "script/Serializator.h"
 #include "script/Table.h"
 #include "script/VM.h"
-#include "script/iSaveHost.h"
 
 namespace {
 
@@ -185,18 +186,18 @@ void Serializator::Load(const std::string& name) {
       }
       if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
         LoadRefused(path, "Serialize.curContinent не является номером континента");
-      if (s_pHost == nullptr) LoadRefused(path, "нет движка для смены континента");
+      IScriptHost& host = CHostSlot<IScriptHost>::Get();
       // The world goes with the continent change: the save must be one the new world takes.
       CheckSave(path, serialize);
       running.Forget();
-      s_pHost->ChangeContinent(static_cast<int>(continent), name);
+      host.ChangeContinent(static_cast<int>(continent), name);
     } else {
       CheckSave(path, serialize);
       running.Forget();
       Restore(serialize);
     }
   }
-  if (s_pHost != nullptr) s_pHost->ClearMessages();
+  CHostSlot<IScriptHost>::Get().ClearMessages();
 }
 
 void Serializator::CheckSave(const std::string& path, nScript::Table& serialize) {

@@ -219,6 +219,6 @@ class CMovingTroop : public CSingleton<CMovingTroop> {
   CSimpleStack<CTacticCreature*> m_Shooters{CAPACITY};
 };
 
-// For CameraInterpolator::s_pfnGetMovingTroopCell: where the moving troop is going (its
+// For the camera (the engine's render host): where the moving troop is going (its
 // GetMeanCellPosition), or the field's centre when no battle moves a troop.
 D3DXVECTOR3 GetMovingTroopCellPosition();

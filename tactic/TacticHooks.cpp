@@ -1,11 +1,8 @@
-// The battle's hooks (see TacticHooks.h).
+// Where the pieces of a battle put what they make (see TacticHooks.h).
 #include "tactic/TacticHooks.h"
 
 #include "core/Scene.h"
-#include "core/Singleton.h"
-#include "render/CameraInterpolator.h"
 #include "render/UpdateRenderList.h"
-#include "tactic/MovingTroop.h"
 #include "tactic/TacticLevel.h"
 
 namespace {
@@ -13,16 +10,6 @@ namespace {
 CScene* g_pBattleScene = nullptr;
 
 }  // namespace
-
-void InstallTacticHooks() {
-  CameraInterpolator::s_pfnGetMovingTroopCell = &GetMovingTroopCellPosition;
-}
-
-void RemoveTacticHooks() {
-  if (CameraInterpolator::s_pfnGetMovingTroopCell == &GetMovingTroopCellPosition)
-    CameraInterpolator::s_pfnGetMovingTroopCell = nullptr;
-  g_pBattleScene = nullptr;
-}
 
 void SetBattleScene(CScene* scene) { g_pBattleScene = scene; }
 

@@ -1,12 +1,7 @@
 #pragma once
-// Installs the hook through which the camera interpolator reaches the tactical level. The engine calls it at start-up; test fixtures
-// that run battles call it too. Installing again changes nothing; RemoveTacticHooks takes
-// back exactly what was installed.
+// Where the pieces of a battle put what they make.
 class CCollector;
 class CScene;
-
-void InstallTacticHooks();
-void RemoveTacticHooks();
 
 // The scene whose collector receives the creatures and objects the battle's pieces make: a
 // test scene that lays a battle itself sets itself here; while none is set, the running

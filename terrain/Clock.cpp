@@ -10,6 +10,7 @@
 #include "script/SaveLoad.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
+#include "terrain/TimeManager.h"
 
 namespace {
 
@@ -251,6 +252,6 @@ void CClock::Validate(const char* function) const {
     THROW_GAME_EXCEPTION(std::string(function) + ": the date or time is out of range (" + GetDateText() + ")");
 }
 
-void CClock::SyncTimeOfDay() {
-  if (s_pfnSyncWithClock != nullptr) s_pfnSyncWithClock();
+void CClock::SyncTimeManager() {
+  if (nTime::TimeManager* time = CSingleton<nTime::TimeManager>::m_instance) time->SyncWithClock();
 }

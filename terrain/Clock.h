@@ -45,11 +45,14 @@ class CClock : public CUpdateObject, public CSingleton<CClock>, public Serializa
   // Clock_CommingTime and Clock_CheckTimeWithLength. They work on the clock instance.
   static void RegisterLuaFunctions(lua_State* L);
 
-  // Installed by the time of day: makes it follow the clock after the clock jumps (a script
-  // adds minutes, a saved game is loaded). Null while there is no time of day.
-  static inline void (*s_pfnSyncWithClock)() = nullptr;
-  // Calls the installed hook, if any.
-  static void SyncTimeOfDay();
+  // Makes the time of day follow the clock after the clock jumps (a script adds minutes, a
+  // saved game is loaded): calls s_testSeamSyncTimeOfDay.
+  static void SyncTimeOfDay() { s_testSeamSyncTimeOfDay(); }
+  // The time of day's TimeManager::SyncWithClock, when a time of day exists.
+  static void SyncTimeManager();
+  // Test seam: what SyncTimeOfDay calls; production code never sets it, so it stays
+  // SyncTimeManager. Tests count the syncs through it and set it back.
+  static inline void (*s_testSeamSyncTimeOfDay)() = &SyncTimeManager;
 
   // Throws, naming the function, unless the coefficient lies in [0, MAX_COEFFICIENT].
   void SetCoefficient(float coefficient, const char* function = "CClock::SetCoefficient");

@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "core/GameErrors.h"
 #include "core/GameException.h"
+#include "core/HostSlot.h"
 #include "render/Camera.h"
 #include "render/CameraState.h"
 #include "render/Effect.h"
@@ -22,6 +23,7 @@
 #include "terrain/MapHeight.h"
 #include "terrain/QuadTree.h"
 #include "terrain/Tesselation.h"
+#include "terrain/TerrainHost.h"
 
 namespace {
 
@@ -104,11 +106,8 @@ CContinent::CContinent(CScene* /*owner*/, CShadowManager* shadows, const std::st
 
 CContinent::~CContinent() noexcept(false) {
   if (m_pAmbientSound != nullptr && NSound::AmbientSoundManager::Instance() == m_pAmbientSound) {
-    if (s_pfnReleaseAmbientSound != nullptr) {
-      s_pfnReleaseAmbientSound(m_pAmbientSound);
-    } else {
-      delete m_pAmbientSound;
-    }
+    // The host deletes it (the engine keeps its volume and forgets it).
+    CHostSlot<ITerrainHost>::Get().ReleaseAmbientSound(m_pAmbientSound);
   }
   m_pAmbientSound = nullptr;
   ReleaseEffect();

@@ -7,6 +7,7 @@
 // sounds. The shadow map is drawn again only when the camera's cell, the light or what the
 // casters draw changes (a battle's field keeps it); the cells near the eye go through the
 // effect's single near pass when it has one, so that each of their pixels is shaded once.
+// The continent's ambient sounds go back to the terrain host when the continent goes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,9 +73,6 @@ class CContinent : public CRenderObject3D, public CReflRenderObject {
   CTexture* GetShadowTexture() const { return m_pShadowTexture; }
   NTesselation::CTesselation* GetTesselation() const { return m_pTesselation; }
 
-  // Given the ambient sound manager when the continent goes: the engine keeps its volume,
-  // deletes it and clears its own pointer. Without a hook the manager is deleted here.
-  static inline void (*s_pfnReleaseAmbientSound)(NSound::AmbientSoundManager* manager) = nullptr;
   // The shadow texture is drawn again every frame, as if it could never be kept (to compare
   // the kept picture with a fresh one).
   static inline bool s_bRedrawShadowEachFrame = false;

@@ -35,10 +35,7 @@ int SharedIndices(const std::uint16_t* a, const std::uint16_t* b) {
 
 CFindFace::CFindFace() = default;
 
-CFindFace::~CFindFace() noexcept(false) {
-  if (CCamera::s_pfnLocateFace == &CFindFace::LocateEye && (m_instance == nullptr || m_instance == this))
-    CCamera::s_pfnLocateFace = nullptr;
-}
+CFindFace::~CFindFace() noexcept(false) = default;
 
 void CFindFace::SetFaces(const std::uint16_t* indices, unsigned indexCount) {
   const unsigned faces = indexCount / 3;
@@ -97,7 +94,6 @@ void CFindFace::LoadAdjacency(const std::string& name) {
   m_pFound = std::make_unique<CSimpleStack<ST_INDEX>>(std::size_t{m_nFaceCount} * 3);
   m_nCurrentFace = 0;
   m_bReady = true;
-  CCamera::s_pfnLocateFace = &CFindFace::LocateEye;
   if (CSingleton<CCamera>::m_instance != nullptr) Locate(CSingleton<CCamera>::m_instance->m_vPosition);
 }
 

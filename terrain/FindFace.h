@@ -55,7 +55,8 @@ class CFindFace : public CSingleton<CFindFace> {
   // Faces tested by Locate so far (the walk's cost, for measurements).
   std::uint64_t GetFacesTested() const { return m_nFacesTested; }
 
-  // The camera's hook: locates the eye in the instance when one exists.
+  // Locates the camera's eye in the instance when one exists (the engine's render host
+  // answers the camera's LocateFace with it); a finder not ready does nothing.
   static void LocateEye(const D3DXVECTOR3& eye);
 
  private:

@@ -60,11 +60,9 @@ TimeManager::TimeManager() : CUpdateObject(std::string()) {
   m_pSun->SetUp();
   LoadCurrentContinentTime();
   Preload();
-  CClock::s_pfnSyncWithClock = &TimeManager::SyncHook;
 }
 
 TimeManager::~TimeManager() noexcept(false) {
-  if (CClock::s_pfnSyncWithClock == &TimeManager::SyncHook) CClock::s_pfnSyncWithClock = nullptr;
   // The effects must not keep pointers to the textures released below.
   for (CEffect* effect : {CSingleton<CSky>::m_instance ? CSingleton<CSky>::m_instance->GetEffect() : nullptr,
                           CSingleton<CSky>::m_instance ? CSingleton<CSky>::m_instance->GetReflectionEffect() : nullptr}) {
@@ -83,10 +81,6 @@ TimeManager::~TimeManager() noexcept(false) {
   }
   // Without the time of day no fog range is kept up to date: the screens after it are clear.
   if (g_pD3DDevice != nullptr) g_pD3DDevice->SetRenderState(D3DRS_FOGENABLE, FALSE);
-}
-
-void TimeManager::SyncHook() {
-  if (m_instance != nullptr) m_instance->SyncWithClock();
 }
 
 void TimeManager::Update(float elapsedMs) {

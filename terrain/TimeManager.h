@@ -83,7 +83,6 @@ class TimeManager : public CUpdateObject, public CSingleton<TimeManager> {
   std::uint32_t GetFogColor() const { return m_dwFogColor; }
 
  private:
-  static void SyncHook();
   // Runs the continent's time script and sets the clock from it, a day later when asked.
   void LoadTime(int continent, bool addDay);
   CTexture* Texture(const std::string& name);

@@ -70,25 +70,6 @@
 
 namespace {
 
-// What the camera and the shadows ask of the hero and the battle while a level runs (the
-// terrain asks the engine's terrain host).
-bool LevelHeroRotation(D3DXVECTOR3& out) {
-  if (!CHero::Exists()) return false;
-  out = CHero::Instance()->m_vRotation;
-  return true;
-}
-bool LevelInBattle() { return CWorldLevel::s_pEngineLevel != nullptr && CWorldLevel::s_pEngineLevel->IsInBattle(); }
-
-void InstallLevelHooks() {
-  CameraInterpolator::s_pfnGetHeroRotation = &LevelHeroRotation;
-  CShadowManager::s_pfnIsBattle = &LevelInBattle;
-}
-
-void RemoveLevelHooks() {
-  if (CameraInterpolator::s_pfnGetHeroRotation == &LevelHeroRotation) CameraInterpolator::s_pfnGetHeroRotation = nullptr;
-  if (CShadowManager::s_pfnIsBattle == &LevelInBattle) CShadowManager::s_pfnIsBattle = nullptr;
-}
-
 // The scene's name, as the level's screens and the saved games know it.
 constexpr const char* WORLD_LEVEL_TITLE = "Мировой уровень";
 
@@ -157,7 +138,6 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
     iTacticLevel* battle = CHostSlot<IWorldHost>::Get().GetTacticLevel();
     if (battle != nullptr && !battle->IsBattleSet()) battle->DeleteMarkers();
   }
-  if (m_bInitialised) RemoveLevelHooks();
   // A level that goes while covered (the game left from its menu) leaves no map view held.
   Uncover();
   if (m_bEngineLevel) DeleteAndClear(IconBlinker::m_instance);
@@ -309,7 +289,6 @@ int CWorldLevel::LayoutOfScreen(std::uint32_t width, std::uint32_t height, int c
 
 void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   m_bInitialised = true;
-  InstallLevelHooks();
   // 1, 2: a saved game or a new one; the hero's class (empty: the one the player chose).
   m_bLoading = !saveName.empty();
   if (heroTypeName.empty()) {

@@ -188,10 +188,10 @@ TEST(EngineLifetime, EveryServiceIsGoneAfterTheShutdownInItsOrder) {
 }
 
 TEST(EngineLifetime, RebuiltScriptsAreAFreshStateWithTheStartUpScriptsAndClassesAndTheMenuDrawsAgain) {
-  CVideoClip::s_pfnFrameShown = &SkipVideo;
+  CVideoClip::s_testSeamFrameShown = &SkipVideo;
   CEngineHarness game({.commandLine = ""});
   game.Start();
-  CVideoClip::s_pfnFrameShown = nullptr;
+  CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
   CEngine* engine = game.Engine();
   ASSERT_NE(engine->GetMainMenu(), nullptr);
   ASSERT_TRUE(game.RunFrames(6));

@@ -131,14 +131,14 @@ TEST(EngineModes, PlayStartLogoPlaysTheProductLogo) {
   static int s_nVideos = 0;
   s_nLastFrame = 0;
   s_nVideos = 0;
-  CVideoClip::s_pfnFrameShown = [](unsigned shown) {
+  CVideoClip::s_testSeamFrameShown = [](unsigned shown) {
     if (shown == 1) ++s_nVideos;
     s_nLastFrame = shown;
   };
   CEngineHarness game;  // "-nologo": no start-up videos
   game.Start();
   game.Engine()->PlayStartLogo();
-  CVideoClip::s_pfnFrameShown = nullptr;
+  CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
   EXPECT_EQ(s_nVideos, 1);
   EXPECT_EQ(s_nLastFrame, 12u) << "the product logo's 12 frames, to its end";
   EXPECT_TRUE(game.RunFrames(2));

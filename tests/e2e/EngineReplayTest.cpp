@@ -30,8 +30,8 @@ void SkipVideoInEngineReplay(unsigned shown) {
 }
 
 struct SSkipVideos {
-  SSkipVideos() { CVideoClip::s_pfnFrameShown = &SkipVideoInEngineReplay; }
-  ~SSkipVideos() { CVideoClip::s_pfnFrameShown = nullptr; }
+  SSkipVideos() { CVideoClip::s_testSeamFrameShown = &SkipVideoInEngineReplay; }
+  ~SSkipVideos() { CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing; }
 };
 
 // Centres of the buttons that lead from the main menu to a new game, in the harness's

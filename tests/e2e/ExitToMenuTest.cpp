@@ -67,10 +67,10 @@ TEST(ExitToMenu, EveryWayOfStartingComesBackToAWorkingMenuOrMap) {
   };
   for (const SExitStart& start : starts) {
     SCOPED_TRACE(start.name);
-    CVideoClip::s_pfnFrameShown = &SkipVideoBeforeExitToMenu;
+    CVideoClip::s_testSeamFrameShown = &SkipVideoBeforeExitToMenu;
     CEngineHarness game(start.run);
     game.Start();
-    CVideoClip::s_pfnFrameShown = nullptr;
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     CEngine* engine = game.Engine();
     if (start.hasMenu) {
       ASSERT_NE(engine->GetMainMenu(), nullptr) << "the run does not start on the menu";

@@ -32,7 +32,7 @@ void SkipVideoInGameCycles(unsigned shown) {
 
 class GameCyclesLeak : public testing::Test {
  protected:
-  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+  void TearDown() override { CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing; }
 
   CEngineHarness& Game() { return *m_pGame; }
 
@@ -95,9 +95,9 @@ TEST_F(GameCyclesLeak, TwoGamesWithABattleLeaveNothingBehind) {
   ST_ENGINE_RUN run = WorldRunHeroStanding();
   run.commandLine = "";  // the videos, then the menu
   m_pGame = std::make_unique<CEngineHarness>(run);
-  CVideoClip::s_pfnFrameShown = &SkipVideoInGameCycles;
+  CVideoClip::s_testSeamFrameShown = &SkipVideoInGameCycles;
   m_pGame->Start();
-  CVideoClip::s_pfnFrameShown = nullptr;
+  CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
   for (int game = 1; game <= 2; ++game) {
     SCOPED_TRACE("game " + std::to_string(game));
     PlayOneGame(game == 2);

@@ -68,18 +68,18 @@ class MainMenuTest : public ::testing::TestWithParam<ST_SIZEInMainMenu> {
  protected:
   void SetUp() override {
     g_nVideos = 0;
-    CVideoClip::s_pfnFrameShown = &SkipVideoInMainMenu;
+    CVideoClip::s_testSeamFrameShown = &SkipVideoInMainMenu;
     ST_ENGINE_RUN run;
     run.width = GetParam().width;
     run.height = GetParam().height;
     run.commandLine = "";  // the game as the player starts it: videos, then the menu
     m_pGame = std::make_unique<CEngineHarness>(run);
     m_pGame->Start();
-    CVideoClip::s_pfnFrameShown = nullptr;
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     ASSERT_TRUE(Step());
   }
   void TearDown() override {
-    CVideoClip::s_pfnFrameShown = nullptr;
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     m_pGame.reset();
   }
 

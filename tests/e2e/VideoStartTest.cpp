@@ -25,9 +25,9 @@ class VideoStart : public ::testing::Test {
  protected:
   void SetUp() override {
     SSkipper::s_nVideos = 0;
-    CVideoClip::s_pfnFrameShown = &SSkipper::OnFrame;
+    CVideoClip::s_testSeamFrameShown = &SSkipper::OnFrame;
   }
-  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+  void TearDown() override { CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing; }
 };
 
 }  // namespace
@@ -57,7 +57,7 @@ struct SEarlyEscape {
 };
 
 TEST_F(VideoStart, AnEscapeInTheFirstFramesSkipsEachVideoOnceItMay) {
-  CVideoClip::s_pfnFrameShown = &SEarlyEscape::OnFrame;
+  CVideoClip::s_testSeamFrameShown = &SEarlyEscape::OnFrame;
   ST_ENGINE_RUN run;
   run.commandLine = "";
   CEngineHarness game(run);

@@ -110,7 +110,7 @@ void KeepDemoScreenshot(CEngineHarness& game, const std::string& name) {
 
 class WholeDemo : public testing::Test {
  protected:
-  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+  void TearDown() override { CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing; }
 
   // The game as the player starts it: the videos (each skipped with a key), then the menu.
   void StartGame(const std::string& savesFrom) {
@@ -122,9 +122,9 @@ class WholeDemo : public testing::Test {
     m_pGame = std::make_unique<CEngineHarness>(run);
     if (!savesFrom.empty())
       std::filesystem::copy(savesFrom, Game().GameDir() + "Saves", std::filesystem::copy_options::recursive);
-    CVideoClip::s_pfnFrameShown = &SkipDemoVideo;
+    CVideoClip::s_testSeamFrameShown = &SkipDemoVideo;
     Game().Start();
-    CVideoClip::s_pfnFrameShown = nullptr;
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     ASSERT_TRUE(Game().Step());
     ASSERT_NE(dynamic_cast<CMainMenuScene*>(Game().Engine()->GetCurrentScene()), nullptr) << "no main menu";
   }

@@ -96,11 +96,11 @@ struct SReplayLoading {
     s_Progress.clear();
     s_BarEnd.clear();
     LoadWorldLevel::s_testSeamDrawn = &Drawn;
-    CVideoClip::s_pfnFrameShown = &ReplaySkipVideo;
+    CVideoClip::s_testSeamFrameShown = &ReplaySkipVideo;
   }
   ~SReplayLoading() {
     LoadWorldLevel::s_testSeamDrawn = &LoadWorldLevel::NoWatcher;
-    CVideoClip::s_pfnFrameShown = nullptr;
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     s_pGame = nullptr;
   }
 };

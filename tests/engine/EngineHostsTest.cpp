@@ -19,13 +19,19 @@
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
 #include "engine/EngineEditorHost.h"
+#include "engine/EngineRenderHost.h"
+#include "engine/EngineScriptHost.h"
 #include "engine/TestScene.h"
 #include "gui/GUIHost.h"
 #include "gui/GUIScene.h"
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
+#include "render/RenderHost.h"
 #include "screens/ScreensHost.h"
+#include "script/ScriptHost.h"
+#include "sound/AmbientSoundManager.h"
 #include "tactic/TacticLevel.h"
+#include "terrain/FindFace.h"
 #include "world/Hero.h"
 #include "world/WorldHost.h"
 #include "world/WorldLevel.h"
@@ -42,6 +48,9 @@ TEST(EngineHostsTest, WithoutAWorldLevelTheTerrainHostHasNoHeroAndNoBattle) {
   EXPECT_EQ(hero, D3DXVECTOR3(7, 7, 7));
   EXPECT_FALSE(host.IsHeroMoving());
   EXPECT_FALSE(host.IsInBattle());
+  // Without a running sound the ambient manager of a continent that goes is just deleted.
+  CHostSlot<ITerrainHost>::Get().ReleaseAmbientSound(new NSound::AmbientSoundManager());
+  EXPECT_EQ(NSound::AmbientSoundManager::Instance(), nullptr);
 
   CEngineHosts::Remove();
   EXPECT_FALSE(CHostSlot<ITerrainHost>::IsInstalled());
@@ -135,4 +144,36 @@ TEST(EngineHostsTest, TheEditorHostIsInstalledAndHasNoEditorWithoutTheUtilities)
 
   CEngineHosts::Remove();
   EXPECT_FALSE(CHostSlot<IEditorHost>::IsInstalled());
+}
+
+// The script and render hosts outside a running game: no engine to draw a thumbnail or change
+// the continent, no hero, no battle, no face finder; the attacking army's name is kept.
+TEST(EngineHostsTest, WithoutARunningGameTheScriptAndRenderHostsAnswerNone) {
+  ASSERT_EQ(CSingleton<CEngine>::m_instance, nullptr);
+  ASSERT_FALSE(CHero::Exists());
+  ASSERT_EQ(CSingleton<CFindFace>::m_instance, nullptr);
+  CEngineHosts::Install();
+  IScriptHost& script = CHostSlot<IScriptHost>::Get();
+  EXPECT_NE(dynamic_cast<CEngineScriptHost*>(&script), nullptr);
+  std::string jpeg = "kept";
+  EXPECT_FALSE(script.MakeThumbnail(64, 48, &jpeg));
+  EXPECT_EQ(jpeg, "kept");
+  script.ChangeContinent(2, "game");
+  script.ClearMessages();
+  script.SetAttackingArmyName("Orcs");
+  EXPECT_EQ(CEngine::GetAttackingArmyName(), "Orcs");
+  script.SetAttackingArmyName("");
+
+  IRenderHost& render = CHostSlot<IRenderHost>::Get();
+  EXPECT_NE(dynamic_cast<CEngineRenderHost*>(&render), nullptr);
+  D3DXVECTOR3 rotation(7, 7, 7);
+  EXPECT_FALSE(render.GetHeroRotation(rotation));
+  EXPECT_EQ(rotation, D3DXVECTOR3(7, 7, 7));
+  EXPECT_FALSE(render.IsInBattle());
+  EXPECT_EQ(render.GetMovingTroopCell(), D3DXVECTOR3(0, 0, 0));  // no battle field
+  render.LocateFace(D3DXVECTOR3(1, 2, 3));
+
+  CEngineHosts::Remove();
+  EXPECT_FALSE(CHostSlot<IScriptHost>::IsInstalled());
+  EXPECT_FALSE(CHostSlot<IRenderHost>::IsInstalled());
 }

@@ -20,6 +20,7 @@
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/render/FunctionHeightMap.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeRenderHost.h"
 
 namespace {
 
@@ -33,9 +34,6 @@ struct FakeTroop : CameraInterpolator::ITroop {
   int GetLivingCount() const override { return living; }
 };
 
-D3DXVECTOR3 g_vHero{0, 0, 0};
-bool g_bHeroExists = true;
-
 class CameraInterpolatorTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -47,11 +45,7 @@ class CameraInterpolatorTest : public testing::Test {
     m_pCamera = CSingleton<CCamera>::Instance();
     m_pCamera->m_bOnGround = false;
     m_pCamera->m_bNeedTgHeight = false;
-    g_bHeroExists = true;
-    CameraInterpolator::s_pfnGetHeroRotation = [](D3DXVECTOR3& out) {
-      out = g_vHero;
-      return g_bHeroExists;
-    };
+    m_Host.m_bHero = true;
     m_pInterp = CSingleton<CameraInterpolator>::Instance();
   }
   void TearDown() override {
@@ -59,8 +53,6 @@ class CameraInterpolatorTest : public testing::Test {
     KillSingleton<CameraInterpolator>();
     KillSingleton<CCamera>();
     KillSingleton<CGlobalTimer>();
-    CameraInterpolator::s_pfnGetHeroRotation = nullptr;
-    CameraInterpolator::s_pfnGetMovingTroopCell = nullptr;
     SetWorldEditorEnabled(false);
   }
 
@@ -73,6 +65,7 @@ class CameraInterpolatorTest : public testing::Test {
     return -1;
   }
 
+  CFakeRenderHost m_Host;
   CScriptEnv m_Lua;
   CFileSystemEnv m_Files;
   CCamera* m_pCamera = nullptr;
@@ -172,14 +165,14 @@ TEST_F(CameraInterpolatorTest, CollideZoomRunsBesideTheMainMoveAndReportsItsStep
 }
 
 TEST_F(CameraInterpolatorTest, TargetFlightFollowsTheHeroAndLandsOnThePreset) {
-  g_vHero = D3DXVECTOR3(0, 30, 0);
+  m_Host.m_vHeroRotation = D3DXVECTOR3(0, 30, 0);
   m_pCamera->SetOrbit(D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(-10, 100, 0), 12.0f);
   m_pInterp->StartTarget("p1", 0.0f, false);
   EXPECT_EQ(m_pInterp->m_nMode, CameraInterpolator::MODE_TARGET);
   EXPECT_TRUE(m_pInterp->IsInterpolating());
   for (int i = 0; i < 10; ++i) m_pInterp->Update(33.0f);
   // The hero turns while the camera flies: the goal follows.
-  g_vHero.y = 60.0f;
+  m_Host.m_vHeroRotation.y = 60.0f;
   ASSERT_GT(RunMain(), 0);
   // p1: dist 26, angleX -32, angleY 0, targetY 2.5; the yaw is 180 - hero yaw - angleY.
   EXPECT_EQ(m_pCamera->m_fDistance, 26.0f);
@@ -189,7 +182,7 @@ TEST_F(CameraInterpolatorTest, TargetFlightFollowsTheHeroAndLandsOnThePreset) {
 }
 
 TEST_F(CameraInterpolatorTest, TargetFlightNeedsTheHeroAndSleepsInTheEditor) {
-  g_bHeroExists = false;
+  m_Host.m_bHero = false;
   EXPECT_THROW(m_pInterp->StartTarget("p1", 0, false), CGameException);
   SetWorldEditorEnabled(true);
   m_pInterp->StartTarget("p1", 0, false);
@@ -202,7 +195,7 @@ TEST_F(CameraInterpolatorTest, BattleFlightChoosesItsPresetAndLandsOnTheTroop) {
       "local i = 100 for _, n in ipairs({'ToCurrentCastTroopEnemy', 'ToCurrentShootTroopEnemy',"
       " 'ToCurrentAttackTroopEnemy', 'ToCurrentMoveTroopEnemy', 'ToCurrentCastTroopHero', 'ToCurrentShootTroopHero',"
       " 'ToCurrentAttackTroopHero', 'ToCurrentMoveTroopHero'}) do Camera.Presets[n].dist = i i = i + 1 end");
-  CameraInterpolator::s_pfnGetMovingTroopCell = [] { return D3DXVECTOR3(7, 0, 9); };
+  m_Host.m_vMovingTroopCell = D3DXVECTOR3(7, 0, 9);
   FakeTroop enemy, hero, other;
   enemy.side = 1;
   hero.side = 2;
@@ -255,7 +248,7 @@ TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopFramesTheEnemyAndFoll
   // toward its target or the cell it walks to, the heading as for the hero's blows.
   m_Lua.Run("for _, n in ipairs({'ToCurrentAttackTroopEnemy', 'ToCurrentMoveTroopEnemy'}) do"
             " Camera.Presets[n] = { dist = 60, angleX = -48, angleY = 0, offsX = 0, offsZ = 8, speed = 1 } end");
-  CameraInterpolator::s_pfnGetMovingTroopCell = [] { return D3DXVECTOR3(-1, 0, 30); };
+  m_Host.m_vMovingTroopCell = D3DXVECTOR3(-1, 0, 30);
   FakeTroop enemy;
   enemy.side = 1;
   enemy.centre = D3DXVECTOR3(-1, 0, 10);

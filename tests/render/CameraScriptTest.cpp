@@ -21,6 +21,7 @@
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeRenderHost.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ class CameraScriptTest : public testing::Test {
     EXPECT_EQ(a.m_bOnGround, b.m_bOnGround);
   }
 
+  CFakeRenderHost m_Host;
   CScriptEnv m_Lua;
   CFileSystemEnv m_Files;
   CCamera* m_pCamera = nullptr;

@@ -13,6 +13,7 @@
 #include "script/Table.h"
 #include "script/VM.h"
 #include "tests/render/FunctionHeightMap.h"
+#include "tests/support/FakeRenderHost.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ class CameraTest : public ::testing::Test {
   void TearDown() override {
     KillSingleton<CCamera>();
     KillSingleton<CGlobalTimer>();
-    CCamera::s_pfnLocateFace = nullptr;
   }
 
+  CFakeRenderHost m_Host;
   CCamera* m_pCamera = nullptr;
 };
 
@@ -153,17 +154,15 @@ TEST_F(CameraTest, TerrainRulesOfTheOrbit) {
   EXPECT_NEAR(m_pCamera->m_vPosition.y, 112.0f, 1e-3f);
 
   // The face finder follows the eye while tracking is on.
-  static D3DXVECTOR3 s_Located(0, 0, 0);
-  static int s_nCalls = 0;
-  CCamera::s_pfnLocateFace = [](const D3DXVECTOR3& eye) { s_Located = eye, ++s_nCalls; };
+  const int calls = m_Host.m_nLocated;
   m_pCamera->m_bOrbitChanged = true;
   m_pCamera->UpdateNow();
-  EXPECT_EQ(s_nCalls, 1);
-  EXPECT_EQ(s_Located, m_pCamera->m_vPosition);
+  EXPECT_EQ(m_Host.m_nLocated, calls + 1);
+  EXPECT_EQ(m_Host.m_vLocated, m_pCamera->m_vPosition);
   m_pCamera->m_bFaceTracking = false;
   m_pCamera->m_bOrbitChanged = true;
   m_pCamera->UpdateNow();
-  EXPECT_EQ(s_nCalls, 1);
+  EXPECT_EQ(m_Host.m_nLocated, calls + 1);
 }
 
 TEST_F(CameraTest, LookAtKeepsTheEye) {

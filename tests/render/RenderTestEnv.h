@@ -31,6 +31,7 @@
 #include "render/TextureUpdator.h"
 #include "tests/core/ArchiveFixture.h"
 #include "tests/core/FileSystemTestEnv.h"
+#include "tests/support/FakeRenderHost.h"
 
 // The back buffer as 0xAARRGGBB values, top row first.
 struct ST_PIXELS {
@@ -190,6 +191,7 @@ class CRenderTestEnv {
   D3DPRESENT_PARAMETERS m_Params{};
 
  private:
+  CFakeRenderHost m_RenderHost;  // what the cameras and shadows drawn here ask
   CFileSystemEnv m_Files;
   CArchiveFixture m_Archive{1};
   float m_fSavedW = 0, m_fSavedH = 0;

@@ -27,6 +27,7 @@
 #include "render/iHeightMap.h"
 #include "core/UtilityFunctions.h"
 #include "script/VM.h"
+#include "tests/support/FakeRenderHost.h"
 
 namespace {
 
@@ -77,7 +78,6 @@ class ShadowCellsTest : public ::testing::Test {
   void TearDown() override {
     m_pManager.reset();
     m_pVM.reset();
-    CShadowManager::s_pfnIsBattle = nullptr;
     CBackBufferTexture::s_pFrameCounter = nullptr;
     iHeightMap::SetInstance(nullptr);
     KillSingleton<CCamera>();
@@ -92,6 +92,7 @@ class ShadowCellsTest : public ::testing::Test {
     CRenderObject::s_pFrustum->Build(view * projection);
   }
 
+  CFakeRenderHost m_Host;
   CSlopedMap m_Map;
   std::uint32_t m_nFrame = 7;
   std::unique_ptr<nScript::VM> m_pVM = std::make_unique<nScript::VM>();
@@ -199,12 +200,11 @@ TEST_F(ShadowCellsTest, GridSizeFromTheScript) {
 // removing it takes both away.
 TEST_F(ShadowCellsTest, TheHeightMapCarriesTheGroundServices) {
   float minX = -1, maxX = -1, minZ = -1, maxZ = -1;
-  ASSERT_NE(ObjectCellsServices::s_pfnGetMapExtent, nullptr);
-  EXPECT_TRUE(ObjectCellsServices::s_pfnGetMapExtent(minX, maxX, minZ, maxZ));
+  EXPECT_TRUE(iHeightMap::GetMapExtent(minX, maxX, minZ, maxZ));
   EXPECT_EQ(maxX, CSlopedMap::kExtent);
   EXPECT_FLOAT_EQ(GetAlignTerrainHeight()(800, 5), 8.0f);
   iHeightMap::SetInstance(nullptr);
-  EXPECT_EQ(ObjectCellsServices::s_pfnGetMapExtent, nullptr);
+  EXPECT_FALSE(iHeightMap::GetMapExtent(minX, maxX, minZ, maxZ));
   EXPECT_FLOAT_EQ(GetAlignTerrainHeight()(800, 5), 0.0f);  // obstacles stand at 0 without terrain
 }
 
@@ -387,7 +387,7 @@ TEST_F(ShadowCellsTest, BattleUpdatesStaticAndLargeCasters) {
   EXPECT_EQ(large.m_nUpdated, 1);
   EXPECT_EQ(forest.m_nUpdated, 0);
 
-  CShadowManager::s_pfnIsBattle = [] { return true; };
+  m_Host.m_bInBattle = true;
   m_pManager->UpdateCasters();
   EXPECT_EQ(inCell.m_nUpdated, 1);
   EXPECT_EQ(large.m_nUpdated, 2);
@@ -426,7 +426,7 @@ TEST_F(ShadowCellsTest, DyingCastersAndManagers) {
   EXPECT_TRUE(m_pManager->GetCasters().empty());
   ++m_nFrame;
   m_pManager->UpdateCasters();
-  CShadowManager::s_pfnIsBattle = [] { return true; };
+  m_Host.m_bInBattle = true;
   m_pManager->UpdateCasters();
 
   // The manager goes first.

@@ -250,7 +250,7 @@ class FakeVideoNode : public CTextureNode {
 }  // namespace
 
 TEST_F(TextureTest, VideoFrameTimesStayWithinWhatTheLoopCanStep) {
-  CTextureManager::s_pfnCreateVideoNode = [](const std::string& name) -> CTextureNode* {
+  CTextureManager::s_testSeamCreateVideoNode = [](const std::string& name) -> CTextureNode* {
     return new FakeVideoNode(name);
   };
   struct Case {
@@ -268,6 +268,6 @@ TEST_F(TextureTest, VideoFrameTimesStayWithinWhatTheLoopCanStep) {
     TextureUpdator::Instance()->Update(100.0f);  // returns, having stepped the frames
     EXPECT_TRUE(clip.IsChanged()) << c.rate;
   }
-  CTextureManager::s_pfnCreateVideoNode = nullptr;
+  CTextureManager::s_testSeamCreateVideoNode = &CTextureManager::CreateAviNode;
   EXPECT_EQ(m_pCache->GetCount(), 0u);
 }

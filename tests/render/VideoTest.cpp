@@ -54,7 +54,7 @@ class VideoTest : public ::testing::Test {
     REQUIRE_DEVICE(m_Env);
     m_Env.Add("movie.fx", ReadSourceFile("content/Movie.fx"));  // the player's sprite effect
   }
-  void TearDown() override { CVideoClip::s_pfnFrameShown = nullptr; }
+  void TearDown() override { CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing; }
 
   CRenderTestEnv m_Env{SCREEN_W, SCREEN_H};
 };
@@ -72,7 +72,7 @@ struct SPlayerScript {
     s_nPressAt[0] = first;
     s_nPressAt[1] = second;
     s_nCloseAt = closeAt;
-    CVideoClip::s_pfnFrameShown = &OnFrame;
+    CVideoClip::s_testSeamFrameShown = &OnFrame;
   }
   static void OnFrame(unsigned shown) {
     s_nShown = shown;

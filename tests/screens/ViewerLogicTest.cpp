@@ -14,6 +14,7 @@
 #include "screens/TestShaderScene.h"
 #include "screens/ViewerCameraControl.h"
 #include "screens/ViewerMesh.h"
+#include "tests/support/FakeRenderHost.h"
 
 TEST(ViewerLogicTest, ThePathsExtensionChoosesTheModelKind) {
   const struct {
@@ -104,6 +105,7 @@ class ViewerControlTest : public ::testing::Test {
 
   float Distance() const { return m_pCamera->m_fDistance; }
 
+  CFakeRenderHost m_Host;
   D3DXVECTOR3 m_Box[8] = {};
   std::unique_ptr<CViewerCameraControl> m_pControl;
   CCamera* m_pCamera = nullptr;

@@ -7,34 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/Config.h"
 #include "script/Serializator.h"
-#include "script/iSaveHost.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeScriptHost.h"
 #include "tests/support/TempDir.h"
-
-class CRecordingSaveHost : public nScript::iSaveHost {
- public:
-  bool MakeThumbnail(int width, int height, std::string* jpeg) override {
-    thumbnails.emplace_back(width, height);
-    *jpeg = picture;
-    return !picture.empty();
-  }
-  void ChangeContinent(int continent, const std::string& saveName) override {
-    continentChanges.emplace_back(continent, saveName);
-  }
-  void SetAttackingArmyName(const std::string& name) override { attackers.push_back(name); }
-  void ClearMessages() override { ++clears; }
-
-  std::string picture = "\xFF\xD8 picture";
-  std::vector<std::pair<int, int>> thumbnails;
-  std::vector<std::pair<int, std::string>> continentChanges;
-  std::vector<std::string> attackers;
-  int clears = 0;
-};
 
 class CSaveGameEnv {
  public:
@@ -46,10 +24,8 @@ class CSaveGameEnv {
                      .c_str());
     m_Script.Run("DoFile('Config') DoFile('Serialize')");
     m_Serializator.RegisterLua();
-    Serializator::s_pHost = &m_Host;
   }
   ~CSaveGameEnv() {
-    Serializator::s_pHost = nullptr;
     KillSingleton<CConfig>();
   }
 
@@ -66,5 +42,5 @@ class CSaveGameEnv {
   TempDir m_Dir;
   CScriptEnv m_Script;
   Serializator m_Serializator;
-  CRecordingSaveHost m_Host;
+  CFakeScriptHost m_Host;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The terrain host of tests that build terrain pieces by hand: it answers what the test set.
 // Made, it installs itself in the terrain's slot (replacing the host there); destroyed, it
-// takes itself out. No hero, no walking and no battle until the test says otherwise.
+// takes itself out. No hero, no walking and no battle until the test says otherwise; an
+// ambient sound manager handed back is deleted.
 #include "core/HostSlot.h"
+#include "sound/AmbientSoundManager.h"
 #include "terrain/TerrainHost.h"
 
 class CFakeTerrainHost final : public ITerrainHost {
@@ -18,6 +20,9 @@ class CFakeTerrainHost final : public ITerrainHost {
   }
   bool IsHeroMoving() const override { return m_bHero && m_bMoving; }
   bool IsInBattle() const override { return m_bInBattle; }
+  void ReleaseAmbientSound(NSound::AmbientSoundManager* manager) override {
+    delete manager;
+  }
 
   void PlaceHero(float x, float y, float z) {
     m_vHero = D3DXVECTOR3(x, y, z);

@@ -82,11 +82,11 @@ class ClockLuaTest : public testing::Test {
  protected:
   void SetUp() override {
     CClock::RegisterLuaFunctions(env.L());
-    CClock::s_pfnSyncWithClock = [] { ++s_nSyncs; };
+    CClock::s_testSeamSyncTimeOfDay = [] { ++s_nSyncs; };
     s_nSyncs = 0;
   }
   void TearDown() override {
-    CClock::s_pfnSyncWithClock = nullptr;
+    CClock::s_testSeamSyncTimeOfDay = &CClock::SyncTimeManager;
     KillSingleton<CClock>();
   }
   CClock& Clock() const { return *CSingleton<CClock>::Instance(); }

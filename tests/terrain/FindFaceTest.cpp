@@ -158,14 +158,13 @@ TEST_F(FindFaceTest, IdenticalFacesAreRecordedOnce) {
 TEST_F(FindFaceTest, TheCameraLocatesItsEyeThroughTheInstance) {
   CFindFace* finder = CSingleton<CFindFace>::Instance();
   Feed(*finder, m_Mesh, Missing());
-  ASSERT_EQ(CCamera::s_pfnLocateFace, &CFindFace::LocateEye);
   const ST_TERRAIN_VERTEX& corner = m_Mesh.m_Vertices[m_Mesh.Vertex(9, 3)];
   const D3DXVECTOR3 eye(corner.m_vPos[0] + 1.0f, 50, corner.m_vPos[2] + 1.0f);
-  CCamera::s_pfnLocateFace(eye);
+  CFindFace::LocateEye(eye);
   EXPECT_TRUE(finder->IsInside(finder->m_nCurrentFace, eye));
   EXPECT_NE(finder->m_nCurrentFace, 0);
   KillSingleton<CFindFace>();
-  EXPECT_EQ(CCamera::s_pfnLocateFace, nullptr);
+  CFindFace::LocateEye(eye);  // without an instance: nothing to locate in
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ class CSkyTestEnv {
     KillSingleton<CSun>();
     KillSingleton<CClock>();
     KillSingleton<CMO3DManager>();
-    CClock::s_pfnSyncWithClock = nullptr;
     g_nCfgContinent = 0;
     delete m_pVM;
   }

@@ -30,6 +30,7 @@
 #include "tests/mesh/TrackMesh.h"
 #include "tests/support/ContentFile.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeRenderHost.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ class HeroTest : public testing::Test {
 
   float Distance() const { return std::hypot(m_pHero->m_vPosition.x, m_pHero->m_vPosition.z); }
 
+  CFakeRenderHost m_RenderHost;
   CScriptEnv m_Lua;
   std::unique_ptr<CHeroTestGround> m_pGround = std::make_unique<CHeroTestGround>();
   CInput* m_pInput = nullptr;

@@ -11,6 +11,7 @@
 #include "core/Singleton.h"
 #include "render/iHeightMap.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeRenderHost.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
 #include "world/NPCList.h"
@@ -66,6 +67,7 @@ class CNpcTest : public testing::Test {
     return m_Lua.Eval("tostring(ok)") == "true" ? std::string() : m_Lua.Eval("tostring(message)");
   }
 
+  CFakeRenderHost m_RenderHost;
   CScriptEnv m_Lua;
   CNpcFlatGround m_Ground;
   std::unique_ptr<CHero> m_pHero;

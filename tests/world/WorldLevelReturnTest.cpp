@@ -18,6 +18,7 @@
 #include "tests/core/FileSystemTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/FakeGUIHost.h"
+#include "tests/support/FakeRenderHost.h"
 #include "tests/support/FakeWorldHost.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
@@ -59,6 +60,7 @@ class WorldLevelReturnTest : public testing::Test {
     KillSingleton<CConfig>();
   }
 
+  CFakeRenderHost m_RenderHost;
   CScriptEnv m_Lua;
   CFakeGUIHost m_GUIHost;
   // The engine's side: its gamma and tree distances, and the texture quality it was given.

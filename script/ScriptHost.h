@@ -1,19 +1,19 @@
 #pragma once
-// What saving and loading a game needs from above the scripting layer: drawing the
-// thumbnail, the engine's continent change, the world level's name of the attacking army
-// and the on-screen messages. The engine implements it (engine/EngineSaves.cpp) and installs
-// it in Serializator::s_pHost; without a host (tools, tests of the scripting layer) saves get
-// no thumbnail, messages are not cleared and a load that needs another continent fails.
+// What saving and loading a game (script/Serializator) needs from above the scripting layer:
+// drawing the thumbnail, the engine's continent change, the world level's name of the
+// attacking army and the on-screen messages. The engine implements it
+// (engine/EngineScriptHost.h) and installs it at start-up in CHostSlot<IScriptHost>; tests
+// and tools that save or load install a stand-in (tests/support/FakeScriptHost.h).
 #include <string>
 
-namespace nScript {
-
-class iSaveHost {
+class IScriptHost {
  public:
-  virtual ~iSaveHost() = default;
+  static constexpr const char* HOST_NAME = "script host (IScriptHost)";
+
+  virtual ~IScriptHost() = default;
 
   // Draws the current scene once into a width x height target and returns the picture as a
-  // JPEG file. False when nothing could be drawn.
+  // JPEG file. False when nothing could be drawn (the save then has no thumbnail).
   virtual bool MakeThumbnail(int width, int height, std::string* jpeg) = 0;
   // Stores the save name, resets the input and switches the engine to the continent change
   // for the continent; the rebuilt world level loads the save again.
@@ -23,5 +23,3 @@ class iSaveHost {
   // Clears the on-screen messages.
   virtual void ClearMessages() = 0;
 };
-
-}  // namespace nScript

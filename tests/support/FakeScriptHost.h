@@ -1,0 +1,36 @@
+#pragma once
+// The script host of tests that save and load games without the engine: it records what the
+// engine would have been asked and draws a fixed "picture" as the thumbnail (none when the
+// test empties it). Made, it installs itself in the script layer's slot (replacing the host
+// there); destroyed, it takes itself out.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/HostSlot.h"
+#include "script/ScriptHost.h"
+
+class CFakeScriptHost final : public IScriptHost {
+ public:
+  CFakeScriptHost() { CHostSlot<IScriptHost>::Install(this); }
+  ~CFakeScriptHost() override { CHostSlot<IScriptHost>::Remove(this); }
+  CFakeScriptHost(const CFakeScriptHost&) = delete;
+  CFakeScriptHost& operator=(const CFakeScriptHost&) = delete;
+
+  bool MakeThumbnail(int width, int height, std::string* jpeg) override {
+    thumbnails.emplace_back(width, height);
+    *jpeg = picture;
+    return !picture.empty();
+  }
+  void ChangeContinent(int continent, const std::string& saveName) override {
+    continentChanges.emplace_back(continent, saveName);
+  }
+  void SetAttackingArmyName(const std::string& name) override { attackers.push_back(name); }
+  void ClearMessages() override { ++clears; }
+
+  std::string picture = "\xFF\xD8 picture";
+  std::vector<std::pair<int, int>> thumbnails;
+  std::vector<std::pair<int, std::string>> continentChanges;
+  std::vector<std::string> attackers;
+  int clears = 0;
+};
