@@ -110,8 +110,8 @@ class CBattleCreatureScene {
     if (kind == E_CREATURE_FRAME::EMPTY) return;
     for (CTacticCreature* creature : m_Creatures) {
       if (kind == E_CREATURE_FRAME::FULL) {
+        // As the battle draws it: the creature's shadow, model and bar.
         creature->Render();
-        creature->GetShadow()->Render();
       } else {
         creature->SetWorldTransform();
         creature->GetCurrentAnimation()->DrawMeshPasses(creature->GetLod());

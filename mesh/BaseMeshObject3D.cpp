@@ -98,6 +98,11 @@ int CBaseMeshObject3D::GetVertexCount() { return m_pModel != nullptr ? m_pModel-
 
 const D3DXVECTOR3* CBaseMeshObject3D::GetBoxCorners() { return m_pModel != nullptr ? m_pModel->m_vBoxCorners : s_NoBox; }
 
+bool CBaseMeshObject3D::BoundDrawnPoints(int /*lod*/, const D3DXMATRIX& /*matrix*/, D3DXVECTOR2& /*lo*/,
+                                         D3DXVECTOR2& /*hi*/) {
+  return false;
+}
+
 int CBaseMeshObject3D::GetTrackLength() {
   return m_pModel != nullptr ? static_cast<int>(m_pModel->m_Track.size()) : 0;
 }

@@ -32,6 +32,10 @@ class CBaseMeshObject3D : public CRenderObject3D {
   virtual int GetTriangleCount();
   virtual int GetVertexCount();
   virtual const D3DXVECTOR3* GetBoxCorners();
+  // Widens lo..hi (x, y) to hold every point of the level as the model's last draw posed
+  // it, taken through the matrix (divided by w). False when the model cannot tell where
+  // its points went: the caller must then take the whole view as drawn.
+  virtual bool BoundDrawnPoints(int lod, const D3DXMATRIX& matrix, D3DXVECTOR2& lo, D3DXVECTOR2& hi);
   virtual int GetTrackLength();
   virtual const D3DXVECTOR3* GetTrackPoints();
   virtual bool IntersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& matrix,

@@ -138,6 +138,15 @@ bool CMatrixMeshSubObject::IntersectAtFrame(const SkinTrackList& tracks, const D
   return false;
 }
 
+void CMatrixMeshSubObject::BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix,
+                                            D3DXVECTOR2& lo, D3DXVECTOR2& hi) const {
+  D3DXMATRIX part;
+  if (!m_bDrawnByMesh || !PartMatrix(tracks, frame, part)) return;
+  D3DXMATRIX placed;
+  D3DXMatrixMultiply(&placed, &part, &matrix);
+  BoundVertices(m_Record.m_Vertices, placed, lo, hi);
+}
+
 void CMatrixMeshSubObject::DrawInPass(const SkinTrackList& tracks, int frame, CTexture* texture) {
   D3DXMATRIX part;
   if (!m_bDrawnByMesh || m_pVertexBuffer == nullptr || !PartMatrix(tracks, frame, part)) return;

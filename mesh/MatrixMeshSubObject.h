@@ -24,6 +24,9 @@ class CMatrixMeshSubObject : public CSkinMeshSubObject {
                         const D3DXMATRIX& matrix, int frame) override;
   // Drawn at once at its bone inside the caller's pass.
   void DrawInPass(const SkinTrackList& tracks, int frame, CTexture* texture) override;
+  // Its vertices at its bone of the frame; nothing for a part the mesh does not draw.
+  void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
+                        D3DXVECTOR2& hi) const override;
 
   // World transform = matrix; immediate: drawn at its bone with the given track list and
   // frame and the remembered effect and texture; not immediate: drawn rigidly (no bone)

@@ -120,6 +120,11 @@ void CSkeletonMeshSubObject::DrawInPass(const SkinTrackList& tracks, int frame, 
   m_Ring.Next();
 }
 
+void CSkeletonMeshSubObject::BoundPosedPoints(const SkinTrackList& /*tracks*/, int /*frame*/, const D3DXMATRIX& matrix,
+                                              D3DXVECTOR2& lo, D3DXVECTOR2& hi) const {
+  BoundVertices(m_Record.m_Output, matrix, lo, hi);
+}
+
 bool CSkeletonMeshSubObject::IntersectAtFrame(const SkinTrackList& tracks, const D3DXVECTOR3& origin,
                                               const D3DXVECTOR3& direction, const D3DXMATRIX& matrix, int frame) {
   if (!Skin(tracks, frame)) return false;

@@ -29,6 +29,9 @@ class CSkeletonMeshSubObject : public CSkinMeshSubObject {
   bool IntersectAtFrame(const SkinTrackList& tracks, const D3DXVECTOR3& origin, const D3DXVECTOR3& direction,
                         const D3DXMATRIX& matrix, int frame) override;
   void DrawInPass(const SkinTrackList& tracks, int frame, CTexture* texture) override;
+  // The output vertices as the last skinning left them (the frame is not posed again).
+  void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
+                        D3DXVECTOR2& hi) const override;
 
   // Releases the ring (it is then empty); OnResetDevice creates it again.
   void OnLostDevice();

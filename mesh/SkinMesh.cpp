@@ -56,4 +56,9 @@ void CSkinMesh::DrawInPass(const SkinTrackList& tracks, int frame, const std::ve
   }
 }
 
+void CSkinMesh::BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
+                                 D3DXVECTOR2& hi) const {
+  for (const auto& subObject : m_SubObjects) subObject->BoundPosedPoints(tracks, frame, matrix, lo, hi);
+}
+
 }  // namespace NSkinAnimation

@@ -33,6 +33,10 @@ class CSkinMesh {
             CEffect* defaultEffect);
   // Every sub-object inside the caller's pass with the texture of its pair.
   void DrawInPass(const SkinTrackList& tracks, int frame, const std::vector<ST_TEXTURE_EFFECT>& pairs);
+  // Widens lo..hi to hold every part's points as an in-pass draw at the frame places them
+  // (the skinned parts as last posed), taken through the matrix.
+  void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
+                        D3DXVECTOR2& hi) const;
 
   std::size_t GetSubObjectCount() const { return m_SubObjects.size(); }
   CSkinMeshSubObject* GetSubObject(std::size_t i) const { return m_SubObjects[i].get(); }

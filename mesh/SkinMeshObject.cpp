@@ -85,6 +85,11 @@ void SkinMeshObject::DrawGeometryCurrentLod() { DrawGeometry(m_nCurrentLod); }
 
 const D3DXVECTOR3* SkinMeshObject::GetBoxCorners() { return m_Meshes.front()->GetBox(); }
 
+bool SkinMeshObject::BoundDrawnPoints(int lod, const D3DXMATRIX& matrix, D3DXVECTOR2& lo, D3DXVECTOR2& hi) {
+  m_Meshes[ClampLod(lod)]->BoundPosedPoints(m_pTrack->GetTracks(), m_nCurrentFrame, matrix, lo, hi);
+  return true;
+}
+
 int SkinMeshObject::GetTrackLength() { return m_pTrack->GetRootTrackLength(); }
 
 const D3DXVECTOR3* SkinMeshObject::GetTrackPoints() { return m_pTrack->GetRootTrackPoints(); }

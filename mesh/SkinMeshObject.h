@@ -35,6 +35,9 @@ class SkinMeshObject : public CBaseMeshObject3D {
   void DrawGeometryCurrentLod() override;
   void DrawPasses(int lod) override;
   const D3DXVECTOR3* GetBoxCorners() override;
+  // The level's parts as the last skinning of its shared mesh posed them: true right after
+  // this object drew that level.
+  bool BoundDrawnPoints(int lod, const D3DXMATRIX& matrix, D3DXVECTOR2& lo, D3DXVECTOR2& hi) override;
   int GetTrackLength() override;
   const D3DXVECTOR3* GetTrackPoints() override;
   // Whether the ray meets the model posed at the frame (its finest level), placed by the

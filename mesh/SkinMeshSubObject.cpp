@@ -1,5 +1,7 @@
 #include "mesh/SkinMeshSubObject.h"
 
+#include <algorithm>
+
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
 
@@ -31,6 +33,18 @@ void CSkinMeshSubObject::DrawMaterial(const ST_MATERIAL& material, bool useTextu
   if (material.m_nPrimitiveCount <= 0) return;
   g_pD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, material.m_nStartIndex,
                                      static_cast<UINT>(material.m_nPrimitiveCount));
+}
+
+void CSkinMeshSubObject::BoundVertices(const std::vector<ST_SKIN_VERTEX>& vertices, const D3DXMATRIX& matrix,
+                                       D3DXVECTOR2& lo, D3DXVECTOR2& hi) {
+  for (const ST_SKIN_VERTEX& vertex : vertices) {
+    D3DXVECTOR3 p;
+    D3DXVec3TransformCoord(&p, &vertex.m_vPosition, &matrix);
+    lo.x = std::min(lo.x, p.x);
+    lo.y = std::min(lo.y, p.y);
+    hi.x = std::max(hi.x, p.x);
+    hi.y = std::max(hi.y, p.y);
+  }
 }
 
 }  // namespace NSkinAnimation

@@ -31,6 +31,10 @@ class CSkinMeshSubObject {
   virtual void DrawInPass(const SkinTrackList& tracks, int frame, CTexture* texture) = 0;
   // Creates the material textures and the device buffers.
   virtual void CreateResources() = 0;
+  // Widens lo..hi (x, y) to hold the points an in-pass draw at the frame would place,
+  // taken through the matrix (divided by w).
+  virtual void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
+                                D3DXVECTOR2& hi) const = 0;
 
   const std::vector<ST_MATERIAL>& GetMaterials() const { return m_Materials; }
 
@@ -39,6 +43,9 @@ class CSkinMeshSubObject {
   void CreateTextures();
   // Sets the material and, when useTexture, its texture on stage 0; then draws its triangles.
   static void DrawMaterial(const ST_MATERIAL& material, bool useTexture, UINT vertexCount);
+  // Widens lo..hi to hold each vertex's position taken through the matrix.
+  static void BoundVertices(const std::vector<ST_SKIN_VERTEX>& vertices, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
+                            D3DXVECTOR2& hi);
 
   std::vector<ST_MATERIAL> m_Materials;
 };

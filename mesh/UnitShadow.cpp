@@ -26,6 +26,9 @@ constexpr float LIGHT_DISTANCE = 50.0f;
 // Below this height the light is raised to the minimum.
 constexpr double LOWEST_LIGHT = 35.35533668417615;
 constexpr float SHADOW_SIZE_FACTOR = 3.5f;
+// Texels around the posed points that may still be lit: the pixels the figure's edges cover
+// and the plane's linear filtering reaching one texel further, with some to spare.
+constexpr float PICTURE_SLACK = 3.0f;
 constexpr float PI = 3.1415927f;
 constexpr float TWO_PI = 6.2831854820251465f;
 
@@ -123,8 +126,14 @@ void CUnitShadow::CreateTarget() {
     THROW_GAME_EXCEPTION(std::string("CUnitShadow: cannot draw into the shadow texture: ") + DXGetErrorString9(hr));
   }
   s_pRenderToSurface->OnResetDevice();
-  // A new target holds no picture yet: every tile is drawn again.
+  // A new target holds no picture yet: every tile is drawn again, on whatever it holds.
   ++s_nAtlas;
+  s_TileInk.clear();
+  for (int tile = 0; tile < s_nAtlasRows * ATLAS_COLUMNS; ++tile) {
+    const LONG x = (tile % ATLAS_COLUMNS) * static_cast<LONG>(TILE_PITCH);
+    const LONG y = (tile / ATLAS_COLUMNS) * static_cast<LONG>(TILE_PITCH);
+    s_TileInk.push_back(D3DRECT{x, y, x + static_cast<LONG>(TILE_PITCH), y + static_cast<LONG>(TILE_PITCH)});
+  }
 }
 
 void CUnitShadow::ReleaseTarget() {
@@ -253,6 +262,9 @@ void CUnitShadow::DrawIntoTile(int tile, const ST_TILE_KEY& key) {
                               static_cast<DWORD>(tile / ATLAS_COLUMNS) * TILE_PITCH + 1, TEXTURE_SIZE, TEXTURE_SIZE,
                               0.0f, 1.0f};
   g_pD3DDevice->SetViewport(&viewport);
+  // Nothing drawn leaves the picture black: bounded by nothing.
+  D3DXVECTOR2 low(INFINITY, INFINITY), high(-INFINITY, -INFINITY);
+  m_bTileBounded = true;
   if (m_pEffect != nullptr) {
     UINT passes = 0;
     m_pEffect->Begin(&passes, 0);
@@ -262,9 +274,31 @@ void CUnitShadow::DrawIntoTile(int tile, const ST_TILE_KEY& key) {
       m_pEffect->EndPass();
     }
     m_pEffect->End();
+    // Where the posed points went: from the light's clip space to the picture's 0..1.
+    D3DXMATRIX view, projection;
+    g_pD3DDevice->GetTransform(D3DTS_VIEW, &view);
+    g_pD3DDevice->GetTransform(D3DTS_PROJECTION, &projection);
+    m_bTileBounded = key.m_pModel->BoundDrawnPoints(SHADOW_LOD, key.m_mTurn * view * projection, low, high);
   }
+  const float slack = PICTURE_SLACK / static_cast<float>(TEXTURE_SIZE);
+  m_vTileLow = D3DXVECTOR2((low.x + 1.0f) * 0.5f - slack, (1.0f - high.y) * 0.5f - slack);
+  m_vTileHigh = D3DXVECTOR2((high.x + 1.0f) * 0.5f + slack, (1.0f - low.y) * 0.5f + slack);
   m_nTile = tile;
   m_TileKey = key;
+  s_TileInk[static_cast<std::size_t>(tile)] =
+      m_bTileBounded ? TileRect(tile, m_vTileLow, m_vTileHigh) : TileRect(tile, {0.0f, 0.0f}, {1.0f, 1.0f});
+}
+
+D3DRECT CUnitShadow::TileRect(int tile, const D3DXVECTOR2& low, const D3DXVECTOR2& high) {
+  const float side = static_cast<float>(TEXTURE_SIZE);
+  const auto texel = [side](float at, bool up) {
+    const float t = std::clamp(at * side, 0.0f, side);
+    return static_cast<LONG>(up ? std::ceil(t) : std::floor(t));
+  };
+  const LONG x = (tile % ATLAS_COLUMNS) * static_cast<LONG>(TILE_PITCH) + 1;
+  const LONG y = (tile / ATLAS_COLUMNS) * static_cast<LONG>(TILE_PITCH) + 1;
+  const LONG left = texel(low.x, false), top = texel(low.y, false);
+  return D3DRECT{x + left, y + top, x + std::max(left, texel(high.x, true)), y + std::max(top, texel(high.y, true))};
 }
 
 void CUnitShadow::DrawTiles(const std::vector<CUnitShadow*>& shadows, bool spare, std::int64_t frame) {
@@ -280,14 +314,19 @@ void CUnitShadow::DrawTiles(const std::vector<CUnitShadow*>& shadows, bool spare
   }
   ++s_nTargetVisits;
   const int spareTile = s_nAtlasRows * ATLAS_COLUMNS - 1;
-  if (spare) {
-    // Only the spare tile and its ring: the other tiles may still be waiting for their planes.
-    const D3DVIEWPORT9 ring{static_cast<DWORD>(spareTile % ATLAS_COLUMNS) * TILE_PITCH,
-                            static_cast<DWORD>(spareTile / ATLAS_COLUMNS) * TILE_PITCH, TILE_PITCH, TILE_PITCH, 0.0f,
-                            1.0f};
-    g_pD3DDevice->SetViewport(&ring);
+  // Black again where the tiles to be drawn may have drawn before: the spare tile alone, or
+  // the frame's tiles (the others may still be waiting for their planes).
+  s_ClearRects.clear();
+  const int tiles = spare ? 1 : static_cast<int>(shadows.size());
+  for (int i = 0; i < tiles; ++i) {
+    const D3DRECT& ink = s_TileInk[static_cast<std::size_t>(spare ? spareTile : i)];
+    if (ink.x2 > ink.x1 && ink.y2 > ink.y1) s_ClearRects.push_back(ink);
   }
-  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
+  const D3DVIEWPORT9 whole{0, 0, ATLAS_COLUMNS * TILE_PITCH, static_cast<DWORD>(s_nAtlasRows) * TILE_PITCH, 0.0f, 1.0f};
+  g_pD3DDevice->SetViewport(&whole);
+  if (!s_ClearRects.empty())
+    g_pD3DDevice->Clear(static_cast<DWORD>(s_ClearRects.size()), s_ClearRects.data(), D3DCLEAR_TARGET, 0xff000000u, 1.0f,
+                        0);
 
   const D3DXVECTOR3 eye = CurrentLightEye();
   camera->m_vTgPosition = D3DXVECTOR3(0, 0, 0);
@@ -368,9 +407,68 @@ void CUnitShadow::Render() {
   const D3DXVECTOR3* position = GetAnimated()->GetPosition();
   m_Plane.SetPositionXZ(position->x, position->z);
   m_Plane.UpdateNow();
-  m_Plane.Render();
+  RECT window{};
+  const bool windowed = !s_bWholePlanes && PlaneWindow(window);
+  // An empty window: nothing of the figure's part of the plane shows.
+  if (!windowed || (window.right > window.left && window.bottom > window.top)) DrawPlane(windowed, window);
+  m_bPlaneWindowed = windowed;
+  m_PlaneWindow = window;
   // The spare tile is drawn over by the next shadow that needs it: never taken as kept.
   if (m_nTile == s_nAtlasRows * ATLAS_COLUMNS - 1) m_nTileFrame = -2;
+}
+
+bool CUnitShadow::PlaneWindow(RECT& window) const {
+  if (!m_bTileBounded) return false;
+  // The picture's part, cut to what the plane's effect reads of it (one texel beyond).
+  const float edge = 1.0f / static_cast<float>(TEXTURE_SIZE);
+  const D3DXVECTOR2 low(std::max(m_vTileLow.x, -edge), std::max(m_vTileLow.y, -edge));
+  const D3DXVECTOR2 high(std::min(m_vTileHigh.x, 1.0f + edge), std::min(m_vTileHigh.y, 1.0f + edge));
+  if (!(low.x < high.x && low.y < high.y)) {
+    window = RECT{0, 0, 0, 0};
+    return true;
+  }
+  // Back through the plane's texture matrix (picture = (u, v) x M + t) to the plane's own
+  // texture coordinates.
+  const D3DXMATRIX& m = m_mShadow;
+  const float determinant = m._11 * m._22 - m._12 * m._21;
+  if (!(std::fabs(determinant) > 1e-8f)) return false;
+  D3DXVECTOR2 texCoords[4];
+  const D3DXVECTOR2 corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
+  for (int i = 0; i < 4; ++i) {
+    const float x = corners[i].x - m._41, y = corners[i].y - m._42;
+    texCoords[i] = D3DXVECTOR2((x * m._22 - y * m._21) / determinant, (y * m._11 - x * m._12) / determinant);
+  }
+  s_pCamera->Apply3D();
+  D3DXMATRIX view, projection;
+  g_pD3DDevice->GetTransform(D3DTS_VIEW, &view);
+  g_pD3DDevice->GetTransform(D3DTS_PROJECTION, &projection);
+  D3DVIEWPORT9 viewport{};
+  if (FAILED(g_pD3DDevice->GetViewport(&viewport))) return false;
+  return m_Plane.ScreenWindow(texCoords, view * projection, viewport, window);
+}
+
+void CUnitShadow::DrawPlane(bool windowed, const RECT& window) {
+  if (!windowed) {
+    m_Plane.Render();
+    return;
+  }
+  DWORD scissorWas = FALSE;
+  RECT rectWas{};
+  g_pD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorWas);
+  g_pD3DDevice->GetScissorRect(&rectWas);
+  RECT held = window;
+  if (scissorWas != FALSE) {
+    // Inside the window already set too.
+    held.left = std::max(held.left, rectWas.left);
+    held.top = std::max(held.top, rectWas.top);
+    held.right = std::max(held.left, std::min(held.right, rectWas.right));
+    held.bottom = std::max(held.top, std::min(held.bottom, rectWas.bottom));
+  }
+  g_pD3DDevice->SetScissorRect(&held);
+  g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  m_Plane.Render();
+  g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
+  g_pD3DDevice->SetScissorRect(&rectWas);
 }
 
 void CUnitShadow::OnLostDevice() { ReleaseTarget(); }

@@ -3,11 +3,17 @@
 // into a 256 x 256 picture, and that picture is laid through the effect "unitsShadow" on a
 // ground plane under the unit. The pictures of all shadows are tiles of one shared render
 // texture (an atlas, each tile ringed by a black texel so that the planes' filtering sees
-// black beyond it): at the first shadow drawn in an engine frame every shadow drawn in the
+// black beyond it; a visit clears only what the tiles it draws may have drawn on before): at
+// the first shadow drawn in an engine frame every shadow drawn in the
 // frame before gets its tile drawn in one visit to the texture, so that the scene is left
 // once a frame rather than once a unit. A shadow whose tile was not drawn so (a new one,
 // one whose model, pose, turn or light changed since, or any shadow outside engine frames)
 // draws its picture into a spare tile right before its plane, as one visit of its own.
+//
+// Most of a picture is black and leaves the ground as it is: where the model can tell where
+// its posed points went in the picture, the plane is drawn only in the window of the screen
+// that shows the part of the ground those texels fall on (the scissor test), and not at all
+// when that part is off the screen.
 //
 // It lives with the models because it draws one: the model's geometry and box come from
 // its mesh object. The shared texture and its drawing helper exist while a shadow lives and
@@ -94,6 +100,13 @@ class CUnitShadow : public CRenderObject {
   // Every shadow draws its picture just before its plane, each in a visit of its own (to
   // compare the atlas's pictures with the one-at-a-time way).
   static inline bool s_bOneAtATime = false;
+  // Every plane is drawn whole, over all of its picture (to compare with the windows).
+  static inline bool s_bWholePlanes = false;
+  // Whether the last plane drawn was held to a window of the screen, and that window.
+  bool GetPlaneWindow(RECT& window) const {
+    window = m_PlaneWindow;
+    return m_bPlaneWindowed;
+  }
   // Visits to the shared texture since start (each a leave of the device's scene).
   static std::uint64_t GetTargetVisits() { return s_nTargetVisits; }
   // The tile the last picture of this shadow went to, -1 before any.
@@ -125,6 +138,11 @@ class CUnitShadow : public CRenderObject {
   ST_TILE_KEY TileKey(const D3DXVECTOR3& eye) const;
   // Draws the model into its tile with the light camera already set.
   void DrawIntoTile(int tile, const ST_TILE_KEY& key);
+  // The window of the screen the plane's shaded part shows in (see CGroundPlane::ScreenWindow);
+  // false when the picture has no bound or the window cannot be told.
+  bool PlaneWindow(RECT& window) const;
+  // The plane with its effect, held to the window when windowed.
+  void DrawPlane(bool windowed, const RECT& window);
   // One visit to the atlas: the tiles of the shadows (tile i for shadows[i], or the spare
   // tile for a single shadow when spare), then back to the scene and the player's camera.
   static void DrawTiles(const std::vector<CUnitShadow*>& shadows, bool spare, std::int64_t frame);
@@ -135,6 +153,8 @@ class CUnitShadow : public CRenderObject {
   static std::int64_t CurrentFrame();
   static D3DXVECTOR3 CurrentLightEye();
   static void CreateShared();
+  // The part of the atlas a tile's picture may have drawn on since it was last cleared.
+  static D3DRECT TileRect(int tile, const D3DXVECTOR2& low, const D3DXVECTOR2& high);
   static void CreateTarget();
   static void ReleaseTarget();
   static void ReleaseShared();
@@ -151,6 +171,13 @@ class CUnitShadow : public CRenderObject {
   std::int64_t m_nLastUpdateFrame = -1;
   int m_nTile = -1;
   ST_TILE_KEY m_TileKey;
+  // The part of the tile's picture (0..1 across it) outside which it is black; known only
+  // when the model could tell where its points went.
+  bool m_bTileBounded = false;
+  D3DXVECTOR2 m_vTileLow{0.0f, 0.0f};
+  D3DXVECTOR2 m_vTileHigh{1.0f, 1.0f};
+  bool m_bPlaneWindowed = false;
+  RECT m_PlaneWindow{};
   std::int64_t m_nTileFrame = -1;
   std::int64_t m_nDrawnFrame = -1;
 
@@ -164,5 +191,8 @@ class CUnitShadow : public CRenderObject {
   // Counts the atlases made: a tile of an older one is gone.
   static inline std::uint64_t s_nAtlas = 0;
   static inline std::int64_t s_nBatchFrame = -1;
+  // Per tile, the part of the atlas that may not be black (all of a new atlas).
+  static inline std::vector<D3DRECT> s_TileInk;
+  static inline std::vector<D3DRECT> s_ClearRects;
   static inline std::uint64_t s_nTargetVisits = 0;
 };

@@ -1,5 +1,6 @@
 #include "render/GroundPlane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -159,10 +160,14 @@ void CGroundPlane::UpdateVertices() {
   void* data = nullptr;
   if (FAILED(m_pVertexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) return;
   auto* out = static_cast<float*>(data);
+  m_fLowest = INFINITY;
+  m_fHighest = -INFINITY;
   for (const D3DXVECTOR3& local : *m_pPoints) {
     D3DXVECTOR3 p;
     D3DXVec3TransformCoord(&p, &local, &m_mWorld);
     p.y = m_bOnGround ? iHeightMap::GetTerrainHeight(p.x, p.z) + GROUND_LIFT : m_fFixedHeight;
+    m_fLowest = std::min(m_fLowest, p.y);
+    m_fHighest = std::max(m_fHighest, p.y);
     out[0] = p.x;
     out[1] = p.y;
     out[2] = p.z;
@@ -178,6 +183,43 @@ void CGroundPlane::Update(float elapsedMs) {
   if (m_bUpdateEffect && m_pEffect != nullptr) m_pEffect->Update(elapsedMs);
   CUpdateObject::Update(elapsedMs);
   UpdateVertices();
+}
+
+bool CGroundPlane::ScreenWindow(const D3DXVECTOR2 (&texCoords)[4], const D3DXMATRIX& viewProjection,
+                                const D3DVIEWPORT9& viewport, RECT& window) const {
+  if (!std::isfinite(m_fLowest) || !std::isfinite(m_fHighest)) return false;
+  // The part lies in the prism over the quad between the lowest and the highest vertex: the
+  // window holds its eight corners as the camera sees them.
+  float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const D3DXVECTOR2& uv : texCoords) {
+    const D3DXVECTOR3 local(uv.x - 0.5f, 0.0f, 0.5f - uv.y);
+    D3DXVECTOR3 ground;
+    D3DXVec3TransformCoord(&ground, &local, &m_mWorld);
+    for (const float height : {m_fLowest, m_fHighest}) {
+      const D3DXVECTOR3 corner(ground.x, height, ground.z);
+      D3DXVECTOR4 clip;
+      D3DXVec3Transform(&clip, &corner, &viewProjection);
+      if (!(clip.w > 1e-4f)) return false;
+      const float x = static_cast<float>(viewport.X) + (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(viewport.Width);
+      const float y =
+          static_cast<float>(viewport.Y) + (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(viewport.Height);
+      if (!std::isfinite(x) || !std::isfinite(y)) return false;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  // Two pixels more on each side for the pixel centres' rounding.
+  constexpr float SLACK = 2.0f;
+  const auto cut = [](float value, DWORD low, DWORD high) {
+    return static_cast<LONG>(std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
+  };
+  window.left = cut(std::floor(left - SLACK), viewport.X, viewport.X + viewport.Width);
+  window.top = cut(std::floor(top - SLACK), viewport.Y, viewport.Y + viewport.Height);
+  window.right = std::max(window.left, cut(std::ceil(right + SLACK), viewport.X, viewport.X + viewport.Width));
+  window.bottom = std::max(window.top, cut(std::ceil(bottom + SLACK), viewport.Y, viewport.Y + viewport.Height));
+  return true;
 }
 
 void CGroundPlane::DrawGeometry() {

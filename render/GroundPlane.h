@@ -57,6 +57,14 @@ class CGroundPlane : public CRenderObject {
   void SetFixedHeight(float height) { m_fFixedHeight = height; }
   void SetOnGround(bool onGround) { m_bOnGround = onGround; }
 
+  // The window of the viewport (pixels, right and bottom excluded) that holds every point
+  // of the plane whose texture coordinate lies in the convex quad of the four, as the
+  // view-projection shows the plane's vertices now; a little wide for rounding, cut to the
+  // viewport, empty when none of it shows. False when it cannot tell (a point at or behind
+  // the eye).
+  bool ScreenWindow(const D3DXVECTOR2 (&texCoords)[4], const D3DXMATRIX& viewProjection, const D3DVIEWPORT9& viewport,
+                    RECT& window) const;
+
   // Binds the buffers and draws the triangles with the device as it is.
   void DrawGeometry();
   bool IsReady() const { return m_pVertexBuffer != nullptr && m_pIndexBuffer != nullptr; }
@@ -81,6 +89,9 @@ class CGroundPlane : public CRenderObject {
   bool m_bOnGround = true;
   float m_fFixedHeight = 0.0f;
   bool m_bUpdateEffect = false;
+  // The lowest and highest vertex as last placed: every point of the plane lies between.
+  float m_fLowest = 0.0f;
+  float m_fHighest = 0.0f;
 
  private:
   void ReleaseBuffers();

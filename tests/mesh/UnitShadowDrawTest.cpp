@@ -4,8 +4,11 @@
 // working, and the light eye and the ground plane's yaw stay sane for extreme values.
 // Inside engine frames the shadows of a frame share one visit to the atlas and show what
 // they show drawn one at a time; a unit turned after its tile was drawn is drawn again.
+// A plane held to the window of its figure's picture shows what the whole plane shows, on
+// flat and on hilly ground, and a tile drawn over an older, larger figure keeps nothing of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -34,10 +37,12 @@ namespace {
 constexpr unsigned kSide = 128;
 constexpr std::uint32_t kGround = 0xFF808080u;
 
+// Flat ground, or rolling hills of the height given.
 class CFlatGroundInUnitShadowDraw : public iHeightMap {
  public:
   ~CFlatGroundInUnitShadowDraw() noexcept override = default;  // a test fixture member: must not throw
-  float GetHeight(float /*x*/, float /*z*/) override { return 0.0f; }
+  float GetHeight(float x, float z) override { return m_fHills * (std::sin(0.4f * x) + std::cos(0.3f * z)); }
+  float m_fHills = 0.0f;
   bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
     minX = minZ = -1000.0f;
     maxX = maxZ = 1000.0f;
@@ -60,6 +65,17 @@ class CBlockUnit : public CBaseMeshObject3D {
     }
   }
   const D3DXVECTOR3* GetBoxCorners() override { return m_Box; }
+  // Its corners tell where it went, when it is asked to.
+  bool BoundDrawnPoints(int /*lod*/, const D3DXMATRIX& matrix, D3DXVECTOR2& lo, D3DXVECTOR2& hi) override {
+    if (!m_bBounded) return false;
+    for (const D3DXVECTOR3& corner : m_Box) {
+      D3DXVECTOR3 p;
+      D3DXVec3TransformCoord(&p, &corner, &matrix);
+      lo = D3DXVECTOR2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+      hi = D3DXVECTOR2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+    }
+    return true;
+  }
   void DrawGeometry(int /*lod*/) override {
     ++m_nDrawn;
     g_pD3DDevice->SetFVF(D3DFVF_XYZ);
@@ -74,6 +90,7 @@ class CBlockUnit : public CBaseMeshObject3D {
   D3DXVECTOR3 m_Box[8];
   std::vector<D3DXVECTOR3> m_Triangles;
   int m_nDrawn = 0;
+  bool m_bBounded = false;
 };
 
 class UnitShadowDrawTest : public ::testing::Test {
@@ -102,6 +119,7 @@ class UnitShadowDrawTest : public ::testing::Test {
     KillSingleton<CMO3DManager>();
     CBackBufferTexture::s_pFrameCounter = nullptr;
     CUnitShadow::s_bOneAtATime = false;
+    CUnitShadow::s_bWholePlanes = false;
   }
 
   // A directional light 0 shining along the direction (normalised here).
@@ -381,6 +399,99 @@ TEST_F(UnitShadowDrawTest, TheShadowsOfAFrameShareOneVisitAndShowTheSamePicture)
   CUnitShadow::s_bOneAtATime = true;
   visitsOf(drawAll, &turnedSingle);
   EXPECT_EQ(differing(turnedSingle, turned), 0);
+}
+
+// Units whose models tell where their points went: each plane is held to a window no larger
+// than a fraction of the picture, nothing is drawn for a unit out of view, and the pictures
+// are those of whole planes, on flat ground and on hills, in the first frame (each tile on
+// its own) and the next (the atlas's tiles).
+TEST_F(UnitShadowDrawTest, PlanesHeldToTheirFiguresShowWhatWholePlanesShow) {
+  std::uint32_t frame = 1;
+  CBackBufferTexture::s_pFrameCounter = &frame;
+  std::vector<std::unique_ptr<CBlockUnit>> units;
+  std::vector<std::unique_ptr<CUnitShadow>> shadows;
+  for (int i = 0; i < 9; ++i) {
+    units.push_back(std::make_unique<CBlockUnit>(0.4f + 0.2f * static_cast<float>(i % 3), 1.0f + 0.4f * static_cast<float>(i), 0.5f));
+    units.back()->m_bBounded = true;
+    units.back()->RotateTo(static_cast<float>(i * 41), 0);
+    // The last stands far out of view.
+    const bool away = i == 8;
+    units.back()->Place(away ? 400.0f : -12.0f + 6.0f * static_cast<float>(i % 5), -6.0f + 10.0f * static_cast<float>(i / 5));
+    shadows.push_back(std::make_unique<CUnitShadow>(units.back().get(), units.back().get(), true, "unitToShadow"));
+  }
+  const auto drawAll = [&] {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGround, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    for (const auto& shadow : shadows) shadow->Render();
+    g_pD3DDevice->EndScene();
+    return m_Env.ReadBack();
+  };
+  const struct {
+    float hills;
+    D3DXVECTOR3 light;
+  } cases[] = {{0.0f, {1, -1, 0}}, {0.0f, {-0.3f, -1, 0.8f}}, {1.5f, {1, -1, 0.5f}}, {1.5f, {0, -1, -1}}};
+  for (const auto& c : cases) {
+    m_Ground.m_fHills = c.hills;
+    SetLight(c.light);
+    for (const auto& unit : units) unit->UpdateNow();
+    for (int turn = 0; turn < 2; ++turn) {
+      CUnitShadow::s_bWholePlanes = false;
+      const ST_PIXELS held = drawAll();
+      for (std::size_t i = 0; i < shadows.size(); ++i) {
+        RECT window{};
+        ASSERT_TRUE(shadows[i]->GetPlaneWindow(window)) << i;
+        const long area = static_cast<long>(window.right - window.left) * (window.bottom - window.top);
+        if (i == 8) EXPECT_EQ(area, 0) << "a window for a unit out of view";
+        else EXPECT_LT(area, static_cast<long>(kSide * kSide) / 8) << i;
+      }
+      CUnitShadow::s_bWholePlanes = true;
+      const ST_PIXELS whole = drawAll();
+      ++frame;
+      int differing = 0, shaded = 0;
+      for (std::size_t p = 0; p < held.m_Data.size(); ++p) {
+        differing += (held.m_Data[p] & 0xFFFFFFu) != (whole.m_Data[p] & 0xFFFFFFu) ? 1 : 0;
+        shaded += static_cast<int>((held.m_Data[p] >> 16) & 0xFF) < 0x60 ? 1 : 0;
+      }
+      EXPECT_EQ(differing, 0) << "hills " << c.hills << ", turn " << turn;
+      EXPECT_GT(shaded, 100) << "the shadows show";
+    }
+  }
+}
+
+// A frame's tiles drawn where taller figures stood the frame before: drawn whole, the planes
+// show what the same figures show in tiles of their own, nothing of the taller ones.
+TEST_F(UnitShadowDrawTest, ATileKeepsNothingOfTheFigureBefore) {
+  std::uint32_t frame = 1;
+  CBackBufferTexture::s_pFrameCounter = &frame;
+  std::vector<std::unique_ptr<CBlockUnit>> units;
+  std::vector<std::unique_ptr<CUnitShadow>> tall, small;
+  for (int i = 0; i < 16; ++i) {
+    const bool isTall = i < 8;
+    units.push_back(std::make_unique<CBlockUnit>(isTall ? 1.5f : 0.3f, isTall ? 6.0f : 1.5f, isTall ? 1.5f : 0.3f));
+    units.back()->m_bBounded = true;
+    units.back()->Place(-12.0f + 6.0f * static_cast<float>(i % 4), -8.0f + 8.0f * static_cast<float>((i % 8) / 4));
+    (isTall ? tall : small)
+        .push_back(std::make_unique<CUnitShadow>(units.back().get(), units.back().get(), true, "unitToShadow"));
+  }
+  const auto draw = [&](const std::vector<std::unique_ptr<CUnitShadow>>& shadows) {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGround, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    for (const auto& shadow : shadows) shadow->Render();
+    g_pD3DDevice->EndScene();
+    ++frame;
+    return m_Env.ReadBack();
+  };
+  CUnitShadow::s_bWholePlanes = true;
+  draw(tall);
+  draw(tall);  // the tall ones in tiles 0 to 7
+  const ST_PIXELS own = draw(small);  // each small one in the spare tile
+  const std::uint64_t before = CUnitShadow::GetTargetVisits();
+  const ST_PIXELS shared = draw(small);  // in tiles 0 to 7
+  EXPECT_EQ(CUnitShadow::GetTargetVisits() - before, 1u);
+  int differing = 0;
+  for (std::size_t p = 0; p < own.m_Data.size(); ++p)
+    differing += (own.m_Data[p] & 0xFFFFFFu) != (shared.m_Data[p] & 0xFFFFFFu) ? 1 : 0;
+  EXPECT_EQ(differing, 0);
 }
 
 // A light near the horizon is raised; a light straight down still gives a usable view.

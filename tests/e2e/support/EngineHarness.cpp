@@ -123,13 +123,19 @@ void CEngineHarness::Stop() {
 }
 
 void CEngineHarness::DrawPassedOverPicture() {
-  const E_ENGINE_STATE state = Engine()->GetState();
-  if (!m_bPictureOwed || m_bEnded || (state != ES_UPDATE && state != ES_RENDER)) return;
+  if (!m_bPictureOwed) return;
   m_bPictureOwed = false;
+  DrawAgain();
+}
+
+bool CEngineHarness::DrawAgain() {
+  const E_ENGINE_STATE state = Engine()->GetState();
+  if (m_bEnded || (state != ES_UPDATE && state != ES_RENDER)) return false;
   // The picture of the game as it stands, drawn outside the turns: they go on as they would have.
   Engine()->SetState(ES_RENDER);
   if (!Engine()->Frame()) m_bEnded = true;
   Engine()->SetState(state);
+  return !m_bEnded;
 }
 
 bool CEngineHarness::RunFrames(int count) {

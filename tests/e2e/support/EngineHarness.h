@@ -87,6 +87,10 @@ class CEngineHarness {
   // turns), then two turns. The back buffer then holds a picture drawn with the camera as
   // it stands now.
   bool Step();
+  // Draws the game as it stands once more, outside the turns: nothing updates, so that two
+  // pictures drawn so differ only by what was changed between them. False when the frame
+  // failed or the engine is neither updating nor drawing.
+  bool DrawAgain();
   // Runs turns until no cross-fade of a scene change (the loading picture fading into the
   // level) covers the current level; false when one still does after `limit` turns.
   bool RunUntilFadeEnds(int limit = 240);
