@@ -423,6 +423,9 @@ void GLDevice::BlitToWindow(int width, int height) {
   const GLint bw = static_cast<GLint>(backBuffer_->Width()), bh = static_cast<GLint>(backBuffer_->Height());
   if (bw == width && bh == height) {
     windowCopy_.Draw(&cache_, backBuffer_->ColourTexture(), presentVao_, width, height);
+    // The back buffer does not stay bound for sampling while the next frame draws into it:
+    // on llvmpipe the next frame's clears then went missing now and then.
+    cache_.BindTexture(0, 0);
     gl.BindVertexArray(vao_);
     // What the copy changed is sent again by the next draw (through the cache).
     dirtyTargets_ = dirtyRaster_ = dirtyViewport_ = true;
