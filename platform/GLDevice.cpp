@@ -50,13 +50,6 @@ SDL_GLContext CreateContextFor(SDL_Window* window) {
   return nullptr;
 }
 
-GLuint CompileInternal(GLenum type, const char* source) {
-  const GLuint shader = gl.CreateShader(type);
-  gl.ShaderSource(shader, 1, &source, nullptr);
-  gl.CompileShader(shader);
-  return shader;
-}
-
 // Copies the back buffer to the window through the gamma ramp.
 constexpr const char* kPresentVertex = R"(#version 330 core
 out vec2 uv;
@@ -154,17 +147,8 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   for (int i = 0; i < 256; ++i)
     gamma_.red[i] = gamma_.green[i] = gamma_.blue[i] = static_cast<WORD>(i * 257);
   SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &gamma_);
-  const GLuint vs = CompileInternal(GL_VERTEX_SHADER, kPresentVertex);
-  const GLuint fs = CompileInternal(GL_FRAGMENT_SHADER, kPresentPixel);
-  presentProgram_ = gl.CreateProgram();
-  gl.AttachShader(presentProgram_, vs);
-  gl.AttachShader(presentProgram_, fs);
-  gl.LinkProgram(presentProgram_);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint linked = GL_FALSE;
-  gl.GetProgramiv(presentProgram_, GL_LINK_STATUS, &linked);
-  if (linked != GL_TRUE) return false;
+  presentProgram_ = LinkInternalProgram(kPresentVertex, kPresentPixel);
+  if (presentProgram_ == 0 || !windowCopy_.Create()) return false;
   gl.UseProgram(presentProgram_);
   gl.Uniform1i(gl.GetUniformLocation(presentProgram_, "image"), 0);
   gl.Uniform1i(gl.GetUniformLocation(presentProgram_, "ramp"), 1);
@@ -177,9 +161,10 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   }
   *parameters = parameters_;
   ResetStateToDefaults();
-  // The first Present's copy into the window needs GL's own blit shaders, compiled when first
-  // drawn with: that happens now, with the device, rather than in the first frame (the window
-  // shows nothing of it before a swap). Finish: the first draw's work is done here too.
+  // The first Present's copy into the window needs its shaders compiled (or found in the
+  // shader cache) when first drawn with: that happens now, with the device, rather than in
+  // the first frame (the window shows nothing of it before a swap). Finish: the first draw's
+  // work is done here too.
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window, &width, &height);
   if (width > 0 && height > 0) {
@@ -224,6 +209,7 @@ GLDevice::~GLDevice() {
     streamIndices_.Destroy();
     gl.DeleteTextures(1, &gammaLut_);
     gl.DeleteProgram(presentProgram_);
+    windowCopy_.Destroy();
     batch_.Destroy();
   }
   skipDeletions.reset();
@@ -434,15 +420,26 @@ HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, 
 }
 
 void GLDevice::BlitToWindow(int width, int height) {
+  const GLint bw = static_cast<GLint>(backBuffer_->Width()), bh = static_cast<GLint>(backBuffer_->Height());
+  if (bw == width && bh == height) {
+    windowCopy_.Draw(&cache_, backBuffer_->ColourTexture(), presentVao_, width, height);
+    // The back buffer does not stay bound for sampling while the next frame draws into it:
+    // on llvmpipe the next frame's clears then went missing now and then.
+    cache_.BindTexture(0, 0);
+    gl.BindVertexArray(vao_);
+    // What the copy changed is sent again by the next draw (through the cache).
+    dirtyTargets_ = dirtyRaster_ = dirtyViewport_ = true;
+    dirtyTextures_ |= 1u;
+    dirtySamplers_ |= 1u;
+    return;
+  }
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
   gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_->ColourTexture(), 0);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   cache_.Enable(CGLStateCache::E_SCISSOR_TEST, false);
   cache_.ColorMask(true, true, true, true);
-  const GLint bw = static_cast<GLint>(backBuffer_->Width()), bh = static_cast<GLint>(backBuffer_->Height());
   // The back buffer is stored top row first; the window's rows run bottom up.
-  gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
-                     bw == width && bh == height ? GL_NEAREST : GL_LINEAR);
+  gl.BlitFramebuffer(0, 0, bw, bh, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   dirtyTargets_ = dirtyRaster_ = true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/GLStreamRing.h"
 #include "platform/GLVertexArrayState.h"
 #include "platform/GLVertexDeclaration.h"
+#include "platform/GLWindowCopy.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -284,7 +285,8 @@ class GLDevice final : public IDirect3DDevice9 {
   bool Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const;
   void FlushBatch();
 
-  // Presentation: the back buffer copied into the window, straight or through the gamma ramp.
+  // Presentation: the back buffer copied into the window, straight (by the window copy at the
+  // same size, scaled by a blit otherwise) or through the gamma ramp.
   void BlitToWindow(int width, int height);
   void DrawPresentPass(int width, int height);
 
@@ -335,6 +337,7 @@ class GLDevice final : public IDirect3DDevice9 {
   CGLStreamRing streamIndices_{1u << 18};
   GLuint gammaLut_ = 0;
   GLuint presentProgram_ = 0;
+  CGLWindowCopy windowCopy_;  // the back buffer into the window at the same size
   GLuint presentVao_ = 0;
   GLuint blitFbo_ = 0;
   GLint presentLutLocation_ = -1;

@@ -1,15 +1,15 @@
 #include "platform/GLStreamRing.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool CGLStreamRing::Create() {
+  // The store comes with the first write: a process that draws nothing from memory before
+  // its first frame does not have the driver allocate and clear megabytes for it.
   gl.GenBuffers(1, &m_Buffer);
-  if (m_Buffer == 0) return false;
-  gl.BindBuffer(GL_COPY_WRITE_BUFFER, m_Buffer);
-  Respecify(m_nInitialBytes);
-  gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
+  m_nCapacity = m_nCursor = 0;
   m_nRestarts = 0;
-  return true;
+  return m_Buffer != 0;
 }
 
 void CGLStreamRing::Destroy() {
@@ -31,9 +31,11 @@ std::size_t CGLStreamRing::Write(const void* data, std::size_t bytes, std::size_
   if (alignment == 0) alignment = 1;
   std::size_t at = (m_nCursor + alignment - 1) / alignment * alignment;
   if (at > m_nCapacity || bytes > m_nCapacity - at) {
-    std::size_t capacity = m_nCapacity;
+    const bool first = m_nCapacity == 0;
+    std::size_t capacity = first ? std::max<std::size_t>(m_nInitialBytes, 1) : m_nCapacity;
     while (capacity < bytes) capacity *= 2;
     Respecify(capacity);
+    if (first) m_nRestarts = 0;  // the first store is no restart
     at = 0;
   }
   const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;

@@ -16,13 +16,14 @@ class CGLStreamRing {
   CGLStreamRing(const CGLStreamRing&) = delete;
   CGLStreamRing& operator=(const CGLStreamRing&) = delete;
 
-  // Makes the buffer. False when GL refuses.
+  // Makes the buffer, without a store: the first Write gives it one of the initial size (or
+  // larger, for a larger block). False when GL refuses.
   bool Create();
   void Destroy();
 
   GLuint Name() const { return m_Buffer; }
-  std::size_t Capacity() const { return m_nCapacity; }
-  // Times the ring started over or grew.
+  std::size_t Capacity() const { return m_nCapacity; }  // 0 before the first Write
+  // Times the ring started over or grew (its first store not counted).
   std::uint64_t Restarts() const { return m_nRestarts; }
 
   // Copies `bytes` of `data` into the ring at an offset that is a multiple of `alignment` (any

@@ -64,15 +64,13 @@ void BufferCache::CreateBuffer(const std::string& name, std::shared_ptr<CAudioBu
   WaveFile wave;
   wave.OpenImage(name, image->data(), image->size());
   const ST_WAVE_FORMAT format = wave.GetFormat();
-  wave.ResetFile();
-  std::vector<std::uint8_t> data(wave.GetDataSize());
-  std::uint32_t got = 0;
-  if (!data.empty()) wave.Read(data.data(), static_cast<std::uint32_t>(data.size()), &got);
-  wave.Close();
-
+  // The samples go to the output straight from the cached image.
   auto made = std::make_shared<CAudioBuffer>();
-  if (format.wFormatTag != WaveFile::FORMAT_PCM ||
-      !made->Create(data.data(), got, format.wBitsPerSample, format.nChannels, static_cast<int>(format.nSamplesPerSec))) {
+  const bool created = format.wFormatTag == WaveFile::FORMAT_PCM &&
+                       made->Create(wave.GetData(), wave.GetDataSize(), format.wBitsPerSample, format.nChannels,
+                                    static_cast<int>(format.nSamplesPerSec));
+  wave.Close();
+  if (!created) {
     THROW_GAME_EXCEPTION("Unsupported wave format (8 or 16-bit PCM, mono or stereo expected) in '" + name + "'");
   }
   auto voice = std::make_unique<CAudioSource>(E_AUDIO_GROUP_3D);

@@ -25,12 +25,11 @@ void Sound2D::LoadSample(const std::string& fileName) {
   WaveFile wave;
   wave.OpenImage(fileName, image.data(), image.size());
   const ST_WAVE_FORMAT& format = wave.GetFormat();
-  std::vector<std::uint8_t> data(wave.GetDataSize());
-  std::uint32_t got = 0;
-  if (!data.empty()) wave.Read(data.data(), static_cast<std::uint32_t>(data.size()), &got);
+  // The samples go to the output straight from the file's image.
   auto buffer = std::make_shared<CAudioBuffer>();
   if (format.wFormatTag != WaveFile::FORMAT_PCM ||
-      !buffer->Create(data.data(), got, format.wBitsPerSample, format.nChannels, static_cast<int>(format.nSamplesPerSec))) {
+      !buffer->Create(wave.GetData(), wave.GetDataSize(), format.wBitsPerSample, format.nChannels,
+                      static_cast<int>(format.nSamplesPerSec))) {
     THROW_GAME_EXCEPTION("Unsupported sound format (8 or 16-bit PCM, mono or stereo expected) in '" + fileName + "'");
   }
   m_pBuffer = std::move(buffer);

@@ -61,6 +61,9 @@ class WaveFile {
   // Bytes of the "data" chunk, and those not yet read.
   std::uint32_t GetDataSize() const { return m_nDataSize; }
   std::uint32_t GetDataLeft() const { return m_nDataLeft; }
+  // The "data" chunk's bytes (GetDataSize of them) where they lie in the image, for a
+  // caller that hands them on whole without a copy of its own; null when nothing is open.
+  const std::uint8_t* GetData() const { return m_pImage != nullptr ? m_pImage + m_nDataStart : nullptr; }
   const std::string& GetName() const { return m_sName; }
 
  private:

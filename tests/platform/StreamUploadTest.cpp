@@ -2,7 +2,7 @@
 // buffers relocked while a frame is drawn. However much data a frame streams, every draw
 // must show its own vertices, and the device must not give a GL buffer a new store per draw
 // (each new store costs the driver an allocation): at most one per MiB streamed, when a
-// ring of stream data starts over.
+// ring of stream data starts over, and none before the ring is first written.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,9 +133,48 @@ TEST_F(StreamUploadTest, DrawsFromMemoryShowTheirOwnVerticesWithoutANewStorePerD
       lastDraw[draw % kCells] = draw;
     }
     ExpectCells(lastDraw);
-    EXPECT_LE(CBufferStoreCounter::Calls(), static_cast<int>(streamed >> 20)) << streamed << " bytes streamed";
+    // Each ring's first store comes with its first write (a vertex and an index ring).
+    EXPECT_LE(CBufferStoreCounter::Calls(), static_cast<int>(streamed >> 20) + 2) << streamed << " bytes streamed";
   }
   PlatformSetDrawBatching(device_, true);
+}
+
+TEST_F(StreamUploadTest, RingGetsItsStoreAtItsFirstWriteAndStartsOverWhenFull) {
+  CBufferStoreCounter stores;
+  CGLStreamRing ring(4096);
+  ASSERT_TRUE(ring.Create());
+  EXPECT_EQ(CBufferStoreCounter::Calls(), 0) << "a ring nothing was written to has no store";
+  EXPECT_EQ(ring.Capacity(), 0u);
+  std::vector<std::uint8_t> block(3000);
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7);
+  struct Step {
+    std::size_t bytes;
+    std::size_t offset, capacity;
+    std::uint64_t restarts;
+    int stores;
+  };
+  const Step steps[] = {
+      {1000, 0, 4096, 0, 1},     // the first store, of the initial size
+      {1000, 1000, 4096, 0, 1},  // after the first block
+      {3000, 0, 4096, 1, 2},     // no room left: a fresh store
+      {9000, 0, 16384, 2, 3},    // larger than the ring: it grows
+  };
+  block.resize(9000, 0x5A);
+  for (const Step& s : steps) {
+    const std::size_t at = ring.Write(block.data(), s.bytes, 4);
+    EXPECT_EQ(at, s.offset) << s.bytes;
+    EXPECT_EQ(ring.Capacity(), s.capacity) << s.bytes;
+    EXPECT_EQ(ring.Restarts(), s.restarts) << s.bytes;
+    EXPECT_EQ(CBufferStoreCounter::Calls(), s.stores) << s.bytes;
+    gl.BindBuffer(GL_COPY_READ_BUFFER, ring.Name());
+    const void* back = gl.MapBufferRange(GL_COPY_READ_BUFFER, static_cast<GLintptr>(at),
+                                         static_cast<GLsizeiptr>(s.bytes), GL_MAP_READ_BIT);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::memcmp(back, block.data(), s.bytes), 0) << s.bytes;
+    gl.UnmapBuffer(GL_COPY_READ_BUFFER);
+    gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
+  }
+  ring.Destroy();
 }
 
 // A dynamic buffer of two cells' quads, relocked between draws the way streamed geometry
