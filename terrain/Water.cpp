@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Config.h"
+#include "core/FrameSections.h"
 #include "core/GameException.h"
 #include "core/Input.h"
 #include "core/Scene.h"
@@ -82,6 +83,8 @@ void CWater::CreateShared(int reflectionSize) {
     if (FAILED(hr)) s_pRenderToSurface = nullptr;
     s_bFovKnown = false;
     RebuildProjection(s_pCamera != nullptr ? s_pCamera->m_fFov : 0.0f);
+    // Without the query the water is drawn every frame.
+    if (FAILED(g_pD3DDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &s_pShownQuery))) s_pShownQuery = nullptr;
   } catch (...) {
     ReleaseShared();
     throw;
@@ -91,6 +94,8 @@ void CWater::CreateShared(int reflectionSize) {
 void CWater::ReleaseShared() {
   if (s_pRenderToSurface != nullptr) s_pRenderToSurface->Release();
   s_pRenderToSurface = nullptr;
+  if (s_pShownQuery != nullptr) s_pShownQuery->Release();
+  s_pShownQuery = nullptr;
   delete s_pReflection;
   s_pReflection = nullptr;
   s_nReflectionTurn = 0;
@@ -168,7 +173,14 @@ void CWater::ReadLua() {
 }
 
 void CWater::Render() {
+  const bool drawable = IsVisible() && m_pEffect != nullptr && m_pModel != nullptr;
+  // A lone water all behind what is drawn shows nothing: no reflection, no draw.
+  if (drawable && s_bSkipWhenHidden && s_nInstances == 1 && m_bReflection && !AnyPixelShown()) {
+    ++s_nHiddenFrames;
+    return;
+  }
   if (s_nReflectionTurn == 0) {
+    const CFrameSections part("water reflection");
     if (m_bReflection) {
       RenderReflection(true);
       m_bReflectionCleared = false;
@@ -178,7 +190,7 @@ void CWater::Render() {
     s_nReflectionTurn = 1;
   }
   s_nReflectionTurn = s_nReflectionTurn == s_nInstances ? 0 : s_nReflectionTurn + 1;
-  if (!IsVisible() || m_pEffect == nullptr || m_pModel == nullptr) return;
+  if (!drawable) return;
   SetWorldTransform();
   m_pEffect->SetFloat("fBumpEnvMat00", m_mBump._11);
   m_pEffect->SetFloat("fBumpEnvMat01", m_mBump._12);
@@ -192,6 +204,26 @@ void CWater::Render() {
     m_pEffect->EndPass();
   }
   m_pEffect->End();
+}
+
+bool CWater::AnyPixelShown() {
+  if (s_pShownQuery == nullptr || g_pD3DDevice == nullptr) return true;
+  SetWorldTransform();
+  UINT passes = 0;
+  m_pEffect->Begin(&passes, 0);
+  bool counted = SUCCEEDED(s_pShownQuery->Issue(D3DISSUE_BEGIN));
+  for (UINT pass = 0; pass < passes; ++pass) {
+    m_pEffect->BeginPass(pass);
+    // The pass's own shaders and depth test, nothing written: only the count tells.
+    g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    g_pD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    m_pModel->Render(m_nFrame, 0);
+    m_pEffect->EndPass();
+  }
+  counted = counted && SUCCEEDED(s_pShownQuery->Issue(D3DISSUE_END));
+  m_pEffect->End();  // the colour and depth writes as they were
+  DWORD pixels = 0;
+  return !counted || FAILED(s_pShownQuery->GetData(&pixels, sizeof pixels, D3DGETDATA_FLUSH)) || pixels != 0;
 }
 
 void CWater::SetReflection(bool on) {

@@ -6,8 +6,13 @@
 // plane y = 0. Each water also makes a ring manager (added to the owner's collector) for
 // the rings around the wading hero.
 //
-// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and
-// the reflection turn are shared by every water object; the last one destroyed releases
+// A lone water first asks the device (an occlusion query) whether any of its pixels would
+// pass the depth test of what is drawn before it; when none would, neither its reflection
+// nor the water is drawn that frame (the player sees the same picture), and the next frame
+// that shows water draws its reflection anew.
+//
+// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj", the
+// query and the reflection turn are shared by every water object; the last one destroyed releases
 // them. The caustic numbers come from the Lua table Water (script "Water"), read at
 // creation and again whenever a key went down during a fixed step.
 #include <cstdint>
@@ -52,6 +57,12 @@ class CWater : public CBaseMeshObject3D {
   void SetReflection(bool on);
   bool IsReflectionOn() const { return m_bReflection; }
 
+  // Whether a lone water whose pixels are all hidden skips its reflection and its draw (the
+  // default); off, both are drawn every frame (tests compare the pictures).
+  static void SetSkipWhenHidden(bool skip) { s_bSkipWhenHidden = skip; }
+  // Frames in which a water was found hidden and skipped, since the program started.
+  static int GetHiddenFrameCount() { return s_nHiddenFrames; }
+
   int GetFrame() const { return m_nFrame; }
   const D3DXMATRIX& GetBump() const { return m_mBump; }
   float GetCausticRadius() const { return m_fCausticRadius; }
@@ -64,6 +75,9 @@ class CWater : public CBaseMeshObject3D {
   // Clears the reflection texture to the clear colour and, with drawObjects, draws the
   // reflection list from the mirrored camera into it; true when the texture was reached.
   bool RenderReflection(bool drawObjects);
+  // Whether some pixel of the water would pass the depth test now: the water drawn with no
+  // colour and no depth written and its passing pixels counted. True when it cannot be told.
+  bool AnyPixelShown();
   void ReadLua();
   // The bump matrix: the caustic radius turned by the time times the caustic speed.
   void TurnBump();
@@ -88,4 +102,7 @@ class CWater : public CBaseMeshObject3D {
   static inline bool s_bFovKnown = false;
   static inline int s_nReflectionTurn = 0;
   static inline int s_nProjBuilds = 0;
+  static inline IDirect3DQuery9* s_pShownQuery = nullptr;
+  static inline bool s_bSkipWhenHidden = true;
+  static inline int s_nHiddenFrames = 0;
 };

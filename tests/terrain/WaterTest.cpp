@@ -1,8 +1,9 @@
 // The water surface: "mProj" follows the camera's field of view, each fixed step advances
 // the frame and turns the bump matrix and a key press reads the caustic numbers again, and
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
-// comes back unchanged, a device loss and reset give the same picture, and with the
-// reflection switched off the water shows no reflection.
+// comes back unchanged, a device loss and reset give the same picture, with the
+// reflection switched off the water shows no reflection, and a water hidden behind what is
+// drawn before it skips its reflection with the same picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,13 +97,36 @@ class WaterTest : public ::testing::Test {
     m_pWater = std::make_unique<CWater>("WaterPlane", 128, &m_Env.Scene(), &m_Reflected);
   }
 
-  // Draws the water in a frame of its own and reads the picture back.
-  ST_PIXELS DrawFrame() {
+  // Draws the water in a frame of its own and reads the picture back; with a cover, an
+  // opaque grey band over the columns [0, cover) is drawn first, nearer than the water.
+  ST_PIXELS DrawFrame(unsigned cover = 0) {
     g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     g_pD3DDevice->BeginScene();
+    if (cover > 0) DrawCover(static_cast<float>(cover));
     m_pWater->Render();
     g_pD3DDevice->EndScene();
     return m_Env.Render().ReadBack();
+  }
+
+  static void DrawCover(float width) {
+    const float side = static_cast<float>(CWaterTestEnv::SIDE);
+    struct {
+      float x, y, z, rhw;
+      DWORD colour;
+    } band[4] = {{-0.5f, -0.5f, 0.0f, 1.0f, 0xFF808080u},
+                 {width - 0.5f, -0.5f, 0.0f, 1.0f, 0xFF808080u},
+                 {-0.5f, side - 0.5f, 0.0f, 1.0f, 0xFF808080u},
+                 {width - 0.5f, side - 0.5f, 0.0f, 1.0f, 0xFF808080u}};
+    g_pD3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    g_pD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    g_pD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+    g_pD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    g_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    g_pD3DDevice->SetTexture(0, nullptr);
+    g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    g_pD3DDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    g_pD3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(band[0]));
   }
 
   // Where the camera shows the point, in pixels.
@@ -223,6 +247,36 @@ TEST_F(WaterTest, ReflectionSwitchedOffShowsNoReflection) {
     const ST_PIXELS pixels = DrawFrame();
     EXPECT_EQ(square.m_nDrawn, f.drawn) << f.on;
     EXPECT_EQ(Reddish(pixels.At(x, y)), f.red) << f.on << " " << std::hex << pixels.At(x, y);
+  }
+}
+
+// Each frame is drawn twice, without and with the skip of a hidden water: the pictures are
+// the same pixel for pixel. Only the water wholly behind the band skips its reflection (the
+// square is not drawn into it).
+TEST_F(WaterTest, AWaterHiddenBehindWhatIsDrawnSkipsItsReflectionWithTheSamePicture) {
+  CRedSquareAboveWater square;
+  m_Reflected.push_back(&square);
+  MakeWater();
+  const struct {
+    const char* name;
+    unsigned cover;
+    bool hidden;
+  } cases[] = {{"open", 0, false}, {"half behind the band", CWaterTestEnv::SIDE / 2, false},
+               {"all behind the band", CWaterTestEnv::SIDE, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CWater::SetSkipWhenHidden(false);
+    const int drawn = square.m_nDrawn;
+    const ST_PIXELS always = DrawFrame(c.cover);
+    CWater::SetSkipWhenHidden(true);
+    const int hiddenFrames = CWater::GetHiddenFrameCount();
+    const ST_PIXELS skipping = DrawFrame(c.cover);
+    EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, c.hidden ? 1 : 0);
+    EXPECT_EQ(square.m_nDrawn - drawn, c.hidden ? 1 : 2);
+    ASSERT_EQ(skipping.m_Data.size(), always.m_Data.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < always.m_Data.size(); ++i) differing += always.m_Data[i] == skipping.m_Data[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0);
   }
 }
 
