@@ -98,25 +98,27 @@ class WaterTest : public ::testing::Test {
   }
 
   // Draws the water in a frame of its own and reads the picture back; with a cover, an
-  // opaque grey band over the columns [0, cover) is drawn first, nearer than the water.
-  ST_PIXELS DrawFrame(unsigned cover = 0) {
+  // opaque grey rectangle of the screen (left, top, right, bottom) is drawn first, nearer
+  // than the water.
+  ST_PIXELS DrawFrame(const RECT* cover = nullptr) {
     g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     g_pD3DDevice->BeginScene();
-    if (cover > 0) DrawCover(static_cast<float>(cover));
+    if (cover != nullptr) DrawCover(*cover);
     m_pWater->Render();
     g_pD3DDevice->EndScene();
     return m_Env.Render().ReadBack();
   }
 
-  static void DrawCover(float width) {
-    const float side = static_cast<float>(CWaterTestEnv::SIDE);
+  static void DrawCover(const RECT& r) {
+    const float x0 = static_cast<float>(r.left) - 0.5f, x1 = static_cast<float>(r.right) - 0.5f;
+    const float y0 = static_cast<float>(r.top) - 0.5f, y1 = static_cast<float>(r.bottom) - 0.5f;
     struct {
       float x, y, z, rhw;
       DWORD colour;
-    } band[4] = {{-0.5f, -0.5f, 0.0f, 1.0f, 0xFF808080u},
-                 {width - 0.5f, -0.5f, 0.0f, 1.0f, 0xFF808080u},
-                 {-0.5f, side - 0.5f, 0.0f, 1.0f, 0xFF808080u},
-                 {width - 0.5f, side - 0.5f, 0.0f, 1.0f, 0xFF808080u}};
+    } band[4] = {{x0, y0, 0.0f, 1.0f, 0xFF808080u},
+                 {x1, y0, 0.0f, 1.0f, 0xFF808080u},
+                 {x0, y1, 0.0f, 1.0f, 0xFF808080u},
+                 {x1, y1, 0.0f, 1.0f, 0xFF808080u}};
     g_pD3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     g_pD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     g_pD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -250,27 +252,32 @@ TEST_F(WaterTest, ReflectionSwitchedOffShowsNoReflection) {
   }
 }
 
-// Each frame is drawn twice, without and with the skip of a hidden water: the pictures are
-// the same pixel for pixel. Only the water wholly behind the band skips its reflection (the
-// square is not drawn into it).
-TEST_F(WaterTest, AWaterHiddenBehindWhatIsDrawnSkipsItsReflectionWithTheSamePicture) {
+// Each frame is drawn twice, without and with the skip of hidden water: the pictures are the
+// same pixel for pixel, the reflection drawn only into the rows the shown water reads. Only
+// the water wholly behind the cover skips its reflection (the square is not drawn into it).
+TEST_F(WaterTest, HiddenWaterSkipsItsReflectionOrItsHiddenRowsWithTheSamePicture) {
   CRedSquareAboveWater square;
   m_Reflected.push_back(&square);
   MakeWater();
+  constexpr LONG side = CWaterTestEnv::SIDE;
   const struct {
     const char* name;
-    unsigned cover;
+    RECT cover;
     bool hidden;
-  } cases[] = {{"open", 0, false}, {"half behind the band", CWaterTestEnv::SIDE / 2, false},
-               {"all behind the band", CWaterTestEnv::SIDE, true}};
+  } cases[] = {{"open", {0, 0, 0, 0}, false},
+               {"the left half covered", {0, 0, side / 2, side}, false},
+               {"the upper half covered", {0, 0, side, side / 2}, false},
+               {"the lower half covered", {0, side / 2, side, side}, false},
+               {"all but a strip of rows covered", {0, 0, side, side - 20}, false},
+               {"all covered", {0, 0, side, side}, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CWater::SetSkipWhenHidden(false);
     const int drawn = square.m_nDrawn;
-    const ST_PIXELS always = DrawFrame(c.cover);
+    const ST_PIXELS always = DrawFrame(&c.cover);
     CWater::SetSkipWhenHidden(true);
     const int hiddenFrames = CWater::GetHiddenFrameCount();
-    const ST_PIXELS skipping = DrawFrame(c.cover);
+    const ST_PIXELS skipping = DrawFrame(&c.cover);
     EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, c.hidden ? 1 : 0);
     EXPECT_EQ(square.m_nDrawn - drawn, c.hidden ? 1 : 2);
     ASSERT_EQ(skipping.m_Data.size(), always.m_Data.size());
@@ -278,6 +285,13 @@ TEST_F(WaterTest, AWaterHiddenBehindWhatIsDrawnSkipsItsReflectionWithTheSamePict
     for (std::size_t i = 0; i < always.m_Data.size(); ++i) differing += always.m_Data[i] == skipping.m_Data[i] ? 0 : 1;
     EXPECT_EQ(differing, 0);
   }
+  // With the half of the screen away from the square's image covered, the image still shows
+  // in the rows that are drawn.
+  unsigned x = 0, y = 0;
+  ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
+  ASSERT_LT(y, static_cast<unsigned>(side));
+  const RECT away = y < side / 2 ? RECT{0, side / 2, side, side} : RECT{0, 0, side, side / 2};
+  EXPECT_TRUE(Reddish(DrawFrame(&away).At(x, y)));
 }
 
 TEST_F(WaterTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
