@@ -1,5 +1,6 @@
 // Where the world level's frame goes: BM_WorldLevelFrameProfileWarm800x600 draws the frames
-// of BM_WorldLevelFrameWarm800x600/0 (the same scene) part by part and prints a table of
+// of BM_WorldLevelFrameWarm800x600/0 (the same scene), as the game draws them (/0) or the
+// old way of BM_WorldLevelFrameWaysWarm800x600 below (/1), part by part and prints a table of
 // each part's milliseconds and share of the frame. The parts: the clear, each object of the
 // scene in its order (objects of one kind summed, a list of objects with its objects under
 // it), the objects the water draws again in its reflection, the passes the drawing code
@@ -272,6 +273,18 @@ bool ProfiledFrame(nBench::CBenchGame& game, CFrameProfile& profile) {
   return presented;
 }
 
+// The old way (false: hidden water and unseen tufts drawn) or the new one.
+void DrawTheNewWay(CWorldLevel* level, bool newWay) {
+  CWater::SetSkipWhenHidden(newWay);
+  for (CUpdateObject* object : level->GetObjects()) {
+    if (auto* tufts = dynamic_cast<InstancedGrass*>(object)) {
+      for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) {
+        if (GrassObject* grass = tufts->GetLayer(layer)) grass->SetSkipFadedOut(newWay);
+      }
+    }
+  }
+}
+
 void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-profile"};
@@ -280,6 +293,9 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
   int armies = 0;
   if (const char* failed = nBench::StartWorldLevelScene(game, &armies)) return state.SkipWithError(failed);
   CWorldLevel* level = CEngine::GetWorldLevel();
+  const bool newWay = state.range(0) == 0;
+  state.SetLabel(newWay ? "as the game draws" : "the old way");
+  DrawTheNewWay(level, newWay);
 
   // The frame as the benchmark of the whole level times it.
   std::vector<double> plain;
@@ -309,6 +325,7 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
       frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
   }
+  DrawTheNewWay(level, true);
   if (!nBench::WorldLevelCentreDrawn()) return state.SkipWithError("the level did not draw the centre of the frame");
   if (!profile.Has("CWater")) return state.SkipWithError("the profile saw no water");
   if (const char* picture = std::getenv("CORVANEX_PROFILE_PICTURE"); picture != nullptr && !WritePicture(picture)) {
@@ -317,18 +334,6 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
   profile.Print(nBench::Median(frames), nBench::Median(waits), nBench::Median(plain));
   state.counters["armies_in_view"] = armies;
   state.counters["frame_ms"] = nBench::Median(plain);
-}
-
-// The old way (false: hidden water and unseen tufts drawn) or the new one.
-void DrawTheNewWay(CWorldLevel* level, bool newWay) {
-  CWater::SetSkipWhenHidden(newWay);
-  for (CUpdateObject* object : level->GetObjects()) {
-    if (auto* tufts = dynamic_cast<InstancedGrass*>(object)) {
-      for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) {
-        if (GrassObject* grass = tufts->GetLayer(layer)) grass->SetSkipFadedOut(newWay);
-      }
-    }
-  }
 }
 
 // Renders and presents the frame of the last update again (the engine's render step); its
@@ -394,4 +399,4 @@ void BM_WorldLevelFrameWaysWarm800x600(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WorldLevelFrameWaysWarm800x600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_WorldLevelFrameProfileWarm800x600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WorldLevelFrameProfileWarm800x600)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
