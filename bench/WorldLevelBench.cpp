@@ -26,6 +26,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
+#include "bench/WorldLevelBenchScene.h"
 #include "engine/Engine.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
@@ -47,57 +48,10 @@ extern "C" {
 
 namespace {
 
-constexpr const char* kWorldLevelClass = "CorvanexWorldLevelBench";
 const char* const kHeroClasses[] = {"Warrior", "Mage", "Valkyr"};
 
-bool WorldLevelCurrent() {
-  CWorldLevel* level = CEngine::GetWorldLevel();
-  return level != nullptr && CSingleton<CEngine>::m_instance->GetCurrentScene() == static_cast<CScene*>(level);
-}
-
-// The centre of the presented frame differs from the clear colour.
-bool WorldLevelCentreDrawn() {
-  std::uint32_t centre = 0;
-  return ReadPixelAt(g_pD3DDevice, nBench::GAME_WIDTH / 2, nBench::GAME_HEIGHT / 2, &centre) &&
-         !RgbWithin(centre, CSingleton<CEngine>::m_instance->m_dwClearColor, 2);
-}
-
-// Armies of the level whose circle the camera sees.
-int ArmiesInView(CWorldLevel* level) {
-  int count = 0;
-  for (CUpdateObject* object : level->GetObjects()) {
-    const auto* army = dynamic_cast<EnemyArmy*>(object);
-    if (army != nullptr && army->IsArmyVisible() && !army->GetUnits().empty()) ++count;
-  }
-  return count;
-}
-
-// Walks the hero (as a jump) towards the army nearest to him, to 60 units outside its circle
-// (short of the band where an aggressive army stops, and well short of its request for
-// battle), then turns him (the camera turns with him) until armies are in view; the number
-// of armies in view, 0 when no heading shows one.
-int TurnTowardsAnArmy(nBench::CBenchGame& game, CWorldLevel* level) {
-  CHero* hero = level->GetHero();
-  const D3DXVECTOR3 start = *hero->GetPosition();
-  const EnemyArmy* nearest = nullptr;
-  for (CUpdateObject* object : level->GetObjects()) {
-    const auto* army = dynamic_cast<EnemyArmy*>(object);
-    if (army != nullptr && (nearest == nullptr || army->DistanceSq(start) < nearest->DistanceSq(start))) nearest = army;
-  }
-  if (nearest == nullptr) return 0;
-  const float away = std::sqrt(nearest->DistanceSq(start));
-  const float keep = nearest->GetRadius() + 60.0f;
-  const float x = away > keep ? nearest->GetX() + (start.x - nearest->GetX()) * keep / away : start.x;
-  const float z = away > keep ? nearest->GetZ() + (start.z - nearest->GetZ()) * keep / away : start.z;
-  for (int heading = 0; heading < 360; heading += 30) {
-    hero->SetPos(x, z, static_cast<float>(heading));
-    for (int frame = 0; frame < 10; ++frame) {
-      if (!game.RunToPresent()) return 0;
-    }
-    if (const int armies = ArmiesInView(level)) return armies;
-  }
-  return 0;
-}
+using nBench::WorldLevelCentreDrawn;
+using nBench::WorldLevelCurrent;
 
 bool TerrainOrSky(CUpdateObject* object) {
   return dynamic_cast<CContinent*>(object) != nullptr || dynamic_cast<CWater*>(object) != nullptr ||
@@ -153,17 +107,10 @@ void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
   state.SetLabel(terrainAndSky ? "continent, water, sky, sun and clouds alone" : "the whole level");
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-bench"};
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
-  nBench::CBenchGame game(folder.Dir(), kWorldLevelClass);
-  if (!game.Start("-nologo") || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
-  if (!WorldLevelCurrent()) return state.SkipWithError("-nologo did not open the world level");
-  // Warm: the loading picture fades, the refinement settles, the shaders are compiled.
-  for (int frame = 0; frame < 60; ++frame) {
-    if (!game.RunToPresent()) return state.SkipWithError("the world level was not presented");
-  }
+  nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
+  int armies = 0;
+  if (const char* failed = nBench::StartWorldLevelScene(game, &armies)) return state.SkipWithError(failed);
   CWorldLevel* level = CEngine::GetWorldLevel();
-  if (level->GetHero() == nullptr) return state.SkipWithError("the level has no hero");
-  const int armies = TurnTowardsAnArmy(game, level);
-  if (armies == 0) return state.SkipWithError("no army is in view");
   const std::size_t objects = level->GetObjects().size();
   std::size_t drawn = objects;
   {
@@ -206,7 +153,7 @@ void BM_NewGameToFirstFrameWarm(benchmark::State& state) {
   state.SetLabel(heroClass);
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-new-game-bench"};
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
-  nBench::CBenchGame game(folder.Dir(), kWorldLevelClass);
+  nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
   if (!game.Start("") || !game.RunToPresent()) return state.SkipWithError("the engine did not start");
   if (!RunNewGame(game, heroClass)) return state.SkipWithError("the untimed first new game did not start");
   for (auto _ : state) {

@@ -138,6 +138,9 @@ class IDirect3DDevice9 {
   // device alive.
   virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** declaration) = 0;
+  // D3DQUERYTYPE_OCCLUSION only (else D3DERR_NOTAVAILABLE). With query null, whether the
+  // type is supported. The query survives Reset.
+  virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
   // The declaration replaces the FVF as the vertex layout (GetFVF then reads 0); SetFVF
   // replaces it again. Each stream the declaration reads comes from its own SetStreamSource
   // buffer, offset and stride. A set declaration stays alive until it is replaced.

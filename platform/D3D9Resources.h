@@ -1,6 +1,6 @@
 #pragma once
 // The device's resources: textures, their surfaces, render-target and depth surfaces, vertex
-// and index buffers. Every resource is reference counted (AddRef/Release; the last Release
+// and index buffers; and its queries. Every resource is reference counted (AddRef/Release; the last Release
 // frees it) and keeps its device alive while it exists. Created by IDirect3DDevice9
 // (platform/D3D9Device.h).
 #include "platform/D3D9Defs.h"
@@ -72,6 +72,33 @@ class IDirect3DVertexDeclaration9 {
 
  protected:
   virtual ~IDirect3DVertexDeclaration9() = default;
+};
+
+enum D3DQUERYTYPE { D3DQUERYTYPE_OCCLUSION = 9 };
+constexpr DWORD D3DISSUE_END = 1u << 0;
+constexpr DWORD D3DISSUE_BEGIN = 1u << 1;
+constexpr DWORD D3DGETDATA_FLUSH = 1u << 0;
+
+// A question about the draws made between the query's begin and its end, made by
+// CreateQuery. An occlusion query counts the pixels of those draws that passed the depth
+// and stencil tests, as a DWORD. Reference counted; keeps its device alive.
+class IDirect3DQuery9 {
+ public:
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+  virtual D3DQUERYTYPE GetType() = 0;
+  // Bytes of the answer.
+  virtual DWORD GetDataSize() = 0;
+  // D3DISSUE_BEGIN starts counting (a query already counting starts again), D3DISSUE_END
+  // stops it. D3DERR_INVALIDCALL for an end without a begin or for other flags.
+  virtual HRESULT Issue(DWORD flags) = 0;
+  // The answer of the last ended count into data (size: at least GetDataSize()). Unlike a
+  // driver that answers S_FALSE until the draws are done, this waits for them and answers
+  // D3D_OK. D3DERR_INVALIDCALL while counting, before any end, or for a short buffer.
+  virtual HRESULT GetData(void* data, DWORD size, DWORD flags) = 0;
+
+ protected:
+  virtual ~IDirect3DQuery9() = default;
 };
 
 // Programmable shaders are supplied by effects (platform/D3DX9Effect.h); the device only

@@ -126,6 +126,7 @@ class GLDevice final : public IDirect3DDevice9 {
   HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                   IDirect3DVertexDeclaration9** declaration) override;
   HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+  HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
   HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) override;
   HRESULT SetSoftwareVertexProcessing(BOOL software) override;
   BOOL GetSoftwareVertexProcessing() override;

@@ -1,11 +1,12 @@
 // Vertex declarations and what goes with them: several streams per draw, the software
 // vertex-processing flag, the "no vertex shader" call and the vertex shader constant
-// registers that effect shaders read.
+// registers that effect shaders read; the occlusion queries that count what draws pass.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/GLBuffer.h"
 #include "platform/GLDevice.h"
+#include "platform/GLQuery.h"
 
 HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                           IDirect3DVertexDeclaration9** declaration) {
@@ -13,6 +14,14 @@ HRESULT GLDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
   GLVertexDeclaration* d = nullptr;
   const HRESULT hr = GLVertexDeclaration::Create(this, elements, &d);
   *declaration = d;
+  return hr;
+}
+
+HRESULT GLDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
+  if (query == nullptr) return type == D3DQUERYTYPE_OCCLUSION ? D3D_OK : D3DERR_NOTAVAILABLE;
+  GLQuery* made = nullptr;
+  const HRESULT hr = GLQuery::Create(this, type, &made);
+  *query = made;
   return hr;
 }
 

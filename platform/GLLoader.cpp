@@ -17,7 +17,7 @@ void APIENTRY SkipDeleteName(GLuint /*name*/) {}
 
 GLDeletionsSkipped::GLDeletionsSkipped() : saved_(gl) {
   gl.DeleteTextures = gl.DeleteBuffers = gl.DeleteRenderbuffers = gl.DeleteFramebuffers = &SkipDeleteNames;
-  gl.DeleteVertexArrays = gl.DeleteSamplers = &SkipDeleteNames;
+  gl.DeleteVertexArrays = gl.DeleteSamplers = gl.DeleteQueries = &SkipDeleteNames;
   gl.DeleteShader = gl.DeleteProgram = &SkipDeleteName;
 }
 
@@ -28,6 +28,7 @@ GLDeletionsSkipped::~GLDeletionsSkipped() {
   gl.DeleteFramebuffers = saved_.DeleteFramebuffers;
   gl.DeleteVertexArrays = saved_.DeleteVertexArrays;
   gl.DeleteSamplers = saved_.DeleteSamplers;
+  gl.DeleteQueries = saved_.DeleteQueries;
   gl.DeleteShader = saved_.DeleteShader;
   gl.DeleteProgram = saved_.DeleteProgram;
 }

@@ -13,6 +13,11 @@
   X(PFNGLGETSTRINGIPROC, GetStringi)                                    \
   X(PFNGLFINISHPROC, Finish)                                            \
   X(PFNGLFLUSHPROC, Flush)                                              \
+  X(PFNGLGENQUERIESPROC, GenQueries)                                    \
+  X(PFNGLDELETEQUERIESPROC, DeleteQueries)                              \
+  X(PFNGLBEGINQUERYPROC, BeginQuery)                                    \
+  X(PFNGLENDQUERYPROC, EndQuery)                                        \
+  X(PFNGLGETQUERYOBJECTUIVPROC, GetQueryObjectuiv)                      \
   X(PFNGLENABLEPROC, Enable)                                            \
   X(PFNGLDISABLEPROC, Disable)                                          \
   X(PFNGLCLEARPROC, Clear)                                              \
@@ -142,7 +147,7 @@ void CountGLContextMade();
 bool LoadGLApi(const char** missing);
 
 // While one lives, the deletion entry points of `gl` (glDelete* of textures, buffers,
-// renderbuffers, framebuffers, vertex arrays, samplers, shaders and programs) do nothing. For
+// renderbuffers, framebuffers, vertex arrays, samplers, queries, shaders and programs) do nothing. For
 // freeing the layer's objects when no context can be made current (the entry points never
 // loaded, or the video system is already down): the context's destruction frees the GL
 // objects, and a call without a context might reach a driver that is no longer loaded.

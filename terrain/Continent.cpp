@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Config.h"
+#include "core/FrameSections.h"
 #include "core/GameErrors.h"
 #include "core/GameException.h"
 #include "core/HostSlot.h"
@@ -327,7 +328,10 @@ void CContinent::Render() {
   int cx = 0, cz = 0;
   CameraCell(cx, cz);
   float k = 1.0f, azimuth = 0.0f;
-  ShadowPass(cx, cz, k, azimuth);
+  {
+    const CFrameSections part("continent shadow pass");
+    ShadowPass(cx, cz, k, azimuth);
+  }
 
   SetWorldTransform();
   const CQuadTree* tree = GetQuadTree();

@@ -1,8 +1,10 @@
 #include "terrain/Water.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Config.h"
+#include "core/FrameSections.h"
 #include "core/GameException.h"
 #include "core/Input.h"
 #include "core/Scene.h"
@@ -82,6 +84,10 @@ void CWater::CreateShared(int reflectionSize) {
     if (FAILED(hr)) s_pRenderToSurface = nullptr;
     s_bFovKnown = false;
     RebuildProjection(s_pCamera != nullptr ? s_pCamera->m_fFov : 0.0f);
+    // Without the queries the water and its whole reflection are drawn every frame.
+    for (IDirect3DQuery9*& query : s_pShownQueries) {
+      if (FAILED(g_pD3DDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query))) query = nullptr;
+    }
   } catch (...) {
     ReleaseShared();
     throw;
@@ -91,6 +97,10 @@ void CWater::CreateShared(int reflectionSize) {
 void CWater::ReleaseShared() {
   if (s_pRenderToSurface != nullptr) s_pRenderToSurface->Release();
   s_pRenderToSurface = nullptr;
+  for (IDirect3DQuery9*& query : s_pShownQueries) {
+    if (query != nullptr) query->Release();
+    query = nullptr;
+  }
   delete s_pReflection;
   s_pReflection = nullptr;
   s_nReflectionTurn = 0;
@@ -168,9 +178,23 @@ void CWater::ReadLua() {
 }
 
 void CWater::Render() {
+  const bool drawable = IsVisible() && m_pEffect != nullptr && m_pModel != nullptr;
+  // A lone water all behind what is drawn shows nothing: no reflection, no draw; partly
+  // hidden, its reflection is drawn where its shown rows read it.
+  RECT rows{};
+  const bool limited = drawable && s_bSkipWhenHidden && s_nInstances == 1 && m_bReflection;
+  if (limited) {
+    int top = 0, bottom = 0;
+    if (!FindShownRows(&top, &bottom)) {
+      ++s_nHiddenFrames;
+      return;
+    }
+    rows = ReflectionRows(top, bottom);
+  }
   if (s_nReflectionTurn == 0) {
+    const CFrameSections part("water reflection");
     if (m_bReflection) {
-      RenderReflection(true);
+      RenderReflection(true, limited ? &rows : nullptr);
       m_bReflectionCleared = false;
     } else if (!m_bReflectionCleared) {
       m_bReflectionCleared = RenderReflection(false);
@@ -178,7 +202,7 @@ void CWater::Render() {
     s_nReflectionTurn = 1;
   }
   s_nReflectionTurn = s_nReflectionTurn == s_nInstances ? 0 : s_nReflectionTurn + 1;
-  if (!IsVisible() || m_pEffect == nullptr || m_pModel == nullptr) return;
+  if (!drawable) return;
   SetWorldTransform();
   m_pEffect->SetFloat("fBumpEnvMat00", m_mBump._11);
   m_pEffect->SetFloat("fBumpEnvMat01", m_mBump._12);
@@ -194,13 +218,83 @@ void CWater::Render() {
   m_pEffect->End();
 }
 
+bool CWater::FindShownRows(int* top, int* bottom) {
+  D3DVIEWPORT9 viewport{};
+  g_pD3DDevice->GetViewport(&viewport);
+  *top = static_cast<int>(viewport.Y);
+  *bottom = static_cast<int>(viewport.Y + viewport.Height);
+  for (IDirect3DQuery9* query : s_pShownQueries) {
+    if (query == nullptr) return true;
+  }
+  SetWorldTransform();
+  UINT passes = 0;
+  m_pEffect->Begin(&passes, 0);
+  bool counted = true;
+  for (int band = 0; band < SHOWN_BANDS; ++band) {
+    const RECT rect{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y + viewport.Height * band / SHOWN_BANDS),
+                    static_cast<LONG>(viewport.X + viewport.Width),
+                    static_cast<LONG>(viewport.Y + viewport.Height * (band + 1) / SHOWN_BANDS)};
+    counted = SUCCEEDED(s_pShownQueries[band]->Issue(D3DISSUE_BEGIN)) && counted;
+    for (UINT pass = 0; pass < passes; ++pass) {
+      m_pEffect->BeginPass(pass);
+      // The pass's own shaders and depth test within the band, nothing written: only the
+      // count tells.
+      g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+      g_pD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+      g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+      g_pD3DDevice->SetScissorRect(&rect);
+      m_pModel->Render(m_nFrame, 0);
+      m_pEffect->EndPass();
+    }
+    counted = SUCCEEDED(s_pShownQueries[band]->Issue(D3DISSUE_END)) && counted;
+  }
+  m_pEffect->End();  // the writes and the scissor as they were
+  if (!counted) return true;
+  int first = -1, last = -1;
+  for (int band = 0; band < SHOWN_BANDS; ++band) {
+    DWORD pixels = 0;
+    if (FAILED(s_pShownQueries[band]->GetData(&pixels, sizeof pixels, D3DGETDATA_FLUSH))) return true;
+    if (pixels == 0) continue;
+    if (first < 0) first = band;
+    last = band;
+  }
+  if (first < 0) return false;
+  *top = static_cast<int>(viewport.Y + viewport.Height * first / SHOWN_BANDS);
+  *bottom = static_cast<int>(viewport.Y + viewport.Height * (last + 1) / SHOWN_BANDS);
+  return true;
+}
+
+RECT CWater::ReflectionRows(int top, int bottom) const {
+  const auto width = static_cast<LONG>(m_ReflectionDesc.Width);
+  const auto height = static_cast<LONG>(m_ReflectionDesc.Height);
+  D3DVIEWPORT9 viewport{};
+  g_pD3DDevice->GetViewport(&viewport);
+  const float cameraScale = s_pCamera != nullptr ? s_pCamera->GetProjection()._22 : 0.0f;
+  if (viewport.Height == 0 || height <= 0 || !(cameraScale > 0.0f)) return RECT{0, 0, width, height};
+  // A pixel at the viewport's height ndc (1 at its top, -1 at its bottom) reads the texture
+  // at v = (ndc * mProj._22 / the camera's _22 + 1) / 2, shifted by the ripples by at most
+  // the caustic radius times the square root of 2.
+  const auto ndc = [&viewport](int row) {
+    return 1.0f - 2.0f * static_cast<float>(row - static_cast<int>(viewport.Y)) / static_cast<float>(viewport.Height);
+  };
+  const float k = s_mProj._22 / cameraScale;
+  const float v0 = 0.5f * (k * ndc(bottom) + 1.0f), v1 = 0.5f * (k * ndc(top) + 1.0f);
+  const float shift = 1.5f * std::fabs(m_fCausticRadius);
+  // Two texels more on either side for the filter's reach and the rounding.
+  const float first = std::floor((std::min(v0, v1) - shift) * static_cast<float>(height)) - 2.0f;
+  const float end = std::ceil((std::max(v0, v1) + shift) * static_cast<float>(height)) + 2.0f;
+  if (!std::isfinite(first) || !std::isfinite(end)) return RECT{0, 0, width, height};
+  const auto clampRow = [height](float row) { return static_cast<LONG>(std::clamp(row, 0.0f, static_cast<float>(height))); };
+  return RECT{0, clampRow(first), width, clampRow(end)};
+}
+
 void CWater::SetReflection(bool on) {
   if (on == m_bReflection) return;
   m_bReflection = on;
   m_bReflectionCleared = false;
 }
 
-bool CWater::RenderReflection(bool drawObjects) {
+bool CWater::RenderReflection(bool drawObjects, const RECT* rows) {
   if (s_pRenderToSurface == nullptr || s_pReflection == nullptr || g_pD3DDevice == nullptr) return false;
   IDirect3DTexture9* texture = s_pReflection->GetD3DTexture();
   IDirect3DSurface9* surface = nullptr;
@@ -235,8 +329,21 @@ bool CWater::RenderReflection(bool drawObjects) {
   // The reflection keeps the texture's alpha: only red, green and blue are written.
   g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE,
                                D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+  // Only the rows the water reads are drawn (the rest of the texture is not read).
+  DWORD scissorWas = FALSE;
+  RECT rectWas{};
+  if (rows != nullptr) {
+    g_pD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissorWas);
+    g_pD3DDevice->GetScissorRect(&rectWas);
+    g_pD3DDevice->SetScissorRect(rows);
+    g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+  }
   if (m_pReflectList != nullptr) {
     for (CReflRenderObject* object : *m_pReflectList) object->RenderReflection();
+  }
+  if (rows != nullptr) {
+    g_pD3DDevice->SetScissorRect(&rectWas);
+    g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, scissorWas);
   }
   g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
                                                            D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA);

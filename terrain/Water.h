@@ -6,8 +6,16 @@
 // plane y = 0. Each water also makes a ring manager (added to the owner's collector) for
 // the rings around the wading hero.
 //
-// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and
-// the reflection turn are shared by every water object; the last one destroyed releases
+// A lone water first asks the device (occlusion queries, one for each of SHOWN_BANDS bands
+// of rows of the screen) in which rows some of its pixels would pass the depth test of what
+// is drawn before it. When none would, neither its reflection nor the water is drawn that
+// frame, and the next frame that shows water draws its reflection anew; otherwise the
+// reflection is drawn only into the rows of its texture that the water's pixels in those
+// screen rows can read (their rows, the ripples' largest shift and the filter's reach). The
+// player sees the same picture either way.
+//
+// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj", the
+// query and the reflection turn are shared by every water object; the last one destroyed releases
 // them. The caustic numbers come from the Lua table Water (script "Water"), read at
 // creation and again whenever a key went down during a fixed step.
 #include <cstdint>
@@ -52,6 +60,12 @@ class CWater : public CBaseMeshObject3D {
   void SetReflection(bool on);
   bool IsReflectionOn() const { return m_bReflection; }
 
+  // Whether a lone water whose pixels are all hidden skips its reflection and its draw (the
+  // default); off, both are drawn every frame (tests compare the pictures).
+  static void SetSkipWhenHidden(bool skip) { s_bSkipWhenHidden = skip; }
+  // Frames in which a water was found hidden and skipped, since the program started.
+  static int GetHiddenFrameCount() { return s_nHiddenFrames; }
+
   int GetFrame() const { return m_nFrame; }
   const D3DXMATRIX& GetBump() const { return m_mBump; }
   float GetCausticRadius() const { return m_fCausticRadius; }
@@ -63,7 +77,16 @@ class CWater : public CBaseMeshObject3D {
   void RebuildProjection(float fov);
   // Clears the reflection texture to the clear colour and, with drawObjects, draws the
   // reflection list from the mirrored camera into it; true when the texture was reached.
-  bool RenderReflection(bool drawObjects);
+  // rows: only those rows of the texture are drawn (null: all).
+  bool RenderReflection(bool drawObjects, const RECT* rows = nullptr);
+  // The screen rows [*top, *bottom) of the viewport's bands in which some pixel of the water
+  // would pass the depth test now: the water drawn band by band with no colour and no depth
+  // written, its passing pixels counted. False when no pixel passes; the whole viewport when
+  // it cannot be told.
+  bool FindShownRows(int* top, int* bottom);
+  // The rows of the reflection texture that the water's pixels in the screen rows
+  // [top, bottom) read, as a rectangle of the texture's whole width.
+  RECT ReflectionRows(int top, int bottom) const;
   void ReadLua();
   // The bump matrix: the caustic radius turned by the time times the caustic speed.
   void TurnBump();
@@ -88,4 +111,8 @@ class CWater : public CBaseMeshObject3D {
   static inline bool s_bFovKnown = false;
   static inline int s_nReflectionTurn = 0;
   static inline int s_nProjBuilds = 0;
+  static constexpr int SHOWN_BANDS = 8;
+  static inline IDirect3DQuery9* s_pShownQueries[SHOWN_BANDS] = {};
+  static inline bool s_bSkipWhenHidden = true;
+  static inline int s_nHiddenFrames = 0;
 };

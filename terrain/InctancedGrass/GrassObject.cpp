@@ -137,12 +137,33 @@ void GrassObject::LoadVariants(const std::string& tuftName, std::vector<std::vec
     ++m_nVariants;
   }
   if (m_nVariants == 0) THROW_GAME_EXCEPTION("GrassObject: no variant of the tuft " + tuftName + " (" + tuftName + "0.gdl)");
+  BoundVariants(vertices);
   m_fSpacing = 2.0f * m_fTuftSize;
   m_nBlockW = GrassTruncate(static_cast<float>(m_nCountX - 1) * m_fSpacing * 2.1f);
   m_nBlockD = GrassTruncate(static_cast<float>(m_nCountZ - 1) * m_fSpacing * 1.95f);
   // Blocks without size would put every point into one block of no extent.
   if (m_nBlockW <= 0 || m_nBlockD <= 0)
     THROW_GAME_EXCEPTION("GrassObject: the tuft " + tuftName + " is too small for blocks of its grid");
+}
+
+void GrassObject::BoundVariants(const std::vector<std::vector<SVertex>>& vertices) {
+  float low = std::numeric_limits<float>::max(), high = -low;
+  for (const std::vector<SVertex>& variant : vertices) {
+    for (const SVertex& v : variant) {
+      low = std::min(low, v.y);
+      high = std::max(high, v.y);
+    }
+  }
+  m_fTuftMiddle = 0.5f * (low + high);
+  float radiusSq = 0.0f;
+  for (const std::vector<SVertex>& variant : vertices) {
+    for (const SVertex& v : variant) {
+      const float dy = v.y - m_fTuftMiddle;
+      radiusSq = std::max(radiusSq, v.x * v.x + dy * dy + v.z * v.z);
+    }
+  }
+  // A margin over the rounding of the planes and of the shader's transform.
+  m_fTuftRadius = 1.01f * std::sqrt(radiusSq) + 0.01f;
 }
 
 void GrassObject::BuildGeometry(IDirect3DDevice9* device, const std::string& tuftName,
@@ -268,7 +289,21 @@ float GrassObject::Fade(float dSq, float nearSq, float maxSq) {
   return base - 0.4f;
 }
 
+void GrassObject::SetViewProjection(const D3DXMATRIX& viewProjection) {
+  CFrustum::BuildPlanes(viewProjection, m_ViewPlanes);
+  m_bViewKnown = true;
+}
+
+bool GrassObject::OutOfView(const D3DXVECTOR3& foot) const {
+  const D3DXVECTOR3 middle(foot.x, foot.y + m_fTuftMiddle, foot.z);
+  for (const D3DXPLANE& plane : m_ViewPlanes) {
+    if (D3DXPlaneDotCoord(&plane, &middle) <= -m_fTuftRadius) return true;
+  }
+  return false;
+}
+
 void GrassObject::FadeBatch(SBatch& batch, const D3DXVECTOR3& eye) {
+  const bool cull = m_bSkipFadedOut && m_bViewKnown;
   for (int q = 0; q < QUARTERS; ++q) {
     int seen = 0;
     for (int i = 0; i < batch.counts[static_cast<std::size_t>(q)]; ++i) {
@@ -278,6 +313,8 @@ void GrassObject::FadeBatch(SBatch& batch, const D3DXVECTOR3& eye) {
       const float dSq = d.x * d.x + d.y * d.y + d.z * d.z;
       m_fNearDistSq = std::min(m_fNearDistSq, dSq);
       local.w = Fade(dSq, m_fNearDistSq, m_fMaxDistSq);
+      // A tuft out of view shows no pixel: it is dropped as a faded-out one is.
+      if (cull && local.w >= FADED_OUT && OutOfView(batch.world[k])) local.w = 0.0f;
       if (local.w >= FADED_OUT) seen = i + 1;
     }
     batch.seen[static_cast<std::size_t>(q)] = seen;

@@ -7,9 +7,11 @@
 // frame each kept tuft fades by its distance to the eye. The tuft variants ("<tuft><i>.gdl")
 // are baked into one geometry, one copy per grid position, placed by the shader from the
 // effect array "BOXINSTANCEARRAY_POSITION"; a draw covers one quarter of a block.
-// A tuft faded so far that none of its pixels can pass the alpha test is not drawn: a
-// quarter's draw ends at its last tuft still seen, and the shader drops the faded ones
-// before it (under the battle's low camera, the far half of the field is such tufts).
+// A tuft faded so far that none of its pixels can pass the alpha test is not drawn, nor is
+// a tuft wholly outside the view of the frame's camera (SetViewProjection): a quarter's draw
+// ends at its last tuft still seen, and the shader drops the others before it (under the
+// battle's low camera, the far half of the field is faded out; under the world map's camera
+// behind the hero, half the tufts around him are behind the eye).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,10 +19,10 @@
 
 #include "platform/D3D9Device.h"
 #include "platform/D3DX9Math.h"
+#include "render/Frustum.h"
 #include "terrain/InctancedGrass/EffectFactory.h"
 #include "terrain/InctancedGrass/InstancedGeometry.h"
 
-class CFrustum;
 class CGrassMap;
 class CMapHeight;
 
@@ -56,6 +58,8 @@ class GrassObject : public EffectFactory {
               int batchCount, int countX, int countZ, int fadeDistance, bool follow);
   ~GrassObject() noexcept(false) override;
 
+  // The view the next batches are drawn with: tufts wholly outside it are left out.
+  void SetViewProjection(const D3DXMATRIX& viewProjection);
   // Places (on a change of the centre block, decided by batch 0) and fades the tufts of
   // batch b; with nearFade the fade starts from 4 (50 - camera distance)^2. Without a hero
   // (or a camera target in battle) nothing is placed and no batch is drawn.
@@ -64,8 +68,9 @@ class GrassObject : public EffectFactory {
   void SetLights();
   // Draws batch b's quarters that hold tufts; the result of setting the technique or D3D_OK.
   HRESULT Draw(const char* technique, float ignored, int batch);
-  // Whether faded-out tufts are left out of the draws (the default); off, every placed
-  // tuft is drawn and the alpha test hides the faded ones (tests compare the pictures).
+  // Whether tufts that show no pixel (faded out, or outside the view) are left out of the
+  // draws (the default); off, every placed tuft is drawn, the alpha test hides the faded
+  // ones and clipping the ones out of view (tests compare the pictures).
   void SetSkipFadedOut(bool skip);
   bool GetSkipFadedOut() const { return m_bSkipFadedOut; }
 
@@ -122,6 +127,8 @@ class GrassObject : public EffectFactory {
   void BuildGeometry(IDirect3DDevice9* device, const std::string& tuftName,
                      const std::vector<std::vector<SVertex>>& vertices,
                      const std::vector<std::vector<std::uint32_t>>& indices);
+  // The sphere around every variant's vertices (m_fTuftMiddle, m_fTuftRadius).
+  void BoundVariants(const std::vector<std::vector<SVertex>>& vertices);
   void BuildGrid();
   void ReadExtent(const std::string& tuftName);
   static bool ReferencePoint(D3DXVECTOR3& out);
@@ -129,6 +136,8 @@ class GrassObject : public EffectFactory {
   void MoveCentre(const SBlock& centre);
   void Place(SBatch& batch);
   void FadeBatch(SBatch& batch, const D3DXVECTOR3& eye);
+  // Whether the tuft standing at the point lies wholly outside the view's planes.
+  bool OutOfView(const D3DXVECTOR3& foot) const;
 
   int m_nCountX = 0, m_nCountZ = 0;
   int m_nQuarter = 0;  // positions per quarter
@@ -140,6 +149,12 @@ class GrassObject : public EffectFactory {
   int m_nVertsPerTuft = 0;
   int m_nTrisPerTuft = 0;
   float m_fTuftSize = 0.0f;
+  // Every variant's vertices (as drawn) lie within this sphere around the point this high
+  // above the tuft's foot.
+  float m_fTuftMiddle = 0.0f;
+  float m_fTuftRadius = 0.0f;
+  D3DXPLANE m_ViewPlanes[CFrustum::FP_COUNT] = {};
+  bool m_bViewKnown = false;
   float m_fSpacing = 0.0f;
   bool m_bWideIndices = false;
   float m_fMinX = 0.0f, m_fMaxZ = 0.0f, m_fWidth = 0.0f, m_fDepth = 0.0f;

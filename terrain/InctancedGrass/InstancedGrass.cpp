@@ -61,6 +61,7 @@ void InstancedGrass::Render() {
   const D3DXMATRIX& view = m_pCamera->GetView();
   const D3DXMATRIX viewProjection = view * m_pCamera->GetProjection();
   for (GrassObject* layer : m_pLayers) {
+    layer->SetViewProjection(viewProjection);
     for (int i = 0; i < BATCHES; ++i) {
       layer->BuildBatch(i, true);
       layer->SetMatrices(&layer->GetBatchMatrix(i), &viewProjection, &view);

@@ -1,7 +1,8 @@
 // The demo's tufts as the build made them, with the records of the world configuration:
 // both layers load (their variants have equal counts), and seen from the test scene's
 // camera distance they show where the grass map has grass and nowhere else. Leaving the
-// faded-out tufts out of the draws keeps the picture from the battle's and the map's cameras.
+// faded-out tufts and those out of view out of the draws keeps the picture from the battle's
+// and the map's cameras.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -105,10 +106,11 @@ TEST(DemoTuftsTest, BothLayersLoadAndShowWhereTheMapHasGrass) {
   EXPECT_EQ(DemoGreenIn(pixels, side - band, side), 0);
 }
 
-// Leaving the faded-out tufts out of the draws keeps the picture, from the battle's opening
-// camera (55 units from the field's centre, 35 degrees down: the far half of the field lies
-// past the fade and at least a quarter of the tufts is left out), a lower battle view and
-// the world map's view of the hero from above.
+// Leaving the faded-out tufts and those out of view out of the draws keeps the picture, from
+// the battle's opening camera (55 units from the field's centre, 35 degrees down: the far
+// half of the field lies past the fade and at least a quarter of the tufts is left out), a
+// lower battle view, the world map's view of the hero from above and its low view from
+// behind him (the tufts behind the eye are left out).
 TEST(DemoTuftsTest, LeavingTheFadedOutTuftsOutKeepsThePicture) {
   struct SCase {
     const char* name;
@@ -120,6 +122,7 @@ TEST(DemoTuftsTest, LeavingTheFadedOutTuftsOutKeepsThePicture) {
       {"battle opening", true, -35.0f, 55.0f, 75},
       {"battle low view", true, -20.0f, 35.0f, 100},
       {"world map", false, -60.0f, 40.0f, 100},
+      {"world map, low behind the hero", false, -8.0f, 25.0f, 75},
   };
   CTuftTestEnv env;
   REQUIRE_DEVICE(env);

@@ -1,8 +1,9 @@
 // The water surface: "mProj" follows the camera's field of view, each fixed step advances
 // the frame and turns the bump matrix and a key press reads the caustic numbers again, and
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
-// comes back unchanged, a device loss and reset give the same picture, and with the
-// reflection switched off the water shows no reflection.
+// comes back unchanged, a device loss and reset give the same picture, with the
+// reflection switched off the water shows no reflection, and a water hidden behind what is
+// drawn before it skips its reflection with the same picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,13 +97,38 @@ class WaterTest : public ::testing::Test {
     m_pWater = std::make_unique<CWater>("WaterPlane", 128, &m_Env.Scene(), &m_Reflected);
   }
 
-  // Draws the water in a frame of its own and reads the picture back.
-  ST_PIXELS DrawFrame() {
+  // Draws the water in a frame of its own and reads the picture back; with a cover, an
+  // opaque grey rectangle of the screen (left, top, right, bottom) is drawn first, nearer
+  // than the water.
+  ST_PIXELS DrawFrame(const RECT* cover = nullptr) {
     g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     g_pD3DDevice->BeginScene();
+    if (cover != nullptr) DrawCover(*cover);
     m_pWater->Render();
     g_pD3DDevice->EndScene();
     return m_Env.Render().ReadBack();
+  }
+
+  static void DrawCover(const RECT& r) {
+    const float x0 = static_cast<float>(r.left) - 0.5f, x1 = static_cast<float>(r.right) - 0.5f;
+    const float y0 = static_cast<float>(r.top) - 0.5f, y1 = static_cast<float>(r.bottom) - 0.5f;
+    struct {
+      float x, y, z, rhw;
+      DWORD colour;
+    } band[4] = {{x0, y0, 0.0f, 1.0f, 0xFF808080u},
+                 {x1, y0, 0.0f, 1.0f, 0xFF808080u},
+                 {x0, y1, 0.0f, 1.0f, 0xFF808080u},
+                 {x1, y1, 0.0f, 1.0f, 0xFF808080u}};
+    g_pD3DDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    g_pD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    g_pD3DDevice->SetRenderState(D3DRS_ZENABLE, TRUE);
+    g_pD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    g_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    g_pD3DDevice->SetTexture(0, nullptr);
+    g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    g_pD3DDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    g_pD3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(band[0]));
   }
 
   // Where the camera shows the point, in pixels.
@@ -224,6 +250,48 @@ TEST_F(WaterTest, ReflectionSwitchedOffShowsNoReflection) {
     EXPECT_EQ(square.m_nDrawn, f.drawn) << f.on;
     EXPECT_EQ(Reddish(pixels.At(x, y)), f.red) << f.on << " " << std::hex << pixels.At(x, y);
   }
+}
+
+// Each frame is drawn twice, without and with the skip of hidden water: the pictures are the
+// same pixel for pixel, the reflection drawn only into the rows the shown water reads. Only
+// the water wholly behind the cover skips its reflection (the square is not drawn into it).
+TEST_F(WaterTest, HiddenWaterSkipsItsReflectionOrItsHiddenRowsWithTheSamePicture) {
+  CRedSquareAboveWater square;
+  m_Reflected.push_back(&square);
+  MakeWater();
+  constexpr LONG side = CWaterTestEnv::SIDE;
+  const struct {
+    const char* name;
+    RECT cover;
+    bool hidden;
+  } cases[] = {{"open", {0, 0, 0, 0}, false},
+               {"the left half covered", {0, 0, side / 2, side}, false},
+               {"the upper half covered", {0, 0, side, side / 2}, false},
+               {"the lower half covered", {0, side / 2, side, side}, false},
+               {"all but a strip of rows covered", {0, 0, side, side - 20}, false},
+               {"all covered", {0, 0, side, side}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CWater::SetSkipWhenHidden(false);
+    const int drawn = square.m_nDrawn;
+    const ST_PIXELS always = DrawFrame(&c.cover);
+    CWater::SetSkipWhenHidden(true);
+    const int hiddenFrames = CWater::GetHiddenFrameCount();
+    const ST_PIXELS skipping = DrawFrame(&c.cover);
+    EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, c.hidden ? 1 : 0);
+    EXPECT_EQ(square.m_nDrawn - drawn, c.hidden ? 1 : 2);
+    ASSERT_EQ(skipping.m_Data.size(), always.m_Data.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < always.m_Data.size(); ++i) differing += always.m_Data[i] == skipping.m_Data[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+  }
+  // With the half of the screen away from the square's image covered, the image still shows
+  // in the rows that are drawn.
+  unsigned x = 0, y = 0;
+  ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
+  ASSERT_LT(y, static_cast<unsigned>(side));
+  const RECT away = y < side / 2 ? RECT{0, side / 2, side, side} : RECT{0, 0, side, side / 2};
+  EXPECT_TRUE(Reddish(DrawFrame(&away).At(x, y)));
 }
 
 TEST_F(WaterTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
