@@ -2,8 +2,8 @@
 // What the 2D drawing benchmarks stand on: a temporary game folder whose Resource0.pak holds the
 // benchmark's files, an offscreen window of the given size with a device on it, and the managers 2D
 // drawing needs (effects, textures, the timer, the camera's screen projection) and the engine's
-// hosts (engine/EngineHosts.h). Released in reverse order; the benchmark's own objects must be gone
-// first.
+// hosts (engine/EngineHosts.h), installed first and removed last. Released in reverse order; the
+// benchmark's own objects must be gone first.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +14,6 @@
 #include "core/FileSystem.h"
 #include "core/GamePath.h"
 #include "core/GlobalTimer.h"
-#include "engine/EngineHosts.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
@@ -23,6 +22,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "render/TextureUpdator.h"
+#include "tests/support/EngineHostsScope.h"
 #include "tests/support/PresentParameters.h"
 #include "tests/support/TempDir.h"
 
@@ -45,7 +45,6 @@ class CBenchDevice {
 
   ~CBenchDevice() {
     KillSingleton<CCamera>();
-    CEngineHosts::Remove();
     delete EffectManager::Instance();
     delete TextureUpdator::Instance();
     KillSingleton<CManager<CTextureNode>>();
@@ -90,14 +89,14 @@ class CBenchDevice {
     if (m_hWnd == nullptr || m_pD3D == nullptr ||
         FAILED(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, m_hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &g_pD3DDevice)))
       std::abort();
-    // The engine's answers to what the scenes built here ask of the layers above them.
-    CEngineHosts::Install();
     new EffectManager;
     new TextureUpdator;
     CSingleton<CGlobalTimer>::Instance()->Start();
     CSingleton<CCamera>::Instance()->SetScreenOrtho(static_cast<float>(width), static_cast<float>(height));
   }
 
+  // The engine's answers to what the scenes built here ask of the layers above them.
+  CEngineHostsScope m_Hosts;
   TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-bench"};
   nCfg::GamePath* m_pSavedPath = nullptr;
   HWND m_hWnd = nullptr;

@@ -17,9 +17,9 @@
 #include <lua.hpp>
 
 #include "core/Config.h"
-#include "engine/EngineHosts.h"
 #include "script/Serializator.h"
 #include "script/VM.h"
+#include "tests/support/EngineHostsScope.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -51,7 +51,6 @@ class CSaveBenchEnv {
  public:
   CSaveBenchEnv() {
     CSingleton<CConfig>::Instance()->m_sExeDir = m_Dir.Dir();
-    CEngineHosts::Install();  // a load clears the messages through the script host
     m_pVM = new nScript::VM;
     m_pSerializator->RegisterLua();  // utils.SaveToFileTable writes through Serializator:WriteText
     m_pVM->DoString(("DoFile = function(name) dofile('" + std::string(CORVANEX_SOURCE_DIR) +
@@ -64,7 +63,6 @@ class CSaveBenchEnv {
   ~CSaveBenchEnv() {
     delete m_pSerializator;
     delete m_pVM;
-    CEngineHosts::Remove();
     KillSingleton<CConfig>();
   }
   bool Check(const char* expression) const {
@@ -75,6 +73,7 @@ class CSaveBenchEnv {
     return value;
   }
 
+  CEngineHostsScope m_Hosts;  // a load clears the messages through the script host
   TempDir m_Dir;
   nScript::VM* m_pVM = nullptr;
   Serializator* m_pSerializator = new Serializator;
