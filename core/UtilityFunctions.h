@@ -37,10 +37,10 @@ int MatrixToEulerAngles(const D3DXMATRIX& m, D3DXVECTOR3* first, D3DXVECTOR3* se
 // Fits the ground rectangle of an object to the terrain, whose heights it asks the core host
 // (ICoreHost::GetTerrainHeight in core/CoreHost.h; 0 everywhere while no terrain is loaded).
 // corners are the footprint's four corners in the object's frame, in ring order (their y is
-// set to 0); transform is the object's world matrix. Gives the pitch and roll (degrees) that tilt the flat footprint
-// onto the terrain under its corners and the terrain height of the corner the fit rests
-// on. position is accepted for the callers' sake and changes nothing. A footprint or
-// terrain without a normal (degenerate corners) gives pitch and roll 0.
+// set to 0); transform is the object's world matrix. Gives the pitch and roll (degrees) that
+// tilt the flat footprint onto the terrain under its corners and the terrain height of the
+// corner the fit rests on. position is accepted for the callers' sake and changes nothing. A
+// footprint or terrain without a normal (degenerate corners) gives pitch and roll 0.
 void AlignToTerrain(D3DXVECTOR3* corners, const D3DXVECTOR3& position, D3DXMATRIX transform, float* pitch,
                     float* roll, float* height);
 
