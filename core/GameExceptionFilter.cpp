@@ -5,10 +5,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/CoreHost.h"
 #include "core/CutQuotedValues.h"
 #include "core/DumpWriter.h"
 #include "core/ErrorLog.h"
 #include "core/GameErrors.h"
+#include "core/HostSlot.h"
 #include "core/ProcessGlobals.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
@@ -21,7 +23,6 @@ namespace {
 bool g_bFilterActive = false;
 bool g_bLogHeaderWritten = false;
 bool g_bDumpInProgress = false;
-EmergencySaveFunction g_pfnEmergencySave = nullptr;
 
 // Takes back the name string that a raise handed over in parameter 0.
 std::string TakeNameString(EXCEPTION_RECORD* record) {
@@ -146,10 +147,17 @@ void ShowWin32Error(const char* functionName) {
   MessageBox(nullptr, text, "Error", MB_OK);
 }
 
-void SetEmergencySaveFunction(EmergencySaveFunction function) { g_pfnEmergencySave = function; }
-
 void EmergencySave() {
-  if (g_pfnEmergencySave != nullptr) g_pfnEmergencySave();
+  // The filter also guards tools and tests, and runs on failures before the engine installed
+  // its hosts or after it removed them: there no core host means no game to save, not a
+  // set-up error (asking the empty slot would throw from inside the filter).
+  if (!CHostSlot<ICoreHost>::IsInstalled()) return;
+  // The game is already failing: a save that fails too is given up, and the failure that
+  // brought the filter here goes on as it was.
+  try {
+    CHostSlot<ICoreHost>::Get().EmergencySave();
+  } catch (...) {
+  }
 }
 
 int WriteMiniDump() {

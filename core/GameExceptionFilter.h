@@ -26,10 +26,10 @@ void ShowNtStatusError(DWORD status, void* address);
 // "%s failed with error %d: %s" for the last system error (errno), to the log and an "Error" box.
 void ShowWin32Error(const char* functionName);
 
-// The emergency save runs for foreign faults. The engine installs the function that saves
-// the game under "g_log" when a world level exists; until then nothing is saved.
-using EmergencySaveFunction = void (*)();
-void SetEmergencySaveFunction(EmergencySaveFunction function);
+// The emergency save the filter runs for foreign faults and escaping C++ exceptions: the core
+// host's (core/CoreHost.h; the engine saves the game under "g_log" while a world level
+// exists). Without a core host there is no game to save, and nothing is saved. It never
+// throws: a save that fails is given up.
 void EmergencySave();
 
 // While a crash dump is being written the window procedure passes every message straight on.

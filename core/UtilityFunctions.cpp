@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "core/CoreHost.h"
+#include "core/HostSlot.h"
 #include "core/TruncateToInt.h"
 #include "platform/CRuntime.h"
 #include "platform/DebugOutput.h"
@@ -16,9 +18,6 @@
 namespace {
 
 constexpr float DEGREES_PER_RADIAN = 57.295776f;
-
-float NoTerrain(float /*x*/, float /*z*/) { return 0.0f; }
-PFN_TERRAIN_HEIGHT g_pfnTerrainHeight = &NoTerrain;
 
 // The wide form of a UTF-8 text; a byte that starts no well-formed sequence stands for
 // itself.
@@ -137,18 +136,15 @@ int MatrixToEulerAngles(const D3DXMATRIX& m, D3DXVECTOR3* first, D3DXVECTOR3* se
   return 2;
 }
 
-void SetAlignTerrainHeight(PFN_TERRAIN_HEIGHT query) { g_pfnTerrainHeight = query != nullptr ? query : &NoTerrain; }
-
-PFN_TERRAIN_HEIGHT GetAlignTerrainHeight() { return g_pfnTerrainHeight; }
-
 void AlignToTerrain(D3DXVECTOR3* corners, const D3DXVECTOR3& /*position*/, D3DXMATRIX transform, float* pitch,
                     float* roll, float* height) {
+  ICoreHost& host = CHostSlot<ICoreHost>::Get();
   D3DXVECTOR3 w[4];
   D3DXVECTOR3 p[4];
   for (int i = 0; i < 4; ++i) {
     corners[i].y = 0.0f;
     D3DXVec3TransformCoord(&w[i], &corners[i], &transform);
-    p[i] = D3DXVECTOR3(corners[i].x, g_pfnTerrainHeight(w[i].x, w[i].z), corners[i].z);
+    p[i] = D3DXVECTOR3(corners[i].x, host.GetTerrainHeight(w[i].x, w[i].z), corners[i].z);
   }
   // The shared corner and its two neighbours, taken on the lower diagonal.
   int s = 0, e1 = 0, e2 = 0;

@@ -34,18 +34,13 @@ std::wstring GetExeFileNameW();
 // untouched), else 2 (the second with y = -pi - first y).
 int MatrixToEulerAngles(const D3DXMATRIX& m, D3DXVECTOR3* first, D3DXVECTOR3* second);
 
-// The terrain height query that AlignToTerrain reads (world x, world z). The terrain
-// installs it while a map is loaded; without one every height is 0.
-using PFN_TERRAIN_HEIGHT = float (*)(float x, float z);
-void SetAlignTerrainHeight(PFN_TERRAIN_HEIGHT query);
-PFN_TERRAIN_HEIGHT GetAlignTerrainHeight();
-
-// Fits the ground rectangle of an object to the terrain. corners are the footprint's four
-// corners in the object's frame, in ring order (their y is set to 0); transform is the
-// object's world matrix. Gives the pitch and roll (degrees) that tilt the flat footprint
-// onto the terrain under its corners and the terrain height of the corner the fit rests
-// on. position is accepted for the callers' sake and changes nothing. A footprint or
-// terrain without a normal (degenerate corners) gives pitch and roll 0.
+// Fits the ground rectangle of an object to the terrain, whose heights it asks the core host
+// (ICoreHost::GetTerrainHeight in core/CoreHost.h; 0 everywhere while no terrain is loaded).
+// corners are the footprint's four corners in the object's frame, in ring order (their y is
+// set to 0); transform is the object's world matrix. Gives the pitch and roll (degrees) that
+// tilt the flat footprint onto the terrain under its corners and the terrain height of the
+// corner the fit rests on. position is accepted for the callers' sake and changes nothing. A
+// footprint or terrain without a normal (degenerate corners) gives pitch and roll 0.
 void AlignToTerrain(D3DXVECTOR3* corners, const D3DXVECTOR3& position, D3DXMATRIX transform, float* pitch,
                     float* roll, float* height);
 

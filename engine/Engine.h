@@ -154,13 +154,10 @@ class CEngine : public CSingleton<CEngine> {
   bool ApplySettings();
 
   // --- Saved games (EngineSaves.cpp) -------------------------------------------------------
-  // Clears the temporary files a killed save left and gives the exception filter the
-  // emergency save; and takes it back. (Saves ask the engine's script host for the rest.)
-  void InstallSaveHooks();
-  void RemoveSaveHooks();
   // Draws the current scene once into a width x height target and returns it as a JPEG file.
   bool RenderSaveThumbnail(int width, int height, std::string* jpeg);
-  // The emergency save "g_log": only while a world level exists; a failure is given up.
+  // The emergency save "g_log" (the engine's core host runs it for the exception filter): only
+  // while a world level exists; a failure is given up.
   static void EmergencySaveGame();
   // The name of the army that attacks the hero, from the last loaded save, kept here until the
   // world level holds it.

@@ -14,25 +14,27 @@ CEngineHosts g_EngineHosts;
 }  // namespace
 
 void CEngineHosts::Install() {
-  CHostSlot<IScriptHost>::Install(&g_EngineHosts.m_ScriptHost);    // 1. script
-  CHostSlot<IRenderHost>::Install(&g_EngineHosts.m_RenderHost);    // 2. render
-  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);    // 3. editor
-  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);          // 4. gui
-  CHostSlot<ITerrainHost>::Install(&g_EngineHosts);                // 5. terrain
-  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);      // 6. world
-  CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);    // 7. tactic
-  CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);  // 8. screens
+  CHostSlot<ICoreHost>::Install(&g_EngineHosts.m_CoreHost);        // 1. core
+  CHostSlot<IScriptHost>::Install(&g_EngineHosts.m_ScriptHost);    // 2. script
+  CHostSlot<IRenderHost>::Install(&g_EngineHosts.m_RenderHost);    // 3. render
+  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);    // 4. editor
+  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);          // 5. gui
+  CHostSlot<ITerrainHost>::Install(&g_EngineHosts);                // 6. terrain
+  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);      // 7. world
+  CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);    // 8. tactic
+  CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);  // 9. screens
 }
 
 void CEngineHosts::Remove() {
-  CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);  // 8. screens
-  CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);    // 7. tactic
-  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);      // 6. world
-  CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);                // 5. terrain
-  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);          // 4. gui
-  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);    // 3. editor
-  CHostSlot<IRenderHost>::Remove(&g_EngineHosts.m_RenderHost);    // 2. render
-  CHostSlot<IScriptHost>::Remove(&g_EngineHosts.m_ScriptHost);    // 1. script
+  CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);  // 9. screens
+  CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);    // 8. tactic
+  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);      // 7. world
+  CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);                // 6. terrain
+  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);          // 5. gui
+  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);    // 4. editor
+  CHostSlot<IRenderHost>::Remove(&g_EngineHosts.m_RenderHost);    // 3. render
+  CHostSlot<IScriptHost>::Remove(&g_EngineHosts.m_ScriptHost);    // 2. script
+  CHostSlot<ICoreHost>::Remove(&g_EngineHosts.m_CoreHost);        // 1. core
 }
 
 const CEngineScriptHost& CEngineHosts::GetScriptHost() { return g_EngineHosts.m_ScriptHost; }

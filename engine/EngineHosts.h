@@ -7,16 +7,18 @@
 // Install order, from the lowest layer up (CEngine::Init calls Install before the first
 // scene can exist; the engine's destructor calls Remove after the last scene is gone,
 // taking them out in reverse):
-//   1. script: IScriptHost (script/ScriptHost.h), CEngineScriptHost.
-//   2. render: IRenderHost (render/RenderHost.h), CEngineRenderHost.
-//   3. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
-//   4. gui: IGUIHost (gui/GUIHost.h), CEngineGUIHost.
-//   5. terrain: ITerrainHost (terrain/TerrainHost.h), this class.
-//   6. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
-//   7. tactic: ITacticHost (tactic/TacticHost.h), CEngineTacticHost.
-//   8. screens: IScreensHost (screens/ScreensHost.h), CEngineScreensHost.
+//   1. core: ICoreHost (core/CoreHost.h), CEngineCoreHost.
+//   2. script: IScriptHost (script/ScriptHost.h), CEngineScriptHost.
+//   3. render: IRenderHost (render/RenderHost.h), CEngineRenderHost.
+//   4. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
+//   5. gui: IGUIHost (gui/GUIHost.h), CEngineGUIHost.
+//   6. terrain: ITerrainHost (terrain/TerrainHost.h), this class.
+//   7. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
+//   8. tactic: ITacticHost (tactic/TacticHost.h), CEngineTacticHost.
+//   9. screens: IScreensHost (screens/ScreensHost.h), CEngineScreensHost.
 // The hosts answer for whatever runs: with no world level (the main menu) there is no hero,
 // and the terrain host says so.
+#include "engine/EngineCoreHost.h"
 #include "engine/EngineEditorHost.h"
 #include "engine/EngineGUIHost.h"
 #include "engine/EngineRenderHost.h"
@@ -44,6 +46,7 @@ class CEngineHosts final : public ITerrainHost {
   void ReleaseAmbientSound(NSound::AmbientSoundManager* manager) override;
 
  private:
+  CEngineCoreHost m_CoreHost;
   CEngineScriptHost m_ScriptHost;
   CEngineRenderHost m_RenderHost;
   CEngineEditorHost m_EditorHost;

@@ -1,10 +1,10 @@
 // CEngine: its side of saved games. The saved-game driver (script/Serializator) sits below
 // the renderer and the scenes; what it needs from them it asks the engine's script host
 // (engine/EngineScriptHost.h, installed with the other hosts). Here: the thumbnail drawn from
-// the current scene, and the exception filter's emergency save.
+// the current scene, and the emergency save that the engine's core host
+// (engine/EngineCoreHost.h) gives the exception filter.
 #include <string>
 
-#include "core/GameExceptionFilter.h"
 #include "core/Config.h"
 #include "engine/Engine.h"
 #include "engine/EngineHosts.h"
@@ -12,7 +12,6 @@
 #include "platform/D3DX9Core.h"
 #include "platform/D3DX9Tex.h"
 #include "render/RenderDevice.h"
-#include "script/SaveFile.h"
 #include "script/Serializator.h"
 
 namespace {
@@ -27,16 +26,6 @@ void ReleaseCom(T*& object) {
 }
 
 }  // namespace
-
-void CEngine::InstallSaveHooks() {
-  // A save killed half-way last time left its temporary files: they go at start-up.
-  nScript::RemoveSaveTemporaries(Serializator::SaveFolder());
-  SetEmergencySaveFunction(EmergencySaveGame);
-}
-
-void CEngine::RemoveSaveHooks() {
-  SetEmergencySaveFunction(nullptr);
-}
 
 const std::string& CEngine::GetAttackingArmyName() { return CEngineHosts::GetScriptHost().GetAttackingArmyName(); }
 

@@ -42,6 +42,7 @@
 #include "script/LuaStackGuard.h"
 #include "script/ReadCursorDat.h"
 #include "script/ReadRenderInfo.h"
+#include "script/SaveFile.h"
 #include "script/Serializator.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -69,7 +70,6 @@ CEngine::~CEngine() noexcept(false) {
   DropEditorLinkLine();
   Shutdown();
   CEngineHosts::Remove();
-  RemoveSaveHooks();
   KillInstance<Serializator>();
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();
@@ -121,7 +121,8 @@ void CEngine::Init(const std::string& commandLine) {
   m_pFileSystem->OpenArchives(m_pConfig->m_sExeDir + "Resource.pak");
   new fs::FileSystemArchive;  // becomes the instance
   Serializator::m_instance = new Serializator;
-  InstallSaveHooks();
+  // A save killed half-way last time left its temporary files: they go at start-up.
+  nScript::RemoveSaveTemporaries(Serializator::SaveFolder());
 
   InitScripts();
   CreateDevice();

@@ -36,6 +36,7 @@
 #include "tactic/TacticTroop.h"
 #include "tactic/TimeLine.h"
 #include "tests/support/ContentFile.h"
+#include "tests/support/FakeCoreHost.h"
 #include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopFixtureScript.h"
 
@@ -313,6 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The battle's questions to the game (the hero, the ends of the battle, the menu) are
   // answered by a stand-in that records them.
   const CFakeTacticHost host;
+  // Bodies and banners laid on the ground find no terrain there: they lie flat at height 0.
+  const CFakeCoreHost ground;
   CBattleFuzzRun run;
   run.Steps(steps);
   return 0;

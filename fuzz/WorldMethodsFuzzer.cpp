@@ -34,6 +34,7 @@
 #include "script/VM.h"
 #include "tests/core/ArchiveFixture.h"
 #include "tests/mesh/ParticleTestEnv.h"
+#include "tests/support/FakeCoreHost.h"
 #include "world/AttackSphere.h"
 #include "world/Border.h"
 #include "world/EnemyArmy.h"
@@ -315,6 +316,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool once = (WorldFuzzOnce(), true);
   (void)once;
   if (size > 4096) return 0;
+  // Units aligned to the ground find no terrain there: they stand flat at height 0.
+  const CFakeCoreHost ground;
   auto armies = std::make_unique<UpdateRenderList>();
   auto spheres = std::make_unique<UpdateRenderList>();
   CUsualCollector objects;

@@ -3,8 +3,9 @@
 // height map implements it and installs itself as the instance while a continent is
 // loaded; without an instance every point is outside the map.
 //
-// Installing a map also points core's alignment of obstacles to the ground at it; the shadow
-// and object cells lay their grids over the installed map's extent.
+// The installed map is also the ground that core's alignment of objects asks the engine's
+// core host for (engine/EngineCoreHost.h); the shadow and object cells lay their grids over
+// the installed map's extent.
 class iHeightMap {
  public:
   // The height that GetTerrainHeight gives outside the sampled area (or without a map).
@@ -16,8 +17,8 @@ class iHeightMap {
   // The sampled area in x and z; false when the map covers nothing.
   virtual bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) = 0;
 
-  // Installs the map (null removes it) and the services that follow it.
-  static void SetInstance(iHeightMap* map);
+  // Installs the map (null removes it).
+  static void SetInstance(iHeightMap* map) { s_pInstance = map; }
   static iHeightMap* GetInstance() { return s_pInstance; }
   // The installed map's height at (x, z), OUTSIDE when no map is installed.
   static float GetTerrainHeight(float x, float z) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/GameErrors.h"
 #include "core/GameException.h"
 #include "platform/MessageBox.h"
+#include "tests/support/FakeCoreHost.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -20,7 +22,6 @@ struct BoxInGameExceptionFilter {
   std::string caption;
 };
 std::vector<BoxInGameExceptionFilter> g_Boxes;
-int g_nEmergencySaves = 0;
 
 void RecordBox(const char* text, const char* caption, UINT) { g_Boxes.push_back({text, caption}); }
 
@@ -34,14 +35,13 @@ class FilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_Boxes.clear();
-    g_nEmergencySaves = 0;
     ResetExceptionFilterState();
     SetMessageBoxHook(RecordBox);
-    SetEmergencySaveFunction([] { ++g_nEmergencySaves; });
+    m_Host.emplace();
   }
   void TearDown() override {
     SetMessageBoxHook(nullptr);
-    SetEmergencySaveFunction(nullptr);
+    m_Host.reset();
     ResetExceptionFilterState();
   }
   std::string Log() const { return ReadWholeFile(m_Dir.Path() / m_sLogName); }
@@ -49,7 +49,18 @@ class FilterTest : public ::testing::Test {
   TempDir m_Dir;
   const std::string m_sLogName = GetErrorLogName();
   ScopedCwd m_Cwd{m_Dir.Path()};
+  // The game to save, as the engine's core host would save it.
+  std::optional<CFakeCoreHost> m_Host;
 };
+
+constexpr DWORD FOREIGN_CODE = 0xE0001234u;
+
+// A foreign exception raised under the game's filter; an outer guard takes it once the filter
+// passes it on. True when the outer guard's handler ran.
+bool RaiseForeignUnderTheFilter() {
+  return !RunGuarded([](void*) { Guarded([] { RaiseException(FOREIGN_CODE, 0, 0, nullptr); }); }, nullptr,
+                     [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; });
+}
 
 const char kHeaderStart[] = "---Игра началась ";
 
@@ -114,12 +125,7 @@ TEST_F(FilterTest, OutOfVideoMemoryShowsTheNoticeAndReturns) {
 }
 
 TEST_F(FilterTest, ForeignFaultIsShownLoggedWithRegistersAndSaved) {
-  constexpr DWORD FOREIGN_CODE = 0xE0001234u;
-  // An outer guard takes the fault once the game's filter passes it on.
-  const bool returned = RunGuarded(
-      [](void*) { Guarded([] { RaiseException(FOREIGN_CODE, 0, 0, nullptr); }); }, nullptr,
-      [](EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; });
-  EXPECT_FALSE(returned);
+  EXPECT_TRUE(RaiseForeignUnderTheFilter());
   ASSERT_EQ(g_Boxes.size(), 1u);
   EXPECT_EQ(g_Boxes[0].caption, "Error");
   EXPECT_EQ(g_Boxes[0].text.rfind("Failed with error at address ", 0), 0u);
@@ -129,7 +135,7 @@ TEST_F(FilterTest, ForeignFaultIsShownLoggedWithRegistersAndSaved) {
   EXPECT_NE(log.find("\nAdditional processor-specific register data:\n Instruction pointer at: "), std::string::npos);
   for (const char* label : {"EAX: ", "EBX: ", "ECX: ", "EDX: ", "ESP: ", "EBP: ", "EDI: ", "ESI: ", "FLAGS: "})
     EXPECT_NE(log.find(label), std::string::npos) << label;
-  EXPECT_EQ(g_nEmergencySaves, 1);
+  EXPECT_EQ(m_Host->emergencySaves, 1);
   EXPECT_TRUE(IsFilterActive());  // stays set after a foreign fault
 }
 
@@ -143,8 +149,36 @@ TEST_F(FilterTest, EscapingGameExceptionIsSavedForAndLeftToItsHandler) {
   // No crash-looking box or register lines: the handler names the failure in its own box.
   EXPECT_TRUE(g_Boxes.empty());
   EXPECT_EQ(Log().find("Failed with error"), std::string::npos);
-  EXPECT_EQ(g_nEmergencySaves, 1);
+  EXPECT_EQ(m_Host->emergencySaves, 1);
   EXPECT_TRUE(IsFilterActive());
+}
+
+// Without a core host (a tool, a failure before the engine installed its hosts or after it
+// removed them) there is no game to save; a save that fails is given up. Either way nothing
+// leaves the filter but the failure that brought it there: the escaping exception reaches its
+// handler, the foreign exception the outer guard, with the same box as when the save works.
+TEST_F(FilterTest, WithoutACoreHostOrWithAFailingSaveTheFailureGoesOnAsItWas) {
+  for (const bool failingHost : {false, true}) {
+    m_Host.reset();
+    if (failingHost) {
+      m_Host.emplace();
+      m_Host->onSave = [] { THROW_GAME_EXCEPTION("the save failed too"); };
+    }
+    g_Boxes.clear();
+    ResetExceptionFilterState();
+    try {
+      Guarded([] { THROW_GAME_EXCEPTION("broken"); });
+      ADD_FAILURE() << "the exception must go on to the outer handler";
+    } catch (const CGameException& e) {
+      EXPECT_EQ(e.rfind("broken", 0), 0u) << failingHost;
+    }
+    EXPECT_TRUE(g_Boxes.empty()) << failingHost;
+    ResetExceptionFilterState();
+    EXPECT_TRUE(RaiseForeignUnderTheFilter()) << failingHost;
+    ASSERT_EQ(g_Boxes.size(), 1u) << failingHost;
+    EXPECT_EQ(g_Boxes[0].caption, "Error");
+    EXPECT_EQ(m_Host.has_value() ? m_Host->emergencySaves : 0, failingHost ? 2 : 0);
+  }
 }
 
 TEST_F(FilterTest, FatalErrorsReachTheLogAndTheErrorBox) {
@@ -181,7 +215,7 @@ TEST_F(FilterTest, AQuitRequestWhileTheErrorBoxIsUpEndsTheProcessAsFailed) {
 TEST_F(FilterTest, FaultWhileTheFilterRunsEndsTheProcessAsFailed) {
   EXPECT_EXIT(
       {
-        SetEmergencySaveFunction([] { RaiseFileNotFound("during-the-save.dat"); });
+        m_Host->onSave = [] { RaiseFileNotFound("during-the-save.dat"); };
         try {
           Guarded([] { THROW_GAME_EXCEPTION("first"); });
         } catch (...) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/CRuntime.h"
+#include "tests/support/FakeCoreHost.h"
 
 namespace {
 
@@ -137,9 +138,6 @@ TEST(MatrixToEulerAngles, BothSolutionsRebuildTheMatrix) {
 
 namespace {
 
-// The fake terrain: a slope along world x.
-float g_fSlope = 0.0f;
-float SlopedTerrain(float x, float /*z*/) { return 50.0f + g_fSlope * x; }
 
 struct ST_ALIGN {
   float m_fPitch = -1, m_fRoll = -1, m_fHeight = -1;
@@ -156,9 +154,11 @@ ST_ALIGN Align(D3DXVECTOR3 (&corners)[4], float x = 0, float z = 0) {
 }  // namespace
 
 TEST(AlignToTerrain, FollowsTheSlopeAndSurvivesDegenerateFootprints) {
-  SetAlignTerrainHeight(&SlopedTerrain);
+  // The core host's terrain: a slope along world x.
+  CFakeCoreHost host;
+  float slope = 0.0f;
+  host.terrain = [&slope](float x, float /*z*/) { return 50.0f + slope * x; };
   D3DXVECTOR3 box[4] = {{-1, 3, -2}, {-1, 3, 2}, {1, 3, 2}, {1, 3, -2}};
-  g_fSlope = 0.0f;
   ST_ALIGN flat = Align(box, 10, 20);
   EXPECT_EQ(box[0].y, 0.0f);  // the corners are put on the ground
   EXPECT_FLOAT_EQ(flat.m_fPitch, 0.0f);
@@ -166,7 +166,7 @@ TEST(AlignToTerrain, FollowsTheSlopeAndSurvivesDegenerateFootprints) {
   EXPECT_FLOAT_EQ(flat.m_fHeight, 50.0f);
   // A slope of 1 along x tilts the footprint by 45 degrees about z; the height is the
   // terrain's under the corner the fit rests on.
-  g_fSlope = 1.0f;
+  slope = 1.0f;
   ST_ALIGN sloped = Align(box, 10, 20);
   EXPECT_NEAR(std::fabs(sloped.m_fRoll), 45.0f, 0.01f);
   EXPECT_NEAR(sloped.m_fPitch, 0.0f, 0.01f);
@@ -177,8 +177,12 @@ TEST(AlignToTerrain, FollowsTheSlopeAndSurvivesDegenerateFootprints) {
   EXPECT_EQ(degenerate.m_fPitch, 0.0f);
   EXPECT_EQ(degenerate.m_fRoll, 0.0f);
   EXPECT_FALSE(std::isnan(degenerate.m_fHeight));
-  SetAlignTerrainHeight(nullptr);
-  EXPECT_EQ(GetAlignTerrainHeight()(3, 4), 0.0f);
+  // Without terrain the footprint lies flat at 0.
+  host.terrain = nullptr;
+  ST_ALIGN none = Align(box, 10, 20);
+  EXPECT_EQ(none.m_fPitch, 0.0f);
+  EXPECT_EQ(none.m_fRoll, 0.0f);
+  EXPECT_EQ(none.m_fHeight, ICoreHost::NO_TERRAIN_HEIGHT);
 }
 
 TEST(SplitString, FieldsBetweenSeparators) {

@@ -7,17 +7,21 @@
 #include <filesystem>
 #include <string>
 
+#include "core/CoreHost.h"
+#include "core/GameExceptionFilter.h"
 #include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
 #include "platform/D3D9Device.h"
 #include "render/RenderDevice.h"
+#include "render/iHeightMap.h"
 #include "screens/MainMenuScene.h"
 #include "script/Serializator.h"
 #include "tactic/ViewMove.h"
 #include "tactic/ViewMovePoint.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "world/Hero.h"
 #include "world/WorldLevel.h"
 
 namespace {
@@ -109,8 +113,12 @@ TEST(WorldLevelStart, TheEmergencySaveWritesTheGameOnlyWhileAWorldLevelExists) {
   CEngineHarness game(WorldLevelRun("-nologo"));
   game.Start();
   ASSERT_TRUE(game.RunFrames(2));
-  CEngine::EmergencySaveGame();
+  // The exception filter's save: the engine's core host saves the running game.
+  EmergencySave();
   EXPECT_TRUE(std::filesystem::exists(Serializator::SavePath("g_log"))) << Serializator::SavePath("g_log");
+  // The ground objects are aligned to is the continent's.
+  const D3DXVECTOR3 hero = CEngine::GetWorldLevel()->GetHero()->m_vPosition;
+  EXPECT_EQ(CHostSlot<ICoreHost>::Get().GetTerrainHeight(hero.x, hero.z), iHeightMap::GetTerrainHeight(hero.x, hero.z));
 }
 
 TEST(WorldLevelStart, TheLevelsLuaFaceChecksItsArguments) {

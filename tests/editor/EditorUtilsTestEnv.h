@@ -2,8 +2,8 @@
 // What the editor utilities' tests share: one offscreen device for the suite (the towns'
 // marker lines and the link line live on it), and per test a Lua state with the editor
 // switched on, flat ground, a camera at the origin looking along +z over a 64 x 64 screen,
-// the input, the engine's editor host, a fake editor window, a clock and a cursor the test
-// moves.
+// the input, the engine's editor host, a core host whose ground is the installed flat ground
+// (as the engine's), a fake editor window, a clock and a cursor the test moves.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +24,7 @@
 #include "tests/editor/FakeEditorDialog.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeCoreHost.h"
 #include "tests/support/ContentFile.h"
 #include "tests/world/TownTestEnv.h"
 #include "world/House.h"
@@ -71,6 +72,7 @@ class EditorUtilsTest : public testing::Test {
   void SetUp() override {
     REQUIRE_DEVICE(*s_pEnv);
     iHeightMap::SetInstance(&m_Ground);
+    m_Core.terrain = [](float x, float z) { return iHeightMap::GetTerrainHeight(x, z); };
     LookFromOriginAlongZ();
     CCamera* camera = CSingleton<CCamera>::Instance();
     D3DXMATRIX viewProjection;
@@ -160,6 +162,7 @@ class EditorUtilsTest : public testing::Test {
   static inline CRenderTestEnv* s_pEnv = nullptr;
   // The engine's editor host: the boxes, towns and objects reach these utilities through it.
   CEngineEditorHost m_Host;
+  CFakeCoreHost m_Core;
   CScriptEnv m_Lua;
   CTownFlatGround m_Ground;
   CUtilsFakeDialog m_Dialog;

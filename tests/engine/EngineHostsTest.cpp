@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "core/Config.h"
+#include "core/CoreHost.h"
 #include "core/GameException.h"
 #include "core/GraphicSettings.h"
 #include "core/HostSlot.h"
 #include "core/Scene.h"
 #include "core/Singleton.h"
+#include "core/UtilityFunctions.h"
 #include "editor/EditorDialog.h"
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
+#include "engine/EngineCoreHost.h"
 #include "engine/EngineEditorHost.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineScriptHost.h"
@@ -27,6 +31,7 @@
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "render/RenderHost.h"
+#include "render/iHeightMap.h"
 #include "screens/ScreensHost.h"
 #include "script/ScriptHost.h"
 #include "sound/AmbientSoundManager.h"
@@ -176,4 +181,54 @@ TEST(EngineHostsTest, WithoutARunningGameTheScriptAndRenderHostsAnswerNone) {
   CEngineHosts::Remove();
   EXPECT_FALSE(CHostSlot<IScriptHost>::IsInstalled());
   EXPECT_FALSE(CHostSlot<IRenderHost>::IsInstalled());
+}
+
+namespace {
+
+// A height map rising along x by 1 in 100 over [0, 1000] x [0, 1000].
+class CRisingMap final : public iHeightMap {
+ public:
+  ~CRisingMap() noexcept override = default;
+  float GetHeight(float x, float z) override {
+    return x < 0 || x > 1000 || z < 0 || z > 1000 ? OUTSIDE : x / 100.0f;
+  }
+  bool GetExtent(float& minX, float& maxX, float& minZ, float& maxZ) override {
+    minX = minZ = 0;
+    maxX = maxZ = 1000;
+    return true;
+  }
+};
+
+}  // namespace
+
+// The core host: the ground is the installed height map's (so objects aligned to the terrain
+// lie on it), 0 without one; the emergency save without an engine has no game to save.
+TEST(EngineHostsTest, TheCoreHostAnswersTheInstalledHeightMapAndHasNoGameToSaveWithoutAnEngine) {
+  ASSERT_EQ(CSingleton<CEngine>::m_instance, nullptr);
+  ASSERT_EQ(iHeightMap::GetInstance(), nullptr);
+  CEngineHosts::Install();
+  ASSERT_TRUE(CHostSlot<ICoreHost>::IsInstalled());
+  ICoreHost& core = CHostSlot<ICoreHost>::Get();
+  EXPECT_NE(dynamic_cast<CEngineCoreHost*>(&core), nullptr);
+  EXPECT_EQ(core.GetTerrainHeight(800, 5), ICoreHost::NO_TERRAIN_HEIGHT);
+
+  CRisingMap map;
+  iHeightMap::SetInstance(&map);
+  EXPECT_FLOAT_EQ(core.GetTerrainHeight(800, 5), 8.0f);
+  EXPECT_EQ(core.GetTerrainHeight(-10, 5), iHeightMap::OUTSIDE) << "beyond the map, the map's own answer";
+  // A footprint 2 wide across the slope tilts by its rise over its width.
+  D3DXVECTOR3 footprint[4] = {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}};
+  D3DXMATRIX world;
+  D3DXMatrixTranslation(&world, 500, 0, 500);
+  float pitch = 0, roll = 0, height = 0;
+  AlignToTerrain(footprint, D3DXVECTOR3(500, 0, 500), world, &pitch, &roll, &height);
+  EXPECT_NEAR(std::fabs(roll), 0.573f, 0.01f);
+  EXPECT_NEAR(height, 5.0f, 0.011f);
+  iHeightMap::SetInstance(nullptr);
+  EXPECT_EQ(core.GetTerrainHeight(800, 5), ICoreHost::NO_TERRAIN_HEIGHT);
+
+  EXPECT_NO_THROW(core.EmergencySave());
+
+  CEngineHosts::Remove();
+  EXPECT_FALSE(CHostSlot<ICoreHost>::IsInstalled());
 }

@@ -25,7 +25,6 @@
 #include "render/ShadowManager.h"
 #include "render/ShadowObject.h"
 #include "render/iHeightMap.h"
-#include "core/UtilityFunctions.h"
 #include "script/VM.h"
 #include "tests/support/FakeRenderHost.h"
 
@@ -196,16 +195,13 @@ TEST_F(ShadowCellsTest, GridSizeFromTheScript) {
   EXPECT_EQ(unmapped.GetSize(), 0);
 }
 
-// Installing a height map points the obstacle alignment and the cells' extent at it;
-// removing it takes both away.
-TEST_F(ShadowCellsTest, TheHeightMapCarriesTheGroundServices) {
+// Installing a height map gives the cells its extent; removing it takes the extent away.
+TEST_F(ShadowCellsTest, TheHeightMapCarriesTheCellsExtent) {
   float minX = -1, maxX = -1, minZ = -1, maxZ = -1;
   EXPECT_TRUE(iHeightMap::GetMapExtent(minX, maxX, minZ, maxZ));
   EXPECT_EQ(maxX, CSlopedMap::kExtent);
-  EXPECT_FLOAT_EQ(GetAlignTerrainHeight()(800, 5), 8.0f);
   iHeightMap::SetInstance(nullptr);
   EXPECT_FALSE(iHeightMap::GetMapExtent(minX, maxX, minZ, maxZ));
-  EXPECT_FLOAT_EQ(GetAlignTerrainHeight()(800, 5), 0.0f);  // obstacles stand at 0 without terrain
 }
 
 // Cell edges along x (cells 100 wide): a corner less than one cell before the low edge

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <string>
 
-#include "core/UtilityFunctions.h"
 #include "mesh/LoopAnimation.h"
 #include "mesh/ParticleSystem.h"
 #include "platform/CRuntime.h"
 #include "render/iHeightMap.h"
 #include "tactic/GexField.h"
+#include "tests/support/FakeCoreHost.h"
 #include "tests/tactic/StandardTestEnv.h"
 
 namespace {
@@ -101,7 +101,8 @@ TEST(Standard, WavesOverFramesOneToSixtyWhileTheTroopLives) {
 TEST(Standard, AWipedOutTroopsBannerStopsFallsOverFrames61To108AndTiltsFromFrame63) {
   CStandardTestEnv env;
   // A slope rising along x: the fallen flag's footprint tilts.
-  SetAlignTerrainHeight([](float x, float /*z*/) { return 0.5f * x; });
+  CFakeCoreHost ground;
+  ground.terrain = [](float x, float /*z*/) { return 0.5f * x; };
   CStandard* banner = env.Banner(env.Troop(1, 3));
   banner->FixedUpdate();
   const D3DXVECTOR3 where = banner->m_vPosition;
@@ -128,7 +129,6 @@ TEST(Standard, AWipedOutTroopsBannerStopsFallsOverFrames61To108AndTiltsFromFrame
   EXPECT_NEAR(banner->m_vRotation.x, 46 * banner->GetPitchStep(), 1e-3f);
   EXPECT_NEAR(banner->m_vRotation.z, 46 * banner->GetRollStep(), 1e-3f);
   EXPECT_EQ(banner->m_vPosition, where) << "a fallen banner stays where it fell";
-  SetAlignTerrainHeight(nullptr);
 }
 
 TEST(Standard, WhenTheBearerDiesTheLastStandingCreatureTakesTheBannerInTheSameStep) {
@@ -201,7 +201,8 @@ TEST(Standard, TheGlowShowsForTheActingTroopAtTheNextStepNotAtOnce) {
 
 TEST(Standard, ACreatureRisingInAWipedOutTroopBearsTheBannerAgainUpright) {
   CStandardTestEnv env;
-  SetAlignTerrainHeight([](float /*x*/, float z) { return 0.8f * z; });
+  CFakeCoreHost ground;
+  ground.terrain = [](float /*x*/, float z) { return 0.8f * z; };
   CTacticTroop* troop = env.Troop(0, 2);
   CStandard* banner = env.Banner(troop);
   CTacticCreature* old = banner->GetBearer();
@@ -228,7 +229,6 @@ TEST(Standard, ACreatureRisingInAWipedOutTroopBearsTheBannerAgainUpright) {
     EXPECT_EQ(attacks.raised, 0);
     troop->m_evAttack.RemoveListener(&attacks, &ST_COUNTER::OnEvent);
   }
-  SetAlignTerrainHeight(nullptr);
 }
 
 TEST(Standard, RefusesTroopsWithoutLiveCreaturesAndShortFlagModels) {

@@ -1,7 +1,8 @@
 #pragma once
 // Set-up shared by the world figure and army tests: a Lua state with the classes
 // "WorldUnit" and "EnemyArmy", a hero, a camera whose view takes in the whole map (or
-// nothing), a plain list that new armies join, and a counted battle request.
+// nothing), a plain list that new armies join, a counted battle request, and no terrain
+// (dead figures lie flat at height 0).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "render/Frustum.h"
 #include "render/UpdateRenderList.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/FakeCoreHost.h"
 #include "world/EnemyArmy.h"
 #include "world/Hero.h"
 #include "world/WorldUnit.h"
@@ -96,6 +98,7 @@ class CWorldUnitsTest : public testing::Test {
     LastConfirm() = confirm;
   }
 
+  CFakeCoreHost m_Ground;
   CScriptEnv m_Lua;
   std::unique_ptr<UpdateRenderList> m_pArmies = std::make_unique<UpdateRenderList>();
   std::unique_ptr<CHero> m_pHero;

@@ -1,0 +1,37 @@
+#pragma once
+// The core host of tests and tools that run core pieces without the engine: it counts the
+// emergency saves (and runs what the test gives it for one) and answers the terrain heights
+// the test set, NO_TERRAIN_HEIGHT everywhere until then. Made, it installs itself in the core's
+// slot; destroyed, it gives the slot back to the host it replaced, so that a test's own
+// stand-in may live inside an environment's.
+#include <functional>
+
+#include "core/CoreHost.h"
+#include "core/HostSlot.h"
+
+class CFakeCoreHost final : public ICoreHost {
+ public:
+  CFakeCoreHost() : m_pReplaced(CHostSlot<ICoreHost>::IsInstalled() ? &CHostSlot<ICoreHost>::Get() : nullptr) {
+    CHostSlot<ICoreHost>::Install(this);
+  }
+  ~CFakeCoreHost() override {
+    if (!CHostSlot<ICoreHost>::IsInstalled() || &CHostSlot<ICoreHost>::Get() != this) return;
+    CHostSlot<ICoreHost>::Remove(this);
+    if (m_pReplaced != nullptr) CHostSlot<ICoreHost>::Install(m_pReplaced);
+  }
+  CFakeCoreHost(const CFakeCoreHost&) = delete;
+  CFakeCoreHost& operator=(const CFakeCoreHost&) = delete;
+
+  void EmergencySave() override {
+    ++emergencySaves;
+    if (onSave) onSave();
+  }
+  float GetTerrainHeight(float x, float z) override { return terrain ? terrain(x, z) : NO_TERRAIN_HEIGHT; }
+
+  int emergencySaves = 0;
+  std::function<void()> onSave;
+  std::function<float(float x, float z)> terrain;
+
+ private:
+  ICoreHost* m_pReplaced;
+};
