@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Config.h"
+#include "core/CoreHost.h"
 #include "core/GraphicSettings.h"
 #include "core/HostSlot.h"
 #include "core/Singleton.h"
@@ -15,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineHosts.h"
 #include "render/EditorMode.h"
+#include "render/iHeightMap.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
@@ -39,6 +41,7 @@ ST_HOST_SLOT Slot() {
 
 // Every slot the engine fills (engine/EngineHosts.h), in its order of installation.
 const ST_HOST_SLOT SLOTS[] = {
+    Slot<ICoreHost, CEngineCoreHost>(),
     Slot<IScriptHost, CEngineScriptHost>(),    Slot<IRenderHost, CEngineRenderHost>(),
     Slot<IEditorHost, CEngineEditorHost>(),    Slot<IGUIHost, CEngineGUIHost>(),
     Slot<ITerrainHost, CEngineHosts>(),        Slot<IWorldHost, CEngineWorldHost>(),
@@ -81,6 +84,10 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   ASSERT_TRUE(CHostSlot<IRenderHost>::Get().GetHeroRotation(rotation));
   EXPECT_EQ(rotation, hero.m_vRotation);
   EXPECT_FALSE(CHostSlot<IRenderHost>::Get().IsInBattle());
+  // Core: the ground under the hero is the height objects are aligned to.
+  ASSERT_NE(iHeightMap::GetInstance(), nullptr);
+  EXPECT_FLOAT_EQ(CHostSlot<ICoreHost>::Get().GetTerrainHeight(position.x, position.z),
+                  iHeightMap::GetTerrainHeight(position.x, position.z));
 
   // Script: the running engine draws the current scene into a JPEG thumbnail.
   std::string jpeg;
