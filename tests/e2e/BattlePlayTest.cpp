@@ -492,13 +492,7 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
 // that rises over the wolf he strikes reads "Critical! n" and the pack loses n; the blows of
 // the hero's other troops rise as plain numbers.
 TEST_F(BattlePlay, TheHeroStrikingAloneStrikesCritically) {
-  // As in the play above: no shaman, and a hero hard to kill while he walks up to the pack.
-  Game().LuaRun(R"(
-    local troops = Army.ForestWolves.troops
-    for i = #troops, 1, -1 do
-      if troops[i].creature == "Shaman" then table.remove(troops, i) end
-    end
-    for _, class in ipairs({ "Warrior", "Mage", "Valkyr" }) do Unit[class].BattleParams.Health = 5000 end)");
+  // The shipped pack and hero as they stand.
   AcceptBattleOf("ForestWolves");
   RunOpening();
   if (HasFatalFailure()) return;
