@@ -13,6 +13,7 @@
 #include "script/LuaClass.h"
 #include "script/TableGet.h"
 #include "world/iTrigger.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ void EditorArmy::CallScript(const char* name, std::initializer_list<float> value
     if (lua_isfunction(L, -1)) {
       lua_pushvalue(L, -2);
       for (float value : values) lua_pushnumber(L, value);
+      const nScript::CScriptCall scriptCall;
       if (lua_pcall(L, static_cast<int>(values.size()) + 1, 0, 0) != 0)
         g_pfnConsoleOutput((std::string("EditorArmy:") + name + ": " +
                             (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?") + "\n")

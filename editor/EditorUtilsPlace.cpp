@@ -16,6 +16,7 @@
 #include "world/House.h"
 #include "world/Town.h"
 #include "world/WorldLevel.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ bool EditorUtils::CloneTemplate(const nScript::Table& templ, nScript::Table& out
     return false;
   }
   templ.PushValue();
+  const nScript::CScriptCall scriptCall;
   if (lua_pcall(L, 1, 1, 0) != 0) {
     Log(std::string("clone failed: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?"));
     lua_settop(L, top);
@@ -389,6 +391,7 @@ void EditorUtils::PlaceArmy(const D3DXVECTOR3& point) {
   entry.SetNumber("radius", Number(ARMY_RADIUS_EDIT));
   positions.SetTable(name, entry);
   lua_pushstring(L, name.c_str());
+  const nScript::CScriptCall scriptCall;
   if (lua_pcall(L, 1, 1, 0) != 0) {
     Log(std::string("WorldArmy.new failed: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?"));
     lua_settop(L, top);
@@ -479,6 +482,7 @@ void EditorUtils::DeleteSelected() {
       lua_getfield(L, -1, "delete");
       if (lua_isfunction(L, -1)) {
         lua_pushvalue(L, -2);
+        const nScript::CScriptCall scriptCall;
         if (lua_pcall(L, 1, 0, 0) != 0)
           Log(std::string("the army's delete failed: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?"));
       } else {

@@ -17,6 +17,7 @@
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "render/TextureUpdator.h"
+#include "script/ScriptLimits.h"
 #include "script/Serializator.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
@@ -28,6 +29,8 @@
 nEvent::Event<nEvent::NullInfo> g_evGameExit;
 
 bool CEngine::Frame() {
+  // Script calls made without their own timing scope are timed from here.
+  nScript::ScriptTimeCheckpoint();
   switch (m_nState) {
     case ES_QUIT:
       return false;
@@ -250,6 +253,7 @@ void CEngine::GoToMainMenu(bool showCredits) {
 
 bool CEngine::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_pCurrentScene == nullptr) return false;
+  nScript::ScriptTimeCheckpoint();
   // Mouse messages carry the game cursor's position instead of the system's.
   switch (message) {
     case WM_MOUSEMOVE:

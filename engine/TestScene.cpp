@@ -18,6 +18,7 @@
 #include "script/LuaStackGuard.h"
 #include "script/ScriptObjectScene.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void CTestScene::CallScript(const char* function, int nArgs, Push push) {
   if (!lua_isfunction(L, -1)) return;
   lua_pushvalue(L, -2);
   push(L);
+  const nScript::CScriptCall scriptCall;
   lua_call(L, nArgs + 1, 0);  // unprotected, as every call into the scripts
 }
 

@@ -16,6 +16,8 @@
 #include "mesh/OriginSphere.h"
 #include "mesh/ParticleSystem.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
+#include "script/TextChunkLoader.h"
 
 namespace NParticleSystem {
 
@@ -233,7 +235,8 @@ void CParticleSystem::ParsePsp(const char* text, const std::string& file) {
   lua_pushnil(L);
   lua_setglobal(L, "PS");
   const std::string chunkName = "@" + file;
-  if (luaL_loadbuffer(L, text, std::strlen(text), chunkName.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+  const nScript::CScriptCall scriptCall;
+  if (nScript::LoadTextChunk(L, text, std::strlen(text), chunkName.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
     const char* message = lua_tostring(L, -1);
     const std::string why = message != nullptr ? message : "error object is not a string";
     lua_settop(L, base);

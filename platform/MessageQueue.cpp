@@ -414,6 +414,27 @@ void PostQuitMessage(int exitCode) {
   g_quitRequested.store(true);
 }
 
+bool QuitRequestWaiting() {
+  if (g_quitRequested.load()) return true;
+  HWND main = platform_detail::MainWindow();
+  const auto closesMain = [main](const MSG& m) { return m.message == WM_CLOSE && m.hwnd == main; };
+  if (main != nullptr) {
+    std::lock_guard<std::mutex> lock(g_postedMutex);
+    if (std::any_of(g_posted.begin(), g_posted.end(), closesMain)) return true;
+  }
+  if (main != nullptr && std::any_of(g_translated.begin(), g_translated.end(), closesMain)) return true;
+  if (!SdlEventsRunning()) return false;
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE && main != nullptr && TargetOf(events[i].window.windowID) == main)
+      return true;
+  }
+  return false;
+}
+
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   if (message == WM_CLOSE) DestroyWindow(hwnd);
   return 0;

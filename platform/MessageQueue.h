@@ -23,6 +23,10 @@ void PostQuitMessage(int exitCode);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Drops everything waiting in the queue (posted messages, unread system events, quit).
 void ClearMessageQueue();
+// Whether a quit request waits, without taking anything from the queue: the main window's
+// close button or a signal (SIGTERM, SIGINT) among the system events, a WM_CLOSE for the
+// main window or a posted quit. For code that runs long without reading the queue.
+bool QuitRequestWaiting();
 
 // Accelerator tables: key combinations that become WM_COMMAND messages.
 constexpr BYTE FVIRTKEY = 0x01;

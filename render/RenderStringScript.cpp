@@ -9,6 +9,7 @@
 #include "script/LuaStackGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void CRenderString::SetRichText(nScript::Table& richText) {
     lua_getfield(L, -1, "PreProcessText");
     if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION("SpellUtil.PreProcessText is not a function");
     richText.PushValue();
+    const nScript::CScriptCall scriptCall;
     lua_call(L, 1, 0);
   }
   m_pFont->BuildRichString(this, spellUtil);

@@ -18,6 +18,7 @@
 #include "script/LuaStackGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
 
 CTextFont::CTextFont(const std::string& name) : m_sName(name) {
   if (s_nLiveCount++ == 0) {
@@ -136,6 +137,7 @@ void NextCharInfo(lua_State* L, int spellUtil, float values[9]) {
   lua::CLuaStackGuard guard(L);
   lua_getfield(L, spellUtil, "GetNextCharInfo");
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION("SpellUtil.GetNextCharInfo is not a function");
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 0, 0);
   lua_getglobal(L, "RetFrom_GetNextCharInfo");
   if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION("RetFrom_GetNextCharInfo is not a table");

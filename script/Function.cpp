@@ -4,6 +4,7 @@
 #include "script/LuaGuard.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
 
 namespace nScript {
 
@@ -62,6 +63,7 @@ TableGet Function::Invoke(int nArgs, bool withSelf, int nResults) const {
     lua_insert(L, -(nArgs + 1));
     ++nArgs;
   }
+  const nScript::CScriptCall scriptCall;
   lua_call(L, nArgs, nResults);
   return TableGet("ret", lua_gettop(L) - before, true);
 }
@@ -127,6 +129,7 @@ bool Function::operator==(const Function& other) const {
 TableGet CallFunction(int nArgs, int nResults) {
   lua_State* L = g_pLuaState;
   const int before = lua_gettop(L) - nArgs - 1;
+  const nScript::CScriptCall scriptCall;
   lua_call(L, nArgs, nResults);
   return TableGet("ret", lua_gettop(L) - before, true);
 }

@@ -3,6 +3,7 @@
 #include "core/GameException.h"
 #include "script/LOTable.h"
 #include "script/LuaStackGuard.h"
+#include "script/ScriptLimits.h"
 
 namespace lua {
 
@@ -40,6 +41,7 @@ void CLOLuaFunction::CallWithSelf() {
   lua_State* L = g_pLuaState;
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_nRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_pParent != nullptr ? m_pParent->m_nRef : LUA_REFNIL);
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 1, LUA_MULTRET);
 }
 

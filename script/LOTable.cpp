@@ -1,5 +1,6 @@
 #include "script/LOTable.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "core/GameException.h"
@@ -20,9 +21,11 @@ namespace {
 }  // namespace
 
 std::string FormatKey(float key) {
+  // Four decimals with a point whatever the locale.
   char text[64];
-  std::snprintf(text, sizeof text, "%.4f", static_cast<double>(key));
-  return text;
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, static_cast<double>(key), std::chars_format::fixed, 4);
+  return std::string(text, written.ptr);
 }
 
 CLOTable::CLOTable() : CLuaObject(LUA_TTABLE), m_sKey("GLOBAL") {

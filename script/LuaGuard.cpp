@@ -1,5 +1,7 @@
 #include "script/LuaGuard.h"
 
+#include "script/ScriptLimits.h"
+
 namespace {
 
 struct ST_CATCHER {
@@ -64,5 +66,6 @@ int CLuaGuard::ProtectedCall(lua_State* L, int nArgs, int nResults, int errorHan
   const int function = lua_gettop(L) - nArgs;
   lua_pushcfunction(L, g_pfnProtectedFrame);
   lua_insert(L, function);
+  const nScript::CScriptCall scriptCall;
   return lua_pcall(L, nArgs + 1, nResults, errorHandler);
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameException.h"
 #include "script/LuaGuard.h"
+#include "script/ScriptLimits.h"
 #include "script/VM.h"
 
 namespace lua {
@@ -43,7 +44,10 @@ void DoFileNoExtension(const std::string& path) { TheVM().DoFileNoExtension(path
 
 void DoBuffer(const char* data, int length) { TheVM().DoBuffer(data, length, nullptr); }
 
-void CallFunction(int nArgs) { lua_call(g_pLuaState, nArgs, LUA_MULTRET); }
+void CallFunction(int nArgs) {
+  const nScript::CScriptCall scriptCall;
+  lua_call(g_pLuaState, nArgs, LUA_MULTRET);
+}
 
 namespace {
 

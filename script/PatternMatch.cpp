@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/ScriptLimits.h"
+
 namespace nScript {
 
 namespace {
@@ -80,6 +82,9 @@ const char* CPatternMatch::MatchAt(const char* start, const char* pattern) {
 
 const char* CPatternMatch::Match(const char* s, const char* p) {
   if (m_nDepth-- == 0) Raise("pattern too complex");
+  // A shallow pattern can still backtrack for ages ("a-a-a-...b"): the matcher runs inside
+  // the script's time budget.
+  if ((++m_nSteps & TIME_CHECK_STEPS) == 0) CheckScriptTime(m_pState);
   const char* result = MatchItems(s, p);
   ++m_nDepth;
   return result;

@@ -72,6 +72,9 @@ class CPatternMatch {
   const char* m_pSubjectEnd;
   int m_nLevel = 0;
   int m_nDepth = MAX_DEPTH;
+  // Matching steps, the time budget looked at every TIME_CHECK_STEPS + 1 of them.
+  static constexpr unsigned TIME_CHECK_STEPS = 0xFFFF;
+  unsigned m_nSteps = 0;
   SCapture m_aCaptures[MAX_CAPTURES] = {};
 };
 

@@ -3,7 +3,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "script/LineReader.h"
 #include "script/LuaGuard.h"
+#include "script/PatternMatcher.h"
+#include "script/ScriptLimits.h"
+#include "script/TextChunkLoader.h"
 
 namespace nScript {
 
@@ -14,8 +18,7 @@ namespace {
 lua_CFunction s_pfnIoOpen = nullptr;
 lua_CFunction s_pfnIoOutput = nullptr;
 lua_CFunction s_pfnLoadString = nullptr;
-
-constexpr const char* BINARY_REFUSED = "precompiled chunks: not available to the game's scripts";
+lua_CFunction s_pfnSetLocale = nullptr;
 
 int Refuse(lua_State* L, const char* name) { return luaL_error(L, "%s: not available to the game's scripts", name); }
 
@@ -38,13 +41,21 @@ int IoOutput(lua_State* L) {
   return s_pfnIoOutput(L);
 }
 
+// os.setlocale() and os.setlocale(nil, category) only ask for the current locale. Setting
+// one would change how every number is written and read, by Lua (tostring, tonumber,
+// string.format, the saves) and by the program alike.
+int SetLocale(lua_State* L) {
+  if (!lua_isnoneornil(L, 1)) return Refuse(L, "os.setlocale with a locale");
+  return s_pfnSetLocale(L);
+}
+
 // loadstring of text only.
 int LoadString(lua_State* L) {
   std::size_t size = 0;
   const char* text = luaL_checklstring(L, 1, &size);
   if (IsPrecompiledChunk(text, size)) {
     lua_pushnil(L);
-    lua_pushstring(L, BINARY_REFUSED);
+    lua_pushstring(L, PRECOMPILED_REFUSED);
     return 2;
   }
   return s_pfnLoadString(L);
@@ -83,11 +94,34 @@ int Load(lua_State* L) {
   std::size_t size = 0;
   const char* text = lua_tolstring(L, -1, &size);
   if (IsPrecompiledChunk(text, size)) {
-    lua_pushstring(L, BINARY_REFUSED);
+    lua_pushstring(L, PRECOMPILED_REFUSED);
     return LoadFailed(L);
   }
   if (luaL_loadbuffer(L, text, size, name) != 0) return LoadFailed(L);
   return 1;
+}
+
+// xpcall's handler runs where the error is raised: for the time limit's error that is inside
+// the count hook, where Lua calls no hook, so a handler that never returned would hold the
+// game for good. The script's handler (upvalue 1) is skipped for that error.
+int XpcallHandler(lua_State* L) {
+  if (ScriptOverBudget()) return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// xpcall(f, handler), as the base library's, with the handler guarded.
+int Xpcall(lua_State* L) {
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  lua_pushcclosure(L, XpcallHandler, 1);
+  lua_insert(L, 1);
+  const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+  lua_pushboolean(L, status == 0);
+  lua_replace(L, 1);
+  return lua_gettop(L);
 }
 
 // Replaces library.name with a function that refuses every call.
@@ -117,11 +151,24 @@ lua_CFunction WrapIoField(lua_State* L, const char* name, lua_CFunction wrapper)
 
 }  // namespace
 
-bool IsPrecompiledChunk(const char* data, std::size_t size) { return size > 0 && data[0] == LUA_SIGNATURE[0]; }
-
 void LimitScriptsToTheGame(lua_State* L) {
   for (const char* name : {"execute", "exit", "remove", "rename", "tmpname"}) RefuseField(L, "os", name);
-  RefuseField(L, "io", "popen");
+  // A temporary file is a file the script writes: a precompiled chunk could be put there
+  // and loaded back through /proc/self/fd.
+  for (const char* name : {"popen", "tmpfile"}) RefuseField(L, "io", name);
+  lua_getglobal(L, "os");
+  lua_getfield(L, -1, "setlocale");
+  s_pfnSetLocale = lua_tocfunction(L, -1);
+  lua_pushcfunction(L, SetLocale);
+  lua_setfield(L, -3, "setlocale");
+  lua_pop(L, 2);
+  // Of the debug library the traceback stays (and the prompt, which the VM sets): the rest
+  // reads and replaces what the program keeps in the registry, in upvalues and locals, in
+  // the environments and metatables of its handles, and could remove the time limit's hook.
+  for (const char* name : {"getfenv", "gethook", "getinfo", "getlocal", "getmetatable", "getregistry", "getupvalue",
+                           "setfenv", "sethook", "setlocal", "setmetatable", "setupvalue"}) {
+    RefuseField(L, "debug", name);
+  }
   RefuseField(L, "package", "loadlib");
   s_pfnIoOpen = WrapIoField(L, "open", IoOpen);
   s_pfnIoOutput = WrapIoField(L, "output", IoOutput);
@@ -132,6 +179,12 @@ void LimitScriptsToTheGame(lua_State* L) {
   lua_pop(L, 1);
   lua_register(L, "loadstring", LoadString);
   lua_register(L, "load", Load);
+  lua_register(L, "xpcall", Xpcall);
+  LoadTextFilesOnly(L);
+  // The library's pattern matcher has no depth limit: a long pattern ends the process.
+  BoundPatternDepth(L);
+  // The library's line reader loops for good on a file of zero bytes.
+  ReadLinesInTheLimits(L);
 
   // require finds Lua modules only: the loaders of native libraries go, and their search
   // path is emptied. The first two loaders (package.preload, Lua files) stay.

@@ -16,6 +16,7 @@
 #include "script/Serializable.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void CallTableMethod(const char* tableName, const char* method, const nScript::T
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(std::string(".") + method + " - не Lua-функция.");
   lua_pushvalue(L, -2);
   serialize.PushValue();
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 2, 0);
 }
 
@@ -128,6 +130,7 @@ void Serializator::Restore(nScript::Table& serialize) {
       lua_pushboolean(L, lua_toboolean(L, -1));
       lua_remove(L, -2);
       lua_pushboolean(L, 1);
+      const nScript::CScriptCall scriptCall;
       lua_call(L, 5, 0);
     } else {
       lua_pushboolean(L, 0);

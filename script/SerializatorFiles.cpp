@@ -22,6 +22,7 @@
 #include "script/Serializator.h"
 #include "script/Table.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool NeedsAnotherContinent() {
   lua::CLuaStackGuard guard(L);
   lua_getglobal(L, "NeedChangeContinent");
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".NeedChangeContinent - не Lua-функция.");
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 0, 1);
   return lua_toboolean(L, -1) != 0;
 }

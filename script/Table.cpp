@@ -6,6 +6,7 @@
 #include "script/LuaClassBase.h"
 #include "script/RestoreStack.h"
 #include "script/VM.h"
+#include "script/ScriptLimits.h"
 
 namespace nScript {
 namespace {
@@ -406,6 +407,7 @@ void Table::FindObjectAndClear() {
     lua_State* L = g_pLuaState;
     utils.PushField("FindObjectAndClear");
     PushValue();
+    const nScript::CScriptCall scriptCall;
     lua_call(L, 1, 0);
   }
   FreeRef(g_pLuaState, m_nRef);

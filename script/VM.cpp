@@ -8,13 +8,16 @@
 #include "core/Config.h"
 #include "core/GameException.h"
 #include "core/GameExceptionFilter.h"
+#include "platform/DebugOutput.h"
 #include "script/ConsoleOutput.h"
 #include "script/Function.h"
 #include "script/LuaClassBase.h"
 #include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
+#include "script/ScriptLimits.h"
 #include "script/ScriptSandbox.h"
 #include "script/ScriptSource.h"
+#include "script/TextChunkLoader.h"
 #include "script/WinConsole.h"
 
 namespace nScript {
@@ -36,7 +39,14 @@ const char* ErrorText(lua_State* L, int index) {
 // error, "ERROR" box.
 int Panic(lua_State* L) {
   static char buffer[PANIC_BUFFER_SIZE];
-  std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s)\n", ErrorText(L, -1));
+  // Lua's memory error carries no place: the allocator noted the script it refused.
+  const char* text = ErrorText(L, -1);
+  const std::string refusal = TakeScriptMemoryRefusal();
+  if (!refusal.empty() && std::strcmp(text, "not enough memory") == 0) {
+    std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s: %s)\n", refusal.c_str(), text);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s)\n", text);
+  }
   g_pfnConsoleOutput(buffer);
   ReportFatalError(buffer);
   return 0;
@@ -127,29 +137,31 @@ int RunConsoleLine(lua_State* L);
 
 }  // namespace
 
-void RunChunk(lua_State* L, const char* data, int length) {
+void RunChunk(lua_State* L, const char* data, int length, const char* chunkName) {
   const auto size = static_cast<std::size_t>(length > 0 ? length : 0);
-  if (IsPrecompiledChunk(data, size)) luaL_error(L, "precompiled chunks: not available to the game's scripts");
-  if (luaL_loadbuffer(L, data, size, nullptr) != 0) lua_error(L);
+  const CScriptCall call;
+  if (LoadTextChunk(L, data, size, chunkName) != 0) lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
 }
 
 void RunScriptFile(lua_State* L, const std::string& path) {
   const std::string text = ReadScriptSource(path);
-  RunChunk(L, text.data(), static_cast<int>(text.size()));
+  RunChunk(L, text.data(), static_cast<int>(text.size()), ("@" + path).c_str());
 }
 
 VM::VM() {
   g_pfnConsoleOutput = ConsoleOutputNothing;
-  m_pState = luaL_newstate();
+  m_pState = NewLimitedState(ScriptLimitsFromEnvironment());
   if (m_pState == nullptr) THROW_GAME_EXCEPTION("Не удалось создать состояние Lua");
   lua_atpanic(m_pState, Panic);
   g_pLuaState = m_pState;
   m_instance = this;
 
   luaL_openlibs(m_pState);
-  LimitScriptsToTheGame(m_pState);
+  // The watch goes first: the sandbox then takes debug.setmetatable from the scripts, and a
+  // program that gives it back (a test) gets the watching one.
   CLuaClassBase::WatchMetatables(m_pState);
+  LimitScriptsToTheGame(m_pState);
   AddBaseCatchers(m_pState);
   // A console line handles a program exception itself: it is let through to it.
   CLuaGuard::AddCatcher(RunConsoleLine, false);
@@ -169,14 +181,24 @@ VM::VM() {
 
 VM::~VM() noexcept(false) {
   m_pErrorHandler.Release();
+  // The margins behind the scripts' limits, for whoever measures them.
+  char figures[160];
+  std::snprintf(figures, sizeof figures, "Scripts: at most %.1f MB of memory, the longest call %.3f s\n",
+                static_cast<double>(ScriptMemoryPeak(m_pState)) / (1024.0 * 1024.0), LongestScriptCallSeconds());
+  OutputDebugString(figures);
   lua_settop(m_pState, 0);
-  lua_close(m_pState);
+  CloseLimitedState(m_pState);
   if (g_pLuaState == m_pState) g_pLuaState = nullptr;
   m_pState = nullptr;
   if (m_instance == this) m_instance = nullptr;
 }
 
-void VM::DoBuffer(const char* data, int length, const char* /*name*/) { RunChunk(m_pState, data, length); }
+void VM::DoBuffer(const char* data, int length, const char* name) {
+  // A chunk named by the program carries the name as it is ("=name"); one run from its own
+  // text (DoString) is shown as Lua shows a string's chunk.
+  const std::string chunkName = name == nullptr ? std::string("=?") : name == data ? std::string(name) : std::string("=") + name;
+  RunChunk(m_pState, data, length, chunkName.c_str());
+}
 
 void VM::DoString(const char* text) { DoBuffer(text, static_cast<int>(std::strlen(text)), text); }
 
@@ -218,7 +240,7 @@ int RunConsoleLine(lua_State* L) {
   auto* line = static_cast<ConsoleLine*>(lua_touserdata(L, 1));
   lua_pop(L, 1);
   try {
-    RunChunk(L, line->text, line->length);
+    RunChunk(L, line->text, line->length, "=(console)");
     return 0;
   } catch (const CGameException& e) {
     line->programError = true;
@@ -242,6 +264,7 @@ void VM::ConsoleLoop() {
     // The end of the input closes the console like "cont".
     if (line == nullptr || std::strcmp(line, "cont\n") == 0) break;
     ConsoleLine run{line, static_cast<int>(std::strlen(line)), false, std::string()};
+    const CScriptCall scriptCall;
     if (lua_cpcall(m_pState, RunConsoleLine, &run) != 0) {
       // A script error ends the game as everywhere else: the panic, unprotected.
       if (!run.programError) lua_error(m_pState);

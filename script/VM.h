@@ -1,6 +1,6 @@
 #pragma once
-// The program's single Lua state. It is created with the standard libraries less what reaches
-// past the game (ScriptSandbox.h), Lua's print and debug prompt write through the output hook
+// The program's single Lua state. It is created with the time and memory limits of
+// ScriptLimits.h and the standard libraries less what reaches past the game (ScriptSandbox.h), Lua's print and debug prompt write through the output hook
 // (ConsoleOutput.h), and five globals of its own are registered: ProfilerStart, ProfilerEnd,
 // DoFile, using and FindSaveFiles.
 //
@@ -29,8 +29,9 @@ class VM : public Singleton<VM> {
   VM(const VM&) = delete;
   VM& operator=(const VM&) = delete;
 
-  // Runs a chunk held in memory (the name is not used). Whatever the chunk returns stays
-  // on the stack.
+  // Runs a chunk held in memory, named in error messages by the name (the text itself
+  // for DoString, as Lua names a string's chunk). Whatever the chunk returns stays on the
+  // stack.
   void DoBuffer(const char* data, int length, const char* name);
   void DoString(const char* text);
   // Runs the script name + ".lua" read from the resource archives.
@@ -51,10 +52,12 @@ class VM : public Singleton<VM> {
   CRefPtr<Function> m_pErrorHandler;
 };
 
-// Runs a chunk on the given state: a chunk that does not compile raises its message as an
+// Runs a chunk on the given state under the chunk name (Lua's form: "@file", "=name" or
+// the text): a chunk that does not compile or is precompiled raises its message as an
 // unprotected Lua error; otherwise it is called unprotected with all results kept.
-void RunChunk(lua_State* L, const char* data, int length);
-// Reads the script at the path through the archives' file layer and runs it on the state.
+void RunChunk(lua_State* L, const char* data, int length, const char* chunkName);
+// Reads the script at the path through the archives' file layer and runs it on the state,
+// named "@path" so that its errors name the script.
 void RunScriptFile(lua_State* L, const std::string& path);
 
 }  // namespace nScript

@@ -7,6 +7,7 @@
 #include "script/VM.h"
 #include "tactic/SpellsManager.h"
 #include "tactic/TacticHooks.h"
+#include "script/ScriptLimits.h"
 
 CSpell::CSpell() = default;
 
@@ -39,6 +40,7 @@ void CSpell::Update(float elapsedMs) {
   m_UpdateRender.PushValue();
   m_Table.PushValue();
   lua_pushnumber(L, elapsedMs);
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 2, 0);
 }
 

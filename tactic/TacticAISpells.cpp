@@ -32,6 +32,7 @@
 #include "tactic/TacticTroop.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/iSpell.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void ClearSpellTargetTroop() {
     lua_pop(L, 1);
     return;
   }
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 0, 0);
 }
 
@@ -133,6 +135,7 @@ int CTacticAI::GetSpellIntelligence(nSpell::iSpell* spell) {
   entry.PushValue();
   lua_getfield(L, -1, "Level");  // stack: function, entry, Level
   lua_remove(L, -2);             // stack: function, Level
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 1, 1);
   const double cost = lua_isnumber(L, -1) ? static_cast<double>(lua_tonumber(L, -1)) : 0.0;
   lua_pop(L, 1);

@@ -10,6 +10,7 @@
 #include "world/Border.h"
 #include "world/Castle.h"
 #include "world/Hero.h"
+#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ CBorder* NewScriptBorder(lua_State* L, const std::string& name) {
   lua_getglobal(L, "Border");
   lua_pushstring(L, name.c_str());
   lua_getglobal(L, "CBorder");
+  const nScript::CScriptCall scriptCall;
   lua_call(L, 0, 1);
   CBorder* border = CBorder::FromTable(L, -1);
   lua_settable(L, -3);

@@ -9,6 +9,7 @@
 #include "script/VM.h"
 #include "world/Hero.h"
 #include "world/WorldHeroCreature.h"
+#include "script/ScriptLimits.h"
 
 CHeroArmy::CHeroArmy(CCollector* collector)
     : m_Table("HeroArmy"), m_pHero(CHero::Instance()), m_pCollector(collector) {
@@ -22,6 +23,7 @@ CHeroArmy::CHeroArmy(CCollector* collector)
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_Table.m_nRef);
     lua_getfield(L, -1, "Init");
     lua_insert(L, -2);
+    const nScript::CScriptCall scriptCall;
     lua_call(L, 1, 0);
   }
   Rebuild();

@@ -188,7 +188,8 @@ namespace {
 // when they are named.
 pid_t StartGame(const std::filesystem::path& cwd,
                 const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex",
-                const std::filesystem::path& errors = {}, const std::filesystem::path& output = {}) {
+                const std::filesystem::path& errors = {}, const std::filesystem::path& output = {},
+                const char* argument = nullptr) {
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -197,7 +198,7 @@ pid_t StartGame(const std::filesystem::path& cwd,
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!output.empty())
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(argument), nullptr};
   const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
@@ -395,6 +396,82 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     const std::string log = ReadWholeFile(cwd.Path() / GetErrorLogName());
     EXPECT_NE(log.find(c.named), std::string::npos) << log;
     EXPECT_EQ(log.find("Failed with error at address"), std::string::npos) << log;
+  }
+}
+
+namespace {
+
+// The game's own world level script with its Update wrapped: at the world map's 20th frame
+// the mod runs its code once.
+std::string WorldLevelMod(const std::string& code) {
+  return ReadWholeFile(std::string(CORVANEX_SOURCE_DIR) + "/content/worldlevel.lua") +
+         "\nlocal modUpdate = WorldLevel.Update\nlocal modFrames = 0\n"
+         "function WorldLevel.Update(...)\n"
+         "  modFrames = modFrames + 1\n"
+         "  if modFrames == 20 then\n" +
+         code +
+         "\n  end\n"
+         "  return modUpdate(...)\n"
+         "end\n";
+}
+
+std::string ArchiveWithScript(const std::string& name, const std::string& script) {
+  NSFileSystem::CArchiveWriter writer;
+  writer.AddData(name, script);
+  std::ostringstream out;
+  writer.Write(out);
+  return out.str();
+}
+
+}  // namespace
+
+// A mod's script on the world map (started with "-nologo") that never returns or allocates
+// without end ends the game with an error naming the script; a quit request made while such a
+// script runs ends it at once, as a quit.
+TEST(GameProcess, AModsScriptOnTheWorldMapStaysInsideItsLimits) {
+  const struct {
+    const char* what;
+    const char* code;
+    const char* setting;
+    const char* value;
+    int exitCode;
+    const char* message;  // on standard error
+  } cases[] = {
+      {"endless", "while true do end", "CORVANEX_SCRIPT_SECONDS", "2", 1, "ran longer than 2 s"},
+      {"greedy", "local t = {} while true do t[#t + 1] = {} end", "CORVANEX_SCRIPT_MEGABYTES", "256", 1,
+       "not enough memory"},
+      {"quit while endless", "io.write('hung\\n') io.flush() while true do end", "CORVANEX_SCRIPT_SECONDS", "600", 0,
+       "A quit request ended the game while a script was running"},
+  };
+  const ScopedEnv scope = ScopeToThisProcess();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::unique_ptr<GameFolder> game = GameFolder::WithTheBuildsArchives();
+    std::ofstream(game->Exe().parent_path() / "Resource1.pak", std::ios::binary)
+        << ArchiveWithScript("worldlevel.lua", WorldLevelMod(c.code));
+    const TempDir cwd;
+    const ScopedEnv setting(c.setting, c.value);
+    const std::filesystem::path output = game->Exe().parent_path() / "stdout.txt";
+    const pid_t pid = StartGame(cwd.Path(), game->Exe().string(), game->Errors(), output, "-nologo");
+    const KillsLeftOver guard(pid);
+    ASSERT_GT(pid, 0);
+    if (c.exitCode == 0) {
+      // The mod's script runs: the request comes while it does.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+      while (ReadWholeFile(output).find("hung") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ASSERT_NE(ReadWholeFile(output).find("hung"), std::string::npos) << ReadWholeFile(game->Errors());
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, SIGTERM);
+      EXPECT_EQ(WaitExit(pid, std::chrono::seconds(5)), 0) << "the quit request waited for the script";
+    } else {
+      EXPECT_EQ(WaitExit(pid, std::chrono::seconds(240)), c.exitCode);
+    }
+    const std::string errors = ReadWholeFile(game->Errors());
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    if (c.exitCode != 0) {
+      EXPECT_NE(errors.find("worldlevel.lua:"), std::string::npos) << errors;
+    }
   }
 }
 

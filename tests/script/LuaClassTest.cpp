@@ -399,14 +399,20 @@ TEST_F(LuaClassTest, ADeleteDuringTheObjectsOwnMethodWaitsForTheMethod) {
   }
 }
 
-// Userdata that carry a class's metatable without being one of its objects: a script can
-// give any userdata any metatable through the debug library. None is read as an object.
+// Userdata that carry a class's metatable without being one of its objects: the game's
+// scripts have no debug.setmetatable, but the program's own Lua code (and this test, which
+// gives the library back) can give any userdata any metatable. None is read as an object.
 TEST_F(LuaClassTest, ForeignUserdataWithAClassMetatableAreNotObjects) {
+  EXPECT_NE(env.Eval("select(2, pcall(debug.setmetatable, io.stdout, {}))").find("not available"), std::string::npos);
+  // luaopen_debug fills the library's table again; the class base watches its setmetatable.
+  lua_pushcfunction(env.L(), luaopen_debug);
+  lua_call(env.L(), 0, 0);
+  CLuaClassBase::WatchMetatables(env.L());
   env.Run(ERR_HELPER);
   env.Run(
       "u = Unit:new('real') i = Item:new() h = Hero:new('hero')\n"
       "p = newproxy(true) debug.setmetatable(p, getmetatable(u))\n"
-      "f = io.tmpfile() fm = getmetatable(f) debug.setmetatable(f, getmetatable(u))\n"
+      "f = io.open('/dev/null') fm = getmetatable(f) debug.setmetatable(f, getmetatable(u))\n"
       // An object of another class under Unit's metatable, and a hero under Unit's.
       "debug.setmetatable(i, getmetatable(u)) debug.setmetatable(h, getmetatable(u))\n"
       // A unit whose metatable is no class's, and one that got its own back.

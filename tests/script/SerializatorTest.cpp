@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -88,6 +89,27 @@ TEST_F(CSerializatorTest, SaveWritesTheSavedGameHeaderAndLoadGivesTheTableBack) 
   S().Load("game3");
   EXPECT_EQ(Eval("math.abs(Serialize.third - 1/3) < 1e-7 and Serialize.third ~= 1/3"), "true");
   EXPECT_EQ(m_Env.m_Host.clears, 2);
+}
+
+// A script that asks for a decimal-comma locale is refused: the save text keeps its points,
+// and every fraction (the camera's distance, the hero's place) comes back as it was.
+TEST_F(CSerializatorTest, ASaveMadeAfterAScriptsLocaleRequestKeepsItsFractions) {
+  struct RestoredLocale {
+    std::string name = std::setlocale(LC_ALL, nullptr);
+    ~RestoredLocale() { std::setlocale(LC_ALL, name.c_str()); }
+  } before;
+  Run("asked = {pcall(os.setlocale, 'de_DE.UTF-8')} asked2 = {pcall(os.setlocale, 'de_DE.UTF-8', 'numeric')}");
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before.name);
+  EXPECT_EQ(Eval("asked[1]") + " " + Eval("asked2[1]"), "false false");
+  Run("Serialize = {camera = {distance = 26.013731, rotation = -0.4375, target = {x = 101.5, y = 3.25}},"
+      " hero = {x = 1234.0625, z = -77.125}, curContinent = 0} expected = Serialize");
+  S().Save("locale");
+  const std::string file = CSaveGameEnv::ReadFile(m_Env.Saves() + "locale.sav");
+  Run("Serialize = {}");
+  S().Load("locale");
+  EXPECT_EQ(Eval("sameTable(Serialize, expected)"), "true");
+  EXPECT_EQ(Eval("Serialize.hero.x"), "1234.0625");
+  EXPECT_EQ(Eval("Serialize.camera.target.y"), "3.25");
 }
 
 TEST_F(CSerializatorTest, ThumbnailIsWrittenOnlyByTheSaveAfterMakeThumbnail) {

@@ -275,6 +275,25 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
       {"os.remove(D .. 'kept.txt')", "os.remove: not available"},
       {"os.rename(D .. 'kept.txt', D .. 'made')", "os.rename: not available"},
       {"os.tmpname()", "os.tmpname: not available"},
+      // A temporary file would carry a precompiled chunk back in through /proc/self/fd.
+      {"io.tmpfile()", "io.tmpfile: not available"},
+      // The locale decides how every number is written and read.
+      {"os.setlocale('de_DE.UTF-8')", "os.setlocale with a locale: not available"},
+      {"os.setlocale('C', 'numeric')", "os.setlocale with a locale: not available"},
+      {"os.setlocale('')", "os.setlocale with a locale: not available"},
+      // The debug library's reach into the program's registry, handles and hooks.
+      {"debug.getregistry()", "debug.getregistry: not available"},
+      {"debug.setmetatable(io.stdout, {})", "debug.setmetatable: not available"},
+      {"debug.getmetatable(io.stdout)", "debug.getmetatable: not available"},
+      {"debug.setupvalue(print, 1, 0)", "debug.setupvalue: not available"},
+      {"debug.getupvalue(print, 1)", "debug.getupvalue: not available"},
+      {"debug.setlocal(1, 1, 0)", "debug.setlocal: not available"},
+      {"debug.getlocal(1, 1)", "debug.getlocal: not available"},
+      {"debug.sethook()", "debug.sethook: not available"},
+      {"debug.gethook()", "debug.gethook: not available"},
+      {"debug.setfenv(io.stdout, {})", "debug.setfenv: not available"},
+      {"debug.getfenv(io.stdout)", "debug.getfenv: not available"},
+      {"debug.getinfo(1)", "debug.getinfo: not available"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.call);
@@ -298,4 +317,115 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
   EXPECT_EQ(env.Eval("type(os.time()) .. type(os.clock()) .. type(os.date('%Y'))"), "numbernumberstring");
   EXPECT_EQ(env.Eval("tostring(io.output() == io.stdout and io.output(io.stdout) == io.stdout)"), "true");
   EXPECT_EQ(env.Eval("(function() package.path = D .. '?.lua' return require('pure') end)()"), "pure");
+  // The current locale may be asked for; the process keeps the classic numbers.
+  EXPECT_EQ(env.Eval("os.setlocale() ~= nil and os.setlocale(nil, 'numeric')"), "C");
+  EXPECT_EQ(env.Eval("tostring(1.5) .. ' ' .. tonumber('0.25')"), "1.5 0.25");
+  EXPECT_NE(env.Eval("debug.traceback('here')").find("stack traceback"), std::string::npos);
+}
+
+// No loading path runs a precompiled chunk: Lua's file loader would take one from any file
+// whose first byte (after a skipped '#' line) is ESC, and a mod can put such a file on the
+// disk. Text files load as before, named after their file.
+TEST(VM, PrecompiledFilesLoadOnNoPath) {
+  const TempDir dir;
+  std::string dumped;
+  {
+    CScriptEnv env;
+    env.VM().DoString("return string.dump(function() ran = true end)");
+    std::size_t size = 0;
+    const char* bytes = lua_tolstring(env.L(), -1, &size);
+    dumped.assign(bytes, size);
+  }
+  std::ofstream(dir.Dir() + "bin.lua", std::ios::binary) << dumped;
+  std::ofstream(dir.Dir() + "hashbin.lua", std::ios::binary) << "#!/usr/bin/lua\n" << dumped;
+  std::ofstream(dir.Dir() + "text.lua") << "#!/usr/bin/lua\nlocal n = ...\nreturn 'text', n";
+  std::ofstream(dir.Dir() + "broken.lua") << "\n\nlocal x = nil + 1\n";
+  CScriptEnv env;
+  lua_pushstring(env.L(), dir.Dir().c_str());
+  lua_setglobal(env.L(), "D");
+  env.Run("package.path = D .. '?.lua'");
+  const std::string refused = "precompiled chunks: not available to the game's scripts";
+  const struct {
+    const char* call;
+    std::string error;
+  } cases[] = {
+      {"assert(loadfile(D .. 'bin.lua'))", refused},
+      {"assert(loadfile(D .. 'hashbin.lua'))", refused},
+      {"dofile(D .. 'bin.lua')", refused},
+      {"dofile(D .. 'hashbin.lua')", refused},
+      {"require('bin')", "error loading module 'bin' from file '" + dir.Dir() + "bin.lua':\n\t" + refused},
+      {"require('hashbin')", "error loading module 'hashbin' from file '" + dir.Dir() + "hashbin.lua':\n\t" + refused},
+      {"dofile(D .. 'broken.lua')", dir.Dir() + "broken.lua:3: attempt to perform arithmetic on a nil value"},
+      {"assert(loadfile(D .. 'absent.lua'))", "cannot open " + dir.Dir() + "absent.lua: No such file or directory"},
+      {"require('absent')", "module 'absent' not found:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    const std::string error = env.Eval(std::string("select(2, pcall(function() ") + c.call + " end))");
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  EXPECT_EQ(env.Eval("ran"), "nil");
+  EXPECT_EQ(env.Eval("table.concat({loadfile(D .. 'text.lua')(7)}, ' ')"), "text 7");
+  EXPECT_EQ(env.Eval("select(2, dofile(D .. 'text.lua'))"), "nil");
+  EXPECT_EQ(env.Eval("require('text')"), "text");
+  // The skipped first line still counts: the error is on the file's own line 3.
+  std::ofstream(dir.Dir() + "text.lua") << "#!/usr/bin/lua\n\nerror('third line')";
+  EXPECT_NE(env.Eval("select(2, pcall(dofile, D .. 'text.lua'))").find("text.lua:3: third line"), std::string::npos);
+}
+
+// Lines come whole, zero bytes included, in every way a script reads them; the other formats
+// are the library's.
+TEST(VM, ScriptsReadLinesWithEveryByte) {
+  const TempDir dir;
+  std::ofstream(dir.Dir() + "lines.txt", std::ios::binary) << std::string("a\0b\nsecond\n\n42 rest\nlast", 24);
+  CScriptEnv env;
+  lua_pushstring(env.L(), (dir.Dir() + "lines.txt").c_str());
+  lua_setglobal(env.L(), "F");
+  const struct {
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"local t = {} for l in io.lines(F) do t[#t + 1] = ('%q'):format(l) end return table.concat(t, ',')",
+       "\"a\\000b\",\"second\",\"\",\"42 rest\",\"last\""},
+      {"local f = io.open(F) local t = {} for l in f:lines() do t[#t + 1] = #l end f:close() return table.concat(t, ',')",
+       "3,6,0,7,4"},
+      {"local f = io.open(F) local a, b, c, n, r = f:read('*l', '*l', '*l', '*n', '*a') f:close() "
+       "return #a .. b .. c .. n .. r", "3second42 rest\nlast"},
+      {"local f = io.open(F) f:read('*a') local a, b = f:read('*l', '*l') f:close() return tostring(a) .. tostring(b)",
+       "nilnil"},
+      {"local f = io.open(F) local a = f:read(1) local b = f:read() f:close() return a .. #b", "a2"},
+      {"io.input(io.open(F)) local a, b = io.read(), io.read('*l') io.input():close() io.input(io.stdin) return #a .. b",
+       "3second"},
+      {"local f = io.open(F) f:close() return select(2, pcall(f.read, f))", "attempt to use a closed file"},
+      {"return select(2, pcall(io.lines, F .. '.absent'))", "No such file or directory"},
+      {"local f = io.open(F) local it = f:lines() f:close() return select(2, pcall(it))", "file is already closed"},
+      {"local f = io.open(F) return select(2, pcall(f.read, f, '*x'))", "invalid format"},
+  };
+  for (const auto& c : cases) {
+    env.VM().DoString(c.code);
+    const char* text = lua_tostring(env.L(), -1);
+    const std::string result = text != nullptr ? text : "(not a string)";
+    lua_settop(env.L(), 0);
+    EXPECT_NE(result.find(c.result), std::string::npos) << c.code << "\n" << result;
+  }
+}
+
+// A script's errors name the script: chunks from the archives carry their file's name, those
+// the program runs under a name carry that name.
+TEST(VM, ScriptErrorsNameTheirScript) {
+  CScriptArchive archive({{"broken.lua", "local a = 1\nlocal b = a + nil\n"},
+                          {"lib/syntax.lua", "x = = 1"},
+                          {"calls.lua", "function Fail() error('failed here') end"}});
+  CScriptEnv env;
+  EXPECT_EQ(env.Eval("select(2, pcall(DoFile, 'broken'))"), "broken.lua:2: attempt to perform arithmetic on a nil value");
+  EXPECT_EQ(env.Eval("select(2, pcall(DoFile, 'lib/syntax'))").rfind("lib/syntax.lua:1: unexpected symbol", 0), 0u);
+  env.VM().DoFile("calls");
+  EXPECT_EQ(env.Eval("select(2, pcall(Fail))"), "calls.lua:1: failed here");
+  EXPECT_EQ(env.Eval("select(2, pcall(function() local f = loadstring('return nil + 1', 'chunk') return f() end))"),
+            "[string \"chunk\"]:1: attempt to perform arithmetic on a nil value");
+  lua_settop(env.L(), 0);
+  const std::string named = "return select(2, pcall(function() error('inside') end))";
+  env.VM().DoBuffer(named.data(), static_cast<int>(named.size()), "Serialize");
+  EXPECT_STREQ(lua_tostring(env.L(), -1), "Serialize:1: inside");
+  lua_settop(env.L(), 0);
 }

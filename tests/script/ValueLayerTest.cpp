@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
+#include <string>
 
 #include "core/RefPtr.h"
 #include "script/LOLuaFunction.h"
@@ -220,4 +222,14 @@ TEST(ValueLayer, luaDoFileNeedsAString) {
     const std::string text = GameExceptionText([&] { env.Run(c.code); });
     EXPECT_EQ(text.substr(0, text.find('\n')), c.message);
   }
+}
+
+// The paths name number keys with four decimals and a point, whatever the locale.
+TEST(ValueLayer, NumberKeysAreWrittenWithAPointUnderACommaLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  // scripts/install-deps generates de_DE.UTF-8: without it this test would prove nothing.
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const std::string keys = lua::FormatKey(2.0f) + " " + lua::FormatKey(-0.125f) + " " + lua::FormatKey(1234.56789f);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(keys, "2.0000 -0.1250 1234.5679");
 }

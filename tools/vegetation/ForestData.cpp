@@ -13,6 +13,7 @@
 #include "script/LuaGuard.h"
 #include "script/ReadCfg.h"
 #include "script/ScriptSandbox.h"
+#include "script/TextChunkLoader.h"
 #include "script/VM.h"
 #include "terrain/ForestsCreator.h"
 #include "terrain/MapHeight.h"
@@ -54,9 +55,13 @@ bool RunConfigurationScript(lua_State* L, const std::string& script, const char*
   const std::string name = std::string("@") + path;
   bool ok = luaL_loadbuffer(L, script.data(), script.size(), name.c_str()) == 0;
   if (ok) {
+    // The state's own hook (the game's time limit for scripts) comes back afterwards.
+    const lua_Hook stateHook = lua_gethook(L);
+    const int stateMask = lua_gethookmask(L);
+    const int stateCount = lua_gethookcount(L);
     lua_sethook(L, CountInstructions, LUA_MASKCOUNT, SCRIPT_HOOK_STEP);
     ok = CLuaGuard::ProtectedCall(L, 0, 0, 0) == 0;
-    lua_sethook(L, nullptr, 0, 0);
+    lua_sethook(L, stateHook, stateMask, stateCount);
   }
   if (!ok) error = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)";
   lua_settop(L, 0);

@@ -1,0 +1,225 @@
+#include "script/ScriptLimits.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/MessageQueue.h"
+
+namespace nScript {
+
+namespace {
+
+// Instructions between two looks at the clock: a few tens of microseconds of script.
+constexpr int HOOK_STEP = 10000;
+// A call that has run this long also looks for a quit request, at most this often.
+constexpr double QUIT_WATCH_SECONDS = 0.5;
+constexpr double QUIT_POLL_SECONDS = 0.1;
+// The largest settings taken: a day, and a terabyte.
+constexpr double MAX_SECONDS = 86400.0;
+constexpr double MAX_MEGABYTES = 1024.0 * 1024.0;
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The time of the program's calls into Lua. There is one Lua state in the program.
+double g_fBudget = ST_SCRIPT_LIMITS::DEFAULT_SECONDS;
+int g_nCallDepth = 0;
+double g_fCallStart = Now();
+double g_fLastQuitPoll = 0.0;
+double g_fLongestCall = 0.0;
+bool g_bOverBudget = false;
+
+// The allocator's bookkeeping, the allocator's user data.
+struct ST_STATE_MEMORY {
+  std::size_t used = 0;
+  std::size_t peak = 0;
+  std::size_t cap = 0;
+  lua_State* state = nullptr;  // once made: where a refusal is looked up
+};
+
+char g_szRefusal[256] = "";
+// The limited state, and whether its allocator refused since its last full collection.
+lua_State* g_pLimitedState = nullptr;
+bool g_bRefused = false;
+
+// "<script>:<line>" of the innermost Lua function running on the state, or "?".
+void DescribeRunningScript(lua_State* L, char* out, std::size_t size) {
+  lua_Debug frame;
+  for (int level = 0; lua_getstack(L, level, &frame) != 0; ++level) {
+    if (lua_getinfo(L, "Sl", &frame) == 0 || frame.currentline <= 0) continue;
+    std::snprintf(out, size, "%s:%d", frame.short_src, frame.currentline);
+    return;
+  }
+  std::snprintf(out, size, "?");
+}
+
+// The state's allocator: as Lua's own, but a block that would take the state past its cap is
+// refused. Shrinking and freeing never fail.
+void* CappedAlloc(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto* memory = static_cast<ST_STATE_MEMORY*>(data);
+  if (newSize == 0) {
+    std::free(block);
+    memory->used -= oldSize;
+    return nullptr;
+  }
+  if (newSize > oldSize && newSize - oldSize > memory->cap - std::min(memory->cap, memory->used)) {
+    if (memory->state != nullptr) DescribeRunningScript(memory->state, g_szRefusal, sizeof g_szRefusal);
+    g_bRefused = true;
+    return nullptr;
+  }
+  void* grown = std::realloc(block, newSize);
+  if (grown == nullptr) return nullptr;
+  memory->used = memory->used - oldSize + newSize;
+  memory->peak = std::max(memory->peak, memory->used);
+  return grown;
+}
+
+ST_STATE_MEMORY* MemoryOf(lua_State* L) {
+  void* data = nullptr;
+  lua_getallocf(L, &data);
+  return static_cast<ST_STATE_MEMORY*>(data);
+}
+
+// The process ends when a quit request waits: the call may never return to the program's
+// message loop, which would read it.
+void HonourQuitRequest(double now) {
+  if (now - g_fCallStart < QUIT_WATCH_SECONDS || now - g_fLastQuitPoll < QUIT_POLL_SECONDS) return;
+  g_fLastQuitPoll = now;
+  if (!QuitRequestWaiting()) return;
+  std::fputs("A quit request ended the game while a script was running.\n", stderr);
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+int RaiseOverBudget(lua_State* L) {
+  char where[256];
+  DescribeRunningScript(L, where, sizeof where);
+  // The place is the script's own, not luaL_error's caller of the running function.
+  lua_pushfstring(L, "%s: ran longer than %f s", where, static_cast<lua_Number>(g_fBudget));
+  return lua_error(L);
+}
+
+void TimeHook(lua_State* L, lua_Debug* /*ar*/) {
+  const double now = Now();
+  HonourQuitRequest(now);
+  if (!g_bOverBudget && now - g_fCallStart <= g_fBudget) {
+    if (lua_gethookcount(L) != HOOK_STEP) lua_sethook(L, TimeHook, LUA_MASKCOUNT, HOOK_STEP);
+    return;
+  }
+  // From now on at every instruction, until the call is back in the program.
+  g_bOverBudget = true;
+  lua_sethook(L, TimeHook, LUA_MASKCOUNT, 1);
+  RaiseOverBudget(L);
+}
+
+// A setting's number, or the fallback when it is not a finite number in (0, max].
+double ParseSetting(const char* text, double max, double fallback) {
+  if (text == nullptr || *text == '\0') return fallback;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  while (end != nullptr && *end == ' ') ++end;
+  if (end == nullptr || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > max) return fallback;
+  return value;
+}
+
+}  // namespace
+
+ST_SCRIPT_LIMITS ParseScriptLimits(const char* seconds, const char* megabytes) {
+  ST_SCRIPT_LIMITS limits;
+  limits.timeBudgetSeconds = ParseSetting(seconds, MAX_SECONDS, ST_SCRIPT_LIMITS::DEFAULT_SECONDS);
+  const double mb = ParseSetting(megabytes, MAX_MEGABYTES, static_cast<double>(ST_SCRIPT_LIMITS::DEFAULT_MEGABYTES));
+  limits.memoryCapBytes = static_cast<std::size_t>(mb * 1024.0 * 1024.0);
+  return limits;
+}
+
+ST_SCRIPT_LIMITS ScriptLimitsFromEnvironment() {
+  return ParseScriptLimits(std::getenv("CORVANEX_SCRIPT_SECONDS"), std::getenv("CORVANEX_SCRIPT_MEGABYTES"));
+}
+
+lua_State* NewLimitedState(const ST_SCRIPT_LIMITS& limits) {
+  auto* memory = new ST_STATE_MEMORY;
+  memory->cap = limits.memoryCapBytes;
+  lua_State* L = lua_newstate(CappedAlloc, memory);
+  if (L == nullptr) {
+    delete memory;
+    return nullptr;
+  }
+  memory->state = L;
+  g_pLimitedState = L;
+  g_bRefused = false;
+  g_fBudget = limits.timeBudgetSeconds;
+  g_nCallDepth = 0;
+  g_bOverBudget = false;
+  g_fCallStart = Now();
+  g_fLongestCall = 0.0;
+  g_szRefusal[0] = '\0';
+  lua_sethook(L, TimeHook, LUA_MASKCOUNT, HOOK_STEP);
+  return L;
+}
+
+void CloseLimitedState(lua_State* L) {
+  ST_STATE_MEMORY* memory = MemoryOf(L);
+  memory->state = nullptr;
+  if (g_pLimitedState == L) g_pLimitedState = nullptr;
+  lua_close(L);
+  delete memory;
+}
+
+void CheckScriptTime(lua_State* L) {
+  const double now = Now();
+  HonourQuitRequest(now);
+  if (g_bOverBudget || now - g_fCallStart > g_fBudget) {
+    g_bOverBudget = true;
+    RaiseOverBudget(L);
+  }
+}
+
+bool ScriptOverBudget() { return g_bOverBudget; }
+
+void ScriptTimeCheckpoint() {
+  if (g_nCallDepth > 0) return;
+  g_fCallStart = Now();
+  g_bOverBudget = false;
+}
+
+std::string TakeScriptMemoryRefusal() {
+  std::string where = g_szRefusal;
+  g_szRefusal[0] = '\0';
+  return where;
+}
+
+std::size_t ScriptMemoryPeak(lua_State* L) { return MemoryOf(L)->peak; }
+
+double LongestScriptCallSeconds() { return g_fLongestCall; }
+
+CScriptCall::CScriptCall() {
+  if (g_nCallDepth++ > 0) return;
+  g_fCallStart = Now();
+  g_bOverBudget = false;
+}
+
+CScriptCall::~CScriptCall() {
+  if (--g_nCallDepth > 0) return;
+  const double now = Now();
+  g_fLongestCall = std::max(g_fLongestCall, now - g_fCallStart);
+  g_fCallStart = now;
+  g_bOverBudget = false;
+  // Lua 5.1 does not collect when an allocation fails: what a failed script left is still
+  // held, and the next allocation anywhere would fail too. Back in the program (and not
+  // unwinding a program exception through Lua's frames) a full collection frees it.
+  if (g_bRefused && g_pLimitedState != nullptr && std::uncaught_exceptions() == 0) {
+    g_bRefused = false;
+    lua_gc(g_pLimitedState, LUA_GCCOLLECT, 0);
+  }
+}
+
+}  // namespace nScript

@@ -1,0 +1,80 @@
+#pragma once
+// How long a script may run and how much memory the Lua state may hold. Any script can come
+// from a mod, and a call that never returns would freeze the game for good (no frame, no
+// quit), one that allocates without end would take the machine's memory.
+//
+// - Time: every call from the program into Lua has a budget (CORVANEX_SCRIPT_SECONDS, 10 s
+//   by default). An instruction-count hook looks at the clock; a call over its budget gets
+//   the Lua error "<script>:<line>: ran longer than N s", which ends the game as any script
+//   error does. Once over, the error is raised again at every instruction until the call
+//   has returned to the program, so a pcall in the script cannot keep it running. A call
+//   is timed from its CScriptCall scope (the outermost one when calls nest); a call made
+//   without one is timed from the last checkpoint: the end of the last scoped call or the
+//   start of the frame.
+// - Quit: once a call has run half a second, the hook also looks for a quit request (TERM,
+//   the window's close button); one ends the process at once with exit code 0, as a quit
+//   during the start-up does, since the program would not read its queue before the call
+//   returns.
+// - Memory: the state's allocator refuses to grow past a cap (CORVANEX_SCRIPT_MEGABYTES,
+//   1024 MB by default); Lua then raises "not enough memory", and the panic message names
+//   the script that was running (TakeScriptMemoryRefusal). A script that caught the error
+//   leaves its garbage behind, which Lua 5.1 does not collect on a failed allocation: the
+//   end of the call collects it.
+//
+// The settings are read when the state is made: a number (seconds may have a fraction),
+// nothing or anything else meaning the default.
+#include <lua.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace nScript {
+
+struct ST_SCRIPT_LIMITS {
+  static constexpr double DEFAULT_SECONDS = 10.0;
+  static constexpr std::size_t DEFAULT_MEGABYTES = 1024;
+
+  double timeBudgetSeconds = DEFAULT_SECONDS;
+  std::size_t memoryCapBytes = DEFAULT_MEGABYTES << 20;
+};
+
+// The limits from the two settings' texts (null: not set).
+ST_SCRIPT_LIMITS ParseScriptLimits(const char* seconds, const char* megabytes);
+// The limits from the environment variables CORVANEX_SCRIPT_SECONDS and
+// CORVANEX_SCRIPT_MEGABYTES.
+ST_SCRIPT_LIMITS ScriptLimitsFromEnvironment();
+
+// A Lua state with the capped allocator and the time hook; null when Lua cannot make one.
+// Closed with CloseLimitedState, which also frees the allocator's bookkeeping.
+lua_State* NewLimitedState(const ST_SCRIPT_LIMITS& limits);
+void CloseLimitedState(lua_State* L);
+
+// Raises the time error on the state when the running call is over its budget, and honours
+// a quit request as the hook does. For C code that can loop for long on its own.
+void CheckScriptTime(lua_State* L);
+
+// Whether the running call is past its budget (the error is being raised).
+bool ScriptOverBudget();
+
+// The start of a frame: calls made outside a CScriptCall are timed from here.
+void ScriptTimeCheckpoint();
+
+// Where the allocator last refused memory ("<script>:<line>", or "" when it has not), and
+// forgets it.
+std::string TakeScriptMemoryRefusal();
+
+// What the state used at most (bytes) and the longest scoped call (seconds) so far: the
+// margins behind the defaults.
+std::size_t ScriptMemoryPeak(lua_State* L);
+double LongestScriptCallSeconds();
+
+// One call from the program into Lua: the budget counts from the outermost scope.
+class CScriptCall {
+ public:
+  CScriptCall();
+  ~CScriptCall();
+  CScriptCall(const CScriptCall&) = delete;
+  CScriptCall& operator=(const CScriptCall&) = delete;
+};
+
+}  // namespace nScript

@@ -1,0 +1,194 @@
+// The limits every script runs under: the time budget of a call from the program, the cap
+// on the state's memory, a quit request honoured while a script runs, and the settings.
+#include "script/ScriptLimits.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/EventInjection.h"
+#include "platform/MessageQueue.h"
+#include "platform/Platform.h"
+#include "platform/Window.h"
+#include "script/LuaGuard.h"
+#include "tests/script/ScriptTestEnv.h"
+
+namespace {
+
+using nScript::ParseScriptLimits;
+using nScript::ST_SCRIPT_LIMITS;
+
+// A setting for the VMs made while it lives.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const char* value) : m_Name(name) {
+    if (const char* old = std::getenv(name)) m_Old = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedSetting() {
+    if (m_Old)
+      setenv(m_Name, m_Old->c_str(), 1);
+    else
+      unsetenv(m_Name);
+  }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  const char* m_Name;
+  std::optional<std::string> m_Old;
+};
+
+// Runs the code as a call of the program, protected: "" when it returned, else its error.
+std::string CallProtected(const CScriptEnv& env, const std::string& code, const char* name) {
+  lua_State* L = env.L();
+  const int top = lua_gettop(L);
+  if (luaL_loadbuffer(L, code.data(), code.size(), name) != 0) return "does not compile";
+  const int status = CLuaGuard::ProtectedCall(L, 0, 0, 0);
+  std::string error = status == 0 ? "" : lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "?";
+  lua_settop(L, top);
+  return error;
+}
+
+}  // namespace
+
+TEST(ScriptLimits, SettingsTakeAPositiveNumberAndFallBackOnAnythingElse) {
+  constexpr std::size_t MB = 1 << 20;
+  const struct {
+    const char* seconds;
+    const char* megabytes;
+    double budget;
+    std::size_t cap;
+  } cases[] = {
+      {nullptr, nullptr, 10.0, 1024 * MB},
+      {"2.5", "64", 2.5, 64 * MB},
+      {"0.25 ", "0.5", 0.25, MB / 2},
+      {"", "", 10.0, 1024 * MB},
+      {"0", "-5", 10.0, 1024 * MB},
+      {"ten", "1e400", 10.0, 1024 * MB},
+      {"nan", "inf", 10.0, 1024 * MB},
+      {"5s", "64MB", 10.0, 1024 * MB},
+      {"1e9", "1e9", 10.0, 1024 * MB},
+      {"86400", "1048576", 86400.0, 1048576 * MB},
+      {"0x10", " 8", 16.0, 8 * MB},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.seconds ? c.seconds : "(none)") + " / " + (c.megabytes ? c.megabytes : "(none)"));
+    const ST_SCRIPT_LIMITS limits = ParseScriptLimits(c.seconds, c.megabytes);
+    EXPECT_DOUBLE_EQ(limits.timeBudgetSeconds, c.budget);
+    EXPECT_EQ(limits.memoryCapBytes, c.cap);
+  }
+}
+
+// A call over its budget ends with an error naming the script, however the script tries to
+// go on (pcall, coroutines, callbacks of the libraries); the next call has a budget of its
+// own.
+TEST(ScriptLimits, ACallOverItsBudgetEndsWithAnErrorNamingTheScript) {
+  const ScopedSetting seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
+  CScriptEnv env;
+  const char* const endless[] = {
+      "while true do end",
+      "while true do pcall(function() while true do end end) end",
+      "while true do pcall(error) end",
+      "local function f() return pcall(f) end while true do f() end",
+      "coroutine.wrap(function() while true do end end)()",
+      "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+      "local t = {3, 2, 1} table.sort(t, function(a, b) while true do end end)",
+      "string.gsub('aaa', 'a', function() while true do end end)",
+      "while true do xpcall(function() while true do end end, function() while true do end end) end",
+      // Backtracking without end inside the pattern matcher, well inside its depth bound.
+      "string.find(string.rep('a', 60), string.rep('a-', 60) .. 'b')",
+  };
+  for (const char* code : endless) {
+    SCOPED_TRACE(code);
+    const std::string error = CallProtected(env, std::string("\n") + code, "@mods/endless.lua");
+    // (coroutine.wrap puts the place of its call in front, as for any error.)
+    EXPECT_NE(error.find("mods/endless.lua:2: ran longer than 0.2 s"), std::string::npos) << error;
+    EXPECT_EQ(env.Eval("6 * 7"), "42");
+  }
+  // Calls that each stay inside the budget may add up to more.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(CallProtected(env, "local t = os.clock() while os.clock() - t < 0.1 do end", "=short"), "");
+  }
+}
+
+TEST(ScriptLimitsDeathTest, AnUnprotectedCallOverItsBudgetEndsTheGame) {
+  EXPECT_EXIT(
+      {
+        const ScopedSetting seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
+        CScriptEnv env;
+        g_pfnConsoleOutput = WriteToStderr;
+        const std::string code = "local n = 0\nwhile true do n = n + 1 end";
+        env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Update");
+      },
+      testing::ExitedWithCode(1), "PANIC: unprotected error in call to Lua API \\(Update:2: ran longer than 0.2 s\\)");
+}
+
+// Past the cap an allocation fails and the script gets Lua's "not enough memory"; the state
+// stays usable and never held much more than the cap.
+TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
+  const ScopedSetting megabytes("CORVANEX_SCRIPT_MEGABYTES", "48");
+  CScriptEnv env;
+  const char* const greedy[] = {
+      "local t = {} while true do t[#t + 1] = {} end",
+      "local s = string.rep('x', 2 ^ 30)",
+      "local s = string.rep('x', 2 ^ 20) local t = {} for i = 1, 1e6 do t[i] = s .. i end",
+      "io.open('/dev/zero'):read('*a')",
+      "for line in io.lines('/dev/zero') do end",
+      "local t = {} for i = 1, 2e6 do t[i] = coroutine.create(function() end) end",
+      "local t = {} for i = 1, 1e7 do t[i] = i end",
+  };
+  for (const char* code : greedy) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(CallProtected(env, code, "=greedy"), "not enough memory");
+    env.Run("collectgarbage()");
+    EXPECT_EQ(env.Eval("6 * 7"), "42");
+  }
+  EXPECT_LE(nScript::ScriptMemoryPeak(env.L()), std::size_t{48} << 20);
+  EXPECT_GT(nScript::ScriptMemoryPeak(env.L()), std::size_t{32} << 20);
+}
+
+TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
+  EXPECT_EXIT(
+      {
+        const ScopedSetting megabytes("CORVANEX_SCRIPT_MEGABYTES", "32");
+        CScriptEnv env;
+        g_pfnConsoleOutput = WriteToStderr;
+        const std::string code = "local t = {}\nwhile true do t[#t + 1] = {} end";
+        env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Greedy");
+      },
+      testing::ExitedWithCode(1), "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory\\)");
+}
+
+// A script that never returns keeps the program from its message queue: a quit request (the
+// window's close button, TERM) made meanwhile ends the process at once, as a quit.
+TEST(ScriptLimitsDeathTest, AQuitRequestWhileAScriptRunsEndsTheGame) {
+  const struct {
+    const char* what;
+    void (*request)();
+  } cases[] = {
+      {"close button", [] { InjectWindowEvent(InjectedWindowEvent::Close); }},
+      {"TERM", [] { kill(getpid(), SIGTERM); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          ASSERT_TRUE(PlatformInit());
+          WNDCLASSEX wc{};
+          wc.lpfnWndProc = DefWindowProc;
+          wc.lpszClassName = "CorvanexScriptQuit";
+          RegisterClassEx(&wc);
+          ASSERT_NE(CreateWindowEx(0, wc.lpszClassName, "quit", WS_POPUP, 0, 0, 64, 64), nullptr);
+          const ScopedSetting seconds("CORVANEX_SCRIPT_SECONDS", "600");
+          CScriptEnv env;
+          c.request();
+          env.Run("while true do end");
+        },
+        testing::ExitedWithCode(0), "A quit request ended the game while a script was running");
+  }
+}
