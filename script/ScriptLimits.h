@@ -16,7 +16,7 @@
 //   during the start-up does, since the program would not read its queue before the call
 //   returns.
 // - Memory: the state's allocator refuses to grow past a cap (CORVANEX_SCRIPT_MEGABYTES,
-//   1024 MB by default); Lua then raises "not enough memory", and the panic message names
+//   256 MB by default); Lua then raises "not enough memory", and the panic message names
 //   the script that was running (TakeScriptMemoryRefusal). A script that caught the error
 //   leaves its garbage behind, which Lua 5.1 does not collect on a failed allocation: the
 //   end of the call collects it.
@@ -32,7 +32,7 @@ namespace nScript {
 
 struct ST_SCRIPT_LIMITS {
   static constexpr double DEFAULT_SECONDS = 10.0;
-  static constexpr std::size_t DEFAULT_MEGABYTES = 1024;
+  static constexpr std::size_t DEFAULT_MEGABYTES = 256;
 
   double timeBudgetSeconds = DEFAULT_SECONDS;
   std::size_t memoryCapBytes = DEFAULT_MEGABYTES << 20;

@@ -428,7 +428,7 @@ std::string ArchiveWithScript(const std::string& name, const std::string& script
 // A mod's script on the world map (started with "-nologo") that never returns or allocates
 // without end ends the game with an error naming the script; a quit request made while such a
 // script runs ends it at once, as a quit.
-TEST(GameProcess, AModsScriptOnTheWorldMapStaysInsideItsLimits) {
+TEST(GameModLimits, AModsScriptOnTheWorldMapStaysInsideItsLimits) {
   const struct {
     const char* what;
     const char* code;

@@ -64,15 +64,15 @@ TEST(ScriptLimits, SettingsTakeAPositiveNumberAndFallBackOnAnythingElse) {
     double budget;
     std::size_t cap;
   } cases[] = {
-      {nullptr, nullptr, 10.0, 1024 * MB},
+      {nullptr, nullptr, 10.0, 256 * MB},
       {"2.5", "64", 2.5, 64 * MB},
       {"0.25 ", "0.5", 0.25, MB / 2},
-      {"", "", 10.0, 1024 * MB},
-      {"0", "-5", 10.0, 1024 * MB},
-      {"ten", "1e400", 10.0, 1024 * MB},
-      {"nan", "inf", 10.0, 1024 * MB},
-      {"5s", "64MB", 10.0, 1024 * MB},
-      {"1e9", "1e9", 10.0, 1024 * MB},
+      {"", "", 10.0, 256 * MB},
+      {"0", "-5", 10.0, 256 * MB},
+      {"ten", "1e400", 10.0, 256 * MB},
+      {"nan", "inf", 10.0, 256 * MB},
+      {"5s", "64MB", 10.0, 256 * MB},
+      {"1e9", "1e9", 10.0, 256 * MB},
       {"86400", "1048576", 86400.0, 1048576 * MB},
       {"0x10", " 8", 16.0, 8 * MB},
   };
