@@ -4,10 +4,14 @@
 // window. Each closes at the first quick tap of Escape and by its own way out (a click
 // outside its book, frame or controls; anywhere on the statistics), at 800 x 600 and at
 // 1024 x 768, back to the window as it was, then the map. Quitting the game while one of
-// them is open ends it cleanly.
+// them is open ends it cleanly. With CORVANEX_SCREENSHOT_DIR set, each screen is kept there
+// as "<link><width>.jpg" and the window it closed back to as "<link><width>Back.jpg".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -96,6 +100,17 @@ class CodeScreenDoors : public testing::TestWithParam<ST_SCREEN_SIZE> {
     return window;
   }
 
+  void KeepScreenshot(const std::string& name) {
+    const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+    if (dir == nullptr) return;
+    std::filesystem::remove_all(Game().ScreenshotDir());
+    Game().Engine()->TakeScreenshot();
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(Game().ScreenshotDir() + "ScreenShot000.jpg",
+                               std::filesystem::path(dir) / (name + std::to_string(GetParam().width) + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
   std::unique_ptr<CEngineHarness> m_pGame;
 };
 
@@ -111,6 +126,9 @@ TEST_P(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack
       if (auto* book = dynamic_cast<CSpellBookScene*>(Current())) EXPECT_TRUE(book->IsOpenedFromWorld());
       const CodePicture shown = Shot();
       EXPECT_LT(SameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
+      std::string picture = door.link;
+      picture.erase(std::remove(picture.begin(), picture.end(), ' '), picture.end());
+      if (close == E_CLOSE::Click) KeepScreenshot(door.window + picture);
       if (close == E_CLOSE::Escape) {
         ASSERT_TRUE(Game().TapKey("Escape"));
       } else {
@@ -120,6 +138,7 @@ TEST_P(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack
       ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "did not close back";
       // The window comes back as it was, not darker nor with itself drawn under it.
       EXPECT_GT(SameShare(window, Shot(), 24), 0.9) << "the window changed under the screen";
+      if (close == E_CLOSE::Click) KeepScreenshot(door.window + picture + "Back");
       ASSERT_TRUE(Game().TapKey("Escape"));
       ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "the window did not close";
     }
