@@ -194,7 +194,8 @@ void CSpellBookScene::UpdateTexts() {
   D3DXVECTOR2 place = m_vBookCorner;
   float width = 0.0f;
   if (m_pShownLogo != nullptr) {
-    place = m_pShownLogo->m_vPosition + D3DXVECTOR2(0.0f, m_pShownLogo->GetTextureHeight() + 8.0f);
+    // A string stands on its foot: the caption's letters start 8 pixels below the picture.
+    place = m_pShownLogo->m_vPosition + D3DXVECTOR2(0.0f, m_pShownLogo->m_vSize.y + 8.0f + CAPTION_SIZE);
     width = m_pShownLogo->m_vSize.x;
   }
   const bool richTexts = HasRichTextSupport();

@@ -89,7 +89,7 @@ TEST_F(SpellBookSceneTest, LearnedSpellsStandAtTheirPlacesAndTheFirstIsChosenWit
   EXPECT_EQ(book->GetCaption()->GetText(), "spF04_FireRain caption");
 }
 
-// A spell's text stands under its picture and stays within the picture's width (so on its
+// A spell's caption and text stand under its picture, and the text stays within the picture's width (so on its
 // page), however long it is: it wraps at blanks, keeps every word, and only a single word
 // longer than the picture may stand out.
 TEST_F(SpellBookSceneTest, ASpellsTextStaysWithinItsPicturesWidth) {
@@ -109,6 +109,10 @@ TEST_F(SpellBookSceneTest, ASpellsTextStaysWithinItsPicturesWidth) {
     ASSERT_NE(text, nullptr);
     ASSERT_NE(book->GetShownLogo(), nullptr);
     const float limit = book->GetShownLogo()->m_vSize.x;
+    // The caption's letters (up to its size above its foot) start below the picture.
+    const CMeshObject2DRes* picture = book->GetShownLogo();
+    EXPECT_GE(book->GetCaption()->m_vPosition.y - book->GetCaption()->GetSize().y,
+              picture->m_vPosition.y + picture->m_vSize.y);
     EXPECT_EQ(text->GetLineCount() > 1, c.wraps);
     std::string words = text->GetText();
     std::size_t start = 0;
