@@ -43,15 +43,12 @@ C2DScene::~C2DScene() noexcept(false) {
 
 void C2DScene::Activate(CScene* previousScene) {
   CScene::Activate(previousScene);
-  // The screen under this one may show the shared backdrop texture: its picture is kept
-  // and put back when this screen leaves.
-  if (previousScene != nullptr) m_KeptBackdrop.Keep();
-  CaptureBackdrop(previousScene);
+  CaptureBackdropOver(previousScene);
   m_pTextManager->SetCurrent();
 }
 
 CScene* C2DScene::GetNextScene() {
-  m_KeptBackdrop.PutBack();
+  GiveBackBackdrop();
   return m_pPrevScene;
 }
 

@@ -18,7 +18,6 @@
 
 #include "core/RefPtr.h"
 #include "gui/CursorTexture.h"
-#include "render/KeptPicture.h"
 #include "screens/CodeScene.h"
 
 class CAlphaControlManager;
@@ -100,5 +99,4 @@ class C2DScene : public CCodeScene {
   CMaskControlsManager* m_pMaskControls = nullptr;
   CAlphaControlManager* m_pAlphaControls = nullptr;
   bool m_bExitCursor = false;
-  CKeptPicture m_KeptBackdrop;
 };

@@ -184,7 +184,7 @@ void CArmyScreenScene::Build() {
 
 void CArmyScreenScene::Activate(CScene* previous) {
   CScene::Activate(previous);
-  CaptureBackdrop(previous);
+  CaptureBackdropOver(previous);
   // An activation without GetNextScene in between must not leave the old pictures behind.
   DeleteRankPictures();
   SelectPlace(static_cast<std::uint8_t>(GetHeroPlace()));
@@ -203,6 +203,7 @@ void CArmyScreenScene::Activate(CScene* previous) {
 
 CScene* CArmyScreenScene::GetNextScene() {
   DeleteRankPictures();
+  GiveBackBackdrop();
   return m_pPrevScene;
 }
 
@@ -264,6 +265,10 @@ void CArmyScreenScene::SetDefaultCursor(const std::string& /*control*/) { ShowCu
 void CArmyScreenScene::SetExitCursor(const std::string& /*control*/) { ShowCursor(m_pCursorExit); }
 
 void CArmyScreenScene::OnClose(const std::string& /*control*/) { Leave(); }
+
+void CArmyScreenScene::OnFrame() {
+  if (m_pInput != nullptr && IsEscapePressed(*m_pInput)) Leave();
+}
 
 int CArmyScreenScene::FindCallback(void (CArmyScreenScene::*handler)(const std::string&)) {
   return CALLBACKS.Find(handler);

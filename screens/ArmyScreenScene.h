@@ -4,7 +4,7 @@
 // (ten ranks, "0Soldier" to "9Imperor"); the player selects an open place, the screen shows
 // the rank's lines, open places and the hero's figure on the highest open place. Controls
 // are hit-tested through the mask "AS_maskSelect.bmp" (CMaskControlsManager); a click
-// anywhere outside them goes back to the previous scene.
+// anywhere outside them, or Escape, goes back to the previous scene.
 //
 // A rank outside 0..9 (the statistics screen raises it without limit) is treated as the
 // nearest rank of 0..9, so every table read stays inside the tables.
@@ -54,6 +54,8 @@ class CArmyScreenScene : public CCodeScene, public CSingleton<CArmyScreenScene> 
   void Activate(CScene* previous) override;
   // Deletes the rank's pictures of the last activation and answers the previous scene.
   CScene* GetNextScene() override;
+  // Escape leaves as a click outside the controls does.
+  void OnFrame() override;
   // Runs the event table's entry `index` for the control named `control` (its identifier
   // as text); an index outside the table or an empty entry does nothing.
   void OnCallBack(const std::string& control, int index) override;

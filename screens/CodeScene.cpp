@@ -5,6 +5,7 @@
 #include "core/Singleton.h"
 #include "gui/CursorTexture.h"
 #include "gui/GUIHost.h"
+#include "platform/DIKeyCodes.h"
 #include "core/Input.h"
 #include "render/BackBufferTexture.h"
 #include "render/Checkers.h"
@@ -30,6 +31,13 @@ void CCodeScene::CaptureBackdrop(CScene* previous) {
   checkers.Render();
   texture->EndCaptureScene();
 }
+
+void CCodeScene::CaptureBackdropOver(CScene* previous) {
+  if (previous != nullptr) m_KeptBackdrop.Keep();
+  CaptureBackdrop(previous);
+}
+
+void CCodeScene::GiveBackBackdrop() { m_KeptBackdrop.PutBack(); }
 
 CMeshObject2DRes* CCodeScene::AddBackdropPicture() {
   auto* picture = new CMeshObject2DRes("BackBuffer");
@@ -63,6 +71,12 @@ CCursorTexture* CCodeScene::NewHeldCursorPicture(const char* name) {
   auto* picture = new CCursorTexture(name);
   ++picture->m_nRefCount;
   return picture;
+}
+
+bool CCodeScene::IsEscapePressed(const CInput& input) {
+  for (std::size_t i = 0; i < input.m_Keys.GetCount(); ++i)
+    if (input.m_Keys[i].key == DIK_ESCAPE && input.m_Keys[i].isDown != 0) return true;
+  return false;
 }
 
 void CCodeScene::Leave() {

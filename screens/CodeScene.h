@@ -15,9 +15,11 @@
 
 #include "core/Scene.h"
 #include "platform/D3DX9Math.h"
+#include "render/KeptPicture.h"
 
 class CCursorTexture;
 class CFPSCounter;
+class CInput;
 class CMeshObject2DRes;
 
 class CCodeScene : public CScene {
@@ -38,6 +40,14 @@ class CCodeScene : public CScene {
   // target first and copied, so the texture is never sampled while it is the target. Does
   // nothing without a previous scene.
   static void CaptureBackdrop(CScene* previous);
+
+  // The way a screen opens over `previous`: the screen under it may itself show the shared
+  // back-buffer texture (a world window over the map's picture), so its picture is kept
+  // first, then `previous` is captured into the texture. GiveBackBackdrop, when the screen
+  // leaves, puts the kept picture back: the screen under it shows its own backdrop again,
+  // not itself shaded once more at every opening.
+  void CaptureBackdropOver(CScene* previous);
+  void GiveBackBackdrop();
 
   // A screen-sized picture of the back-buffer texture (its own changeable copy of the effect
   // "BackBuffer", "tBackBuffer" bound to the texture), added to the scene (owned).
@@ -65,11 +75,18 @@ class CCodeScene : public CScene {
     }
   }
 
+  // Whether Escape went down during this update: a buffered key press, so that a quick tap
+  // whose press and release arrive in one update is not lost.
+  static bool IsEscapePressed(const CInput& input);
+
   // Clears the input and asks the engine for the previous scene.
   static void Leave();
   // Clears the input and asks the engine for the main menu with the credits (the developer
   // scenes' way out).
   static void LeaveToMainMenuWithCredits();
+
+ private:
+  CKeptPicture m_KeptBackdrop;
 };
 
 // The event table of a code screen: member functions of T by index, as controls store them.

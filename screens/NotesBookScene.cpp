@@ -86,11 +86,12 @@ void CNotesBookScene::Build() {
 
 void CNotesBookScene::Activate(CScene* previous) {
   CScene::Activate(previous);
-  CaptureBackdrop(previous);
+  CaptureBackdropOver(previous);
   if (m_pMaskManager != nullptr) m_pMaskManager->m_bEnabled = true;
 }
 
 CScene* CNotesBookScene::GetNextScene() {
+  GiveBackBackdrop();
   if (m_pMaskManager != nullptr) {
     m_pMaskManager->m_bEnabled = false;
     m_pMaskManager->m_nHovered = -1;
@@ -101,6 +102,11 @@ CScene* CNotesBookScene::GetNextScene() {
 void CNotesBookScene::OnCallBack(const std::string& control, int index) { CALLBACKS.Call(*this, index, control); }
 
 void CNotesBookScene::OnFrame() {
+  // Escape leaves as a click outside the book does, even while a page turns.
+  if (m_pInput != nullptr && IsEscapePressed(*m_pInput)) {
+    Leave();
+    return;
+  }
   if (m_pBook != nullptr && m_pMaskManager != nullptr && !m_pBook->IsTurning()) m_pMaskManager->m_bEnabled = true;
 }
 

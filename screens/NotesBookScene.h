@@ -2,7 +2,7 @@
 // The notes book over a shaded picture of the scene it was opened from. Its controls are
 // mask regions of the page's mask: the next-page area (byte 100), the previous-page area
 // (byte 200), two inert areas (150, 255) and everything else (byte 0), whose click goes back
-// to the previous scene. While a page turns the mask manager is disabled, so clicks are
+// to the previous scene, as Escape does. While a page turns the mask manager is disabled, so clicks are
 // ignored until the turn has ended.
 #include <array>
 #include <string>

@@ -14,6 +14,7 @@
 #include "gui/MaskControlsManager.h"
 #include "gui/MaskRegion.h"
 #include "gui/MaskTexture.h"
+#include "platform/DIKeyCodes.h"
 #include "render/BackBufferTexture.h"
 #include "render/RenderString.h"
 #include "render/TextManager.h"
@@ -152,7 +153,7 @@ void CSpellBookScene::Activate(CScene* previous) {
   m_bOpenedFromWorld = CHostSlot<IScreensHost>::Get().IsWorldLevel(previous);
   m_bAccepted = false;
   Build();
-  CaptureBackdrop(previous);
+  CaptureBackdropOver(previous);
   SetCursor(CUR_DEFAULT);
   m_pCursor->Show();
   m_pBook->JumpTo(m_nCurrentPage);
@@ -169,6 +170,7 @@ CScene* CSpellBookScene::GetNextScene() {
     m_pMaskControls->m_nHovered = -1;
   }
   Clear();
+  GiveBackBackdrop();
   return m_pPrevScene;
 }
 
@@ -214,7 +216,8 @@ void CSpellBookScene::JumpToPage(int page) {
 
 void CSpellBookScene::OnFrame() {
   if (!IsBuilt()) return;
-  if ((m_pInput->m_KeyState[1] & 0x80) != 0) {
+  // Held, or pressed and already released within this update (a quick tap).
+  if ((m_pInput->m_KeyState[DIK_ESCAPE] & 0x80) != 0 || IsEscapePressed(*m_pInput)) {
     CloseWithoutChoice("escape");
     return;
   }

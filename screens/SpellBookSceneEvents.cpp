@@ -189,17 +189,24 @@ void CSpellBookScene::UpdateTexts() {
     if (entry.GetType(index) != LUA_TTABLE) return;
     entry = entry.GetTable(index);
   }
-  // Plain strings stand under the spell's picture; rich texts carry their own places.
+  // Plain strings stand under the spell's picture, wrapped to its width so that they stay on
+  // its page; rich texts carry their own places.
   D3DXVECTOR2 place = m_vBookCorner;
-  if (m_pShownLogo != nullptr)
-    place = m_pShownLogo->m_vPosition + D3DXVECTOR2(0.0f, m_pShownLogo->GetTextureHeight() + 8.0f);
+  float width = 0.0f;
+  if (m_pShownLogo != nullptr) {
+    // A string stands on its foot: the caption's letters start 8 pixels below the picture.
+    place = m_pShownLogo->m_vPosition + D3DXVECTOR2(0.0f, m_pShownLogo->m_vSize.y + 8.0f + CAPTION_SIZE);
+    width = m_pShownLogo->m_vSize.x;
+  }
   const bool richTexts = HasRichTextSupport();
   const struct {
     CRenderString* string;
     const char* key;
     float size;
     float below;
-  } texts[] = {{m_pCaption, "Caption", CAPTION_SIZE, 0.0f}, {m_pDescription, "Text", TEXT_SIZE, CAPTION_SIZE + 6.0f}};
+    bool wrap;  // the caption is a name, kept on one line
+  } texts[] = {{m_pCaption, "Caption", CAPTION_SIZE, 0.0f, false},
+               {m_pDescription, "Text", TEXT_SIZE, CAPTION_SIZE + 6.0f, true}};
   for (const auto& t : texts) {
     t.string->DetachFromFont();
     const int type = entry.GetType(t.key);
@@ -208,8 +215,10 @@ void CSpellBookScene::UpdateTexts() {
       t.string->SetRichText(rich);
       t.string->SetPositionV(m_vBookCorner);
     } else if (type == LUA_TSTRING) {
-      t.string->Set(place.x, place.y + t.below, t.size, entry.GetString(t.key), TEXT_FONT, '<', 2, TEXT_COLOUR, 1.0f,
-                    false, false);
+      std::string text = entry.GetString(t.key);
+      t.string->Set(place.x, place.y + t.below, t.size, text, TEXT_FONT, '<', 2, TEXT_COLOUR, 1.0f, false, false);
+      // Further lines hang below the first, which keeps its place.
+      if (t.wrap && width > 0.0f && t.string->WordWrap(text, width) > 1) t.string->SetText(text, false);
     }
   }
 }

@@ -59,8 +59,8 @@ void CStatisticScreenScene::Build() {
   CHero* hero = CHero::Instance();
   if (hero->GetLevel() < INT_MAX) hero->SetLevel(hero->GetLevel() + 1);
 
-  // The scene it was opened over shows around the layout on a larger screen.
-  m_pBackdrop = AddBackdropPicture();
+  // The background covers the screen from its corner (the picture is as large as the
+  // largest screen), so nothing of the scene it was opened over shows.
   m_pBackgroundTexture = new CTexture("Bubbles.bmp", 0);
   m_pBackgroundPicture = new CMeshObject2DRes("BackGround");
   m_pBackgroundPicture->SetTexture(m_pBackgroundTexture);
@@ -92,7 +92,6 @@ void CStatisticScreenScene::Build() {
 
 void CStatisticScreenScene::Activate(CScene* previous) {
   CScene::Activate(previous);
-  CaptureBackdrop(previous);
   if (m_pCursor != nullptr && m_pCursorTexture != nullptr) m_pCursor->SetTexture(m_pCursorTexture);
 }
 

@@ -58,7 +58,6 @@ class CStatisticScreenScene : public CCodeScene, public CSingleton<CStatisticScr
   CMeshObject2DRes* m_pBackgroundPicture = nullptr;
   std::array<CTexture*, I_COUNT> m_IconTextures{};  // owned
   std::array<CMeshObject2DRes*, I_COUNT> m_Icons{};  // owned by the collector
-  CMeshObject2DRes* m_pBackdrop = nullptr;
   float m_fOriginX = 0.0f;
   float m_fOriginY = 0.0f;
 };

@@ -24,7 +24,7 @@ CTLEndVictoryScene::CTLEndVictoryScene(const ArmyList& heroBefore, const ArmyLis
   m_pTextManager->SetCurrent();
   m_pFrameCounter = AddFrameCounter(2.0f, 2.0f, "colorYellow.tga");
 
-  CaptureBackdrop(previous);
+  CaptureBackdropOver(previous);
   AddBackdropPicture();
 
   m_pInput = CSingleton<CInput>::Instance();

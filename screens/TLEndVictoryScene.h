@@ -46,7 +46,10 @@ class CTLEndVictoryScene : public CCodeScene {
   CTLEndVictoryScene& operator=(const CTLEndVictoryScene&) = delete;
 
   void Activate(CScene* previousScene) override;
-  CScene* GetNextScene() override { return m_pPrevScene; }
+  CScene* GetNextScene() override {
+    GiveBackBackdrop();
+    return m_pPrevScene;
+  }
   // A left press or Escape leaves.
   void OnFrame() override;
   // Deletes the strings, the pictures and the cursor picture.

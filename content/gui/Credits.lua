@@ -20,13 +20,12 @@ GUIScene.Credits = {
     self.Window = {ox, oy, WINDOW_W, WINDOW_H}
     Image:new(ox, oy, WINDOW_W, WINDOW_H, "guiWindow.tga")
     Text:new(ox + WINDOW_W / 2, oy + 34, 22, "Credits", FONT, "|", "colorYellow.tga", 1, false)
-    Text:new(ox + WINDOW_W / 2, oy + 56, 16, MainMenuTexts.CreditsTitle, FONT, "|", "colorWhiteBlue.tga", 1, false)
 
     -- The lines rise together to just below the title, one pixel a step. Each line is a
     -- text of its own, so that each one is centred in the window.
     local lines = {}
     for i, line in ipairs(LINES) do lines[i] = line end
-    lines[#lines + 1] = MainMenuTexts.CreditsThanks
+    lines[#lines + 1] = "Thank you for playing!"
     self.rolls = {}
     for i, line in ipairs(lines) do
       local y = oy + 120 + (i - 1) * LINE_H

@@ -36,9 +36,12 @@ GUIScene.GameMenu = {
     self.dead = dead
   end,
 
-  -- Back from a screen opened over the menu: a save chosen on the Load screen is loaded
-  -- on the map, which the menu gives way to.
+  -- Back from a screen opened over the menu: after a save the menu says how it went; a save
+  -- chosen on the Load screen is loaded on the map, which the menu gives way to.
   Return = function(self, name)
+    local told = GUIScene.Save.told
+    GUIScene.Save.told = nil
+    if name == "Save" and told ~= nil then GUIScene.SaveMessage(told) end
     local chosen = GUIScene.Load.chosen
     GUIScene.Load.chosen = nil
     if name ~= "Load" or chosen == nil then return end

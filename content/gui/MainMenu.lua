@@ -1,13 +1,10 @@
 -- The main menu: the first screen of the game after the start-up videos, and the screen a
--- running game returns to (ExitGame). Three buttons, each with its English caption on it and
--- its Russian caption beside it:
+-- running game returns to (ExitGame). Three buttons, each with its caption on it:
 --   New game  opens the hero choice (the scene's next scene "NewGame")
 --   Credits   opens the "Credits" screen over the menu
 --   Exit      leaves the menu with nowhere to go, which ends the game
 -- The menu's music (the music manager's state "MainMenu") starts with the menu and goes on
 -- in the screens opened over it.
-DoFile("gui/MainMenuTexts")
-
 local FONT = "fCenturyGothic"  -- a text stands on its position: y is the foot of its line
 local BUTTON_W, BUTTON_H = 120, 32
 local BUTTON_GAP = 48
@@ -15,7 +12,7 @@ local BUTTON_GAP = 48
 -- Where the menu's buttons and captions are, in pixels, for whoever drives the menu.
 MainMenuLayout = {}
 
-local function MenuButton(self, name, x, y, caption, russian, onClick)
+local function MenuButton(self, name, x, y, caption, onClick)
   local description = {
     Normal = {0, 0, 0, 0, "guiButton.tga"},
     Selected = {0, 0, 0, 0, "guiButtonHover.tga", nil, true},
@@ -24,7 +21,6 @@ local function MenuButton(self, name, x, y, caption, russian, onClick)
   -- Kept in the first layer (argument 7), under the captions the scene's text manager draws.
   local button = Button:new(x, y, "", description, self, onClick, true)
   Text:new(x + BUTTON_W / 2, y + 23, 16, caption, FONT, "|", "colorWhiteBlue.tga", 1, false)
-  Text:new(x + BUTTON_W + 12, y + 22, 16, russian, FONT, "<", "colorYellow.tga", 1, false)
   MainMenuLayout[name] = {x, y, BUTTON_W, BUTTON_H}
   return button
 end
@@ -36,20 +32,20 @@ GUIScene.MainMenu = {
 
     local cx = math.floor(W / 2)
     Text:new(cx, math.floor(H * 0.2), 32, "Corvanex", FONT, "|", "colorYellow.tga", 1, false)
-    Text:new(cx, math.floor(H * 0.2) + 26, 16, MainMenuTexts.Subtitle, FONT, "|", "colorWhiteBlue.tga", 0.9, false)
+    Text:new(cx, math.floor(H * 0.2) + 26, 16, "A small fantasy strategy game", FONT, "|", "colorWhiteBlue.tga", 0.9, false)
 
     local x = cx - BUTTON_W / 2
     local y = math.floor(H / 2) - BUTTON_GAP
-    self.newGame = MenuButton(self, "NewGame", x, y, "New game", MainMenuTexts.NewGame, function(self)
+    self.newGame = MenuButton(self, "NewGame", x, y, "New game", function(self)
       self.scene:ChooseScene("NewGame")
     end)
-    self.credits = MenuButton(self, "Credits", x, y + BUTTON_GAP, "Credits", MainMenuTexts.Credits, function(self)
+    self.credits = MenuButton(self, "Credits", x, y + BUTTON_GAP, "Credits", function(self)
       -- The credits stand over the menu: its picture, shaded, is their background.
       self.scene:SaveBackBuffer()
       self.scene:ChooseScene("Credits")
     end)
     -- Cancelling forgets any pending choice, so the menu has no next scene and the game ends.
-    self.exit = MenuButton(self, "Exit", x, y + 2 * BUTTON_GAP, "Exit", MainMenuTexts.Exit, function(self)
+    self.exit = MenuButton(self, "Exit", x, y + 2 * BUTTON_GAP, "Exit", function(self)
       self.scene:OnCancel()
     end)
 

@@ -10,14 +10,16 @@ local function Later(f)
   if not ok then f() end
 end
 
--- Saves under the name and tells the player how it went: a save that cannot be written
+-- Saves under the name and answers what to tell the player: a save that cannot be written
 -- (a full disk, a game too large to load back) keeps the previous one and the game goes on.
-local function SaveAndTell(name)
-  if pcall(function() Serializator:Save(name) end) then
-    Message:new("Game saved")
-  else
-    Message:new("The game could not be saved")
-  end
+local function SaveAndSay(name)
+  if pcall(function() Serializator:Save(name) end) then return "Game saved" end
+  return "The game could not be saved"
+end
+
+-- A message about saving, large and yellow so that it reads over any part of the map.
+function GUIScene.SaveMessage(text)
+  Message:new(text, 24, FONT, "colorYellow.tga")
 end
 
 GUIScene.Save = {
@@ -31,14 +33,20 @@ GUIScene.Save = {
 
   -- Saves to the slot on the next step and tells the player.
   AddTriggerMessage = function(self, name)
-    Later(function() SaveAndTell(name) end)
+    Later(function() GUIScene.SaveMessage(SaveAndSay(name)) end)
   end,
 
+  -- What the last save from this screen came to; the screen that opened it (the game menu)
+  -- shows it once this screen has closed, since a message belongs to the screen it is made
+  -- on and this one closes at once.
+  told = nil,
+
   Load = function(self)
+    GUIScene.Save.told = nil
     local x, y = WorldGui.Window(self, 300, 300, "Save game")
     for i, slot in ipairs(SLOTS) do
       WorldGui.Button(self, x + 90, y + 40 + i * 48, "Slot " .. i, function(self)
-        SaveAndTell(slot)
+        GUIScene.Save.told = SaveAndSay(slot)
         self.scene:OnOk()
       end)
     end

@@ -5,7 +5,6 @@
 -- What the player does here is counted in TestScreenState, which other scripts and the
 -- tests read: clicks on the push button, the round and the gem buttons and the troop, items
 -- dropped into a slot and drags that no slot took.
-DoFile("gui/TestScreenTexts")
 
 -- The artefacts the inventory slots can hold: their pictures and the kind of slot that takes
 -- them besides an "Any" slot.
@@ -85,7 +84,7 @@ GUIScene.TestScreen = {
 
     Image:new(ox, oy, WINDOW_W, WINDOW_H, "guiWindow.tga")
     Text:new(ox + 20, oy + 34, 20, "Interface test screen", FONT)
-    Text:new(ox + 20, oy + 56, 16, TestScreenTexts.Heading, FONT, "<", "colorYellow.tga")
+    Text:new(ox + 20, oy + 56, 16, "Interface elements check", FONT, "<", "colorYellow.tga")
 
     -- The push button counts its clicks; its tooltip tells so.
     self.button = PushButton(ox + 20, oy + 66, "Click me", self, function(self, element)
@@ -123,7 +122,7 @@ GUIScene.TestScreen = {
       Spot(slot[1], x, y, 48, 48)
       Text:new(x + 24, y + 64, 14, slot[4], FONT, "|", "colorWhiteBlue.tga", 0.8)
     end
-    Text:new(ox + 20, oy + 214, 14, TestScreenTexts.Hint, FONT)
+    Text:new(ox + 20, oy + 214, 14, "Drag an item into a free slot", FONT)
 
     -- A wolf, twice: as a troop of the army screen and in a conversation window. These wait
     -- for the classes that draw units.
@@ -162,7 +161,7 @@ GUIScene.TestScreen = {
     self.back:NeedGlowOnEnter(true)
     Text:new(ox + 90, oy + WINDOW_H - 17, 14, "Esc: back to the title screen", FONT, "<", "colorWhiteBlue.tga", 0.7)
 
-    Message:new(TestScreenTexts.Welcome, 22)
+    Message:new("Welcome!", 22)
   end,
 
   _OnCancel = function(self)

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "gui/GUIScene.h"
 #include "gui/Text.h"
+#include "screens/TLEndVictoryScene.h"
 #include "platform/CRuntime.h"
 #include "render/RenderString.h"
 #include "tests/e2e/support/BattleDriver.h"
@@ -73,8 +74,18 @@ TEST_F(BattleOutcome, APlainFightBeatsThePack) {
   nGUI::Text* title = CaptionOnScreen(*m_pGame, "Victory!");
   ASSERT_NE(title, nullptr) << "the victory window has no title";
   EXPECT_TRUE(CaptionDraws(*m_pGame, title)) << "\"Victory!\" is not drawn";
-  // The account of the battle opens from the window.
+  // The account of the battle opens from the window; it says how to leave it, and a left click
+  // anywhere (its way back, with Escape) returns to the window.
   ASSERT_TRUE(m_pGame->ClickLink("Results")) << "no Results link";
+  const auto account = [&] { return dynamic_cast<CTLEndVictoryScene*>(m_pGame->Engine()->GetCurrentScene()); };
+  ASSERT_TRUE(m_pGame->RunUntil([&] { return account() != nullptr; }, 30)) << "no battle account";
+  bool told = false;
+  for (std::size_t i = 0; i < account()->GetStringCount(); ++i)
+    told = told || account()->GetString(i)->GetText() == "Click or press Escape to go back";
+  EXPECT_TRUE(told) << "the account does not say how to leave it";
+  ASSERT_TRUE(m_pGame->ClickAt(200, 200));
+  ASSERT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("TacticalEndVictory"); }, 30))
+      << "a click did not close the account";
 }
 
 TEST_F(BattleOutcome, OnlyPassingLosesTheHero) {

@@ -1,13 +1,19 @@
 // The screens built in code, opened as a player opens them: each world screen's link (the
 // army's Places and Statistics, the notes' Book, the map's Legend, the spell book's Book)
 // opens its screen over the window it came from, which shows something else than that
-// window, and closing it (Escape, or a click outside where the screen has no Escape) comes
-// back to the window, then the map. Quitting the game while one of them is open ends it
-// cleanly.
+// window. Each closes at the first quick tap of Escape and by its own way out (a click
+// outside its book, frame or controls; anywhere on the statistics), at 800 x 600 and at
+// 1024 x 768, back to the window as it was, then the map. Quitting the game while one of
+// them is open ends it cleanly. With CORVANEX_SCREENSHOT_DIR set, each screen is kept there
+// as "<link><width>.jpg" and the window it closed back to as "<link><width>Back.jpg".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,29 +40,37 @@ struct SDoor {
   std::string window;
   std::string link;
   std::function<bool(CScene*)> isScreen;
-  bool closesOnEscape;
 };
 
 const std::vector<SDoor>& Doors() {
   static const std::vector<SDoor> doors = {
-      {"U", "ArmyScreen", "Places", [](CScene* s) { return dynamic_cast<CArmyScreenScene*>(s) != nullptr; }, false},
-      {"U", "ArmyScreen", "Statistics", [](CScene* s) { return dynamic_cast<CStatisticScreenScene*>(s) != nullptr; },
-       true},
-      {"J", "Notes", "Book", [](CScene* s) { return dynamic_cast<CNotesBookScene*>(s) != nullptr; }, false},
-      {"M", "MapContinent1", "Legend", [](CScene* s) { return dynamic_cast<C2DScene*>(s) != nullptr; }, true},
-      {"B", "SpellBook", "Book", [](CScene* s) { return dynamic_cast<CSpellBookScene*>(s) != nullptr; }, true},
+      {"U", "ArmyScreen", "Places", [](CScene* s) { return dynamic_cast<CArmyScreenScene*>(s) != nullptr; }},
+      {"U", "ArmyScreen", "Statistics", [](CScene* s) { return dynamic_cast<CStatisticScreenScene*>(s) != nullptr; }},
+      {"J", "Notes", "Book", [](CScene* s) { return dynamic_cast<CNotesBookScene*>(s) != nullptr; }},
+      {"M", "MapContinent1", "Legend", [](CScene* s) { return dynamic_cast<C2DScene*>(s) != nullptr; }},
+      {"B", "SpellBook", "Book", [](CScene* s) { return dynamic_cast<CSpellBookScene*>(s) != nullptr; }},
   };
   return doors;
 }
 
-class CodeScreenDoors : public testing::Test {
+struct ST_SCREEN_SIZE {
+  int width, height;
+};
+
+void PrintTo(const ST_SCREEN_SIZE& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+// How a player closes a screen: a quick tap of Escape, or the screen's own way out, a click in
+// the screen's top-left corner (outside every book, frame and control).
+enum class E_CLOSE { Escape, Click };
+
+class CodeScreenDoors : public testing::TestWithParam<ST_SCREEN_SIZE> {
  protected:
   void SetUp() override { StartGame(); }
 
   void StartGame() {
     ST_ENGINE_RUN run;
-    run.width = 800;
-    run.height = 600;
+    run.width = GetParam().width;
+    run.height = GetParam().height;
     run.commandLine = "-nologo";
     run.standInWorld = false;
     m_pGame = std::make_unique<CEngineHarness>(run);
@@ -86,33 +100,52 @@ class CodeScreenDoors : public testing::Test {
     return window;
   }
 
+  void KeepScreenshot(const std::string& name) {
+    const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+    if (dir == nullptr) return;
+    std::filesystem::remove_all(Game().ScreenshotDir());
+    Game().Engine()->TakeScreenshot();
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(Game().ScreenshotDir() + "ScreenShot000.jpg",
+                               std::filesystem::path(dir) / (name + std::to_string(GetParam().width) + ".jpg"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
   std::unique_ptr<CEngineHarness> m_pGame;
 };
 
 }  // namespace
 
-TEST_F(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack) {
+TEST_P(CodeScreenDoors, WorldLinksOpenTheCodeScreensOverTheirWindowsAndCloseBack) {
   for (const SDoor& door : Doors()) {
-    SCOPED_TRACE(door.window + " / " + door.link);
-    const CodePicture window = OpenDoor(door);
-    ASSERT_FALSE(HasFailure());
-    // The book knows it lies over the world map (only one spell may be taken there).
-    if (auto* book = dynamic_cast<CSpellBookScene*>(Current())) EXPECT_TRUE(book->IsOpenedFromWorld());
-    const CodePicture shown = Shot();
-    EXPECT_LT(SameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
-    if (door.closesOnEscape) {
-      ASSERT_TRUE(Game().PressKey("Escape"));
-    } else {
-      // A click in the corner, outside the screen's controls.
-      ASSERT_TRUE(Game().ClickAt(3, 3));
+    for (const E_CLOSE close : {E_CLOSE::Escape, E_CLOSE::Click}) {
+      SCOPED_TRACE(door.window + " / " + door.link + (close == E_CLOSE::Escape ? " / Escape" : " / click"));
+      const CodePicture window = OpenDoor(door);
+      ASSERT_FALSE(HasFailure());
+      // The book knows it lies over the world map (only one spell may be taken there).
+      if (auto* book = dynamic_cast<CSpellBookScene*>(Current())) EXPECT_TRUE(book->IsOpenedFromWorld());
+      const CodePicture shown = Shot();
+      EXPECT_LT(SameShare(window, shown, 8), 0.7) << "the screen looks like the window under it";
+      std::string picture = door.link;
+      picture.erase(std::remove(picture.begin(), picture.end(), ' '), picture.end());
+      if (close == E_CLOSE::Click) KeepScreenshot(door.window + picture);
+      if (close == E_CLOSE::Escape) {
+        ASSERT_TRUE(Game().TapKey("Escape"));
+      } else {
+        ASSERT_TRUE(Game().ClickAt(3, 3));
+      }
+      // At the first press: no second one is given.
+      ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "did not close back";
+      // The window comes back as it was, not darker nor with itself drawn under it.
+      EXPECT_GT(SameShare(window, Shot(), 24), 0.9) << "the window changed under the screen";
+      if (close == E_CLOSE::Click) KeepScreenshot(door.window + picture + "Back");
+      ASSERT_TRUE(Game().TapKey("Escape"));
+      ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "the window did not close";
     }
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent(door.window); }, 30)) << "did not close back";
-    ASSERT_TRUE(Game().PressKey("Escape"));
-    ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "the window did not close";
   }
 }
 
-TEST_F(CodeScreenDoors, QuittingWithACodeScreenOpenEndsTheGameCleanly) {
+TEST_P(CodeScreenDoors, QuittingWithACodeScreenOpenEndsTheGameCleanly) {
   for (const SDoor& door : Doors()) {
     SCOPED_TRACE(door.window + " / " + door.link);
     if (!m_pGame) StartGame();
@@ -127,3 +160,5 @@ TEST_F(CodeScreenDoors, QuittingWithACodeScreenOpenEndsTheGameCleanly) {
     m_pGame.reset();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CodeScreenDoors, testing::Values(ST_SCREEN_SIZE{800, 600}, ST_SCREEN_SIZE{1024, 768}));

@@ -257,18 +257,18 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
     const int row = 16;
     const std::uint32_t face = screen[static_cast<std::size_t>(b.y + row) * width + b.x + 6];
     EXPECT_TRUE(NearColour(face, FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, row), 24)) << std::hex << face;
-    // The English caption on the button and the Russian one beside it are drawn: each
-    // covers pixels that are neither the button's face nor the backdrop.
-    int english = 0, russian = 0;
+    // The caption on the button is drawn (it covers pixels that are not the button's face),
+    // and it has no twin in another language beside the button: there the backdrop shows.
+    int english = 0, beside = 0;
     const std::uint32_t back = screen[static_cast<std::size_t>(b.y + 2) * width + b.x + b.w + 90];
     for (int y = b.y + 8; y < b.y + b.h - 6; ++y) {
       const std::uint32_t* line = &screen[static_cast<std::size_t>(y) * width];
       for (int x = b.x + 20; x < b.x + b.w - 20; ++x)
         english += NearColour(line[x], FaceColour(nGuiArt::BUTTON_TOP, nGuiArt::BUTTON_BOTTOM, y - b.y), 40) ? 0 : 1;
-      for (int x = b.x + b.w + 12; x < b.x + b.w + 60; ++x) russian += NearColour(line[x], back, 40) ? 0 : 1;
+      for (int x = b.x + b.w + 12; x < b.x + b.w + 60; ++x) beside += NearColour(line[x], back, 40) ? 0 : 1;
     }
     EXPECT_GT(english, 20) << "no English caption";
-    EXPECT_GT(russian, 20) << "no Russian caption";
+    EXPECT_LT(beside, 5) << "a second caption beside the button";
   }
   KeepScreenshot("MainMenu");
 

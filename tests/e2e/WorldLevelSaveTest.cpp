@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "gui/Message.h"
+#include "gui/MessageManager.h"
+#include "render/RenderString.h"
 #include "platform/EventInjection.h"
 #include "script/Serializator.h"
 #include "terrain/Clock.h"
@@ -27,6 +30,15 @@
 #include "world/WorldLevel.h"
 
 namespace {
+
+// Whether a message with that text is on screen (made and not yet gone).
+bool ShowsMessage(const std::string& text) {
+  const CMessageManager* manager = CSingleton<CMessageManager>::m_instance;
+  if (manager == nullptr) return false;
+  for (const CMessage* message : manager->m_Messages)
+    if (message != nullptr && message->GetString() != nullptr && message->GetString()->GetText() == text) return true;
+  return false;
+}
 
 ST_ENGINE_RUN SaveRun(const std::string& commandLine) {
   ST_ENGINE_RUN run;
@@ -213,6 +225,9 @@ TEST(WorldLevelSave, ASaveFromTheGameMenuLoadsWithItsViewInANewGame) {
     ASSERT_TRUE(game.RunFrames(10));
     ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).ChooseInGameMenu("Save", "Save", "Slot 1"));
     ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "the save screen stayed";
+    // Back on the menu, the player is told the game was saved, and the message stays to be read.
+    ASSERT_TRUE(game.RunFrames(6));
+    EXPECT_TRUE(ShowsMessage("Game saved")) << "nothing says the game was saved";
     ASSERT_TRUE(game.ClickButton("Continue"));
     ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "Continue did not close the menu";
     ASSERT_TRUE(game.RunFrames(10));

@@ -17,6 +17,7 @@
 #include "gui/Image.h"
 #include "gui/Text.h"
 #include "platform/EventInjection.h"
+#include "render/MeshObject2DRes.h"
 #include "render/RenderString.h"
 #include "render/UpdateRenderList.h"
 #include "screens/2DScene.h"
@@ -211,6 +212,16 @@ TEST_F(WorldMapScreen, TheLegendSaysWhatTheMarksAreAndEscapeOrItsCloseButtonClos
       std::string words;
       for (std::size_t i = 0; i < legend->GetStringCount(); ++i) words += legend->GetString(i)->GetText() + "|";
       EXPECT_EQ(words, "Map legend|Town|Enemy army|You, the hero|");
+      // Each row's words stand level with its mark: the middle of the line (its foot at the
+      // string's y, its height the text size) within a few pixels of the mark's middle.
+      ASSERT_EQ(legend->GetPictureCount(), 3u);
+      for (std::size_t row = 0; row < 3; ++row) {
+        const CRenderString* label = legend->GetString(row + 1);
+        const CMeshObject2DRes* mark = legend->GetPicture(row);
+        const float labelMiddle = label->m_vPosition.y - label->GetSize().y * 0.5f;
+        const float markMiddle = mark->m_vPosition.y + mark->m_vSize.y * 0.5f;
+        EXPECT_NEAR(labelMiddle, markMiddle, 3.0f) << label->GetText() << " is not level with its mark";
+      }
       // The backdrop (the map screen under the shade) is as dark each time the legend opens.
       double backdrop = 0.0;
       for (int y = 0; y < 60; ++y)

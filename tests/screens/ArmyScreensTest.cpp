@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FileSystemArchive.h"
@@ -329,11 +330,12 @@ TEST_F(ArmyScreensTest, StatisticsRaiseTheRankAndAClickOrEscapeLeaves) {
     EXPECT_EQ(second.GetIcon(CStatisticScreenScene::I_GOLD)->GetPositionX(), 112.0f + 360.0f);
     EXPECT_EQ(second.GetIcon(CStatisticScreenScene::I_GOLD)->GetPositionY(), 84.0f + 200.0f);
 
-    // The background at the screen's corner, the gold icon's coins on the centred layout.
+    // The background covers the whole screen from its corner (no panel stuck in the top-left
+    // with the clear colour around it), the gold icon's coins on the centred layout.
     const ST_PIXELS pixels = Draw(&second);
     ASSERT_EQ(pixels.m_nWidth, 1024u);
-    EXPECT_FALSE(RgbNear(pixels.At(400, 590), 0x000000u, 8));
-    EXPECT_TRUE(RgbNear(pixels.At(900, 700), 0x000000u, 8));
+    for (const auto& [x, y] : {std::pair{400, 590}, std::pair{900, 700}, std::pair{1020, 764}, std::pair{1020, 4}})
+      EXPECT_FALSE(RgbNear(pixels.At(x, y), 0x000000u, 8)) << x << "," << y;
     EXPECT_TRUE(RgbNear(pixels.At(112 + 360 + 48, 84 + 200 + 46), 0xD8B040u, 40))
         << std::hex << pixels.At(112 + 360 + 48, 84 + 200 + 46);
     CRenderTestEnv::SaveScreenshot("statistics");

@@ -4,6 +4,9 @@
 // places.
 #include "tests/screens/SpellBookFixture.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/Input.h"
 #include "gui/MaskControlsManager.h"
 #include "gui/MaskTexture.h"
@@ -60,7 +63,8 @@ TEST_F(SpellBookSceneTest, LearnedSpellsStandAtTheirPlacesAndTheFirstIsChosenWit
   EXPECT_EQ(book->GetShownLogo(), book->GetLogo(0, 0));
   EXPECT_TRUE(first->IsGlowing());
   EXPECT_EQ(book->GetCaption()->GetText(), "spF01_FireStrike caption");
-  EXPECT_EQ(book->GetDescription()->GetText(), "about spF01_FireStrike");
+  // The text wraps to the (small) picture's width: one word a line here.
+  EXPECT_EQ(book->GetDescription()->GetText(), "about\nspF01_FireStrike");
   Run(book, 4);
   EXPECT_EQ(first->GetIconVideo()->GetCurrentFrame(), 1);
   EXPECT_EQ(book->GetIcon(0, 3)->GetIconVideo()->GetCurrentFrame(), 2);
@@ -83,6 +87,50 @@ TEST_F(SpellBookSceneTest, LearnedSpellsStandAtTheirPlacesAndTheFirstIsChosenWit
   EXPECT_EQ(book->GetShownLogo(), book->GetLogo(0, 3));
   EXPECT_TRUE(book->GetLogo(0, 0)->IsHidden());
   EXPECT_EQ(book->GetCaption()->GetText(), "spF04_FireRain caption");
+}
+
+// A spell's caption and text stand under its picture, and the text stays within the picture's width (so on its
+// page), however long it is: it wraps at blanks, keeps every word, and only a single word
+// longer than the picture may stand out.
+TEST_F(SpellBookSceneTest, ASpellsTextStaysWithinItsPicturesWidth) {
+  const struct {
+    const char* text;
+    bool wraps;
+  } cases[] = {
+      {"Short.", false},
+      {"Marks one of your troops as bait: the enemy goes for it for three turns.", true},
+      {"A stroke from the sky hits every creature of one enemy troop.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    m_Script.Run((std::string("Spell[1][1][1].Text = '") + c.text + "'").c_str());
+    CSpellBookScene* book = Open();
+    const CRenderString* text = book->GetDescription();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(book->GetShownLogo(), nullptr);
+    const float limit = book->GetShownLogo()->m_vSize.x;
+    // The caption's letters (up to its size above its foot) start below the picture.
+    const CMeshObject2DRes* picture = book->GetShownLogo();
+    EXPECT_GE(book->GetCaption()->m_vPosition.y - book->GetCaption()->GetSize().y,
+              picture->m_vPosition.y + picture->m_vSize.y);
+    EXPECT_EQ(text->GetLineCount() > 1, c.wraps);
+    std::string words = text->GetText();
+    std::size_t start = 0;
+    while (start <= words.size()) {
+      const std::size_t end = std::min(words.find('\n', start), words.size());
+      const std::string line = words.substr(start, end - start);
+      float width = 0.0f;
+      for (const char ch : line) width += text->GetCharWidth(static_cast<unsigned char>(ch));
+      if (line.find(' ') != std::string::npos) {
+        EXPECT_LE(width, limit + 0.5f) << "\"" << line << "\" runs past";
+      }
+      start = end + 1;
+    }
+    for (char& ch : words)
+      if (ch == '\n') ch = ' ';
+    EXPECT_EQ(words, c.text) << "a word was lost";
+    KillSingleton<CSpellBookScene>();
+  }
 }
 
 TEST_F(SpellBookSceneTest, PageTurnsPlayTheBookBothWaysAndTheControlsWaitForTheEnd) {

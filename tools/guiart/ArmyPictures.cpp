@@ -164,12 +164,16 @@ std::string BookMask(bool next, bool previous) {
   return c.Bmp24();
 }
 
+// The statistics screen's background stands at the screen's corner at the size of this
+// picture, so the picture is as large as the largest screen the options offer (1600 x 1200):
+// it covers every screen, and a smaller one shows its top-left part.
 CCanvas Bubbles() {
-  CCanvas c(800, 600, 0xFF000000u);
-  c.VerticalGradient(0, 0, 800, 600, 0xFF183048u, 0xFF081020u);
-  for (int i = 0; i < 40; ++i) {
-    const float x = static_cast<float>((i * 173) % 800);
-    const float y = static_cast<float>((i * 97 + 31) % 600);
+  constexpr int W = 1600, H = 1200;
+  CCanvas c(W, H, 0xFF000000u);
+  c.VerticalGradient(0, 0, W, H, 0xFF183048u, 0xFF081020u);
+  for (int i = 0; i < 160; ++i) {
+    const float x = static_cast<float>((i * 173) % W);
+    const float y = static_cast<float>((i * 97 + 31) % H);
     const float r = 6.0f + static_cast<float>((i * 13) % 30);
     c.Ring(x, y, r - 2.0f, r, 0xFF5080A8u);
   }

@@ -330,6 +330,12 @@ bool CEngineHarness::PressKey(const char* name) {
   return RunFrames(2) && pressed;
 }
 
+bool CEngineHarness::TapKey(const char* name) {
+  InjectKey(name, true);
+  InjectKey(name, false);
+  return RunFrames(2);
+}
+
 ST_ENGINE_RUN WorldRunHeroStanding() {
   ST_ENGINE_RUN run;
   run.commandLine = "-nologo";

@@ -128,6 +128,9 @@ class CEngineHarness {
   bool ScreenIsCurrent(const std::string& name) const;
   // Presses the key for two turns and releases it for two; false when the loop ended.
   bool PressKey(const char* name);
+  // A quick tap: the key goes down and up before the next turn reads the input (both reach
+  // the game in one update), then two turns run; false when the loop ended.
+  bool TapKey(const char* name);
   std::string GameDir() const { return m_Dir.Dir(); }
   std::string ScreenshotDir() const { return m_Dir.Dir() + "ScreenShots/"; }
   bool Ended() const { return m_bEnded; }
