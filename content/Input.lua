@@ -1,8 +1,8 @@
 -- The keys of the world map, by key name (the names of the key list: "W", "Up", "PgDown",
 -- "Space", ...). The world level reads them when it starts; change a name here to move a key.
 -- Keep them apart from the fixed keys of the world map: F5 quick save, F8 quick load,
--- Escape game menu, 1/2/3 camera views, M map, B spell book, J notes, U army, I inventory
--- (L, F1 and F4 are kept free).
+-- Escape game menu, 1/2/3 camera views, M map, B spell book, J notes (not in the editor,
+-- where J hides the boxes), U army, I inventory (L, F1 and F4 are kept free).
 Input = {
   -- The free camera: forward/back along the view, left/right across it, up/down away from
   -- and toward the looked-at point (between Camera.WorldLevel.MinDistanse and MaxDistanse).

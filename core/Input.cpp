@@ -326,6 +326,22 @@ void CInput::Reset() {
   ClearKeys();
 }
 
+void CInput::DropHandledMouse() {
+  if (m_eMode == IM_LIVE)
+    PollMouse();
+  else
+    Update(0.0f);
+  ClearMouseButtons();
+}
+
+void CInput::DropHandledKeys() {
+  if (m_eMode == IM_LIVE)
+    PollKeyboard();
+  else
+    Update(0.0f);
+  ClearKeys();
+}
+
 void CInput::ZeroMotion() {
   m_fDX = 0.0f;
   m_fDY = 0.0f;

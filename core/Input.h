@@ -68,6 +68,13 @@ class CInput : public CSingleton<CInput>, public CUpdateObject {
   // The key state becomes all 0 and every buffered key event's code 0 (the count stays).
   void ClearKeys();
   void Reset();
+  // A window message of that device was handled by a scene (a control took the click or the
+  // key): the device's records up to it are taken and dropped, so that nothing acts on them
+  // again. Live, only that device is polled: the other device's records wait for the
+  // frame's poll, which would otherwise start afresh without them. Recording or replaying,
+  // the input steps as before.
+  void DropHandledMouse();
+  void DropHandledKeys();
 
   void RecordFrame();
   void PlaybackFrame();

@@ -248,8 +248,12 @@ void EditorDialog::SetItemData(int id, const std::string& text, void* data) {
 }
 
 bool EditorDialog::IsPointOver(int x, int y) const {
-  const int height = GetMinimized() ? GetCaptionHeight() : GetHeight();
-  return x >= GetX() && x < GetX() + GetWidth() && y >= GetY() && y < GetY() + height;
+  if (!m_bVisible || x < GetX() || x >= GetX() + GetWidth() || y < GetY()) return false;
+  const int caption = HasCaption() ? GetCaptionHeight() : 0;
+  if (y < GetY() + caption) return true;  // the caption bar is drawn and stays while folded
+  // Below the caption the window's back is see-through: only a control shown there (or the
+  // open drop-down list hanging over the rest) takes the press.
+  return GetControlAtPoint(POINT{x - GetX(), y - GetY() - caption}) != nullptr;
 }
 
 bool EditorDialog::GetOpenRect(RECT& rect) const {

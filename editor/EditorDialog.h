@@ -133,7 +133,8 @@ class EditorDialog : public CDXUTDialog, public Singleton<EditorDialog>, public 
   // The first item of the combo box with that text carries the object (the army markers tie
   // themselves to their names in 462 so).
   void SetItemData(int id, const std::string& text, void* data) override;
-  // The window's rectangle (only the caption bar while minimised).
+  // The caption bar, or a shown control under the point (the open drop-down list included);
+  // the see-through back between the controls is the map's.
   bool IsPointOver(int x, int y) const override;
   bool GetOpenRect(RECT& rect) const override;
 

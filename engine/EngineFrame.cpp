@@ -287,14 +287,14 @@ bool CEngine::MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-      m_pInput->Update(0.0f);
-      m_pInput->ClearMouseButtons();
+      m_pInput->DropHandledMouse();
       break;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-      m_pInput->Update(0.0f);
-      m_pInput->ClearKeys();
+      // A key typed into the editor's window leaves a click on the map in the same frame
+      // to the map.
+      m_pInput->DropHandledKeys();
       break;
     default:
       break;

@@ -1,6 +1,10 @@
 #include "render/EditorFields.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include "core/FileSystemDisk.h"
 
 #include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
@@ -40,10 +44,22 @@ void CEditorFields::ShowOwners(iEditorDialog& dialog, CRenderObject3D& object) {
 }
 
 std::string CEditorFields::FolderOf(const std::string& file) {
-  // A file on disk by its full path lies in no folder of the archives.
-  if (!file.empty() && file.front() == '/') return std::string();
-  const std::size_t slash = file.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : file.substr(0, slash);
+  // A file on disk by its full path lies in no folder of the resources.
+  if (file.empty() || file.front() == '/') return std::string();
+  // The folder where the index of the resource folder found the file, as the window's model
+  // groups are named; the archives keep no folders.
+  const fs::FileSystemDisk* disk = fs::FileSystemDisk::Instance();
+  std::string folder = disk != nullptr ? disk->GetDirName(file) : std::string();
+  // The resource folder itself is named by its full path: a file there lies in no folder.
+  if (!folder.empty() && folder.front() == '/') return std::string();
+  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+void CEditorFields::ChooseOrAdd(iEditorDialog& dialog, int id, const std::string& text) {
+  const std::vector<std::string> items = dialog.GetItems(id);
+  if (std::find(items.begin(), items.end(), text) == items.end()) dialog.AddItem(id, text, nullptr);
+  dialog.SelectByText(id, text);
 }
 
 namespace {

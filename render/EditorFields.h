@@ -43,7 +43,10 @@ class CEditorFields {
   static std::string Text(const nScript::Table& table, const char* key);
   // A number field (0 for anything else).
   static float Number(const nScript::Table& table, int index);
-  // The archive folder of a file name: the part before its last '/' ("" when it has none,
-  // and for a full path on disk, which lies in no archive folder).
+  // The folder the file system gives for a file name, without its '/': the folder of the
+  // resource folder's index where the file lies ("" when it is not indexed there, for the
+  // archives, which keep no folders, and for a full path on disk).
   static std::string FolderOf(const std::string& file);
+  // The combo's item of that text is chosen; an item of it is added first when none has it.
+  static void ChooseOrAdd(iEditorDialog& dialog, int id, const std::string& text);
 };

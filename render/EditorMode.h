@@ -76,9 +76,10 @@ class iEditorDialog {
   // Items whose data is this object lose it (the object is being deleted).
   virtual void ForgetData(const void* data) = 0;
 
-  // Whether the screen point (back-buffer pixels) lies on the shown window, so that a mouse
-  // press there belongs to the dialog and not to the map under it. The default (a dialog
-  // that cannot tell) answers false.
+  // Whether the screen point (back-buffer pixels) lies on what the shown window draws and
+  // takes presses on (its caption bar, its controls), so that a mouse press there belongs
+  // to the dialog and not to the map under it; the see-through back between the controls
+  // is the map's. The default (a dialog that cannot tell) answers false.
   virtual bool IsPointOver(int /*x*/, int /*y*/) const { return false; }
   // The screen area (back-buffer pixels) of the open window, caption included; false while
   // it is folded away, hidden, or when the dialog cannot tell.

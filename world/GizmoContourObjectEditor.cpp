@@ -1,6 +1,9 @@
 // GizmoContourObject: the editor's side. The object panel of the editor window shows the
 // selected object's entry and placement; the editor changes the models through LoadModels.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "core/HostSlot.h"
 #include "mesh/MeshObject3D.h"
@@ -57,19 +60,32 @@ void GizmoContourObject::EditorSelect() {
   // Unbound (game mode) the entry is gone: the panel keeps its other values.
   if (!IsBound(m_EditorTable)) return;
   const nScript::Table& entry = m_EditorTable;
-  const std::string model = CEditorFields::Text(entry, 1);
-  CEditorFields::Choose(*dialog, CEditorFields::GROUP_COMBO, CEditorFields::FolderOf(model + ".gdl"));
-  dialog->SelectByText(MODEL_COMBO, model + ".gdl");
-  dialog->SelectByText(EFFECT_COMBO, CEditorFields::Text(entry, 8) + ".ef");
-  if (entry.GetType(2) == LUA_TTABLE) {
-    const nScript::Table gizmo = entry.GetTable(2);
-    dialog->SelectByText(GIZMO_COMBO, CEditorFields::Text(gizmo, 1) + ".gdl");
-    dialog->SelectByText(GIZMO_EFFECT_COMBO, CEditorFields::Text(gizmo, 2) + ".ef");
+  const std::string model = CEditorFields::Text(entry, 1) + ".gdl";
+  const bool gizmoTable = entry.GetType(2) == LUA_TTABLE;
+  const nScript::Table gizmo = gizmoTable ? entry.GetTable(2) : nScript::Table();
+  const std::string gizmoModel = gizmoTable ? CEditorFields::Text(gizmo, 1) + ".gdl" : std::string(NO_GIZMO);
+  // The model group is the folder the file system gives for the model's file; choosing it
+  // refills the model lists. A folder that is no group of the list (the archives keep no
+  // folders) would leave the group on its prompt, which hides this very panel: the model
+  // lists then hold this object's own models, so that "Update" reloads what it shows.
+  const std::string folder = CEditorFields::FolderOf(model);
+  const std::vector<std::string> groups = dialog->GetItems(CEditorFields::GROUP_COMBO);
+  if (!folder.empty() && std::find(groups.begin(), groups.end(), folder) != groups.end()) {
+    CEditorFields::Choose(*dialog, CEditorFields::GROUP_COMBO, folder);
+  } else {
+    dialog->RemoveAllItems(MODEL_COMBO);
+    dialog->RemoveAllItems(GIZMO_COMBO);
+    dialog->AddItem(GIZMO_COMBO, NO_GIZMO, nullptr);
+  }
+  CEditorFields::ChooseOrAdd(*dialog, MODEL_COMBO, model);
+  CEditorFields::ChooseOrAdd(*dialog, EFFECT_COMBO, CEditorFields::Text(entry, 8) + ".ef");
+  CEditorFields::ChooseOrAdd(*dialog, GIZMO_COMBO, gizmoModel);
+  if (gizmoTable) {
+    CEditorFields::ChooseOrAdd(*dialog, GIZMO_EFFECT_COMBO, CEditorFields::Text(gizmo, 2) + ".ef");
     dialog->SelectByText(GIZMO_RANGE_COMBO, CEditorFields::Text(gizmo, 3));
     CEditorFields::SetNumber(*dialog, GIZMO_DISTANCE, std::sqrt(m_fGizmoDistanceSq));
     dialog->ShowGroups(GIZMO_GROUP, true);
   } else {
-    dialog->SelectByText(GIZMO_COMBO, NO_GIZMO);
     dialog->ShowGroups(GIZMO_GROUP, false);
   }
   dialog->SelectByText(RANGE_COMBO, CEditorFields::Text(entry, 6));

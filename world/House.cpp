@@ -225,6 +225,7 @@ void House::EditorSelect() {
   CEditorFields::Choose(*dialog, CEditorFields::GROUP_COMBO, Cp1251FromUtf8(CHOOSE_GROUP));
   dialog->SelectByText(CEditorFields::TOWN_COMBO, m_sTownName);
   ComposeWorld();
+  ShowTransform(POSITION_X, TURN_EDIT, SCALE_EDIT, true);
 }
 
 void House::ComposeWorld() {

@@ -367,7 +367,12 @@ void CNpc::RenderReflection() {
 void CNpc::RenderHierarchy(bool onGround, int /*pass*/) {
   if (!onGround || !m_bEnabled) return;
   PushTransform(onGround);
-  if (s_pMatrixStack != nullptr) m_mDrawing = *s_pMatrixStack->GetTop();
+  if (s_pMatrixStack != nullptr) {
+    m_mDrawing = *s_pMatrixStack->GetTop();
+    // As a house's child the own world matrix is relative to the house: the box that the
+    // frustum is asked about is where the figure is drawn.
+    for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&m_WorldBox[i], &m_ClipBox[i], &m_mDrawing);
+  }
   if (m_pEditorBox) m_pEditorBox->RenderForOwner();
   if (m_pCurrentClip != nullptr && s_pCamera != nullptr) {
     const float dx = m_mDrawing._41 - s_pCamera->m_vPosition.x;

@@ -76,6 +76,7 @@ void Town::EditorSelect() {
     if (auto* house = dynamic_cast<House*>(child)) dialog->AddItem(CEditorFields::HOUSE_COMBO, house->GetName(), house);
   dialog->SelectByData(CEditorFields::HOUSE_COMBO, nullptr);
   ComposeWorld();
+  ShowTransform(POSITION_X, TURN_EDIT, SCALE_EDIT, true);
 }
 
 void Town::ComposeWorld() {

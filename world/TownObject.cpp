@@ -122,8 +122,8 @@ void TownObject::RenderEditorBox(float margin) {
   s_pMatrixStack->Pop();
 }
 
-void TownObject::ShowTransform(int positionX, int turnEdit, int scaleEdit) {
-  iEditorDialog* dialog = CEditorFields::ForSelected(m_pEditorBox.Get());
+void TownObject::ShowTransform(int positionX, int turnEdit, int scaleEdit, bool rowShown) {
+  iEditorDialog* dialog = rowShown ? GetEditorDialog() : CEditorFields::ForSelected(m_pEditorBox.Get());
   if (dialog == nullptr) return;
   CEditorFields::SetVector(*dialog, positionX, m_vPosition);
   CEditorFields::SetNumber(*dialog, turnEdit, m_vRotation.y);

@@ -40,9 +40,11 @@ class TownObject : public ScriptableRenderObject3D {
   // Editor mode: the box over the children's boxes widened by margin, or a small box at the
   // object without children, drawn in the object's own transform.
   void RenderEditorBox(float margin);
-  // While selected with the window: the place from positionX on (x, height, z), the turn and
-  // the scale into their edit boxes.
-  void ShowTransform(int positionX, int turnEdit, int scaleEdit);
+  // The place from positionX on (x, height, z), the turn and the scale into their edit
+  // boxes of the window: while the object is selected (its changes follow), or when its row
+  // has just been shown for the selection of the object or of one of its contents, so that
+  // the row never shows another town's or house's values.
+  void ShowTransform(int positionX, int turnEdit, int scaleEdit, bool rowShown = false);
 
   CRefPtr<DrawableBBox> m_pEditorBox;
   std::unique_ptr<C3DLine> m_pLine;

@@ -213,6 +213,8 @@ void CWorldLevel::HandleKeys() {
       continue;
     }
     const E_WORLD_KEY_ACTION action = CWorldKeyActions::ActionOf(code);
+    // With the editor on, J is the editor's: held, it hides the boxes. It opens no notes.
+    if (action == WKA_NOTES && IsWorldEditorEnabled()) continue;
     switch (action) {
       case WKA_QUICK_SAVE:
         SaveGameScreen(1);

@@ -211,12 +211,36 @@ TEST_F(EditorDialogTest, StartsWithTheTopRowTheTownChoiceAndTheArmyRow) {
   EXPECT_TRUE(Dialog().IsChecked(433));
   EXPECT_EQ(GetEditorDialog(), &Dialog());
   EXPECT_EQ(EditorDialog::Instance(), &Dialog());
-  EXPECT_TRUE(Dialog().IsPointOver(1023, 499));
-  EXPECT_FALSE(Dialog().IsPointOver(1024, 10));
-  Dialog().SetMinimized(true);
+}
+
+// A press belongs to the window only on what it draws: its caption bar and its shown
+// controls. Its back between the controls is see-through, and presses there reach the map.
+TEST_F(EditorDialogTest, OnlyTheCaptionAndTheShownControlsAreOverTheMap) {
+  Make();
+  struct Case {
+    const char* where;
+    bool minimized;
+    int x, y;
+    bool over;
+  };
+  // The caption is 30 high; the Move radio lies at (5, 30) of the client area, 70 x 22; the
+  // animation list (95, 370, 300 x 150) is hidden until its panel is shown.
+  const Case cases[] = {
+      {"caption bar", false, 500, 10, true},
+      {"the Move radio", false, 40, 30 + 30 + 11, true},
+      {"the back right of the top row", false, 1000, 30 + 300, false},
+      {"the bottom right corner of the back", false, 1023, 529, false},
+      {"under the hidden animation list", false, 200, 30 + 440, false},
+      {"right of the window", false, 1024, 10, false},
+      {"above the window", false, 40, -1, false},
+      {"the folded window's caption", true, 500, 29, true},
+      {"below the folded window's caption", true, 40, 30 + 30 + 11, false},
+  };
+  for (const Case& c : cases) {
+    Dialog().SetMinimized(c.minimized);
+    EXPECT_EQ(Dialog().IsPointOver(c.x, c.y), c.over) << c.where;
+  }
   EXPECT_TRUE(Dialog().IsMinimized());
-  EXPECT_TRUE(Dialog().IsPointOver(500, 29));
-  EXPECT_FALSE(Dialog().IsPointOver(500, 30));
 }
 
 TEST_F(EditorDialogTest, ShowGroupsWalksTowardsZeroWhenShowingAndAwayWhenHiding) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileSystemDisk.h"
 #include "core/Singleton.h"
 #include "mesh/ParticleSystem.h"
 #include "platform/TextEncoding.h"
@@ -89,13 +90,30 @@ TEST(WorldEditorSide, TheFieldsFormatNumbersAndShowOnlyPlainValuesOfAnEntry) {
   EXPECT_EQ(CEditorFields::Text(entry, "missing"), "");
   EXPECT_EQ(CEditorFields::Text(nScript::Table(), 1), "") << "an unbound table";
   EXPECT_EQ(lua_gettop(nScript::g_pLuaState), 0) << "the stack is left as found";
-
-  EXPECT_EQ(CEditorFields::FolderOf("rock.gdl"), "");
-  EXPECT_EQ(CEditorFields::FolderOf("Houses/rock.gdl"), "Houses");
-  EXPECT_EQ(CEditorFields::FolderOf("/tmp/rock.gdl"), "");
 }
 
-TEST_F(WorldEditorSideTownTest, ATownListsItsHousesAndShowsItsPlacementOnlyWhileSelected) {
+// A model's group in the window is the folder where the index of the resource folder found
+// its file; names are bare file names, so cutting them at a '/' finds none.
+TEST(WorldEditorSide, TheFolderOfAModelIsTheOneTheResourceIndexGivesForItsFile) {
+  CFileSystemEnv files;
+  files.WriteFile("Resource/Objects/Rocks/rock.gdl", "gdl");
+  files.WriteFile("Resource/Objects/Rocks/Deep/stone.gdl", "gdl");
+  files.WriteFile("Resource/top.gdl", "gdl");
+  EXPECT_EQ(CEditorFields::FolderOf("rock.gdl"), "") << "no index of loose files (the archives keep no folders)";
+  files.Mount("none");
+  fs::FileSystemDisk disk;
+  const struct {
+    const char* file;
+    const char* folder;
+  } cases[] = {
+      {"rock.gdl", "Rocks"},        {"ROCK.GDL", "Rocks"},   {"stone.gdl", "Deep"}, {"top.gdl", ""},
+      {"Rocks/rock.gdl", ""},       {"absent.gdl", ""},      {"", ""},
+      {"/tmp/rock.gdl", ""},  // a full path on disk
+  };
+  for (const auto& c : cases) EXPECT_EQ(CEditorFields::FolderOf(c.file), c.folder) << c.file;
+}
+
+TEST_F(WorldEditorSideTownTest, ATownListsItsHousesAndShowsItsPlacementWithItsRowAndFollowsMovesWhileSelected) {
   auto town = MakeTown("{Pos = {100, 0, 50}, Rot = 30, Houses = {Mill = {Pos = {1, 0, 2}, Rot = 45}, Inn = {}}}");
   ASSERT_EQ(m_Host.m_AddedTowns, std::vector<CRenderObject3D*>{town.get()}) << "the editor's town list";
   House* mill = HouseNamed(*town, "Mill");
@@ -114,11 +132,15 @@ TEST_F(WorldEditorSideTownTest, ATownListsItsHousesAndShowsItsPlacementOnlyWhile
   std::set<std::pair<std::string, void*>> named(houses.begin() + 1, houses.end());
   EXPECT_EQ(named, (std::set<std::pair<std::string, void*>>{{"Mill", mill}, {"Inn", inn}}));
   EXPECT_EQ(m_Dialog.m_ChosenData.at(CEditorFields::HOUSE_COMBO), nullptr) << "the item without a house";
-  EXPECT_TRUE(m_Dialog.m_Texts.empty()) << "not selected: no placement shown";
+  // The town's row is shown for the town or for one of its contents: it shows this town,
+  // whatever the window held before.
+  const std::map<int, std::string> shown = {{321, "100.00"}, {322, "0.00"}, {323, "50.00"}, {327, "30.00"}, {441, "1.00"}};
+  for (const auto& [id, text] : shown) m_Dialog.m_Texts[id] = "stale";
+  town->EditorSelect();
+  for (const auto& [id, text] : shown) EXPECT_EQ(m_Dialog.m_Texts[id], text) << id;
 
   town->GetEditorBox()->Select(false);
   town->EditorSelect();
-  const std::map<int, std::string> shown = {{321, "100.00"}, {322, "0.00"}, {323, "50.00"}, {327, "30.00"}, {441, "1.00"}};
   for (const auto& [id, text] : shown) EXPECT_EQ(m_Dialog.m_Texts[id], text) << id;
 
   // A selected town that moves shows the move at its next composition; a deselected one not.
@@ -135,9 +157,10 @@ TEST_F(WorldEditorSideTownTest, ATownListsItsHousesAndShowsItsPlacementOnlyWhile
 }
 
 TEST_F(WorldEditorSideTownTest, AHouseSelectsItsTownFirstThenItsGroupAndNames) {
-  auto town = MakeTown("{Pos = {0, 0, 0}, Houses = {Mill = {Pos = {1, 2, 3}, Rot = 45}}}");
+  auto town = MakeTown("{Pos = {5, 0, 6}, Rot = 10, Houses = {Mill = {Pos = {1, 2, 3}, Rot = 45}}}");
   House* mill = HouseNamed(*town, "Mill");
   ASSERT_NE(mill, nullptr);
+  m_Dialog.m_Texts[321] = "stale";  // left by another town picked before
   mill->GetEditorBox()->Select(false);
   mill->EditorSelect();
   EXPECT_TRUE(m_Dialog.m_Groups[2]) << "the town's selection ran";
@@ -146,22 +169,24 @@ TEST_F(WorldEditorSideTownTest, AHouseSelectsItsTownFirstThenItsGroupAndNames) {
   EXPECT_EQ(m_Dialog.m_Chosen[CEditorFields::HOUSE_COMBO], "Mill");
   EXPECT_EQ(m_Dialog.m_Chosen[CEditorFields::TOWN_COMBO], "Riverford");
   EXPECT_TRUE(m_Dialog.ChoseThenReacted(CEditorFields::GROUP_COMBO, Cp1251FromUtf8("Выберите группу")));
-  const std::map<int, std::string> shown = {{324, "1.00"}, {325, "2.00"}, {326, "3.00"}, {328, "45.00"}, {443, "1.00"}};
+  // Both shown rows hold the picked house's values and its town's, though the town itself
+  // is not selected.
+  const std::map<int, std::string> shown = {{324, "1.00"}, {325, "2.00"}, {326, "3.00"}, {328, "45.00"}, {443, "1.00"},
+                                            {321, "5.00"}, {322, "0.00"}, {323, "6.00"}, {327, "10.00"}, {441, "1.00"}};
   for (const auto& [id, text] : shown) EXPECT_EQ(m_Dialog.m_Texts[id], text) << id;
-  EXPECT_EQ(m_Dialog.m_Texts.count(321), 0u) << "the town is not selected";
 }
 
 TEST_F(WorldEditorSideTownTest, SceneryFillsTheObjectPanelWithAndWithoutAGizmo) {
   const std::string rock = m_Env.Model("rock", {TownBodyNode("body", 4)});
   const std::string far = m_Env.Model("rockfar", {TownBodyNode("body", 2)});
-  auto town = MakeTown("{Pos = {0, 0, 0}, Houses = {Mill = {}}}");
+  auto town = MakeTown("{Pos = {0, 0, 0}, Houses = {Mill = {Pos = {4, 0, 5}}}}");
   House* mill = HouseNamed(*town, "Mill");
   ASSERT_NE(mill, nullptr);
   const struct {
     std::string gizmo;  // the entry's [2]
     bool gizmoRow;
-    const char* gizmoCombo;
-  } cases[] = {{"{'" + far + "', '', 'near'}", true, ".gdl"}, {"nil", false, "nil"}};
+    std::vector<std::string> gizmoModels;
+  } cases[] = {{"{'" + far + "', '', 'near'}", true, {"nil", far + ".gdl"}}, {"nil", false, {"nil"}}};
   for (const auto& c : cases) {
     m_Dialog = CWorldEditorSideDialog();
     m_Host.m_Selected.clear();
@@ -174,7 +199,15 @@ TEST_F(WorldEditorSideTownTest, SceneryFillsTheObjectPanelWithAndWithoutAGizmo) 
     object->EditorSelect();
     EXPECT_TRUE(m_Dialog.m_Panels.count(5)) << c.gizmo;
     EXPECT_TRUE(m_Dialog.m_Groups[4]) << "the house's selection ran first";
-    EXPECT_TRUE(m_Dialog.ChoseThenReacted(CEditorFields::GROUP_COMBO, ""));
+    // The models lie in no folder of the resource index, so in no group of the window: no
+    // group is chosen (its prompt would hide the panel), and the model lists hold this
+    // object's own models, which "Update" then reloads.
+    const std::string groupChoice = "choose " + std::to_string(CEditorFields::GROUP_COMBO) + " ";
+    for (const std::string& entry : m_Dialog.m_Log)
+      if (entry.rfind(groupChoice, 0) == 0)
+        EXPECT_EQ(entry.substr(groupChoice.size()), Cp1251FromUtf8("Выберите группу")) << "only the house's prompt";
+    EXPECT_EQ(m_Dialog.GetItems(337), std::vector<std::string>{rock + ".gdl"});
+    EXPECT_EQ(m_Dialog.GetItems(357), c.gizmoModels) << c.gizmo;
     EXPECT_EQ(m_Dialog.m_Chosen[337], rock + ".gdl");
     EXPECT_EQ(m_Dialog.m_Chosen[340], ".ef");
     EXPECT_EQ(m_Dialog.m_Groups[6], c.gizmoRow) << c.gizmo;
@@ -188,6 +221,8 @@ TEST_F(WorldEditorSideTownTest, SceneryFillsTheObjectPanelWithAndWithoutAGizmo) 
     EXPECT_EQ(m_Dialog.m_Chosen[343], "far");
     EXPECT_TRUE(m_Dialog.IsChecked(342));
     EXPECT_EQ(m_Dialog.m_Chosen[CEditorFields::HOUSE_COMBO], "Mill");
+    EXPECT_EQ(m_Dialog.m_Texts[324], "4.00") << "the house row shows the object's house";
+    EXPECT_EQ(m_Dialog.m_Texts[326], "5.00");
     EXPECT_EQ(m_Dialog.m_Chosen[CEditorFields::TOWN_COMBO], "Riverford");
     EXPECT_EQ(m_Dialog.m_Texts.count(345), 0u) << "not selected: no placement shown";
 
