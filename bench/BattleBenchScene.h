@@ -21,7 +21,6 @@
 #include "tactic/TacticHooks.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/TimeLine.h"
-#include "tests/support/FakeTacticHost.h"
 
 namespace nBench {
 
@@ -106,9 +105,8 @@ class CBattleBenchScene {
   CTimeLine* TimeLine() const { return CTimeLine::m_instance; }
 
  private:
-  // What the battle asks of the game (no hero, no automatic camera), and the scene that takes
-  // what the creatures hand to the level (arrows, particle systems, rising numbers).
-  CFakeTacticHost m_Host;
+  // The scene that takes what the creatures hand to the level (arrows, particle systems,
+  // rising numbers).
   CScene m_Scene;
   CWorldContentScene m_Content;
   CGexField* m_pField = nullptr;

@@ -8,6 +8,10 @@
 //   CHostSlot<ITerrainHost>::Get().IsInBattle();  // in the lower layer
 //   CHostSlot<ITerrainHost>::Remove(&host);    // at shutdown
 //
+// A stand-in that lives for a while (a test's fake host inside an environment that installed
+// its own) takes the slot with a CScope: made, it installs the host and keeps the one it
+// replaced; gone, it puts that one back.
+//
 // The slot does not own its host. Asking for a host that is not installed is an error of
 // the program's set-up, not a state to branch on: Get throws a CGameException that names
 // the host (THost::HOST_NAME). An answer such as "there is no hero" belongs to the host.
@@ -33,4 +37,23 @@ class CHostSlot {
 
  private:
   static inline THost* s_pHost = nullptr;
+
+ public:
+  // Installs a host while it lives and then gives the slot back to the host it replaced
+  // (none when the slot was empty). When another host was installed over it meanwhile, that
+  // one stays: the scope puts back only what it took. Scopes end in the reverse order of their
+  // making, as members and locals do.
+  class CScope {
+   public:
+    explicit CScope(THost* host) : m_pHost(host), m_pReplaced(s_pHost) { s_pHost = host; }
+    ~CScope() {
+      if (s_pHost == m_pHost) s_pHost = m_pReplaced;
+    }
+    CScope(const CScope&) = delete;
+    CScope& operator=(const CScope&) = delete;
+
+   private:
+    THost* m_pHost;
+    THost* m_pReplaced;
+  };
 };

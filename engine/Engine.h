@@ -191,8 +191,8 @@ class CEngine : public CSingleton<CEngine> {
   // and a new game then start the first test scene instead of the world level.
   static inline bool s_bStandInWorld = false;
   CMainMenuScene* GetMainMenu() const { return m_pMainMenu; }
-  // True when the run has no main menu: started with "-nologo", it starts, and returns, on
-  // the first test scene instead.
+  // True when the run started without the main menu ("-nologo", or the editor): it starts
+  // on the world level (or the first test scene); "Exit to menu" still opens the menu.
   bool HasNoMenu() const { return m_bNoMenu; }
   // Whether the world editor is on (the editor utilities read "enableEditor" at each build of
   // the scripts; the world level switches it off when it goes).

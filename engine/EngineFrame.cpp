@@ -128,14 +128,8 @@ void CEngine::DeleteScenes() {
 }
 
 void CEngine::SwitchToMainMenu() {
-  // A run without the menu ("-nologo", or the editor) starts its first scene again as a new
-  // game: the scripts are built again (the old world level left them without a continent),
-  // and with the editor on it is made again (a world level switches it off when it goes).
-  if (m_bNoMenu) {
-    m_bShowCredits = false;
-    SwitchNewGame();
-    return;
-  }
+  // Every run has the menu to come back to, also one that started without it ("-nologo",
+  // or the editor): that run only skipped it at the start.
   // The world (the level or the stand-in and whatever it opened), or an older menu, goes
   // first.
   DeleteScenes();

@@ -16,23 +16,23 @@ CEngineHosts g_EngineHosts;
 void CEngineHosts::Install() {
   CHostSlot<ICoreHost>::Install(&g_EngineHosts.m_CoreHost);        // 1. core
   CHostSlot<IScriptHost>::Install(&g_EngineHosts.m_ScriptHost);    // 2. script
-  CHostSlot<IRenderHost>::Install(&g_EngineHosts.m_RenderHost);    // 3. render
-  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);    // 4. editor
-  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);          // 5. gui
-  CHostSlot<ITerrainHost>::Install(&g_EngineHosts);                // 6. terrain
-  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);      // 7. world
-  CHostSlot<ITacticHost>::Install(&g_EngineHosts.m_TacticHost);    // 8. tactic
+  CHostSlot<ISoundHost>::Install(&g_EngineHosts.m_SoundHost);      // 3. sound
+  CHostSlot<IRenderHost>::Install(&g_EngineHosts.m_RenderHost);    // 4. render
+  CHostSlot<IEditorHost>::Install(&g_EngineHosts.m_EditorHost);    // 5. editor
+  CHostSlot<IGUIHost>::Install(&g_EngineHosts.m_GUIHost);          // 6. gui
+  CHostSlot<ITerrainHost>::Install(&g_EngineHosts);                // 7. terrain
+  CHostSlot<IWorldHost>::Install(&g_EngineHosts.m_WorldHost);      // 8. world
   CHostSlot<IScreensHost>::Install(&g_EngineHosts.m_ScreensHost);  // 9. screens
 }
 
 void CEngineHosts::Remove() {
   CHostSlot<IScreensHost>::Remove(&g_EngineHosts.m_ScreensHost);  // 9. screens
-  CHostSlot<ITacticHost>::Remove(&g_EngineHosts.m_TacticHost);    // 8. tactic
-  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);      // 7. world
-  CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);                // 6. terrain
-  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);          // 5. gui
-  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);    // 4. editor
-  CHostSlot<IRenderHost>::Remove(&g_EngineHosts.m_RenderHost);    // 3. render
+  CHostSlot<IWorldHost>::Remove(&g_EngineHosts.m_WorldHost);      // 8. world
+  CHostSlot<ITerrainHost>::Remove(&g_EngineHosts);                // 7. terrain
+  CHostSlot<IGUIHost>::Remove(&g_EngineHosts.m_GUIHost);          // 6. gui
+  CHostSlot<IEditorHost>::Remove(&g_EngineHosts.m_EditorHost);    // 5. editor
+  CHostSlot<IRenderHost>::Remove(&g_EngineHosts.m_RenderHost);    // 4. render
+  CHostSlot<ISoundHost>::Remove(&g_EngineHosts.m_SoundHost);      // 3. sound
   CHostSlot<IScriptHost>::Remove(&g_EngineHosts.m_ScriptHost);    // 2. script
   CHostSlot<ICoreHost>::Remove(&g_EngineHosts.m_CoreHost);        // 1. core
 }

@@ -9,12 +9,12 @@
 // taking them out in reverse):
 //   1. core: ICoreHost (core/CoreHost.h), CEngineCoreHost.
 //   2. script: IScriptHost (script/ScriptHost.h), CEngineScriptHost.
-//   3. render: IRenderHost (render/RenderHost.h), CEngineRenderHost.
-//   4. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
-//   5. gui: IGUIHost (gui/GUIHost.h), CEngineGUIHost.
-//   6. terrain: ITerrainHost (terrain/TerrainHost.h), this class.
-//   7. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
-//   8. tactic: ITacticHost (tactic/TacticHost.h), CEngineTacticHost.
+//   3. sound: ISoundHost (sound/SoundHost.h), CEngineSoundHost.
+//   4. render: IRenderHost (render/RenderHost.h), CEngineRenderHost.
+//   5. editor: IEditorHost (render/EditorHost.h), CEngineEditorHost.
+//   6. gui: IGUIHost (gui/GUIHost.h), CEngineGUIHost.
+//   7. terrain: ITerrainHost (terrain/TerrainHost.h), this class.
+//   8. world: IWorldHost (world/WorldHost.h), CEngineWorldHost.
 //   9. screens: IScreensHost (screens/ScreensHost.h), CEngineScreensHost.
 // The hosts answer for whatever runs: with no world level (the main menu) there is no hero,
 // and the terrain host says so.
@@ -24,7 +24,7 @@
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineScreensHost.h"
 #include "engine/EngineScriptHost.h"
-#include "engine/EngineTacticHost.h"
+#include "engine/EngineSoundHost.h"
 #include "engine/EngineWorldHost.h"
 #include "terrain/TerrainHost.h"
 
@@ -48,10 +48,10 @@ class CEngineHosts final : public ITerrainHost {
  private:
   CEngineCoreHost m_CoreHost;
   CEngineScriptHost m_ScriptHost;
+  CEngineSoundHost m_SoundHost;
   CEngineRenderHost m_RenderHost;
   CEngineEditorHost m_EditorHost;
   CEngineGUIHost m_GUIHost;
   CEngineWorldHost m_WorldHost;
-  CEngineTacticHost m_TacticHost;
   CEngineScreensHost m_ScreensHost;
 };

@@ -9,15 +9,12 @@
 #include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "platform/Window.h"
-#include "render/Camera.h"
 #include "script/VM.h"
 #include "sound/AmbientSoundManager.h"
-#include "sound/ListenerUpdater.h"
 #include "sound/MusicManager.h"
 #include "sound/Sound.h"
 #include "sound/Sound2D.h"
 #include "sound/Sound3D.h"
-#include "sound/SoundGui2D.h"
 #include "sound/UnitSoundManager.h"
 
 namespace {
@@ -53,18 +50,6 @@ void CEngine::StartSound() {
   // On a machine without a sound device this starts silently (a debug line says so).
   NSound::Sound::Init("MSS", 44100, 16, 2, g_hWnd);
   NSound::Sound3D::Init();
-  // Interface sounds start at the unit sounds' volume.
-  NSound::SoundGui2D::SetStartVolumeSource([] {
-    const NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance();
-    return units != nullptr ? units->GetMasterVolume() : 1.0f;
-  });
-  // The 3D listener stands at the camera's eye and looks where the camera looks.
-  NSound::ListenerUpdater::SetCameraQuery([](D3DXVECTOR3& eye, D3DXVECTOR3& lookAt) {
-    const CCamera* camera = CSingleton<CCamera>::m_instance;
-    if (camera == nullptr) return;
-    eye = camera->m_vPosition;
-    lookAt = camera->m_vLookAt;
-  });
 }
 
 void CEngine::CreateSoundManagers() {

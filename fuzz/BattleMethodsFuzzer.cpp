@@ -37,7 +37,6 @@
 #include "tactic/TimeLine.h"
 #include "tests/support/ContentFile.h"
 #include "tests/support/FakeCoreHost.h"
-#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopFixtureScript.h"
 
 namespace {
@@ -311,9 +310,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   g_pfnConsoleOutput = ConsoleOutputNothing;
   CFuzzSteps steps(data, size);
-  // The battle's questions to the game (the hero, the ends of the battle, the menu) are
-  // answered by a stand-in that records them.
-  const CFakeTacticHost host;
   // Bodies and banners laid on the ground find no terrain there: they lie flat at height 0.
   const CFakeCoreHost ground;
   CBattleFuzzRun run;

@@ -1,29 +1,18 @@
 #include "sound/ListenerUpdater.h"
 
-#include <utility>
-
+#include "core/HostSlot.h"
 #include "sound/Sound3D.h"
+#include "sound/SoundHost.h"
 
 namespace NSound {
-
-namespace {
-
-ListenerUpdater::CameraQuery& Query() {
-  static ListenerUpdater::CameraQuery s_Query;
-  return s_Query;
-}
-
-}  // namespace
 
 ListenerUpdater::ListenerUpdater() : CUpdateObject() {}
 
 void ListenerUpdater::Update(float elapsedMs) {
   CUpdateObject::Update(elapsedMs);
-  const CameraQuery& query = Query();
-  if (!query) return;
   D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f);
   D3DXVECTOR3 lookAt(0.0f, 0.0f, 1.0f);
-  query(eye, lookAt);
+  if (!CHostSlot<ISoundHost>::Get().GetListener(eye, lookAt)) return;
   Sound3D::SetListenerPosition(eye, true);
   const D3DXVECTOR3 front(lookAt.x - eye.x, lookAt.y - eye.y, lookAt.z - eye.z);
   Sound3D::SetListenerOrientation(front, D3DXVECTOR3(0.0f, 1.0f, 0.0f), true);
@@ -31,7 +20,5 @@ void ListenerUpdater::Update(float elapsedMs) {
 }
 
 void ListenerUpdater::FixedUpdate() { Sound3D::UpdateBufferCache(m_fStep); }
-
-void ListenerUpdater::SetCameraQuery(CameraQuery query) { Query() = std::move(query); }
 
 }  // namespace NSound

@@ -1,11 +1,8 @@
 #pragma once
 // Moves the listener of the positional sounds to the camera every frame and ages the idle
-// buffers of the buffer cache by each fixed step. The camera is asked for through a query
-// that the engine installs once (the camera lives above the sound system):
-//   NSound::ListenerUpdater::SetCameraQuery([](D3DXVECTOR3& eye, D3DXVECTOR3& lookAt) {...});
-// Without a query the listener stays where it is.
-#include <functional>
-
+// buffers of the buffer cache by each fixed step. The camera lives above the sound system:
+// its place is asked of the sound host (sound/SoundHost.h); without a camera the listener
+// stays where it is.
 #include "core/UpdateObject.h"
 #include "platform/D3DX9Math.h"
 
@@ -13,8 +10,6 @@ namespace NSound {
 
 class ListenerUpdater : public CUpdateObject {
  public:
-  using CameraQuery = std::function<void(D3DXVECTOR3& eye, D3DXVECTOR3& lookAt)>;
-
   ListenerUpdater();
 
   // The base update (whole fixed steps) first; then the listener goes to the camera's eye,
@@ -22,8 +17,6 @@ class ListenerUpdater : public CUpdateObject {
   void Update(float elapsedMs) override;
   // Ages the buffer cache by one step.
   void FixedUpdate() override;
-
-  static void SetCameraQuery(CameraQuery query);
 };
 
 }  // namespace NSound

@@ -1,25 +1,12 @@
 #include "sound/SoundGui2D.h"
 
-#include <utility>
-
 #include "sound/SoundCache.h"
+#include "sound/UnitSoundManager.h"
 
 namespace NSound {
 
-namespace {
-
-std::function<float()>& StartVolumeSource() {
-  static std::function<float()> s_Source;
-  return s_Source;
-}
-
-}  // namespace
-
 // Sound2D's constructor loads through Sound2D::Load; the start volume is put right after.
-SoundGui2D::SoundGui2D(const std::string& name) : Sound2D(name) {
-  const auto& source = StartVolumeSource();
-  m_fVolume = source ? source() : 1.0f;
-}
+SoundGui2D::SoundGui2D(const std::string& name) : Sound2D(name) { m_fVolume = StartVolume(); }
 
 SoundGui2D::~SoundGui2D() noexcept(false) {
   if (m_bOwnedByCache) {
@@ -32,8 +19,7 @@ void SoundGui2D::Load(const std::string& fileName) {
   Unload();
   LoadSample(fileName);
   // The volume field only: the sample plays at the output's default level until SetVolume.
-  const auto& source = StartVolumeSource();
-  m_fVolume = source ? source() : 1.0f;
+  m_fVolume = StartVolume();
 }
 
 void SoundGui2D::Unload() {
@@ -47,7 +33,10 @@ void SoundGui2D::SetVolume(float volume, bool /*force*/) {
   m_fVolume = volume;
 }
 
-void SoundGui2D::SetStartVolumeSource(std::function<float()> source) { StartVolumeSource() = std::move(source); }
+float SoundGui2D::StartVolume() {
+  const UnitSoundManager* units = UnitSoundManager::Instance();
+  return units != nullptr ? units->GetMasterVolume() : 1.0f;
+}
 
 SoundGui2D* GetSoundGui2D(const std::string& name) { return SoundCache<SoundGui2D>::Instance().GetOrCreate(name); }
 

@@ -3,7 +3,6 @@
 // volume field starts at the unit-sound volume without sending it: the sound plays at the
 // output's default level until its owner calls SetVolume, which sends the same level to
 // both channels.
-#include <functional>
 #include <string>
 
 #include "sound/Sound2D.h"
@@ -19,8 +18,9 @@ class SoundGui2D : public Sound2D {
   void Unload() override;
   void SetVolume(float volume, bool force) override;
 
-  // Where the starting volume comes from (the unit sounds' volume); 1.0 when not set.
-  static void SetStartVolumeSource(std::function<float()> source);
+  // The starting volume: the unit sounds' master volume, 1.0 while there is no unit sound
+  // manager.
+  static float StartVolume();
 };
 
 // The shared SoundGui2D of a file name, made on first request and owned by the cache.

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "core/HostSlot.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "tactic/TacticCreature.h"
-#include "tactic/TacticHost.h"
+#include "tactic/TacticLevel.h"
 
 CBattleCalculation::~CBattleCalculation() noexcept(false) = default;
 
@@ -26,7 +25,7 @@ float CBattleCalculation::CalcAndRetAttack(const std::list<CTacticCreature*>& at
   nScript::Table list(nScript::Table::ECreate::New);
   int k = 1;
   for (CTacticCreature* attacker : attackers) list.SetTable(k++, attacker->GetBattleParams());
-  const bool heroAlone = attackers.size() == 1 && CHostSlot<ITacticHost>::Get().IsPlayerHero(attackers.front());
+  const bool heroAlone = attackers.size() == 1 && CTacticLevel::IsPlayerHero(attackers.front());
 
   nScript::TableGive args;
   args << list << target->GetBattleParams() << (melee ? "attack" : "shoot") << heroAlone;

@@ -1,9 +1,10 @@
 #pragma once
 // The program's single door to the damage rule written in Lua:
 // TacticAI.AttackCalculation:CalcAndRetAttack(attackers, target, "attack" | "shoot",
-// heroAlone); heroAlone says that the only attacker is the player's hero (asked of the
-// tactic host, tactic/TacticHost.h). Its answers become either predictions (damage previews and the scripts'
-// weights) or pending damage on the target creatures.
+// heroAlone); heroAlone says that the only attacker is the player's hero (the running
+// battle's hero creature, CTacticLevel::IsPlayerHero). Its answers become either
+// predictions (damage previews and the scripts' weights) or pending damage on the target
+// creatures.
 //
 // A negative answer -n means a blow of n that the script marks specially: it predicts n / 2
 // (truncated) and applies n with the creature's negative-result flag. Answers are truncated

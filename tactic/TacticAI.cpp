@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/CollectorEnable.h"
 #include "gui/Cursor.h"
@@ -29,7 +28,6 @@
 #include "tactic/Standard.h"
 #include "tactic/StandardList.h"
 #include "tactic/TacticCreature.h"
-#include "tactic/TacticHost.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/TimeLine.h"
@@ -379,7 +377,7 @@ void CTacticAI::Update(float elapsedMs) {
         ShowCursor(CP_DEFAULT);
         FollowMouse();
         m_bVictoryCalled = true;
-        CHostSlot<ITacticHost>::Get().Victory(m_pLevel);
+        if (m_pLevel != nullptr) m_pLevel->Victory();
       }
       break;
     case TP_OPENING:
@@ -427,7 +425,7 @@ void CTacticAI::UpdateOpening(float elapsedMs) {
       m_nPhase = TP_FORCED_ATTACK;
       break;
   }
-  if (CHostSlot<ITacticHost>::Get().IsAutoCamera())
+  if (IsAutoCamera())
     if (CameraInterpolator* camera = CSingleton<CameraInterpolator>::m_instance)
       camera->ToCurrentTroop(m_pCurrentTroop, nullptr, false, std::string(), false);
 }

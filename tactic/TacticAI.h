@@ -4,9 +4,9 @@
 // shows the turn banner, tells the Lua battle screen (GUIScene.TacticLevel) who acts, asks
 // the Lua table TacticAI for the enemy's orders and decides victory and defeat.
 //
-// It reaches the level that owns it directly; without a level (tests, the Lua class
-// factory) the level's parts are left out. The ends of the battle, the game menu and the
-// automatic camera are asked of the tactic host (tactic/TacticHost.h).
+// It reaches the level that owns it directly, also for the ends of the battle and the game
+// menu; without a level (tests, the Lua class factory) the level's parts are left out. The
+// automatic camera is the settings' option (CConfig).
 //
 // Troops are addressed by a global index: index i (0-based) is hero troop i when i is below
 // the hero troop count, else enemy troop i - hero troop count. Lua sees the same numbering
@@ -159,6 +159,9 @@ class CTacticAI : public CUpdateObject, public nScript::iScriptable {
   bool IsFreeOfEnemies(CTacticTroop* troop) const;
   // Hands the turn to the camera when the automatic camera is on.
   void AutoCameraTo(CTacticTroop* troop, CTacticTroop* target, bool ranged);
+  // Whether the settings' automatic camera ("AutoCamera") is on: the camera flies to the
+  // acting troop. Off without settings.
+  static bool IsAutoCamera();
 
   // --- The enemy's turn ---
   // The step of TP_ENEMY_TURN: asks TacticAI.EnemyTurn and carries out its answer.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/Config.h"
-#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
@@ -22,7 +21,6 @@
 #include "tactic/Standard.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
-#include "tactic/TacticHost.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tactic/iSpell.h"
@@ -397,7 +395,7 @@ void CTacticAI::ProcessPlayerInput() {
       if (event.key == m_bSkipKey) {
         NextTroop();
       } else if (event.key == kKeyEscape) {
-        if (!ResetTurnState()) CHostSlot<ITacticHost>::Get().OpenGameMenu(m_pLevel);
+        if (!ResetTurnState() && m_pLevel != nullptr) m_pLevel->OpenGameMenu();
       } else if (event.key == m_bWaitKey) {
         DelayCurrentTroop();
       }

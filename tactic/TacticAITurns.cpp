@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "core/Config.h"
 #include "core/Event.h"
-#include "core/HostSlot.h"
 #include "render/CameraInterpolator.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
@@ -13,7 +13,7 @@
 #include "tactic/MovingTroop.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
-#include "tactic/TacticHost.h"
+#include "tactic/TacticLevel.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/WidthFind.h"
 #include "tactic/iSpell.h"
@@ -94,7 +94,8 @@ void CTacticAI::NextTroop() {
   if (m_pHeroCreature != nullptr && m_pHeroCreature->GetLiveHealth() <= 0) {
     ShowCursor(CP_DEFAULT);
     FollowMouse();
-    CHostSlot<ITacticHost>::Get().Defeat(m_pLevel, "scrYouAreDead.tga");
+    // A turn engine run without a level (the tests of the rules) has no screen to open.
+    if (m_pLevel != nullptr) m_pLevel->Defeat("scrYouAreDead.tga");
     return;
   }
 
@@ -309,8 +310,13 @@ bool CTacticAI::IsFreeOfEnemies(CTacticTroop* troop) const {
   return true;
 }
 
+bool CTacticAI::IsAutoCamera() {
+  const CConfig* config = CSingleton<CConfig>::m_instance;
+  return config != nullptr && config->m_bAutoCamera != 0;
+}
+
 void CTacticAI::AutoCameraTo(CTacticTroop* troop, CTacticTroop* target, bool ranged) {
-  if (!CHostSlot<ITacticHost>::Get().IsAutoCamera()) return;
+  if (!IsAutoCamera()) return;
   if (CameraInterpolator* camera = CSingleton<CameraInterpolator>::m_instance)
     camera->ToCurrentTroop(troop, target, ranged, std::string(), false);
 }

@@ -106,6 +106,12 @@ CTacticLevel* CTacticLevel::Current() {
   return level != nullptr && !level->m_bCleared ? level : nullptr;
 }
 
+bool CTacticLevel::IsPlayerHero(const CTacticCreature* creature) {
+  const CTacticLevel* level = Current();
+  const CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;
+  return ai != nullptr && creature != nullptr && ai->m_pHeroCreature == creature;
+}
+
 void CTacticLevel::StaticInit() {
   CLuaTableObject<CRenderString>::Register("String", this);
   nGUI::iGUIElement::s_pHostScene = this;

@@ -37,6 +37,7 @@ class CMapHeight;
 class CRenderObject;
 class CShadowManager;
 class CTacticAI;
+class CTacticCreature;
 class CTacticTroop;
 class CTextManager;
 class CameraInterpolator;
@@ -198,6 +199,9 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
   static inline UpdateRenderList* s_pBattleRenderList = nullptr;
   // The level of the running battle, for the Lua global Kill and the hooks.
   static CTacticLevel* Current();
+  // Whether the creature is the running battle's hero (its turn engine's hero creature, the
+  // first creature of the hero's troop); false outside a battle and for every other creature.
+  static bool IsPlayerHero(const CTacticCreature* creature);
 
  private:
   void AdvanceProgress(int n);

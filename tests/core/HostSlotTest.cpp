@@ -51,3 +51,52 @@ TEST(HostSlotTest, InstallRemoveAndGet) {
   EXPECT_FALSE(CSampleSlot::IsInstalled());
   EXPECT_NE(ErrorOfGet().find("sample host"), std::string::npos);
 }
+
+// A scope installs its host while it lives and then puts back exactly what it took: the host
+// it replaced, or an empty slot. What happened to the slot meanwhile decides: a host another
+// installer put over it stays, and a slot emptied by hand stays empty.
+TEST(HostSlotTest, AScopeReplacesAndPutsBackWhatItTook) {
+  CSampleHost outer(1), scoped(2), later(3);
+  enum class E_MEANWHILE { Nothing, InstalledOver, RemovedByHand, NestedScope };
+  const struct {
+    const char* name;
+    bool outerInstalled;
+    E_MEANWHILE meanwhile;
+    int answerInside;  // 0: empty slot
+    int answerAfter;
+  } cases[] = {
+      {"over an empty slot", false, E_MEANWHILE::Nothing, 2, 0},
+      {"over another host", true, E_MEANWHILE::Nothing, 2, 1},
+      {"another host installed over it", true, E_MEANWHILE::InstalledOver, 3, 3},
+      {"its host removed by hand", true, E_MEANWHILE::RemovedByHand, 0, 0},
+      {"a scope inside it", true, E_MEANWHILE::NestedScope, 2, 1},
+  };
+  auto answer = [] { return CSampleSlot::IsInstalled() ? CSampleSlot::Get().Answer() : 0; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.outerInstalled) CSampleSlot::Install(&outer);
+    {
+      CSampleSlot::CScope scope(&scoped);
+      EXPECT_EQ(answer(), 2);
+      switch (c.meanwhile) {
+        case E_MEANWHILE::Nothing:
+          break;
+        case E_MEANWHILE::InstalledOver:
+          CSampleSlot::Install(&later);
+          break;
+        case E_MEANWHILE::RemovedByHand:
+          CSampleSlot::Remove(&scoped);
+          break;
+        case E_MEANWHILE::NestedScope: {
+          CSampleSlot::CScope inner(&later);
+          EXPECT_EQ(answer(), 3);
+          break;
+        }
+      }
+      EXPECT_EQ(answer(), c.answerInside);
+    }
+    EXPECT_EQ(answer(), c.answerAfter);
+    CSampleSlot::Remove(CSampleSlot::IsInstalled() ? &CSampleSlot::Get() : nullptr);
+    ASSERT_FALSE(CSampleSlot::IsInstalled());
+  }
+}

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Config.h"
 #include "core/CoreHost.h"
 #include "core/GraphicSettings.h"
 #include "core/HostSlot.h"
@@ -15,6 +14,7 @@
 #include "editor/EditorUtils.h"
 #include "engine/Engine.h"
 #include "engine/EngineHosts.h"
+#include "render/Camera.h"
 #include "render/EditorMode.h"
 #include "render/iHeightMap.h"
 #include "tests/e2e/support/EngineHarness.h"
@@ -41,11 +41,11 @@ ST_HOST_SLOT Slot() {
 
 // Every slot the engine fills (engine/EngineHosts.h), in its order of installation.
 const ST_HOST_SLOT SLOTS[] = {
-    Slot<ICoreHost, CEngineCoreHost>(),
-    Slot<IScriptHost, CEngineScriptHost>(),    Slot<IRenderHost, CEngineRenderHost>(),
+    Slot<ICoreHost, CEngineCoreHost>(),        Slot<IScriptHost, CEngineScriptHost>(),
+    Slot<ISoundHost, CEngineSoundHost>(),      Slot<IRenderHost, CEngineRenderHost>(),
     Slot<IEditorHost, CEngineEditorHost>(),    Slot<IGUIHost, CEngineGUIHost>(),
     Slot<ITerrainHost, CEngineHosts>(),        Slot<IWorldHost, CEngineWorldHost>(),
-    Slot<ITacticHost, CEngineTacticHost>(),    Slot<IScreensHost, CEngineScreensHost>(),
+    Slot<IScreensHost, CEngineScreensHost>(),
 };
 
 void ExpectAllEmpty(const char* when) {
@@ -108,9 +108,14 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   EXPECT_EQ(CHostSlot<IGUIHost>::Get().GetCancelTarget(), static_cast<CScene*>(level));
   EXPECT_TRUE(CHostSlot<IScreensHost>::Get().IsWorldLevel(level));
 
-  // Tactic: the automatic camera is the running game's option.
-  ASSERT_NE(CSingleton<CConfig>::m_instance, nullptr);
-  EXPECT_EQ(CHostSlot<ITacticHost>::Get().IsAutoCamera(), CSingleton<CConfig>::m_instance->m_bAutoCamera != 0);
+  // Sound: the listener stands at the running camera's eye and looks at its look-at point.
+  const CCamera* camera = CSingleton<CCamera>::m_instance;
+  ASSERT_NE(camera, nullptr);
+  D3DXVECTOR3 eye(0, 0, 0), lookAt(0, 0, 0);
+  ASSERT_TRUE(CHostSlot<ISoundHost>::Get().GetListener(eye, lookAt));
+  EXPECT_EQ(eye, camera->m_vPosition);
+  EXPECT_EQ(lookAt, camera->m_vLookAt);
+  EXPECT_NE(eye, lookAt);
 
   // Editor: the utilities the engine made with the scripts; with the editor off, no window.
   ASSERT_NE(EditorUtils::Instance(), nullptr);

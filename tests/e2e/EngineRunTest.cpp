@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "platform/D3D9Device.h"
 #include "render/RenderDevice.h"
+#include "screens/MainMenuScene.h"
 #include "script/ReadCursorDat.h"
 #include "tests/e2e/support/EngineHarness.h"
 
@@ -152,7 +153,9 @@ TEST(EngineRun, ScenesSwitchOnTheFrameAfterTheRequest) {
   g_evGameExit.RemoveListener(&listener, &Listener::OnExit);
 }
 
-TEST(EngineRun, ExitGameBuildsANewFirstScene) {
+// A run started without the menu ("-nologo") still goes back to the main menu, built anew
+// each time.
+TEST(EngineRun, ExitGameOpensTheMainMenu) {
   CEngineHarness game;
   game.Start();
   CEngine* engine = game.Engine();
@@ -166,7 +169,9 @@ TEST(EngineRun, ExitGameBuildsANewFirstScene) {
     ASSERT_TRUE(game.RunFrames(1));
     EXPECT_EQ(engine->GetState(), ES_UPDATE);
     ASSERT_NE(engine->GetCurrentScene(), nullptr);
-    EXPECT_EQ(engine->GetCurrentScene()->GetName(), "Title");
+    EXPECT_EQ(engine->GetCurrentScene()->GetName(), "MainMenu");
+    EXPECT_EQ(engine->GetCurrentScene(), static_cast<CScene*>(engine->GetMainMenu()));
+    EXPECT_EQ(engine->GetFirstScene(), nullptr) << "the first scene outlived the way back to the menu";
     EXPECT_EQ(engine->GetPrevScene(), nullptr);
     ASSERT_TRUE(game.RunFrames(2));
   }

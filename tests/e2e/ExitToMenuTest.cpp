@@ -1,8 +1,8 @@
 // "Exit to menu" from the world map's game menu, in a game started each way a player or a
 // developer starts it: with the videos and the menu, straight onto the map ("-nologo"),
-// recording ("-save"), replaying ("-replay") and with the editor on. A run with the menu
-// comes back to a working menu, from which a new game starts; a run without one starts its
-// world map again, on fresh scripts.
+// recording ("-save"), replaying ("-replay") and with the editor on. Every run comes back to
+// a working main menu, also one that skipped the menu at its start, and a new game started
+// from there runs on fresh scripts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,7 +28,7 @@ void SkipVideoBeforeExitToMenu(unsigned shown) {
 struct SExitStart {
   const char* name;
   ST_ENGINE_RUN run;
-  bool hasMenu;
+  bool startsOnMenu;
 };
 
 ST_ENGINE_RUN ExitRun(const std::string& commandLine) {
@@ -57,7 +57,7 @@ bool WorldLevelRuns(CEngineHarness& game) {
 
 }  // namespace
 
-TEST(ExitToMenu, EveryWayOfStartingComesBackToAWorkingMenuOrMap) {
+TEST(ExitToMenu, EveryWayOfStartingComesBackToAWorkingMenu) {
   const SExitStart starts[] = {
       {"videos and menu", ExitRun(""), true},
       {"-nologo", ExitRun("-nologo"), false},
@@ -72,28 +72,24 @@ TEST(ExitToMenu, EveryWayOfStartingComesBackToAWorkingMenuOrMap) {
     game.Start();
     CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
     CEngine* engine = game.Engine();
-    if (start.hasMenu) {
+    if (start.startsOnMenu) {
       ASSERT_NE(engine->GetMainMenu(), nullptr) << "the run does not start on the menu";
       engine->SetState(ES_NEW_GAME);  // as the hero choice starts a game
     }
     ASSERT_TRUE(WorldLevelRuns(game)) << "no world map";
     game.LuaRun("LeftOverFromTheFirstGame = true");
 
-    // The game menu's "Exit to menu", with the menu open over the map.
+    // The player opens the game menu over the map and clicks its "Exit to menu".
     ASSERT_TRUE(game.PressKey("Escape"));
     ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
-    game.LuaRun("ExitGame()");
-    if (start.hasMenu) {
-      ASSERT_TRUE(game.RunUntil([&] { return engine->GetMainMenu() != nullptr; }, 10)) << "no menu";
-      ASSERT_TRUE(game.Step());
-      EXPECT_EQ(engine->GetCurrentScene(), static_cast<CScene*>(engine->GetMainMenu()));
-      EXPECT_EQ(CEngine::GetWorldLevel(), nullptr);
-      // The menu starts a new game again.
-      engine->SetState(ES_NEW_GAME);
-    } else {
-      ASSERT_TRUE(game.RunUntil([&] { return game.LuaString("LeftOverFromTheFirstGame") == "nil"; }, 10))
-          << "the first game goes on";
-    }
+    ASSERT_TRUE(game.ClickButton("Exit to menu"));
+    ASSERT_TRUE(game.RunUntil([&] { return engine->GetMainMenu() != nullptr; }, 10)) << "no menu";
+    ASSERT_TRUE(game.Step());
+    EXPECT_EQ(engine->GetCurrentScene(), static_cast<CScene*>(engine->GetMainMenu()));
+    EXPECT_EQ(CEngine::GetWorldLevel(), nullptr);
+    EXPECT_FALSE(game.WorldLevelIsCurrent());
+    // The menu starts a new game again.
+    engine->SetState(ES_NEW_GAME);
     ASSERT_TRUE(WorldLevelRuns(game)) << "no world map after the exit";
     EXPECT_EQ(game.LuaString("type(WorldLevel.curContinent)"), "number");
     EXPECT_EQ(game.LuaString("LeftOverFromTheFirstGame"), "nil") << "the new game runs on the old scripts";

@@ -27,6 +27,7 @@
 #include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
 #include "render/ScriptableRenderObject3D.h"
+#include "screens/MainMenuScene.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "world/WorldLevel.h"
@@ -230,12 +231,17 @@ TEST(WorldEditor, StartsStraightOnTheWorldMapWithItsConfigurationAndIsMadeAgainF
   EXPECT_EQ(game.LuaString("type(Editor)"), "table");
   EXPECT_EQ(game.LuaNumber("ArmyPos.ForestWolves.radius"), 40.0);
 
-  // The game menu's way back to the main menu: the editor has none, so a new editing
-  // session starts, with the editor on again (the old world level switched it off).
+  // The game menu's way back to the main menu opens the menu (the editor only skipped it at
+  // the start); a new game from there is a new editing session, with the editor on again
+  // (the old world level switched it off when it went).
   game.Engine()->SetState(ES_MAIN_MENU);
   ASSERT_TRUE(game.RunFrames(4));
+  EXPECT_FALSE(game.WorldLevelIsCurrent());
+  ASSERT_NE(game.Engine()->GetMainMenu(), nullptr);
+  EXPECT_EQ(game.Engine()->GetCurrentScene(), static_cast<CScene*>(game.Engine()->GetMainMenu()));
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunFrames(4));
   ASSERT_TRUE(game.WorldLevelIsCurrent());
-  EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
   EXPECT_TRUE(IsWorldEditorEnabled());
 
   ASSERT_TRUE(game.LuaString("type(e)") == "userdata") << "the editor utilities do not register `e`";

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Config.h"
 #include "core/CoreHost.h"
 #include "core/GameException.h"
 #include "core/GraphicSettings.h"
@@ -25,17 +24,28 @@
 #include "engine/EngineEditorHost.h"
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineScriptHost.h"
+#include "engine/EngineSoundHost.h"
 #include "engine/TestScene.h"
 #include "gui/GUIHost.h"
 #include "gui/GUIScene.h"
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
+#include "render/Camera.h"
 #include "render/RenderHost.h"
 #include "render/iHeightMap.h"
 #include "screens/ScreensHost.h"
 #include "script/ScriptHost.h"
+#include "sound/SoundHost.h"
+#include "tests/support/FakeCoreHost.h"
+#include "tests/support/FakeEditorHost.h"
+#include "tests/support/FakeGUIHost.h"
+#include "tests/support/FakeRenderHost.h"
+#include "tests/support/FakeScreensHost.h"
+#include "tests/support/FakeScriptHost.h"
+#include "tests/support/FakeSoundHost.h"
+#include "tests/support/FakeTerrainHost.h"
+#include "tests/support/FakeWorldHost.h"
 #include "sound/AmbientSoundManager.h"
-#include "tactic/TacticLevel.h"
 #include "terrain/FindFace.h"
 #include "world/Hero.h"
 #include "world/WorldHost.h"
@@ -67,27 +77,28 @@ TEST(EngineHostsTest, WithoutAWorldLevelTheTerrainHostHasNoHeroAndNoBattle) {
   }
 }
 
-TEST(EngineHostsTest, WithoutABattleTheTacticHostKnowsNoHeroAndReadsTheCameraOption) {
-  ASSERT_EQ(CTacticLevel::Current(), nullptr);
+// The sound host: the listener stands where the camera is; without a camera it stays where
+// it was.
+TEST(EngineHostsTest, TheSoundHostPutsTheListenerAtTheCamera) {
+  ASSERT_EQ(CSingleton<CCamera>::m_instance, nullptr);
   CEngineHosts::Install();
-  ITacticHost& host = CHostSlot<ITacticHost>::Get();
-  EXPECT_NE(dynamic_cast<CEngineTacticHost*>(&host), nullptr);
-  EXPECT_FALSE(host.IsPlayerHero(nullptr));
-  // A turn engine without a level has no screens: nothing happens.
-  host.Defeat(nullptr, "scrYouAreDead.tga");
-  host.Victory(nullptr);
-  host.OpenGameMenu(nullptr);
-  // The automatic camera is the settings' option; without settings it is off.
-  ASSERT_EQ(CSingleton<CConfig>::m_instance, nullptr);
-  EXPECT_FALSE(host.IsAutoCamera());
-  for (const std::uint8_t option : {0, 1}) {
-    CSingleton<CConfig>::Instance()->m_bAutoCamera = option;
-    EXPECT_EQ(host.IsAutoCamera(), option != 0);
-  }
-  KillSingleton<CConfig>();
+  const ISoundHost& host = CHostSlot<ISoundHost>::Get();
+  EXPECT_NE(dynamic_cast<const CEngineSoundHost*>(&host), nullptr);
+  D3DXVECTOR3 eye(7, 7, 7), lookAt(8, 8, 8);
+  EXPECT_FALSE(host.GetListener(eye, lookAt));
+  EXPECT_EQ(eye, D3DXVECTOR3(7, 7, 7));
+  EXPECT_EQ(lookAt, D3DXVECTOR3(8, 8, 8));
+
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  camera->m_vPosition = D3DXVECTOR3(10, 5, -20);
+  camera->m_vLookAt = D3DXVECTOR3(10, 5, -10);
+  ASSERT_TRUE(host.GetListener(eye, lookAt));
+  EXPECT_EQ(eye, D3DXVECTOR3(10, 5, -20));
+  EXPECT_EQ(lookAt, D3DXVECTOR3(10, 5, -10));
+  KillSingleton<CCamera>();
 
   CEngineHosts::Remove();
-  EXPECT_FALSE(CHostSlot<ITacticHost>::IsInstalled());
+  EXPECT_FALSE(CHostSlot<ISoundHost>::IsInstalled());
 }
 
 TEST(EngineHostsTest, TheGUIWorldAndScreensHostsAnswerForWhatRunsAndGoWithTheEngine) {
@@ -231,4 +242,42 @@ TEST(EngineHostsTest, TheCoreHostAnswersTheInstalledHeightMapAndHasNoGameToSaveW
 
   CEngineHosts::Remove();
   EXPECT_FALSE(CHostSlot<ICoreHost>::IsInstalled());
+}
+
+namespace {
+
+// While the fake lives the slot answers with it; when it goes the engine's host answers
+// again, as a test's stand-in inside an environment that installed the engine's hosts needs.
+template <class THost, class TFake>
+void FakeGivesTheEngineHostBack(const char* name) {
+  SCOPED_TRACE(name);
+  THost* engine = &CHostSlot<THost>::Get();
+  {
+    TFake fake;
+    EXPECT_EQ(&CHostSlot<THost>::Get(), static_cast<THost*>(&fake));
+  }
+  ASSERT_TRUE(CHostSlot<THost>::IsInstalled()) << "the fake emptied the slot";
+  EXPECT_EQ(&CHostSlot<THost>::Get(), engine);
+}
+
+}  // namespace
+
+TEST(EngineHostsTest, EveryTestFakeGivesTheSlotBackToTheEngineHostItReplaced) {
+  CEngineHosts::Install();
+  const struct {
+    const char* name;
+    void (*check)(const char*);
+  } fakes[] = {
+      {"core", &FakeGivesTheEngineHostBack<ICoreHost, CFakeCoreHost>},
+      {"script", &FakeGivesTheEngineHostBack<IScriptHost, CFakeScriptHost>},
+      {"sound", &FakeGivesTheEngineHostBack<ISoundHost, CFakeSoundHost>},
+      {"render", &FakeGivesTheEngineHostBack<IRenderHost, CFakeRenderHost>},
+      {"editor", &FakeGivesTheEngineHostBack<IEditorHost, CFakeEditorHost>},
+      {"gui", &FakeGivesTheEngineHostBack<IGUIHost, CFakeGUIHost>},
+      {"terrain", &FakeGivesTheEngineHostBack<ITerrainHost, CFakeTerrainHost>},
+      {"world", &FakeGivesTheEngineHostBack<IWorldHost, CFakeWorldHost>},
+      {"screens", &FakeGivesTheEngineHostBack<IScreensHost, CFakeScreensHost>},
+  };
+  for (const auto& fake : fakes) fake.check(fake.name);
+  CEngineHosts::Remove();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/DxErr.h"
+#include "script/VM.h"
 #include "sound/DXErrorText.h"
 #include "sound/Filter.h"
 #include "sound/SimpleSound.h"
@@ -18,6 +19,7 @@
 #include "sound/SoundFiles.h"
 #include "sound/SoundGroup.h"
 #include "sound/SoundGui2D.h"
+#include "sound/UnitSoundManager.h"
 #include "tests/sound/SoundFixture.h"
 
 namespace {
@@ -146,9 +148,12 @@ TEST_F(Sound2DTest, DriverMasterVolumeSilencesTheTwoDimensionalSounds) {
 }
 
 TEST_F(Sound2DTest, GuiSoundStartsAtUnitVolumeButPlaysAtDefaultLevel) {
-  NSound::SoundGui2D::SetStartVolumeSource([] { return 0.25f; });
+  EXPECT_FLOAT_EQ(NSound::SoundGui2D::StartVolume(), 1.0f) << "without unit sounds, the full volume";
+  const nScript::VM vm;  // the unit sounds register their Lua functions
+  auto units = std::make_unique<NSound::UnitSoundManager>();
+  units->SetMasterVolume(0.25f);
   NSound::SoundGui2D gui("tone.wav");
-  NSound::SoundGui2D::SetStartVolumeSource(nullptr);
+  units.reset();
   EXPECT_FLOAT_EQ(gui.GetVolume(), 0.25f);
   EXPECT_FLOAT_EQ(gui.GetSentLevel(), 1.0f);
   gui.Play(1, 0);

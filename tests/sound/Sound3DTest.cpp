@@ -13,6 +13,7 @@
 #include "sound/Sound2D.h"
 #include "sound/Sound3D.h"
 #include "tests/sound/SoundFixture.h"
+#include "tests/support/FakeSoundHost.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ TEST_F(Sound3DTest, IdleBuffersAreReusedForFiveSecondsOfFixedSteps) {
   NSound::BufferCache* cache = Sound3D::GetBufferCache();
   ASSERT_NE(cache, nullptr);
   NSound::ListenerUpdater updater;
+  const CFakeSoundHost host;  // no camera: the listener stays
   {
     // Two sounds of one file alive at once have two buffers.
     Sound3D a("step.wav");
@@ -146,17 +148,18 @@ TEST_F(Sound3DTest, PositionsAndLengthInMilliseconds) {
 
 TEST_F(Sound3DTest, ListenerFollowsTheCamera) {
   NSound::ListenerUpdater updater;
-  NSound::ListenerUpdater::SetCameraQuery([](D3DXVECTOR3& eye, D3DXVECTOR3& lookAt) {
-    eye = D3DXVECTOR3(10, 5, -20);
-    lookAt = D3DXVECTOR3(10, 5, -10);
-  });
+  CFakeSoundHost host;
+  host.PlaceCamera(D3DXVECTOR3(10, 5, -20), D3DXVECTOR3(10, 5, -10));
   updater.Update(1.0f);
-  NSound::ListenerUpdater::SetCameraQuery(nullptr);
   EXPECT_EQ(Sound3D::GetListenerPosition(), D3DXVECTOR3(10, 5, -20));
   D3DXVECTOR3 front(0, 0, 0), top(0, 0, 0);
   Sound3D::GetListenerOrientation(front, top);
   EXPECT_EQ(front, D3DXVECTOR3(0, 0, 10));
   EXPECT_EQ(top, D3DXVECTOR3(0, 1, 0));
+  // Without a camera the listener stays where it was.
+  host.m_bCamera = false;
+  updater.Update(1.0f);
+  EXPECT_EQ(Sound3D::GetListenerPosition(), D3DXVECTOR3(10, 5, -20));
   // A sound 3 units to the camera's left is heard on the left.
   Sound3D sound("step.wav");
   const auto level = LevelsAt(sound, 7.0f, 5.0f, -20.0f);

@@ -11,14 +11,7 @@
 
 class CFakeCoreHost final : public ICoreHost {
  public:
-  CFakeCoreHost() : m_pReplaced(CHostSlot<ICoreHost>::IsInstalled() ? &CHostSlot<ICoreHost>::Get() : nullptr) {
-    CHostSlot<ICoreHost>::Install(this);
-  }
-  ~CFakeCoreHost() override {
-    if (!CHostSlot<ICoreHost>::IsInstalled() || &CHostSlot<ICoreHost>::Get() != this) return;
-    CHostSlot<ICoreHost>::Remove(this);
-    if (m_pReplaced != nullptr) CHostSlot<ICoreHost>::Install(m_pReplaced);
-  }
+  CFakeCoreHost() = default;
   CFakeCoreHost(const CFakeCoreHost&) = delete;
   CFakeCoreHost& operator=(const CFakeCoreHost&) = delete;
 
@@ -33,5 +26,6 @@ class CFakeCoreHost final : public ICoreHost {
   std::function<float(float x, float z)> terrain;
 
  private:
-  ICoreHost* m_pReplaced;
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<ICoreHost>::CScope m_Scope{this};
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The editor host of tests that build boxes, world objects or a world level by hand: it
 // records what it was given and answers what the test set. Made, it installs itself in the
-// editor's slot (replacing the host there); destroyed, it takes itself out. Until the test
+// editor's slot (replacing the host there); destroyed, it gives the slot back to the host it replaced. Until the test
 // says otherwise it has no editor: no utilities, no tree, no window.
 #include <functional>
 #include <vector>
@@ -12,8 +12,7 @@
 
 class CFakeEditorHost final : public IEditorHost {
  public:
-  CFakeEditorHost() { CHostSlot<IEditorHost>::Install(this); }
-  ~CFakeEditorHost() override { CHostSlot<IEditorHost>::Remove(this); }
+  CFakeEditorHost() = default;
   CFakeEditorHost(const CFakeEditorHost&) = delete;
   CFakeEditorHost& operator=(const CFakeEditorHost&) = delete;
 
@@ -65,4 +64,8 @@ class CFakeEditorHost final : public IEditorHost {
   std::function<void()> m_DeleteDialog;
   CUpdateObject* m_pUtilities = nullptr;
   bool m_bTakesMessages = false;
+
+ private:
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<IEditorHost>::CScope m_Scope{this};
 };

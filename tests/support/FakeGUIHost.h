@@ -2,7 +2,7 @@
 // The GUI host of tests that build screens by hand: it notes the requests, answers the cancel
 // target the test set (none at first) and opens the screen built in code the test set for a
 // name (none at first). Made, it installs itself in the GUI's slot (replacing the host
-// there); destroyed, it takes itself out.
+// there); destroyed, it gives the slot back to the host it replaced.
 #include <string>
 #include <vector>
 
@@ -11,8 +11,7 @@
 
 class CFakeGUIHost final : public IGUIHost {
  public:
-  CFakeGUIHost() { CHostSlot<IGUIHost>::Install(this); }
-  ~CFakeGUIHost() override { CHostSlot<IGUIHost>::Remove(this); }
+  CFakeGUIHost() = default;
   CFakeGUIHost(const CFakeGUIHost&) = delete;
   CFakeGUIHost& operator=(const CFakeGUIHost&) = delete;
 
@@ -35,4 +34,8 @@ class CFakeGUIHost final : public IGUIHost {
   // The borrowed screen built in code that ChooseScene(m_sCodeSceneName) opens.
   std::string m_sCodeSceneName;
   CScene* m_pCodeScene = nullptr;
+
+ private:
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<IGUIHost>::CScope m_Scope{this};
 };

@@ -10,14 +10,7 @@
 
 class CFakeRenderHost final : public IRenderHost {
  public:
-  CFakeRenderHost() : m_pReplaced(CHostSlot<IRenderHost>::IsInstalled() ? &CHostSlot<IRenderHost>::Get() : nullptr) {
-    CHostSlot<IRenderHost>::Install(this);
-  }
-  ~CFakeRenderHost() override {
-    if (!CHostSlot<IRenderHost>::IsInstalled() || &CHostSlot<IRenderHost>::Get() != this) return;
-    CHostSlot<IRenderHost>::Remove(this);
-    if (m_pReplaced != nullptr) CHostSlot<IRenderHost>::Install(m_pReplaced);
-  }
+  CFakeRenderHost() = default;
   CFakeRenderHost(const CFakeRenderHost&) = delete;
   CFakeRenderHost& operator=(const CFakeRenderHost&) = delete;
 
@@ -45,5 +38,6 @@ class CFakeRenderHost final : public IRenderHost {
   bool m_bInBattle = false;
 
  private:
-  IRenderHost* m_pReplaced;
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<IRenderHost>::CScope m_Scope{this};
 };

@@ -2,14 +2,13 @@
 // The screens host of tests that build screens by hand: it keeps the last clear colour given
 // and counts a scene as the world level when it is the one the test set (none at first).
 // Made, it installs itself in the screens' slot (replacing the host there); destroyed, it
-// takes itself out.
+// gives the slot back to the host it replaced.
 #include "core/HostSlot.h"
 #include "screens/ScreensHost.h"
 
 class CFakeScreensHost final : public IScreensHost {
  public:
-  CFakeScreensHost() { CHostSlot<IScreensHost>::Install(this); }
-  ~CFakeScreensHost() override { CHostSlot<IScreensHost>::Remove(this); }
+  CFakeScreensHost() = default;
   CFakeScreensHost(const CFakeScreensHost&) = delete;
   CFakeScreensHost& operator=(const CFakeScreensHost&) = delete;
 
@@ -18,4 +17,8 @@ class CFakeScreensHost final : public IScreensHost {
 
   D3DCOLOR m_dwClearColor = 0;
   CScene* m_pWorldLevel = nullptr;
+
+ private:
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<IScreensHost>::CScope m_Scope{this};
 };

@@ -2,7 +2,7 @@
 // The script host of tests that save and load games without the engine: it records what the
 // engine would have been asked and draws a fixed "picture" as the thumbnail (none when the
 // test empties it). Made, it installs itself in the script layer's slot (replacing the host
-// there); destroyed, it takes itself out.
+// there); destroyed, it gives the slot back to the host it replaced.
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,8 +12,7 @@
 
 class CFakeScriptHost final : public IScriptHost {
  public:
-  CFakeScriptHost() { CHostSlot<IScriptHost>::Install(this); }
-  ~CFakeScriptHost() override { CHostSlot<IScriptHost>::Remove(this); }
+  CFakeScriptHost() = default;
   CFakeScriptHost(const CFakeScriptHost&) = delete;
   CFakeScriptHost& operator=(const CFakeScriptHost&) = delete;
 
@@ -33,4 +32,8 @@ class CFakeScriptHost final : public IScriptHost {
   std::vector<std::pair<int, std::string>> continentChanges;
   std::vector<std::string> attackers;
   int clears = 0;
+
+ private:
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<IScriptHost>::CScope m_Scope{this};
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The terrain host of tests that build terrain pieces by hand: it answers what the test set.
 // Made, it installs itself in the terrain's slot (replacing the host there); destroyed, it
-// takes itself out. No hero, no walking and no battle until the test says otherwise; an
+// gives the slot back to the host it replaced. No hero, no walking and no battle until the test says otherwise; an
 // ambient sound manager handed back is deleted.
 #include "core/HostSlot.h"
 #include "sound/AmbientSoundManager.h"
@@ -9,8 +9,7 @@
 
 class CFakeTerrainHost final : public ITerrainHost {
  public:
-  CFakeTerrainHost() { CHostSlot<ITerrainHost>::Install(this); }
-  ~CFakeTerrainHost() override { CHostSlot<ITerrainHost>::Remove(this); }
+  CFakeTerrainHost() = default;
   CFakeTerrainHost(const CFakeTerrainHost&) = delete;
   CFakeTerrainHost& operator=(const CFakeTerrainHost&) = delete;
 
@@ -33,4 +32,8 @@ class CFakeTerrainHost final : public ITerrainHost {
   bool m_bHero = false;
   bool m_bMoving = false;
   bool m_bInBattle = false;
+
+ private:
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<ITerrainHost>::CScope m_Scope{this};
 };

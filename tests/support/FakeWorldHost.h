@@ -2,15 +2,14 @@
 // The world host of tests that build world levels by hand: it answers the battle level the
 // test set (none at first), counts the deletions of the screens built in code, and fills the
 // options record with the engine settings the test set. Made, it installs itself in the
-// world's slot (replacing the host there); destroyed, it takes itself out.
+// world's slot (replacing the host there); destroyed, it gives the slot back to the host it replaced.
 #include "core/GraphicSettings.h"
 #include "core/HostSlot.h"
 #include "world/WorldHost.h"
 
 class CFakeWorldHost final : public IWorldHost {
  public:
-  CFakeWorldHost() { CHostSlot<IWorldHost>::Install(this); }
-  ~CFakeWorldHost() override { CHostSlot<IWorldHost>::Remove(this); }
+  CFakeWorldHost() = default;
   CFakeWorldHost(const CFakeWorldHost&) = delete;
   CFakeWorldHost& operator=(const CFakeWorldHost&) = delete;
 
@@ -29,4 +28,8 @@ class CFakeWorldHost final : public IWorldHost {
   float m_fTreeDist[4] = {0, 0, 0, 0};
   int m_nTexQualityGiven = -1;
   int m_nCodeScenesDeleted = 0;
+
+ private:
+  // Installs the host while it lives; the host it replaced comes back when it goes.
+  CHostSlot<IWorldHost>::CScope m_Scope{this};
 };

@@ -9,6 +9,8 @@
 
 #include "core/Singleton.h"
 #include "tactic/BattleCalculation.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticLevel.h"
 #include "tests/tactic/TroopTestEnv.h"
 
 namespace {
@@ -24,6 +26,29 @@ function TacticAI.AttackCalculation:CalcAndRetAttack(attackers, target, kind, he
   return answers[target.Id]
 end
 )";
+
+// A running battle whose turn engine has this hero creature (the level not cleared); the
+// level goes with it.
+class CHeroBattle {
+ public:
+  explicit CHeroBattle(CTacticCreature* hero) {
+    m_pLevel = CSingleton<CTacticLevel>::Instance();
+    m_AI.m_pHeroCreature = hero;
+    m_pLevel->m_pTacticAI = &m_AI;
+    m_pLevel->m_bCleared = false;
+  }
+  ~CHeroBattle() {
+    m_pLevel->m_pTacticAI = nullptr;
+    m_pLevel->m_bCleared = true;
+    KillSingleton<CTacticLevel>();
+  }
+  CHeroBattle(const CHeroBattle&) = delete;
+  CHeroBattle& operator=(const CHeroBattle&) = delete;
+
+ private:
+  CTacticAI m_AI;
+  CTacticLevel* m_pLevel = nullptr;
+};
 
 class BattleCalculationTest : public testing::Test {
  protected:
@@ -68,7 +93,7 @@ TEST_F(BattleCalculationTest, EachTargetIsAskedOnceWithAllItsAttackersAndTheKind
   CTacticTroop* heroes = m_Env.MakeSide(0, {"MakeTroop('Wolf', 1, { Id = 1 })", "MakeTroop('Wolf', 2, { Id = 2 })"});
   CTacticTroop* enemies = m_Env.MakeSide(1, {"MakeTroop('Wolf', 1, { Id = 10 })", "MakeTroop('Wolf', 1, { Id = 20 })"});
   CTacticCreature* hero = heroes[0].m_live[0];
-  m_Env.m_Host.m_pHero = hero;
+  const CHeroBattle battle(hero);
   m_Env.m_Lua.Run("answers[10], answers[20] = -5, 7.9");
 
   CBattleCalculation::Plan plan;

@@ -243,17 +243,18 @@ TEST_F(TacticAIInputTest, ShiftPressedAfterTheHoverDoesNotStartAnImpossibleMelee
   EXPECT_EQ(ai.m_pMovingTroop->GetMeleeCache().count(&ai.HeroTroop(0)), 0u);
 }
 
-TEST_F(TacticAIInputTest, EscapeCancelsASpellOrOpensTheGameMenu) {
+// The game menu itself opens through the level (TacticLevelScenesTest); here Escape drops
+// the pending spell, and a key going up drops nothing.
+TEST_F(TacticAIInputTest, EscapeCancelsASpell) {
   CTacticAI& ai = Battle();
   g_inputGround.hit = false;
   Frame(ai, {{1, 1}});
-  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 1);
+  EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN) << "without a level Escape opens nothing and the turn goes on";
   ai.m_bSpellPending = true;
-  Frame(ai, {{1, 1}});
-  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 1) << "the pending spell is dropped instead";
-  EXPECT_FALSE(ai.m_bSpellPending);
   Frame(ai, {{1, 0}});
-  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 1) << "a key going up is no command";
+  EXPECT_TRUE(ai.m_bSpellPending) << "a key going up is no command";
+  Frame(ai, {{1, 1}});
+  EXPECT_FALSE(ai.m_bSpellPending);
 }
 
 TEST_F(TacticAIInputTest, WaitWorksFromCycleTwoAndSkipEndsTheTurn) {
@@ -294,7 +295,6 @@ TEST_F(TacticAIInputTest, NothingBeforeTheOpeningEnds) {
   ai.m_nClickAction = -1;
   Frame(ai, {{1, 1}});
   EXPECT_EQ(ai.m_nClickAction, -1);
-  EXPECT_EQ(m_Env.m_Host.m_nGameMenus, 0);
 }
 
 TEST_F(TacticAIInputTest, UnitInfoTableDescribesTheCreature) {

@@ -20,7 +20,6 @@
 #include "tactic/TimeLine.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ContentFile.h"
-#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopTestEnv.h"
 
 // The battle screen and the texts of the banner. TacticAI.EnemyTurn answers NextAnswer
@@ -116,8 +115,6 @@ class CTacticAITestEnv {
 
   std::string ScreenLog() { return m_Lua.Eval("ScreenLog()"); }
 
-  // What the battle asks of the game: ends and menus recorded (the first member: the last to go).
-  CFakeTacticHost m_Host;
   CScriptEnv m_Lua;
   std::unique_ptr<CTacticAI> m_pEngine;
   float m_fRadius = 60.0f;

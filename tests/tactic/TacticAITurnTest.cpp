@@ -120,17 +120,15 @@ TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
   const struct {
     bool heroDies;
     bool enemyDies;
-    bool defeat;
     int phase;
   } cases[] = {
-      {true, true, true, TP_OPENING},
-      {true, false, true, TP_OPENING},
-      {false, true, false, TP_VICTORY},
-      {false, false, false, TP_ENEMY_TURN},
+      {true, true, TP_OPENING},
+      {true, false, TP_OPENING},
+      {false, true, TP_VICTORY},
+      {false, false, TP_ENEMY_TURN},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.heroDies << c.enemyDies);
-    m_Env.m_Host.m_Defeats.clear();
     // The hero's troop has a second creature, which takes the hero's slot when he dies.
     CTacticAI& ai = m_Env.Start({{Troop(2, "{ Speed = 6 }"), {{0, -3}, {1, -3}}}}, {One(4.0f, 0, 6)});
     CTacticCreature* hero = ai.m_pHeroCreature;
@@ -140,9 +138,9 @@ TEST_F(TacticAITurnTest, DefeatComesBeforeVictoryAndReadsTheStoredHero) {
     if (c.heroDies) {
       ASSERT_GT(ai.HeroTroop(0).m_live[0]->GetLiveHealth(), 0);
     }
+    // Without a level the defeat opens no screen (TacticLevelScenesTest opens it through
+    // one); the turn ends there, in the phase it had.
     ai.NextTroop();
-    EXPECT_EQ(m_Env.m_Host.m_Defeats,
-              c.defeat ? std::vector<std::string>{"scrYouAreDead.tga"} : std::vector<std::string>{});
     EXPECT_EQ(ai.GetPhase(), c.phase);
   }
 }
@@ -319,17 +317,6 @@ TEST_F(TacticAITurnTest, EnemiesBesideATroopAreFound) {
   EXPECT_TRUE(ai.IsFreeOfEnemies(&ai.HeroTroop(1)));
   EXPECT_TRUE(CTacticAI::AreTroopsAdjacent(&ai.HeroTroop(0), &ai.EnemyTroop(0)));
   EXPECT_FALSE(CTacticAI::AreTroopsAdjacent(&ai.HeroTroop(1), &ai.EnemyTroop(0)));
-}
-
-TEST_F(TacticAITurnTest, VictoryScreenIsAskedForOnceWhenTheHeroRests) {
-  CTacticAI& ai = m_Env.Start({One(6.0f, 0, -3)}, {One(4.0f, 0, 6)});
-  ai.KillEnemyArmy();
-  ASSERT_EQ(ai.GetPhase(), TP_VICTORY);
-  ai.Update(40.0f);  // the hero plays his victory
-  EXPECT_EQ(m_Env.m_Host.m_nVictories, ai.m_pHeroCreature->IsBusy() ? 0 : 1);
-  ai.m_pHeroCreature->SetIdle();
-  for (int frame = 0; frame < 3; ++frame) ai.Update(40.0f);
-  EXPECT_EQ(m_Env.m_Host.m_nVictories, 1);
 }
 
 TEST_F(TacticAITurnTest, BattleArmiesKeepTheCountsAtPlacingAndTheCountsNow) {

@@ -190,3 +190,82 @@ TEST_F(TacticLevelScenesTest, WithoutAContinentTheBattleIsRefusedAndNothingIsTak
   EXPECT_EQ(land->m_pCollector, &world);
   EXPECT_EQ(Calls(), "");  // the scripts were not told of a battle
 }
+
+// The turn engine ends its battle and opens the game menu through its own level: the hero
+// fallen opens the defeat screen, the enemy beaten the victory screen once the hero has
+// played his victory (once, not every frame after), Escape with nothing to take back the
+// game menu; a pending spell or the opening's flight takes Escape instead. The battle's hero
+// is its turn engine's hero creature, and no creature is once the battle is cleared.
+TEST_F(TacticLevelScenesTest, TheTurnEngineOpensItsLevelsEndScreensAndGameMenu) {
+  enum class E_ACT { HeroFalls, EnemyBeaten, Escape, EscapeWithSpell, EscapeInOpening };
+  const struct {
+    const char* name;
+    E_ACT act;
+    const char* calls;
+  } cases[] = {
+      {"the hero falls", E_ACT::HeroFalls, "EndBattle, open Defeat"},
+      {"the enemy is beaten", E_ACT::EnemyBeaten, "EndBattle, open TacticalEndVictory"},
+      {"Escape", E_ACT::Escape, "open GameMenu"},
+      {"Escape with a spell pending", E_ACT::EscapeWithSpell, ""},
+      {"Escape during the opening", E_ACT::EscapeInOpening, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh level for each case: no screen of the one before is open.
+    KillSingleton<CTacticLevel>();
+    m_pLevel = CSingleton<CTacticLevel>::Instance();
+    nScript::Table("TacticLevel").SetObject("Scene", m_pLevel);
+    CTacticAI* ai = StartBattle({"MakeTroop('Wolf', 2, nil)"}, {"MakeTroop('Wolf', 1, nil)"});
+    ai->m_pLevel = m_pLevel;
+    ai->m_pInput = m_pInput;
+    ai->StartTurns();
+    ai->m_nPhase = TP_PLAYER_TURN;
+    ai->m_fFlyTime = -1.0f;
+    CTacticCreature* hero = ai->m_pHeroCreature;
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(CTacticLevel::IsPlayerHero(hero));
+    EXPECT_FALSE(CTacticLevel::IsPlayerHero(ai->HeroTroop(0).m_live[1])) << "the hero's troop mate";
+    EXPECT_FALSE(CTacticLevel::IsPlayerHero(ai->EnemyTroop(0).m_live[0]));
+    EXPECT_FALSE(CTacticLevel::IsPlayerHero(nullptr));
+    m_Script.Run("calls = {}");
+
+    auto escape = [&] {
+      m_pInput->m_Keys.Clear();
+      m_pInput->m_Keys.Push(NInput::ST_KEY_TYPE{1, 1});
+      ai->ProcessPlayerInput();
+      m_pInput->m_Keys.Clear();
+    };
+    switch (c.act) {
+      case E_ACT::HeroFalls:
+        hero->Kill();
+        ai->NextTroop();
+        break;
+      case E_ACT::EnemyBeaten:
+        ai->KillEnemyArmy();
+        ASSERT_EQ(ai->GetPhase(), TP_VICTORY);
+        ai->Update(40.0f);  // the hero plays his victory
+        if (hero->IsBusy()) {
+          EXPECT_EQ(Calls(), "") << "the screen waits for the hero";
+        }
+        hero->SetIdle();
+        for (int frame = 0; frame < 3; ++frame) ai->Update(40.0f);
+        break;
+      case E_ACT::Escape:
+        escape();
+        break;
+      case E_ACT::EscapeWithSpell:
+        ai->m_bSpellPending = true;
+        escape();
+        EXPECT_FALSE(ai->m_bSpellPending) << "Escape drops the spell";
+        break;
+      case E_ACT::EscapeInOpening:
+        ai->m_fFlyTime = 10.0f;
+        escape();
+        break;
+    }
+    EXPECT_EQ(Calls(), c.calls);
+  }
+  m_pLevel->ClearBattle();
+  EXPECT_EQ(CTacticLevel::Current(), nullptr);
+  EXPECT_FALSE(CTacticLevel::IsPlayerHero(nullptr));
+}

@@ -22,7 +22,6 @@
 #include "tests/render/FontFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
-#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopTestEnv.h"
 
 // Every screen the level opens, and the level's own callbacks, note their calls.
@@ -105,6 +104,4 @@ class CTacticLevelFixture : public CGUIFixture {
   std::string Calls() const { return m_Script.Eval("table.concat(calls, ', ')"); }
 
   CTacticLevel* m_pLevel = nullptr;
-  // What the battle asks of the game: ends and menus recorded.
-  CFakeTacticHost m_Host;
 };

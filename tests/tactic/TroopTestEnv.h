@@ -15,7 +15,6 @@
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ContentFile.h"
 #include "tests/support/FakeCoreHost.h"
-#include "tests/support/FakeTacticHost.h"
 #include "tests/tactic/TroopFixtureScript.h"
 
 
@@ -58,10 +57,9 @@ class CTroopTestEnv {
     return troops;
   }
 
-  // What the battle asks of the game, and no terrain under it: bodies lie flat at height 0
-  // (the first members: the last to go).
+  // No terrain under the battle: bodies lie flat at height 0 (the first member: the last to
+  // go).
   CFakeCoreHost m_Ground;
-  CFakeTacticHost m_Host;
   CScriptEnv m_Lua;
   std::vector<std::pair<std::unique_ptr<CTacticTroop[]>, int>> m_Sides;
 };
