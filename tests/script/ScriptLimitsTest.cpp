@@ -110,9 +110,10 @@ TEST(ScriptLimits, ACallOverItsBudgetEndsWithAnErrorNamingTheScript) {
     EXPECT_NE(error.find("mods/endless.lua:2: ran longer than 0.2 s"), std::string::npos) << error;
     EXPECT_EQ(env.Eval("6 * 7"), "42");
   }
-  // Calls that each stay inside the budget may add up to more.
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(CallProtected(env, "local t = os.clock() while os.clock() - t < 0.1 do end", "=short"), "");
+  // Calls that each stay inside the budget may add up to more (processor time: on a loaded
+  // machine each call takes longer on the clock, so each is kept short).
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(CallProtected(env, "local t = os.clock() while os.clock() - t < 0.02 do end", "=short"), "");
   }
 }
 
