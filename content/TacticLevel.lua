@@ -316,6 +316,18 @@ function TacticLevel.Save(s)
   end
 end
 
+-- The beaten armies are named by strings; a name the continent does not hold is left out by
+-- Load (a mod may have taken the army away).
+function TacticLevel.Check(s)
+  if s.DefeatedArmies == nil then return end
+  if type(s.DefeatedArmies) ~= "table" then error("Serialize.DefeatedArmies is not a table", 0) end
+  for key, name in pairs(s.DefeatedArmies) do
+    if type(name) ~= "string" then
+      error("Serialize.DefeatedArmies[" .. tostring(key) .. "] is not an army's name", 0)
+    end
+  end
+end
+
 function TacticLevel.Load(s)
   local armies = type(WorldLevel) == "table" and WorldLevel.Armys or nil
   if type(s.DefeatedArmies) ~= "table" or type(armies) ~= "table" then return end

@@ -68,6 +68,35 @@ function QuestLog.Save(s)
   end
 end
 
+-- A saved field takes the place of the quest's own, so it must be of the same kind: a field
+-- the quest has keeps its type (a flag stays a boolean, a count a number), one it has not is
+-- a number, a string or a boolean, and a number is finite. A quest the content no longer
+-- has is left out by Load. Anything else is a damaged save, refused naming the field.
+function QuestLog.Check(s)
+  if s.Quests == nil then return end
+  if type(s.Quests) ~= "table" then error("Serialize.Quests is not a table", 0) end
+  local plain = { number = true, string = true, boolean = true }
+  for name, kept in pairs(s.Quests) do
+    local field = "Serialize.Quests." .. tostring(name)
+    if type(name) ~= "string" then error(field .. " is not named by a string", 0) end
+    if type(kept) ~= "table" then error(field .. " is not a table", 0) end
+    local quest = Quest[name]
+    for key, value in pairs(kept) do
+      local at = field .. "." .. tostring(key)
+      if type(key) ~= "string" then error(at .. " is not named by a string", 0) end
+      local own = nil
+      if type(quest) == "table" then own = rawget(quest, key) end
+      if own ~= nil and type(value) ~= type(own) then
+        error(at .. " is a " .. type(value) .. " where the quest keeps a " .. type(own), 0)
+      end
+      if not plain[type(value)] then error(at .. " is a " .. type(value) .. ", not a quest's value", 0) end
+      if type(value) == "number" and not (value > -math.huge and value < math.huge) then
+        error(at .. " is not a finite number", 0)
+      end
+    end
+  end
+end
+
 function QuestLog.Load(s)
   if type(s.Quests) ~= "table" then return end
   for name, kept in pairs(s.Quests) do

@@ -13,6 +13,8 @@ class CEngineScriptHost final : public IScriptHost {
   bool MakeThumbnail(int width, int height, std::string* jpeg) override;
   // Nothing without a running engine.
   void ChangeContinent(int continent, const std::string& saveName) override;
+  // The continent's time script and height map are in the file system.
+  bool ContinentExists(int continent) override;
   // The world level keeps this name once it exists; until then the host does.
   void SetAttackingArmyName(const std::string& name) override { m_sAttackingArmyName = name; }
   // The message manager's messages, when one exists.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/Config.h"
 #include "core/Console.h"
@@ -17,6 +18,8 @@
 #include "engine/GameIcon.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
+#include "platform/FirstFrameExit.h"
+#include "platform/FrameTimingExit.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -85,6 +88,12 @@ void RaiseWorkingSetLimits() {
 int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine, int /*showCommand*/) {
   g_hInstance = instance;
   PlatformInit();
+  // The measuring variables come from outside: a value they do not understand is told, not
+  // passed over in silence.
+  for (const std::string& notice : {FirstFrameExitValueNotice(std::getenv(FIRST_FRAME_EXIT_VARIABLE)),
+                                    FrameTimingValueNotice(std::getenv(FRAME_TIMING_VARIABLE))}) {
+    if (!notice.empty()) std::fprintf(stderr, "%s: %s", PRODUCT_NAME, notice.c_str());
+  }
 
   WNDCLASSEX wc{};
   wc.style = CS_CLASSDC | CS_DBLCLKS;

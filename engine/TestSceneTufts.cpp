@@ -24,7 +24,7 @@ void CTestScene::MakeTufts() {
       tufts->SetTuftName(layer, record.m_sName);
       tufts->SetTuftTexture(layer, record.m_sTexture);
       tufts->SetEffectName(record.m_sEffect);
-      tufts->SetFadeDistance(layer, static_cast<int>(record.m_fRadiusFactor));
+      tufts->SetFadeDistance(layer, KWGrass::TuftFadeDistance(record));
       any = true;
     }
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/OutsideValue.h"
+
 namespace {
 
 // A whole number of at most MAX_TIMED_FRAMES from digits only; the end of it in *end.
@@ -30,6 +32,14 @@ bool ParseFrameTimingValue(const char* value, ST_FRAME_TIMING* timing) {
   if (!ReadCount(p + 1, &p, &read.timed) || *p != '\0' || read.timed < 1) return false;
   *timing = read;
   return true;
+}
+
+std::string FrameTimingValueNotice(const char* value) {
+  ST_FRAME_TIMING timing;
+  if (value == nullptr || *value == '\0' || ParseFrameTimingValue(value, &timing)) return {};
+  return std::string(FRAME_TIMING_VARIABLE) + "=" + QuoteOutsideValue(value) +
+         " is not understood (\"W,N\": W frames, then N frames timed, whole numbers up to " +
+         std::to_string(MAX_TIMED_FRAMES) + ", N at least 1); the game runs as usual.\n";
 }
 
 void NoteFrameTimed() {

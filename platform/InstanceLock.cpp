@@ -1,15 +1,19 @@
 #include "platform/InstanceLock.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -55,6 +59,47 @@ std::string CInstanceLock::NameForThisProcess(const std::string& program, const 
                  scope);
 }
 
+namespace {
+
+// The sockets of the names this process holds (each stored plus one; 0 is a free place). A
+// child made by fork() is not the running copy: its copies of them are turned into
+// /dev/null at once, so that a child that outlives the process (a message box's, say) cannot
+// keep the name from the next start. The descriptor numbers stay valid in the child, so
+// that its own lock objects close what they think they hold without touching another file.
+constexpr int MAX_HELD = 8;
+std::atomic<int> g_HeldSockets[MAX_HELD];
+
+void ReleaseHeldInChild() {
+  for (std::atomic<int>& held : g_HeldSockets) {
+    const int socket = held.load() - 1;
+    if (socket < 0) continue;
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, socket);
+      close(null);
+    }
+    held.store(0);
+  }
+}
+
+void RememberHeld(int socket) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, ReleaseHeldInChild); });
+  for (std::atomic<int>& held : g_HeldSockets) {
+    int free = 0;
+    if (held.compare_exchange_strong(free, socket + 1)) return;
+  }
+}
+
+void ForgetHeld(int socket) {
+  for (std::atomic<int>& held : g_HeldSockets) {
+    int mine = socket + 1;
+    if (held.compare_exchange_strong(mine, 0)) return;
+  }
+}
+
+}  // namespace
+
 CInstanceLock::CInstanceLock(const std::string& name) {
   m_Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_Socket < 0) return;
@@ -65,6 +110,7 @@ CInstanceLock::CInstanceLock(const std::string& name) {
   const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
   if (bind(m_Socket, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
     m_State = E_HELD;
+    RememberHeld(m_Socket);
     return;
   }
   m_State = errno == EADDRINUSE ? E_TAKEN : E_UNAVAILABLE;
@@ -73,5 +119,7 @@ CInstanceLock::CInstanceLock(const std::string& name) {
 }
 
 CInstanceLock::~CInstanceLock() {
-  if (m_Socket >= 0) close(m_Socket);
+  if (m_Socket < 0) return;
+  ForgetHeld(m_Socket);
+  close(m_Socket);
 }

@@ -2,7 +2,8 @@
 // One running copy of a program per user and display. The copy holds a name in the system's
 // abstract socket namespace: binding it is atomic (of two copies started together exactly one
 // gets it), and the system frees it however the process ends, a crash or a kill included,
-// so no stale lock is ever left behind.
+// so no stale lock is ever left behind. A child forked by the holder does not hold the name:
+// a child that outlives it (a message box's process) cannot block the next start.
 #include <string>
 
 class CInstanceLock {

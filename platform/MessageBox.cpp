@@ -1,9 +1,14 @@
 #include "platform/MessageBox.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/Platform.h"
 #include "platform/QuitEndsProcess.h"
@@ -11,6 +16,34 @@
 
 namespace {
 std::atomic<MessageBoxHook> g_hook{nullptr};
+
+// SDL shows a box on X11 from a child it forks, and waits for that child. A quit request
+// while the box is up ends this process at once (CQuitEndsProcess); the box's child must end
+// with it instead of staying on screen with what it inherited. While a box is shown, this
+// holds the id of the process showing it, and a child forked then dies with that process.
+std::atomic<pid_t> g_BoxParent{0};
+
+void EndWithTheBoxParent() {
+  const pid_t parent = g_BoxParent.load();
+  if (parent == 0) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The parent ended between the fork and the line above: no signal will come.
+  if (getppid() != parent) _exit(1);
+}
+
+// Marks the box's time for the children forked in it.
+class CBoxChildren {
+ public:
+  CBoxChildren() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, EndWithTheBoxParent); });
+    g_BoxParent.store(getpid());
+  }
+  ~CBoxChildren() { g_BoxParent.store(0); }
+  CBoxChildren(const CBoxChildren&) = delete;
+  CBoxChildren& operator=(const CBoxChildren&) = delete;
+};
+
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
@@ -21,6 +54,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   // The box runs its own loop and the message queue waits: a quit request ends the
   // process, with the code of the scope the box was shown in.
   const CQuitEndsProcess quit(CQuitEndsProcess::ActiveExitCode());
+  const CBoxChildren children;
   if (MessageBoxHook hook = g_hook.load()) {
     hook(text, caption, type);
     return IDOK;

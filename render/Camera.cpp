@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/CollideObject.h"
 #include "core/CollisionManager.h"
 #include "core/Config.h"
+#include "core/GameException.h"
 #include "core/GlobalTimer.h"
 #include "core/HostSlot.h"
 #include "platform/VirtualKeys.h"
@@ -51,6 +53,18 @@ bool ReadSwitch(const nScript::Table& t, const char* key, bool fallback) {
 D3DXVECTOR3 ReadVector(const nScript::Table& parent, const char* key, const D3DXVECTOR3& fallback) {
   const nScript::Table t = TableOrEmpty(parent, key);
   return D3DXVECTOR3(ReadNumber(t, "x", fallback.x), ReadNumber(t, "y", fallback.y), ReadNumber(t, "z", fallback.z));
+}
+
+[[noreturn]] void RefuseSaved(const std::string& field, const char* what) {
+  THROW_GAME_EXCEPTION("CCamera::Load: Camera." + field + " " + what);
+}
+
+// A saved number that is there must be a finite number.
+void CheckSavedNumber(const nScript::Table& t, const char* key, const std::string& field) {
+  const int type = t.GetType(key);
+  if (type == LUA_TNIL) return;
+  if (type != LUA_TNUMBER) RefuseSaved(field, "is not a number");
+  if (!std::isfinite(t.GetNumber(key))) RefuseSaved(field, "is not a finite number");
 }
 
 // The loaded pitch stays off the vertical, where the view's up direction is lost.
@@ -265,6 +279,34 @@ void CCamera::Load(nScript::Table& parent) {
     s.m_fAspect = now.m_fAspect;
   }
   SetState(s);
+}
+
+void CCamera::Check(nScript::Table& parent) {
+  const int type = parent.GetType("Camera");
+  if (type == LUA_TNIL) return;
+  if (type != LUA_TTABLE) THROW_GAME_EXCEPTION("CCamera::Load: Camera is not a table");
+  const nScript::Table camera = parent.GetTable("Camera");
+  for (const char* vector : {"position", "tgPosition", "rotation"}) {
+    const int vectorType = camera.GetType(vector);
+    if (vectorType == LUA_TNIL) continue;
+    if (vectorType != LUA_TTABLE) RefuseSaved(vector, "is not a table");
+    const nScript::Table t = camera.GetTable(vector);
+    for (const char* axis : {"x", "y", "z"}) CheckSavedNumber(t, axis, std::string(vector) + "." + axis);
+  }
+  for (const char* number : {"distance", "fov", "zNear", "zFar", "aspect", "height"})
+    CheckSavedNumber(camera, number, number);
+  for (const char* flag : {"onGround", "needTgHeight"}) {
+    const int flagType = camera.GetType(flag);
+    if (flagType != LUA_TNIL && flagType != LUA_TBOOLEAN) RefuseSaved(flag, "is not a boolean");
+  }
+  ST_CAMERA_STATE now;
+  GetState(now);
+  if (ReadNumber(camera, "distance", now.m_fDistance) < 0.0f) RefuseSaved("distance", "is negative");
+  const float fov = ReadNumber(camera, "fov", now.m_fFov), zNear = ReadNumber(camera, "zNear", now.m_fZNear);
+  const float zFar = ReadNumber(camera, "zFar", now.m_fZFar), aspect = ReadNumber(camera, "aspect", now.m_fAspect);
+  if (!(fov > 0.0f && fov < 180.0f)) RefuseSaved("fov", "is no field of view between 0 and 180");
+  if (!(zNear > 0.0f && zFar > zNear)) RefuseSaved("zNear", "and zFar are no depth range 0 < zNear < zFar");
+  if (!(aspect > 0.0f)) RefuseSaved("aspect", "is not positive");
 }
 
 void CCamera::MakeOrbitView(D3DXMATRIX& out, const D3DXVECTOR3& target, const D3DXVECTOR3& rotation,

@@ -76,6 +76,11 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
   // range not 0 < zNear < zFar, aspect not positive) keeps the current lens, a negative
   // distance the current distance, and the pitch is held within -89..89 degrees.
   void Load(nScript::Table& parent) override;
+  // Refuses, before anything of a saved game is applied, a "Camera" whose fields that are
+  // there make no camera: not a table, a number that is not a finite number, a switch that
+  // is not a boolean, a negative distance, a lens that cannot project. The message names the
+  // field. Missing fields pass: Load keeps the running camera's values for them.
+  void Check(nScript::Table& parent) override;
 
   // The view the orbit rule gives for these values (no pitch clamp, no terrain, no face
   // tracking), without touching the camera.

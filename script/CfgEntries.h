@@ -40,6 +40,7 @@ struct ST_CFG_GRASS {
   std::uint16_t m_nSecondCount = 0;
   std::string m_sColorMap;
   float m_fRadiusFactor = 0.0f;
+  std::string m_sField;  // where the record stands in the content ("WorldLevel.Grass[c][i]"), for messages
 };
 
 // The icons and the continents of the older files.

@@ -1,8 +1,12 @@
 #include "script/KWLuaRecords.h"
 
+#include <climits>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "core/AsciiLower.h"
+#include "core/ContentInt.h"
 #include "core/GameException.h"
 #include "core/TruncateToInt.h"
 #include "script/Table.h"
@@ -13,6 +17,9 @@ int g_nCfgContinent = 0;
 namespace {
 
 using nScript::Table;
+
+// The script that makes the table WorldLevel, named when one of its numbers is refused.
+constexpr const char* WORLD_SCRIPT = "worldlevel";
 
 // t[key] or t[index] when it is a table; an empty handle otherwise, and for an empty t.
 Table SubTable(const Table& t, const char* key) {
@@ -70,27 +77,40 @@ void KWHeroSpeed::Read() {
 }
 
 void KWWater::Read() {
-  ForEach(WorldLevelArray("Water"), [this](const Table& e) {
+  int index = 0;
+  ForEach(WorldLevelArray("Water"), [this, &index](const Table& e) {
+    ++index;
     ST_CFG_WATER water;
     water.m_sName = e.GetString(1);
     for (int k = 0; k < 4; ++k) water.m_fValues[k] = Number(e, 2 + k);
-    water.m_nReflectionSize = TruncateToInt(Number(e, 6));
+    water.m_nReflectionSize = ContentInt(Number(e, 6), 0, INT_MAX, WORLD_SCRIPT,
+                                         "WorldLevel.Water[" + std::to_string(index) + "][6] (reflection size)");
     m_Waters.push_back(std::move(water));
   });
 }
 
 void KWGrass::Read() {
-  ForEach(ContinentArray("Grass"), [this](const Table& e) {
+  int index = 0;
+  ForEach(ContinentArray("Grass"), [this, &index](const Table& e) {
+    ++index;
+    const std::string at = "WorldLevel.Grass[" + std::to_string(g_nCfgContinent) + "][" + std::to_string(index) + "]";
     ST_CFG_GRASS grass;
     grass.m_sName = e.GetString(1);
     grass.m_sTexture = e.GetString(2);
     grass.m_sEffect = e.GetString(3);
-    grass.m_nGridCount = static_cast<std::uint16_t>(TruncateToInt(Number(e, 4)));
-    grass.m_nSecondCount = static_cast<std::uint16_t>(TruncateToInt(Number(e, 5)));
+    grass.m_nGridCount = static_cast<std::uint16_t>(ContentInt(Number(e, 4), 0, UINT16_MAX, WORLD_SCRIPT, at + "[4] (grid count)"));
+    grass.m_nSecondCount =
+        static_cast<std::uint16_t>(ContentInt(Number(e, 5), 0, UINT16_MAX, WORLD_SCRIPT, at + "[5] (second count)"));
     grass.m_sColorMap = e.GetString(6);
     grass.m_fRadiusFactor = Number(e, 7);
+    grass.m_sField = at;
     m_Grasses.push_back(std::move(grass));
   });
+}
+
+int KWGrass::TuftFadeDistance(const ST_CFG_GRASS& record) {
+  const std::string at = record.m_sField.empty() ? "WorldLevel.Grass" : record.m_sField;
+  return ContentInt(record.m_fRadiusFactor, 0, MAX_FADE_DISTANCE, WORLD_SCRIPT, at + "[7] (fade distance)");
 }
 
 void KWForest::Read() {

@@ -43,10 +43,16 @@ class KWWater : public CKeyWord {
 };
 
 // WorldLevel.Grass[continent]: {name, texture, effect, grid count, second count, colour
-// map, radius factor}; the counts are kept in 16 bits.
+// map, radius factor}; the counts are whole numbers of 0 to 65535, others are refused
+// naming the script and the field.
 class KWGrass : public CKeyWord {
  public:
   void Read() override;
+  // A tuft layer's record keeps its fade distance as the radius factor: a whole number of
+  // 0 to MAX_FADE_DISTANCE, others refused naming the script and the field.
+  static int TuftFadeDistance(const ST_CFG_GRASS& record);
+  static constexpr int MAX_FADE_DISTANCE = 100000;
+
   std::vector<ST_CFG_GRASS> m_Grasses;
 };
 

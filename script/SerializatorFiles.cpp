@@ -189,6 +189,11 @@ void Serializator::Load(const std::string& name) {
       if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
         LoadRefused(path, "Serialize.curContinent не является номером континента");
       IScriptHost& host = CHostSlot<IScriptHost>::Get();
+      // The change rebuilds the world from the continent's files: a continent the content
+      // does not hold would end the game half-way through it.
+      if (!host.ContinentExists(static_cast<int>(continent)))
+        LoadRefused(path, "Serialize.curContinent names continent " + std::to_string(static_cast<int>(continent)) +
+                              ", which the content does not hold");
       // The world goes with the continent change: the save must be one the new world takes.
       CheckSave(path, serialize);
       running.Forget();

@@ -1,7 +1,9 @@
 #include "terrain/ButterflyManger.h"
 
+#include <climits>
 #include <cmath>
 
+#include "core/ContentInt.h"
 #include "core/Collector.h"
 #include "core/GameException.h"
 #include "core/HostSlot.h"
@@ -88,8 +90,10 @@ void CButterflyManger::Read(const std::string& script) {
   m_fRunFarEmitRadius = ButterflyNumber(table, "RunFarEmitRadius", script);
   m_fMinVel = ButterflyNumber(table, "MinVel", script);
   m_fMaxVel = ButterflyNumber(table, "MaxVel", script);
-  m_nMaxRandomEmitRange = static_cast<int>(ButterflyNumber(table, "MaxRandomEmitRange", script));
-  m_nRandomEmitKeyValue = static_cast<int>(ButterflyNumber(table, "RandomEmitKeyValue", script));
+  m_nMaxRandomEmitRange = ContentInt(ButterflyNumber(table, "MaxRandomEmitRange", script), INT_MIN, INT_MAX, script,
+                                     std::string(BUTTERFLY_TABLE) + ".MaxRandomEmitRange");
+  m_nRandomEmitKeyValue = ContentInt(ButterflyNumber(table, "RandomEmitKeyValue", script), INT_MIN, INT_MAX, script,
+                                     std::string(BUTTERFLY_TABLE) + ".RandomEmitKeyValue");
   m_fMinVelChangeTime = ButterflyNumber(table, "MinVelChangeTime", script);
   m_fMaxVelChangeTime = ButterflyNumber(table, "MaxVelChangeTime", script);
   m_fVelDisperseAngle = ButterflyNumber(table, "VelDisperseAngle", script);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
+#include "core/DebugStream.h"
 #include "core/GameException.h"
 
 namespace {
@@ -20,9 +20,10 @@ void GrassColorMap::Init(const std::string& name, float width, float depth) {
   m_fWidth = width;
   m_fDepth = depth;
   m_bInitialized = true;
-  std::cout << "GrassColorMap::Init :" << "\n\tWidth  = " << width << "\n\tHeight = " << depth
-            << "\n\t_ColorMap.Width  = " << _ColorMap.GetWidth() << "\n\t_ColorMap.Height = " << _ColorMap.GetHeight()
-            << std::endl;
+  // A developer's note, not the player's: it goes to the debug stream.
+  g_DebugStream << "GrassColorMap::Init :" << "\n\tWidth  = " << width << "\n\tHeight = " << depth
+                << "\n\t_ColorMap.Width  = " << _ColorMap.GetWidth() << "\n\t_ColorMap.Height = " << _ColorMap.GetHeight()
+                << "\n";
 }
 
 GrassColorMap::SColor GrassColorMap::Sample(float x, float z) const {

@@ -1,8 +1,10 @@
 #include "world/Hero.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "core/ContentInt.h"
 #include "core/CollideObject.h"
 #include "core/CollisionManager.h"
 #include "core/Collector.h"
@@ -105,8 +107,11 @@ void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continen
   m_eType = type;
   m_sName = TypeName(type);
   const nScript::Table entry = nScript::Table("Hero").GetTable(m_sName.c_str());
-  m_nLeaderExp = static_cast<unsigned>(entry.GetNumber("beginBattleExp", 0.0f));
-  m_nMageExp = static_cast<unsigned>(entry.GetNumber("beginMagicExp", 0.0f));
+  const std::string at = "Hero." + m_sName + ".";
+  m_nLeaderExp = static_cast<unsigned>(
+      ContentInt(entry.GetNumber("beginBattleExp", 0.0f), 0, INT_MAX, "Hero", at + "beginBattleExp"));
+  m_nMageExp =
+      static_cast<unsigned>(ContentInt(entry.GetNumber("beginMagicExp", 0.0f), 0, INT_MAX, "Hero", at + "beginMagicExp"));
   // Without a device (tools, logic tests) the hero has no effect and casts no shadow.
   if (g_pD3DDevice != nullptr) LoadEffect("Creature", false);
   SetSkin(entry.GetString("BaseSkin"));

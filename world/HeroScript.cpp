@@ -15,6 +15,7 @@
 #include "render/iHeightMap.h"
 #include "script/Table.h"
 #include "terrain/Continent.h"
+#include "terrain/QuadTree.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -205,20 +206,35 @@ struct ST_SAVED_HERO {
   E_HERO_TYPE type = Warrior;
 };
 
-// HeroPos of the table; the position is read only when it is to be applied. Throws when
-// the part is damaged.
-ST_SAVED_HERO ReadSavedHero(nScript::Table& source, bool withPosition) {
+// A number of the saved hero: present, a number and finite; otherwise the save is refused
+// naming the field.
+float SavedHeroNumber(const nScript::Table& table, const char* key, const char* field) {
+  if (table.GetType(key) != LUA_TNUMBER) THROW_GAME_EXCEPTION(std::string("CHero::Load: ") + field + " is not a number");
+  const float value = table.GetNumber(key);
+  if (!std::isfinite(value)) THROW_GAME_EXCEPTION(std::string("CHero::Load: ") + field + " is not a finite number");
+  return value;
+}
+
+// HeroPos of the table; the position is read only when it is to be applied, and then must
+// lie on the continent (when there is one to measure it by). Throws when the part is damaged.
+ST_SAVED_HERO ReadSavedHero(nScript::Table& source, bool withPosition, const CContinent* continent) {
   ST_SAVED_HERO saved;
+  if (source.GetType("HeroPos") != LUA_TTABLE) THROW_GAME_EXCEPTION("CHero::Load: HeroPos is not a table");
   const nScript::Table heroPos = source.GetTable("HeroPos");
-  const nScript::Table pos = heroPos.GetTable("pos");
   if (withPosition) {
-    saved.x = pos.GetNumber("x");
-    saved.z = pos.GetNumber("z");
-    saved.yaw = pos.GetNumber("roty");
-    if (!std::isfinite(saved.x) || !std::isfinite(saved.z) || !std::isfinite(saved.yaw))
-      THROW_GAME_EXCEPTION("CHero::Load: HeroPos.pos is not a finite position");
+    if (heroPos.GetType("pos") != LUA_TTABLE) THROW_GAME_EXCEPTION("CHero::Load: HeroPos.pos is not a table");
+    const nScript::Table pos = heroPos.GetTable("pos");
+    saved.x = SavedHeroNumber(pos, "x", "HeroPos.pos.x");
+    saved.z = SavedHeroNumber(pos, "z", "HeroPos.pos.z");
+    saved.yaw = SavedHeroNumber(pos, "roty", "HeroPos.pos.roty");
+    if (const CQuadTree* tree = continent != nullptr ? continent->GetQuadTree() : nullptr) {
+      if (!(saved.x >= tree->m_fMinX && saved.x <= tree->m_fMaxX))
+        THROW_GAME_EXCEPTION("CHero::Load: HeroPos.pos.x lies off the continent");
+      if (!(saved.z >= tree->m_fMinZ && saved.z <= tree->m_fMaxZ))
+        THROW_GAME_EXCEPTION("CHero::Load: HeroPos.pos.z lies off the continent");
+    }
   }
-  const float type = heroPos.GetNumber("type");
+  const float type = SavedHeroNumber(heroPos, "type", "HeroPos.type");
   if (!(type >= 0.0f && type < 3.0f)) THROW_GAME_EXCEPTION("CHero::Load: HeroPos.type is not a hero class");
   saved.type = static_cast<E_HERO_TYPE>(static_cast<int>(type));
   return saved;
@@ -226,10 +242,10 @@ ST_SAVED_HERO ReadSavedHero(nScript::Table& source, bool withPosition) {
 
 }  // namespace
 
-void CHero::Check(nScript::Table& source) { ReadSavedHero(source, !m_bChangeContinent); }
+void CHero::Check(nScript::Table& source) { ReadSavedHero(source, !m_bChangeContinent, m_pContinent); }
 
 void CHero::Load(nScript::Table& source) {
-  const ST_SAVED_HERO saved = ReadSavedHero(source, !m_bChangeContinent);
+  const ST_SAVED_HERO saved = ReadSavedHero(source, !m_bChangeContinent, m_pContinent);
   if (m_bChangeContinent) {
     m_bChangeContinent = false;
   } else {

@@ -366,7 +366,7 @@ void CWorldLevel::CreateGrass(bool grassOn) {
       tufts->SetTuftName(tuftLayers, record.m_sName);
       tufts->SetTuftTexture(tuftLayers, record.m_sTexture);
       tufts->SetEffectName(record.m_sEffect);
-      tufts->SetFadeDistance(tuftLayers, static_cast<int>(record.m_fRadiusFactor));
+      tufts->SetFadeDistance(tuftLayers, KWGrass::TuftFadeDistance(record));
       if (++tuftLayers == InstancedGrass::LAYERS) {
         tufts->CreateLayers();
         tufts->SetEnabled(grassOn);

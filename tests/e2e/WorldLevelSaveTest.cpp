@@ -204,6 +204,79 @@ TEST(WorldLevelSave, RefusedQuickSaveLeavesTheWorldAsItWas) {
 }
 
 
+// A quick save whose fields cannot be a state of the game (damaged after F5 wrote it, as a
+// damaged or edited file would be) is refused when F8 loads it: the player is told, the
+// hero, the army, the quests and Serialize stay as they were, and the refusal names the
+// field. One case per kind of field the check refuses.
+TEST(WorldLevelSave, AQuickSaveThatCannotBeAGameIsRefusedNamingTheField) {
+  CEngineHarness game(SaveRun(""));
+  game.Start();
+  game.LuaRun("heroType = 'Warrior'");
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
+  game.LuaRun("said = {} local new = Message.new "
+              "Message.new = function(self, text, ...) table.insert(said, text) return new(self, text, ...) end "
+              "saveParts = SerializeTables.Save "
+              "SerializeTables.Save = function(self, s) saveParts(self, s) damage(s) end");
+  const struct {
+    const char* damage;
+    const char* field;
+    bool otherContinent;
+  } cases[] = {
+      {"s.Camera.distance = 0/0", "Camera.distance", false},
+      {"s.Camera.rotation = 'up'", "Camera.rotation", false},
+      {"s.Camera.onGround = 1", "Camera.onGround", false},
+      {"s.HeroPos.pos.x = 1e30", "HeroPos.pos.x", false},
+      {"s.HeroPos.pos.z = -1e30", "HeroPos.pos.z", false},
+      {"s.HeroPos.pos.x = 'a'", "HeroPos.pos.x", false},
+      {"s.HeroPos.type = '1'", "HeroPos.type", false},
+      {"s.HeroArmy.Troops = 'many'", "Serialize.HeroArmy.Troops", false},
+      {"s.HeroArmy.Troops[2].Unit = 'Dragon'", "Serialize.HeroArmy.Troops[2].Unit", false},
+      {"s.HeroArmy.Troops[2].Units = {1e9}", "Serialize.HeroArmy.Troops[2].Units[1]", false},
+      {"s.HeroArmy.Troops[3].Units[2] = {Health = 1e9}", "Serialize.HeroArmy.Troops[3].Units[2]", false},
+      {"for i = 1, 11 do s.HeroArmy.Troops[2].Units[i] = 1 end", "Serialize.HeroArmy.Troops[2].Units", false},
+      {"s.Quests.WolvesOfTheForest.PackDefeated = 'yes'", "Serialize.Quests.WolvesOfTheForest.PackDefeated", false},
+      {"s.Quests.LostSheep.SheepFound = 0/0", "Serialize.Quests.LostSheep.SheepFound", false},
+      {"s.Quests.LostSheep.CheckFinish = true", "Serialize.Quests.LostSheep.CheckFinish", false},
+      {"s.Quests.LostSheep = 5", "Serialize.Quests.LostSheep", false},
+      {"s.DefeatedArmies = {{}}", "Serialize.DefeatedArmies[1]", false},
+      {"s.curContinent = 2", "curContinent", true},
+      {"s.curContinent = -1", "curContinent", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    game.LuaRun(std::string("damage = function(s) ") + c.damage + " end");
+    SaveKey(game, "F5");
+    ASSERT_TRUE(game.RunFrames(2));
+    SaveWalk(game);
+    const D3DXVECTOR3 walked = SaveHeroPos();
+    game.LuaRun("said = {} army = HeroArmy.Troops packDefeated = Quest.WolvesOfTheForest.PackDefeated "
+                "running = Serialize WorldLevel.marker = 1");
+    game.LuaRun(std::string("NeedChangeContinent = function() return ") + (c.otherContinent ? "true" : "false") +
+                " end");
+    SaveKey(game, "F8");
+    ASSERT_TRUE(game.RunFrames(4));
+    EXPECT_EQ(game.LuaString("tostring(said[#said])"), "This save is damaged and cannot be loaded");
+    EXPECT_EQ(game.LuaString("tostring(WorldLevel.marker)"), "1") << "the world was rebuilt";
+    EXPECT_EQ(game.Engine()->m_nState == ES_CHANGE_CONTINENT, false);
+    EXPECT_LT(SaveDistanceXZ(SaveHeroPos(), walked), 0.01f);
+    EXPECT_EQ(game.LuaString("tostring(rawequal(HeroArmy.Troops, army) and rawequal(Serialize, running) and "
+                             "Quest.WolvesOfTheForest.PackDefeated == packDefeated)"),
+              "true");
+    // The reason, as the load gives it to whoever asked for it.
+    game.LuaRun("ok, why = pcall(Serializator.Load, Serializator, 'game0')");
+    EXPECT_EQ(game.LuaString("tostring(ok)"), "false");
+    EXPECT_NE(game.LuaString("tostring(why)").find(c.field), std::string::npos) << game.LuaString("tostring(why)");
+    game.LuaRun("NeedChangeContinent = function() return false end");
+  }
+  // The same quick save undamaged loads.
+  game.LuaRun("damage = function(s) end");
+  SaveKey(game, "F5");
+  ASSERT_TRUE(game.RunFrames(2));
+  game.LuaRun("ok, why = pcall(Serializator.Load, Serializator, 'game0')");
+  EXPECT_EQ(game.LuaString("tostring(ok)"), "true") << game.LuaString("tostring(why)");
+}
+
 // A save made from the game menu (Escape, Save, "Slot 1") and loaded from it in a new game
 // process shows the view it was saved with. The camera shows the menu's own view while the
 // menu covers the map; a save that kept that view showed the loaded world from under the

@@ -26,6 +26,7 @@
 #include "core/ProcessGlobals.h"
 #include "platform/EventInjection.h"
 #include "platform/FirstFrameExit.h"
+#include "platform/FrameTimingExit.h"
 #include "platform/MessageQueue.h"
 #include "platform/VideoModule.h"
 #include "platform/Platform.h"
@@ -266,6 +267,41 @@ TEST(GameProcess, AStartUpMeasuredFromOutsideEndsAtItsFirstFrame) {
   EXPECT_GT(seconds, 0.0);
   EXPECT_LT(seconds, 120.0);
   EXPECT_TRUE(std::filesystem::is_empty(cwd.Path())) << "no error log";
+}
+
+// The measuring variables come from outside: a value one of them does not understand is
+// named on standard error, and the game runs as usual (here the other variable's measurement
+// ends it). Standard output carries the measurement alone: no developer's notes, those of
+// the world map's start-up with "-nologo" included.
+TEST(GameProcess, AMeasuringValueNotUnderstoodIsToldAndOnlyTheMeasurementIsPrinted) {
+  const struct {
+    const char* firstFrame;
+    const char* timeFrames;
+    const char* told;
+    const char* printed;
+  } cases[] = {
+      {"1", "abc", "CORVANEX_TIME_FRAMES=\"abc\" is not understood", "first frame after "},
+      {"1", "0,0", "CORVANEX_TIME_FRAMES=\"0,0\" is not understood", "first frame after "},
+      {"3", "30,1", "CORVANEX_EXIT_AT_FIRST_FRAME=\"3\" is not understood", "timed 1 frames: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.firstFrame) + " / " + c.timeFrames);
+    const TempDir cwd;
+    const TempDir out;
+    const ScopedEnv scope = ScopeToThisProcess();
+    const ScopedEnv firstFrame(FIRST_FRAME_EXIT_VARIABLE, c.firstFrame);
+    const ScopedEnv timeFrames(FRAME_TIMING_VARIABLE, c.timeFrames);
+    const pid_t game = StartGame(cwd.Path(), std::string(CORVANEX_BINARY_DIR) + "/Corvanex", out.Path() / "err.txt",
+                                 out.Path() / "out.txt", "-nologo");
+    const KillsLeftOver guard(game);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitExit(game, std::chrono::seconds(120)), 0);
+    const std::string printed = ReadWholeFile(out.Path() / "out.txt");
+    EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "more than the measurement on standard output:\n" << printed;
+    const std::string told = ReadWholeFile(out.Path() / "err.txt");
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+  }
 }
 
 TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {

@@ -32,3 +32,37 @@ TEST(FirstFrameExit, TheProcessClockCountsFromThisProcessStart) {
   EXPECT_LT(first, 600.0);
   EXPECT_GE(SecondsSinceProcessStart(), first);
 }
+
+// A value other than "1" (or the plain "off" of "0" and an empty value) is told on standard
+// error, naming the variable and the value shown tamed, instead of being passed over.
+TEST(FirstFrameExit, AValueNotUnderstoodIsToldShownSafely) {
+  const std::string longOnes(4096, '1');
+  const struct {
+    const char* value;
+    const char* shown;  // nullptr: nothing is told
+  } cases[] = {
+      {"3", "\"3\""},
+      {"abc", "\"abc\""},
+      {"0,0", "\"0,0\""},
+      {"-1,5", "\"-1,5\""},
+      {"true", "\"true\""},
+      {"1\n", "\"1?\""},
+      {"\x1b]0;x\x07", "\"?]0;x?\""},
+      {longOnes.c_str(), "\"1111111111111111111111111111111111111111...\""},
+      {"1", nullptr},
+      {"0", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
+    const std::string notice = FirstFrameExitValueNotice(c.value);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(notice, "");
+      continue;
+    }
+    EXPECT_EQ(notice.rfind(std::string("CORVANEX_EXIT_AT_FIRST_FRAME=") + c.shown + " is not understood", 0), 0u)
+        << notice;
+    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line";
+  }
+}

@@ -56,3 +56,37 @@ TEST(FrameTimingExit, OnlyTwoCountsWithinTheLimitsAskForATimedRun) {
   }
   EXPECT_FALSE(ParseFrameTimingValue("5,5", nullptr));
 }
+
+// A value that asks for no timed run is told on standard error, naming the variable and the
+// value as given, so that a mistyped measurement does not run as an ordinary game unnoticed.
+// The value is shown tamed: no terminal control bytes, no flood from a huge value.
+TEST(FrameTimingExit, AValueNotUnderstoodIsToldShownSafely) {
+  const std::string longDigits(4096, '9');
+  const struct {
+    const char* value;
+    const char* shown;  // nullptr: nothing is told
+  } cases[] = {
+      {"0,0", "\"0,0\""},
+      {"abc", "\"abc\""},
+      {"-1,5", "\"-1,5\""},
+      {"3", "\"3\""},
+      {"5,5\n", "\"5,5?\""},
+      {"\x1b[2J1,1", "\"?[2J1,1\""},
+      {"\xff\xfe", "\"??\""},
+      {longDigits.c_str(), "\"9999999999999999999999999999999999999999...\""},
+      {"60,300", nullptr},
+      {"0,1", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
+    const std::string notice = FrameTimingValueNotice(c.value);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(notice, "");
+      continue;
+    }
+    EXPECT_EQ(notice.rfind(std::string("CORVANEX_TIME_FRAMES=") + c.shown + " is not understood", 0), 0u) << notice;
+    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line";
+  }
+}

@@ -1,13 +1,17 @@
 // Message boxes and debugger output when there is no display.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "platform/DebugOutput.h"
+#include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "platform/QuitEndsProcess.h"
@@ -68,6 +72,61 @@ TEST(MessageBoxTest, AfterTheBoxQuitRequestsGoToTheQueueAgain) {
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
   PlatformShutdown();
+}
+
+// With a display, the box is shown by a child that the game forks and waits for. A quit
+// request while the box is up ends the game; the box's child must not stay behind on screen
+// holding the game's single-instance name, or every later start is told that a copy runs.
+// Here the hook stands in for the display's box: it forks a child that waits for a click
+// that never comes, as the box does, and the game waits for it.
+int g_BoxPipe[2] = {-1, -1};   // the box's child holds the write end while it lives
+int g_ReadyPipe[2] = {-1, -1};  // the game tells the box's id here once it is up
+
+TEST(MessageBoxTest, AQuitWhileTheBoxIsUpEndsTheBoxAndFreesTheNextStart) {
+  const std::string name =
+      CInstanceLock::NameFor("corvanex-box-test", getuid(), nullptr, nullptr, std::to_string(getpid()));
+  ASSERT_EQ(pipe(g_BoxPipe), 0);
+  ASSERT_EQ(pipe(g_ReadyPipe), 0);
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    close(g_BoxPipe[0]);
+    close(g_ReadyPipe[0]);
+    PlatformInit();
+    const CInstanceLock lock(name);
+    if (lock.GetState() != CInstanceLock::E_HELD) std::_Exit(3);
+    SetMessageBoxHook([](const char*, const char*, UINT) {
+      const pid_t box = fork();
+      if (box == 0) {
+        for (;;) pause();
+      }
+      close(g_BoxPipe[1]);
+      (void)!write(g_ReadyPipe[1], &box, sizeof box);
+      waitpid(box, nullptr, 0);
+    });
+    MessageBox(nullptr, "broken", "ERROR", MB_ICONERROR);
+    std::_Exit(99);  // the request waited for the click
+  }
+  close(g_BoxPipe[1]);
+  close(g_ReadyPipe[1]);
+  pid_t box = -1;
+  const bool up = read(g_ReadyPipe[0], &box, sizeof box) == static_cast<ssize_t>(sizeof box);
+  close(g_ReadyPipe[0]);
+  kill(game, SIGTERM);
+  int status = 0;
+  waitpid(game, &status, 0);
+  ASSERT_TRUE(up) << "the box was not shown";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  // The next start gets the name at once, and the box is gone (its end of the pipe closed).
+  const CInstanceLock next(name);
+  EXPECT_EQ(next.GetState(), CInstanceLock::E_HELD) << "the box's child kept the name";
+  pollfd gone{g_BoxPipe[0], POLLIN, 0};
+  const bool ended = poll(&gone, 1, 30000) == 1;
+  char byte = 0;
+  EXPECT_TRUE(ended && read(g_BoxPipe[0], &byte, 1) == 0) << "the box stayed after the game ended";
+  close(g_BoxPipe[0]);
+  if (!ended && box > 0) kill(box, SIGKILL);  // left over only when the test failed
 }
 
 TEST(DebugOutputTest, GoesToHookOrToStandardErrorOnlyWhenAskedFor) {

@@ -49,7 +49,7 @@ TEST_F(ReadCfgTest, LoadsTheRecordsOfTheContinent) {
       HeroSpeed = {3},
       Water = { {"sea", 1, 2, 3, 4, 512.7}, {"lake"} },
       Grass = { { {"first continent", "t", "e", 1, 1, "c", 1} },
-                { {"g", "tex.dds", "grass.fx", 70000, 3.7, "cmap.bmp", 0.5} } },
+                { {"g", "tex.dds", "grass.fx", 700.9, 3.7, "cmap.bmp", 0.5} } },
       Icons = { {"icon", 1, 2, 3, 4} },
       Flares = { [2] = { {"sun", 5, 6} } },
       HeroPos = {10, 99, 20, 1.5, 2},
@@ -69,7 +69,7 @@ TEST_F(ReadCfgTest, LoadsTheRecordsOfTheContinent) {
   const ST_CFG_GRASS& grass = cfg.m_Grass.m_Grasses[0];
   EXPECT_EQ(grass.m_sName + " " + grass.m_sTexture + " " + grass.m_sEffect + " " + grass.m_sColorMap,
             "g tex.dds grass.fx cmap.bmp");
-  EXPECT_EQ(grass.m_nGridCount, 4464);  // 70000 in 16 bits
+  EXPECT_EQ(grass.m_nGridCount, 700);
   EXPECT_EQ(grass.m_nSecondCount, 3);
   EXPECT_EQ(grass.m_fRadiusFactor, 0.5f);
 
@@ -109,23 +109,53 @@ TEST_F(ReadCfgTest, MissingAndHostileValues) {
   EXPECT_TRUE(empty.m_TreesProperties.m_Sets.empty());
   EXPECT_EQ(empty.m_HeroPos.m_Pos.m_fX, 0.0f);
 
-  // Values that are no tables give no entries; continents beyond the int range or NaN
-  // stay defined; counts beyond 16 bits wrap.
-  const CReadCfg& odd = Load(R"(WorldLevel = { curContinent = 1e30, Load = 5, Water = "x",
-      Grass = { [2147483647] = { {"g", "t", "e", 1e30, -1, "c", 1} } },
+  // Values that are no tables give no entries.
+  const CReadCfg& odd = Load(R"(WorldLevel = { curContinent = 2147483520.5, Load = 5, Water = "x",
+      Grass = { [2147483520] = { {"g", "t", "e", 65535.9, 0, "c", 1} } },
       TreesProperties = { Pine = 5, PINE = 6 } })");
-  EXPECT_EQ(g_nCfgContinent, INT_MAX);
+  EXPECT_EQ(g_nCfgContinent, 2147483520);
   EXPECT_TRUE(odd.m_Classes.m_Names.empty());
   EXPECT_TRUE(odd.m_Water.m_Waters.empty());
   ASSERT_EQ(odd.m_Grass.m_Grasses.size(), 1u);
   EXPECT_EQ(odd.m_Grass.m_Grasses[0].m_nGridCount, 65535);
-  EXPECT_EQ(odd.m_Grass.m_Grasses[0].m_nSecondCount, 65535);
+  EXPECT_EQ(odd.m_Grass.m_Grasses[0].m_nSecondCount, 0);
   // Set names that differ only in case end as one set.
   EXPECT_EQ(odd.m_TreesProperties.m_Sets.size(), 1u);
   EXPECT_TRUE(odd.m_TreesProperties.m_Sets.at("pine").empty());
 
-  Load("WorldLevel = { curContinent = 0/0 }");
-  EXPECT_EQ(g_nCfgContinent, 0);
+  // A number kept as an integer that has none in its range is refused, naming the script
+  // and the field, instead of wrapping or clamping into another value.
+  const struct {
+    const char* script;
+    const char* field;
+  } numbers[] = {
+      {"WorldLevel = { curContinent = 1e30 }", "worldlevel: WorldLevel.curContinent is"},
+      {"WorldLevel = { curContinent = 0/0 }", "worldlevel: WorldLevel.curContinent is"},
+      {"WorldLevel = { curContinent = -1 }", "worldlevel: WorldLevel.curContinent is"},
+      {"WorldLevel = { Grass = { [0] = { {'g', 't', 'e', 1e30, 0, 'c', 1} } } }",
+       "worldlevel: WorldLevel.Grass[0][1][4] (grid count) is"},
+      {"WorldLevel = { Grass = { [0] = { {'g', 't', 'e', 1, 1, 'c', 1}, {'g', 't', 'e', 1, -1, 'c', 1} } } }",
+       "worldlevel: WorldLevel.Grass[0][2][5] (second count) is"},
+      {"WorldLevel = { Grass = { [0] = { {'g', 't', 'e', 65536, 0, 'c', 1} } } }",
+       "worldlevel: WorldLevel.Grass[0][1][4] (grid count) is"},
+      {"WorldLevel = { Water = { {'w', 0, 0, 0, 0, 1/0} } }", "worldlevel: WorldLevel.Water[1][6] (reflection size) is"},
+  };
+  for (const auto& n : numbers) {
+    const std::string text = GameExceptionText([&] { Load(n.script); });
+    EXPECT_EQ(text.rfind(n.field, 0), 0u) << n.script << "\n" << text;
+  }
+
+  // A tuft layer's fade distance is read where the layer is made, with the same refusal.
+  const CReadCfg& tufts = Load(R"(WorldLevel = { Grass = { [0] = {
+      {"Grass1Tuft", "t", "e", 0, 0, "", 70.5}, {"Grass2Tuft", "t", "e", 0, 0, "", 1e30},
+      {"Grass2Tuft", "t", "e", 0, 0, "", 0/0}, {"Grass2Tuft", "t", "e", 0, 0, "", -1} } } })");
+  ASSERT_EQ(tufts.m_Grass.m_Grasses.size(), 4u);
+  EXPECT_EQ(KWGrass::TuftFadeDistance(tufts.m_Grass.m_Grasses[0]), 70);
+  for (std::size_t i = 1; i < 4; ++i) {
+    const std::string text = GameExceptionText([&] { KWGrass::TuftFadeDistance(tufts.m_Grass.m_Grasses[i]); });
+    EXPECT_EQ(text.rfind("worldlevel: WorldLevel.Grass[0][" + std::to_string(i + 1) + "][7] (fade distance) is", 0), 0u)
+        << text;
+  }
 
   const char* const failing[][2] = {
       {"WorldLevel = nil", ".WorldLevel - не Lua-таблица."},

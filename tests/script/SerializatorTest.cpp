@@ -383,6 +383,8 @@ TEST_F(CSerializatorTest, RefusedSaveLeavesTheGameAsItWas) {
       {"continent huge", "s.curContinent = 1e12", true},
       {"far hero", "s.curContinent = 2 s.hero = 'broken'", true},
       {"far journal", "s.curContinent = 2 s.Journal = {[0.5] = true}", true},
+      {"continent without files", "s.curContinent = 7", true},
+      {"continent below the first", "s.curContinent = -1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,6 +397,10 @@ TEST_F(CSerializatorTest, RefusedSaveLeavesTheGameAsItWas) {
       ADD_FAILURE() << "loaded";
     } catch (const CGameException& e) {
       EXPECT_NE(std::string(e).find(m_Env.Saves() + "bad.sav"), std::string::npos) << std::string(e);
+      // A continent that cannot be changed to is named as the field that refuses the save.
+      if (std::string(c.name).rfind("continent", 0) == 0) {
+        EXPECT_NE(std::string(e).find("curContinent"), std::string::npos) << std::string(e);
+      }
     }
     EXPECT_EQ(Eval("quest"), "running");
     EXPECT_EQ(Eval("rawequal(Journal.Entries, notes)"), "true");

@@ -3,6 +3,7 @@
 // engine would have been asked and draws a fixed "picture" as the thumbnail (none when the
 // test empties it). Made, it installs itself in the script layer's slot (replacing the host
 // there); destroyed, it gives the slot back to the host it replaced.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +25,16 @@ class CFakeScriptHost final : public IScriptHost {
   void ChangeContinent(int continent, const std::string& saveName) override {
     continentChanges.emplace_back(continent, saveName);
   }
+  bool ContinentExists(int continent) override {
+    return std::find(continents.begin(), continents.end(), continent) != continents.end();
+  }
   void SetAttackingArmyName(const std::string& name) override { attackers.push_back(name); }
   void ClearMessages() override { ++clears; }
 
   std::string picture = "\xFF\xD8 picture";
   std::vector<std::pair<int, int>> thumbnails;
   std::vector<std::pair<int, std::string>> continentChanges;
+  std::vector<int> continents{0, 1, 2, 3};  // the continents whose files exist
   std::vector<std::string> attackers;
   int clears = 0;
 

@@ -357,11 +357,13 @@ TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNo
                     "s = s .. ' ' end return s end)()");
   };
   EXPECT_EQ(Army(), "Hero:1, Archer:1,9, ");
+  EXPECT_EQ(lua.Eval("tostring((pcall(SerializeTables.Check, SerializeTables, Serialize)))"), "true");
   EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "true");
   EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.WolfPack.Defeated)"), "nil");
   EXPECT_EQ(lua.Eval("disabled"), "1");
 
-  // Saves that the battle could not take leave the new game's army as it is.
+  // Saves that the battle could not take are refused by the check before loading, and
+  // leave the new game's army as it is.
   const char* hostile[] = {
       "{ HeroArmy = 5 }",
       "{ HeroArmy = { Troops = {} } }",
@@ -378,6 +380,9 @@ TEST(TacticLevelContent, ASavedGameKeepsTheArmysSurvivorsAndTheBeatenArmiesButNo
   };
   for (const char* save : hostile) {
     Restart();
+    EXPECT_EQ(lua.Eval((std::string("tostring((pcall(SerializeTables.Check, SerializeTables, ") + save + ")))").c_str()),
+              "false")
+        << save;
     lua.Run((std::string("SerializeTables:Load(") + save + ")").c_str());
     EXPECT_EQ(Army(), "Hero:1, Archer:1,1,1,1,1, Swordsman:1,1,1,1,1,1, ") << save;
     EXPECT_EQ(lua.Eval("tostring(WorldLevel.Armys.ForestWolves.Defeated)"), "nil") << save;
