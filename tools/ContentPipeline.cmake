@@ -96,13 +96,13 @@ endforeach()
 # static models (name.gdl).
 set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
 set(_model_sources "")
-foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+foreach(_source HeroWarrior HeroMage HeroValkyrie Captain Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
         HouseGizmo HouseContour TownContour TownContourCollision)
   list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
-  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
+  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie Captain
           Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
           HouseGizmo HouseContour TownContour TownContourCollision
   DEPENDS corvanex-modelgen
@@ -142,7 +142,7 @@ macro(corvanex_convert_skinned)
   endforeach()
 endmacro()
 corvanex_convert_skinned(heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
-                         WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow)
+                         WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow npcCaptain:Captain)
 # A second name for a figure's track (NAME.ska and NAME.trk copied from SOURCE's): clips
 # built on it belong to another animation by name, so that an animation stack lets the
 # current clip play out before it switches to them. The world map's armies name their
