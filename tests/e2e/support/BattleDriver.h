@@ -59,9 +59,6 @@ class CBattleDriver {
   // Unless the point shows clear of the bottom bar and the unit panel already, the camera
   // keys bring the camera where it does; false when they do not.
   bool BringCameraTo(const D3DXVECTOR3& p);
-  // The camera keys are held until the camera looks at the point (within a few units) and
-  // the camera rests; false when it does not get there.
-  bool LookAt(const D3DXVECTOR3& p);
 
   // Plays the battle to its end screen: each turn of the player's troops strikes or shoots an
   // enemy it reaches, else walks toward the nearest enemy; the hero strikes only an enemy
@@ -76,6 +73,9 @@ class CBattleDriver {
   std::string m_sLog;
 
  private:
+  // The camera keys are held until the camera looks at the point (within a few units) and
+  // the camera rests; false when it does not get there.
+  bool LookAt(const D3DXVECTOR3& p);
   // Runs until the player may act (true) or the battle ended (false, with `end` set).
   bool UntilPlayersTurn(E_BATTLE_END& end);
   // The acting troop strikes or shoots a creature of the enemy: true when the click started it.
