@@ -54,11 +54,11 @@ class WorldCameraTurn : public testing::Test {
     const CCamera* camera = Game().Engine()->m_pCamera;
     const float startYaw = camera->m_vRotation.y;
     float turned = 0.0f, highest = -90.0f;
-    int upward = 0, downward = 0;
+    int upward = 0, downward = 0, skyTops = 0;
     for (int i = 0; i < 38; ++i) {
-      // 20 counts turn the camera 10 degrees; the first twenty also raise it by 4 degrees
-      // each, the rest lower it by 5.
-      InjectMouseMove(kTurnWidth / 2, kTurnHeight / 2, 20, i < 20 ? -8 : 10);
+      // 20 counts turn the camera 10 degrees; the first 22 also raise it by 5 degrees each,
+      // past the highest look, the rest lower it by 7.5.
+      InjectMouseMove(kTurnWidth / 2, kTurnHeight / 2, 20, i < 22 ? -10 : 15);
       const float before = camera->m_vRotation.y;
       ASSERT_TRUE(Game().Step());
       const float step = before - camera->m_vRotation.y;
@@ -73,18 +73,21 @@ class WorldCameraTurn : public testing::Test {
         ++downward;
         EXPECT_LT(s.lowerSky, 0.5) << "looking down, the lower half shows sky or black: " << at;
       } else if (pitch >= 10.0f) {
+        // Looking up, the top shows sky unless a house of the town stands in front of it.
         ++upward;
-        EXPECT_GT(s.topSky, 0.5) << "looking up, the top shows no sky: " << at;
+        skyTops += s.topSky > 0.5 ? 1 : 0;
       }
       EXPECT_LT(s.topBlack, 0.5) << "the top is black: " << at;
       EXPECT_LT(s.pink, 0.01) << "pink: " << at;
-      if (i == 19) KeepPicture("look-up " + where);
+      if (i == 21) KeepPicture("look-up " + where);
     }
     InjectMouseButton(InjectedButton::Right, false, kTurnWidth / 2, kTurnHeight / 2);
     ASSERT_TRUE(Game().Step());
     EXPECT_GE(turned, 360.0f) << where << ": the camera did not turn a whole circle from " << startYaw;
     EXPECT_FLOAT_EQ(highest, 55.0f) << where << ": the look did not rise to 55 degrees above level";
     EXPECT_GT(upward, 5) << where;
+    EXPECT_GE(skyTops * 4, upward * 3) << where << ": looking up, the top showed sky in " << skyTops << " pictures of "
+                                       << upward;
     EXPECT_GT(downward, 5) << where;
   }
 
