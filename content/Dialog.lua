@@ -27,7 +27,7 @@ Dialog = {
   Answer = nil,     -- the answer last chosen
   Speakers = {
     Hero = Speaker("heroWarrior", "Hero"),
-    Brenna = Speaker("heroValkyrie", "Npc"),
+    Brenna = Speaker("npcCaptain", "Npc"),
     Miller = Speaker("heroMage", "Npc"),
   },
   Talks = {},

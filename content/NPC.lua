@@ -14,7 +14,8 @@ local function Figure(name)
   return name .. ".skm;1;" .. name .. ".ska"
 end
 
-local captain = Figure("heroValkyrie")
+-- The captain of the town's guard wears her own figure, not one a player's hero wears.
+local captain = Figure("npcCaptain")
 local miller = Figure("heroMage")
 
 NPC = {

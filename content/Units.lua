@@ -154,10 +154,12 @@ Unit.Shaman = {
   },
 }
 -- The shaman's figure among its pack's figures on the world map (the sets of armys.lua's
--- wolf): it walks, stands watching an approaching hero, and falls.
+-- wolf): it walks, stands watching an approaching hero, and falls. Its standing clip names
+-- the track by its second name, as the wolf's does, so that it stops walking when it stops.
 local shamanWorld = "heroMage.skm;1;heroMage.ska"
+local shamanStand = "heroMage.skm;1;heroMageStand.ska"
 Unit.Shaman.Animation.MoveWorld = { {shamanWorld, 61, 61, 91, 91, 1} }
-Unit.Shaman.Animation.Stop = { {shamanWorld, 0, 10, 50, 60, 1} }
+Unit.Shaman.Animation.Stop = { {shamanStand, 0, 10, 50, 60, 1} }
 Unit.Shaman.Animation.Death = { {shamanWorld, 225, 270, 1} }
 
 -- The numbers that rise over a struck creature: font, size, colour of a blow and of a

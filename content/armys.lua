@@ -30,14 +30,20 @@ Army = {
 --   {figure, first frame, last frame, weight}                         (played once)
 -- on the frames of the wolf's track (idle 0-60, walk 61-91, attack 92-122, death 123-153).
 -- The entries of one set are drawn at random by weight.
+-- A figure told to stop keeps the clip it walks in until that clip reaches its loop's end,
+-- and changes over only to a clip of another name (the track's name after the last ';').
+-- The standing clips therefore name the same track under a second name, creatureWolfStand
+-- (the build copies it): the wolf finishes its stride and stands, rather than walking on
+-- towards the hero for as long as he stays near.
 local wolf = "creatureWolf.skm;1;creatureWolf.ska"
+local wolfStand = "creatureWolf.skm;1;creatureWolfStand.ska"
 Unit = Unit or {}
 Unit.Wolf = Unit.Wolf or {}
 Unit.Wolf.Animation = Unit.Wolf.Animation or {}
 Unit.Wolf.Animation.MoveWorld = { {wolf, 61, 61, 91, 91, 1} }
 Unit.Wolf.Animation.Stop = {
-  {wolf, 0, 10, 50, 60, 3},   -- stands and watches
-  {wolf, 92, 95, 118, 122, 1}, -- snaps at the air
+  {wolfStand, 0, 10, 50, 60, 3},   -- stands and watches
+  {wolfStand, 92, 95, 118, 122, 1}, -- snaps at the air
 }
 Unit.Wolf.Animation.Death = { {wolf, 123, 153, 1} }
 

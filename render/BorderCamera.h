@@ -26,10 +26,10 @@ class BorderCamera : public CUpdateObject, public Singleton<BorderCamera> {
 
   // Cursor positions closer than this to an edge turn the camera (pixels).
   static constexpr float EDGE = 10.0f;
-  // The orbit's eye would sink below its target above level and look up into empty sky:
-  // the top edge raises the camera to level and no further.
+  // The pitch's range, degrees: the bottom edge lowers the look down to almost straight
+  // down, the top edge raises it above level, so that the sky can be looked at.
   static constexpr float MIN_PITCH = -89.0f;
-  static constexpr float MAX_PITCH = 0.0f;
+  static constexpr float MAX_PITCH = 55.0f;
   // DirectInput code of the C key, which reloads the tuning.
   static constexpr unsigned char RELOAD_KEY = 0x2E;
 

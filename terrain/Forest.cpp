@@ -211,7 +211,13 @@ void Forest::UpdateShadow() {
 }
 
 std::uint64_t Forest::GetShadowStamp() const {
-  return (static_cast<std::uint64_t>(m_Massives.size()) << 1) | (m_bFinished ? 1u : 0u);
+  const std::uint64_t shape = (static_cast<std::uint64_t>(m_Massives.size()) << 1) | (m_bFinished ? 1u : 0u);
+  std::uint64_t stamp = CShadowObject::MixStamp(CShadowObject::STAMP_SEED, &shape, sizeof shape);
+  for (const auto& massive : m_Massives) {
+    const std::uint64_t trees = massive->GetBands().GetShadowStamp();
+    stamp = CShadowObject::MixStamp(stamp, &trees, sizeof trees);
+  }
+  return stamp;
 }
 
 void Forest::RenderReflection() { RequireFinished(); }

@@ -64,7 +64,9 @@ class Forest : public CRenderObject, public CShadowObject, public CReflRenderObj
   void Reattach() override;
   void RenderShadow() override;
   void UpdateShadow() override;
-  // The massives are fixed once the forest is finished: only their count and the finish.
+  // The massives' count, the finish and which trees each massive's shadow list holds (the
+  // trees near the eye, outside the hidden circle), so that a kept shadow picture is drawn
+  // again when the eye or the hidden circle changes the trees that cast shadows.
   std::uint64_t GetShadowStamp() const override;
   void RenderReflection() override;
 

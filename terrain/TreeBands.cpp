@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/ShadowObject.h"
+
 namespace NForest {
 
 namespace {
@@ -43,6 +45,7 @@ void CTreeBands::Classify(const D3DXVECTOR3& eye, const D3DXVECTOR2& heading, co
   // The effect's shadow cull value is already a squared distance (600 keeps the shadows of
   // the trees within about 24.5 units): it is compared with the squared distance as it is.
   const float shadowSq = s.m_fShadowCullRadius;
+  std::uint64_t shadowStamp = CShadowObject::STAMP_SEED;
   for (std::size_t i = 0; i < m_Positions.size(); ++i) {
     const D3DXVECTOR3& p = m_Positions[i];
     const float dx = p.x - eye.x, dz = p.z - eye.z;
@@ -51,11 +54,16 @@ void CTreeBands::Classify(const D3DXVECTOR3& eye, const D3DXVECTOR2& heading, co
       const float hx = p.x - s.m_vHiddenCentre.x, hz = p.z - s.m_vHiddenCentre.z;
       if (hx * hx + hz * hz < hiddenSq) continue;
     }
-    if (distSq <= shadowSq) AppendTriangles(m_Shadow, static_cast<int>(i));
+    if (distSq <= shadowSq) {
+      AppendTriangles(m_Shadow, static_cast<int>(i));
+      const std::uint64_t instance = i;
+      shadowStamp = CShadowObject::MixStamp(shadowStamp, &instance, sizeof instance);
+    }
     const float depth = dx * heading.x + dz * heading.y;
     if (depth <= -s.m_fBiggestRadius || !(distSq < visibleSq)) continue;
     m_Visible.push_back({static_cast<int>(i), distSq, 1.0f, 0});
   }
+  m_nShadowStamp = shadowStamp;
   std::sort(m_Visible.begin(), m_Visible.end(),
             [](const ST_BAND_ENTRY& a, const ST_BAND_ENTRY& b) { return a.m_fDistSq < b.m_fDistSq; });
 

@@ -61,6 +61,10 @@ class CTreeBands {
   const std::vector<std::uint32_t>& GetTransitionIndices() const { return m_Transition; }
   const std::vector<std::uint32_t>& GetFadingIndices() const { return m_Fading; }
   const std::vector<std::uint32_t>& GetShadowIndices() const { return m_Shadow; }
+  // A number that changes whenever the set of trees in the shadow list changes (the eye
+  // moved past a tree's shadow distance, the hidden circle moved): the instance numbers of
+  // the list, folded together at each Classify.
+  std::uint64_t GetShadowStamp() const { return m_nShadowStamp; }
   unsigned GetIndexCount(int instance) const { return m_IndexCount[static_cast<std::size_t>(instance)]; }
   std::size_t GetInstanceCount() const { return m_Positions.size(); }
   std::size_t GetTotalIndexCount() const { return m_Indices.size(); }
@@ -84,6 +88,7 @@ class CTreeBands {
   std::vector<std::uint32_t> m_Transition;
   std::vector<std::uint32_t> m_Fading;
   std::vector<std::uint32_t> m_Shadow;
+  std::uint64_t m_nShadowStamp = 0;
 };
 
 }  // namespace NForest

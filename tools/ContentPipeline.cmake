@@ -96,13 +96,13 @@ endforeach()
 # static models (name.gdl).
 set(_model_sources_dir ${CMAKE_BINARY_DIR}/model-sources)
 set(_model_sources "")
-foreach(_source HeroWarrior HeroMage HeroValkyrie Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
+foreach(_source HeroWarrior HeroMage HeroValkyrie Captain Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
         HouseGizmo HouseContour TownContour TownContourCollision)
   list(APPEND _model_sources ${_model_sources_dir}/${_source}.gltf)
 endforeach()
 add_custom_command(
   OUTPUT ${_model_sources}
-  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie
+  COMMAND $<TARGET_FILE:corvanex-modelgen> ${_model_sources_dir} HeroWarrior HeroMage HeroValkyrie Captain
           Wolf Archer Tree House Town Continent1Borders Castle CastleGate Cart Banner WarriorAppearance AppearanceBody
           HouseGizmo HouseContour TownContour TownContourCollision
   DEPENDS corvanex-modelgen
@@ -142,7 +142,25 @@ macro(corvanex_convert_skinned)
   endforeach()
 endmacro()
 corvanex_convert_skinned(heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
-                         WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow)
+                         WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow npcCaptain:Captain)
+# A second name for a figure's track (NAME.ska and NAME.trk copied from SOURCE's): clips
+# built on it belong to another animation by name, so that an animation stack lets the
+# current clip play out before it switches to them. The world map's armies name their
+# figures' standing clips so (armys.lua, Units.lua): a figure that stops to face the hero
+# finishes its stride and stands, instead of striding on in the clip it was walking with.
+foreach(_alias creatureWolfStand:creatureWolf heroMageStand:heroMage)
+  string(REPLACE ":" ";" _pair ${_alias})
+  list(GET _pair 0 _name)
+  list(GET _pair 1 _source)
+  add_custom_command(
+    OUTPUT ${_generated_dir}/${_name}.ska ${_generated_dir}/${_name}.trk
+    COMMAND ${CMAKE_COMMAND} -E copy ${_generated_dir}/${_source}.ska ${_generated_dir}/${_name}.ska
+    COMMAND ${CMAKE_COMMAND} -E copy ${_generated_dir}/${_source}.trk ${_generated_dir}/${_name}.trk
+    DEPENDS ${_generated_dir}/${_source}.ska ${_generated_dir}/${_source}.trk
+    COMMENT "Naming the track of ${_source} also ${_name}"
+    VERBATIM)
+  list(APPEND _generated_files ${_generated_dir}/${_name}.ska ${_generated_dir}/${_name}.trk)
+endforeach()
 # The figures of the battle: the same figures three times as large, so that one fills a
 # cell of the battle's hex field and its walk carries it from cell to cell at a battle's pace.
 corvanex_convert_skinned(battleWarrior:HeroWarrior:-:3 battleMage:HeroMage:-:3 battleValkyrie:HeroValkyrie:-:3

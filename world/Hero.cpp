@@ -328,7 +328,7 @@ void CHero::FixedUpdate() {
     const D3DXVECTOR2 shift = m_pCurrentClip->GetShift(m_vRotation.y);
     MoveOnGround(shift.x * 2.0f, shift.y * 2.0f);
     m_fLastRootShiftZ = m_pCurrentClip->GetShiftZ();
-    if (m_vPosition.y < LOWEST_GROUND && m_vPosition.y <= remembered.y) {
+    if (m_vPosition.y < LOWEST_GROUND) {
       m_vPreviousPosition = m_vPosition;
       m_vPosition = remembered;
       m_bPositionDirty = true;

@@ -55,11 +55,9 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   // The fixed step while a movement key is held (36 a second) and without one (30).
   static constexpr float MOVE_STEP_MS = 27.777775f;
   static constexpr float WAIT_STEP_MS = 33.333332f;
-  // The sea's surface (the water of the world map lies at height 0). A step that would end
-  // on ground below it without climbing is undone: the hero stops at the shore
-  // and never wades in, while one that stands in the water already may walk out. Off the
-  // map the ground is far below it.
-  static constexpr float LOWEST_GROUND = 0.0f;
+  // A step that would end on ground below this height is undone: the hero wades through
+  // shallow water (fords) and stops where it deepens; off the map the ground is far below.
+  static constexpr float LOWEST_GROUND = -4.0f;
   // What GetPos tells the scripts while the hero stands in a town.
   static constexpr float IN_TOWN_POS = 10000.0f;
   static constexpr int START_GOLD = 1000;

@@ -11,11 +11,10 @@ class CWorldCameraMotion {
   static constexpr float MAX_SPEED = 0.01f;
   static constexpr float ACCELERATION = 0.00005f;  // per millisecond
   static constexpr float BRAKING = -0.00005f;      // per millisecond
-  // The limits of the mouse look, degrees. The camera orbits its target: a pitch above level
-  // would put the eye below the target, where the ground holds it while it looks up into
-  // nothing but sky. Level is as high as the look goes, so the ground always shows.
+  // The limits of the mouse look, degrees: down to almost straight down, up to 55 above
+  // level, where the look rises into the sky.
   static constexpr float MIN_PITCH = -89.0f;
-  static constexpr float MAX_PITCH = 0.0f;
+  static constexpr float MAX_PITCH = 55.0f;
   static constexpr float LOOK_DEGREES_PER_COUNT = 0.5f;
 
   struct ST_AXIS {

@@ -1,5 +1,5 @@
 // The sea's shore as a player meets it: W held walks the hero towards the sea west of the
-// town, and he stops on dry ground at the water's edge instead of wading in under the water.
+// town; he wades into the shallows and stops where the ground drops below -4, never deeper.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@ float ShoreGround(const D3DXVECTOR3& p) { return iHeightMap::GetTerrainHeight(p.
 
 }  // namespace
 
-TEST(WorldShore, TheHeroWalkingIntoTheSeaStopsOnTheShore) {
+TEST(WorldShore, TheHeroWalkingIntoTheSeaStopsWhereItDeepens) {
   CEngineHarness game(WorldRunHeroStanding());
   game.Start();
   ASSERT_TRUE(game.RunUntilFadeEnds());
@@ -51,10 +51,10 @@ TEST(WorldShore, TheHeroWalkingIntoTheSeaStopsOnTheShore) {
     const D3DXVECTOR3 end = hero->m_vPosition;
     EXPECT_GE(still, 10) << "he did not stop";
     EXPECT_LT(end.x, start.x - 3.0f) << "he did not walk west towards the sea";
-    EXPECT_GE(ShoreGround(end), 0.0f) << "he walked into the sea at x " << end.x;
-    EXPECT_GE(end.y, 0.0f);
-    // At the water's edge: a few units further west is the sea.
-    EXPECT_LT(ShoreGround(D3DXVECTOR3(end.x - 4.0f, 0.0f, end.z)), 0.0f) << "he stopped short of the shore at " << end.x;
+    EXPECT_GE(ShoreGround(end), -4.0f) << "he walked into deep water at x " << end.x;
+    EXPECT_GE(end.y, -4.0f);
+    // Where it deepens: a few units further west the ground lies below -4.
+    EXPECT_LT(ShoreGround(D3DXVECTOR3(end.x - 4.0f, 0.0f, end.z)), -4.0f) << "he stopped short at " << end.x;
   }
 }
 

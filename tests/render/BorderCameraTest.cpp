@@ -140,7 +140,10 @@ TEST_F(BorderCameraTest, PitchLimitsAndTheLevelViewAtTheTop) {
     int dy;
     float expected;
   };
-  const Case cases[] = {{0.0f, -300, 0.0f}, {0.0f, 300, -9.0f}, {-85.0f, 300, -89.0f}, {-2.0f, -300, 0.0f}};
+  // A step is 9 degrees. Exactly level does not tilt at the top edge; just below level the
+  // top edge raises the look above it, up to 55.
+  const Case cases[] = {{0.0f, -300, 0.0f},  {0.0f, 300, -9.0f},  {-85.0f, 300, -89.0f},
+                        {-2.0f, -300, 7.0f}, {50.0f, -300, 55.0f}, {60.0f, 300, 51.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pitch);
     m_Cursor.m_fY = 300.0f;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "terrain/TreeBands.h"
@@ -186,6 +188,51 @@ TEST(TreeBandsTest, ShadowListTakesTreesWithinTheCullRadius) {
     bands.Classify(kEye, kAlongZ, s);
     EXPECT_EQ(TreesOfList(bands.GetShadowIndices()), c.trees) << c.cull;
   }
+}
+
+// The shadow stamp tells a kept shadow picture whether the trees that cast shadows changed:
+// along a walk of the eye and of the hidden circle, two steps share a stamp exactly when
+// they share the shadow list, however far the eye moved.
+TEST(TreeBandsTest, ShadowStampChangesExactlyWhenTheShadowListDoes) {
+  CTreeBands bands = TreeBandsAt({D3DXVECTOR3(0, 0, 5), D3DXVECTOR3(30, 0, 0), D3DXVECTOR3(60, 0, 0),
+                                  D3DXVECTOR3(0, 0, 40), D3DXVECTOR3(200, 0, 200)});
+  ST_TREE_BAND_SETTINGS s = TreeBandSettings();
+  s.m_fShadowCullRadius = 600.0f;  // the shipped value: about 24.5 units
+  s.m_vHiddenCentre = D3DXVECTOR3(30, 0, 0);
+  s.m_fHiddenRadius = 5.0f;
+  const struct {
+    const char* what;
+    D3DXVECTOR3 eye;
+    bool hidden;
+  } steps[] = {
+      {"over the first tree", {0, 50, 0}, false},
+      {"a step that keeps the same trees", {2, 80, 1}, false},
+      {"towards the second tree", {20, 50, 0}, false},
+      {"the same place, the second tree hidden", {20, 50, 0}, true},
+      {"the circle gone again", {20, 50, 0}, false},
+      {"between the second and third", {45, 50, 0}, false},
+      {"past every tree", {120, 50, -120}, false},
+      {"still past every tree", {130, 50, -130}, false},
+      {"back over the first tree", {0, 50, 0}, false},
+  };
+  std::vector<std::pair<std::vector<std::uint32_t>, std::uint64_t>> seen;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    s.m_bHidden = step.hidden;
+    bands.Classify(step.eye, kAlongZ, s);
+    for (const auto& [list, stamp] : seen) {
+      if (list == bands.GetShadowIndices())
+        EXPECT_EQ(stamp, bands.GetShadowStamp()) << "the same trees, another stamp";
+      else
+        EXPECT_NE(stamp, bands.GetShadowStamp()) << "other trees, the same stamp";
+    }
+    seen.emplace_back(bands.GetShadowIndices(), bands.GetShadowStamp());
+  }
+  // The walk met several different lists, among them the empty one.
+  std::set<std::vector<std::uint32_t>> lists;
+  for (const auto& entry : seen) lists.insert(entry.first);
+  EXPECT_GE(lists.size(), 4u);
+  EXPECT_EQ(lists.count({}), 1u);
 }
 
 TEST(TreeBandsTest, IndicesCopyNarrowOrWide) {

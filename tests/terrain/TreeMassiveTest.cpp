@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CollideObject.h"
 #include "core/CollisionManager.h"
 #include "core/GameException.h"
+#include "render/Camera.h"
 #include "script/KWLuaRecords.h"
 #include "terrain/Forest.h"
 #include "terrain/ForestTree.h"
@@ -107,6 +111,53 @@ TEST_F(TreeMassiveTest, NearTreesIn3DFarTreesAsPlanesNoneInTheHiddenCircle) {
   const ST_PIXELS cleared = Draw();
   EXPECT_TRUE(TreeMassiveGreen(cleared.At(hiddenX, hiddenY))) << std::hex << cleared.At(hiddenX, hiddenY);
   EXPECT_FALSE(massive->UsesWideIndices());
+}
+
+// The forest's shadow stamp, which keeps or redraws the continent's shadow picture, changes
+// exactly when the trees casting shadows change: only those within the demo effect's cull
+// distance of the eye (about 24.5 units) outside the hidden circle. The eye walks 40 units
+// (well inside one cell of the continent) past a tree and back, and the battle's hidden
+// circle comes and goes.
+TEST_F(TreeMassiveTest, TheForestShadowStampFollowsTheTreesNearTheEye) {
+  Plant(0, 10);
+  Plant(40, 10);
+  Plant(0, 200);
+  m_pForest->FinishAdding();
+  const struct {
+    const char* what;
+    float x, z;
+    bool hidden;
+    std::size_t casting;  // trees in the shadow list
+  } steps[] = {
+      {"beside the first tree", 0, 0, false, 1},   {"a step that keeps it", 3, 2, false, 1},
+      {"beside the second tree", 40, 0, false, 1}, {"between them", 20, 0, false, 2},
+      {"the second hidden", 20, 0, true, 1},       {"far from all", 20, 100, false, 0},
+      {"back beside the first", 0, 0, false, 1},
+  };
+  std::vector<std::pair<std::vector<std::uint32_t>, std::uint64_t>> seen;
+  std::size_t perTree = 0;  // shadow indices of one tree, from the first step
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    D3DXMATRIX view;
+    D3DXMatrixTranslation(&view, -step.x, -20.0f, -step.z);
+    CSingleton<CCamera>::Instance()->SetViewMatrix(view);
+    // The battle's circle over the second tree, set on the massive as a battle sets it.
+    if (step.hidden)
+      m_pForest->GetMassive()->SetHiddenCircle(40, 0, 10, 5);
+    else
+      m_pForest->GetMassive()->ClearHiddenCircle();
+    m_pForest->Update(0.0f);
+    const std::vector<std::uint32_t>& list = m_pForest->GetMassive()->GetBands().GetShadowIndices();
+    if (perTree == 0) perTree = list.size();
+    EXPECT_EQ(list.size(), step.casting * perTree) << "trees casting shadows";
+    for (const auto& [other, stamp] : seen) {
+      if (other == list)
+        EXPECT_EQ(stamp, m_pForest->GetShadowStamp()) << "the same trees cast shadows, another stamp";
+      else
+        EXPECT_NE(stamp, m_pForest->GetShadowStamp()) << "other trees cast shadows, the same stamp";
+    }
+    seen.emplace_back(list, m_pForest->GetShadowStamp());
+  }
 }
 
 // The effect gives 16 collision circles; the two near trees get theirs, nearest first,

@@ -108,7 +108,7 @@ TEST(ModelGameReaders, PoseTheConvertedFigureAsTheSceneDoes) {
 
 TEST(ModelGameReaders, AcceptEveryDemoModel) {
   const std::string folder = CORVANEX_BINARY_DIR "/generated-content/";
-  for (const char* figure : {"heroWarrior", "heroMage", "heroValkyrie", "creatureWolf", "creatureArcher"}) {
+  for (const char* figure : {"heroWarrior", "heroMage", "heroValkyrie", "npcCaptain", "creatureWolf", "creatureArcher"}) {
     const std::vector<char> meshBytes = ReadBytes(folder + figure + "0.skm");
     const std::vector<char> trackBytes = ReadBytes(folder + figure + ".ska");
     NSkinAnimation::ST_SKM_CONTENTS mesh;
@@ -144,7 +144,7 @@ TEST(ModelGameReaders, DemoFiguresWalkForwardOnTheirRootTrackAndStandStillOtherw
   const struct {
     const char* m_pName;
     float m_fWalkTravel;  // per loop of the walk clip, in model units
-  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"creatureWolf", 1.4f},
+  } figures[] = {{"heroWarrior", 2.2f}, {"heroMage", 2.2f}, {"heroValkyrie", 2.2f}, {"npcCaptain", 2.2f}, {"creatureWolf", 1.4f},
                  {"creatureArcher", 2.2f}};
   for (const auto& figure : figures) {
     SCOPED_TRACE(figure.m_pName);

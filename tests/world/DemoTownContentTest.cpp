@@ -68,4 +68,36 @@ TEST(DemoTownContent, TheModelsTheTownNamesAreBuilt) {
     EXPECT_TRUE(std::filesystem::exists(stage / file)) << file;
 }
 
+// The captain who gives the quest stands in her house and in her talk's portrait in a figure
+// of her own: no kind of hero the player may choose wears it, and the build makes it.
+TEST(DemoTownContent, TheCaptainWearsAFigureNoHeroWears) {
+  CScriptEnv lua;
+  for (const char* file : {"Hero.lua", "NPC.lua", "Dialog.lua"}) lua.Run(ContentFile(file).c_str());
+  const std::string problems = lua.Eval(R"(
+    (function()
+      local heroes, bad = {}, {}
+      for kind, entry in pairs(Hero) do
+        if type(entry) == "table" and entry.Skins then
+          for _, skin in pairs(entry.Skins) do heroes[skin.Animation.Idle[1][1]] = kind end
+        end
+      end
+      local function check(figure, where)
+        if heroes[figure] then bad[#bad + 1] = where .. " wears the " .. heroes[figure] .. "'s " .. figure end
+      end
+      for set, clips in pairs(NPC.Brenna.Animation) do
+        for i, clip in ipairs(clips) do check(clip[1], "Brenna's " .. set .. " " .. i) end
+      end
+      for set, clips in pairs(Dialog.Speakers.Brenna.Animation) do
+        for i, clip in ipairs(clips) do check(clip[1], "Brenna's portrait " .. set .. " " .. i) end
+      end
+      if next(heroes) == nil then bad[#bad + 1] = "no hero figures read" end
+      return table.concat(bad, "; ")
+    end)())");
+  EXPECT_EQ(problems, "");
+  EXPECT_EQ(lua.Eval("NPC.Brenna.Animation.Action[1][1]"), "npcCaptain.skm;1;npcCaptain.ska");
+  const std::filesystem::path stage = std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage";
+  for (const char* file : {"npcCaptain0.skm", "npcCaptain.ska", "npcCaptain.trk"})
+    EXPECT_TRUE(std::filesystem::exists(stage / file)) << file;
+}
+
 }  // namespace

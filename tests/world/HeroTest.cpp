@@ -238,26 +238,34 @@ TEST_F(HeroTest, TheDemoWarriorHeldForwardWalksASecondTowardsWhereTheCameraLooks
   EXPECT_NEAR(along(), -Distance(), 0.01f) << "stepped back towards the camera";
 }
 
-// The pit is the sea: a step into it is undone however shallow it is at the shore, so the
-// hero stops on dry ground; one standing in it already walks out towards the shore.
-TEST_F(HeroTest, AStepIntoTheWaterIsUndoneAndOneOutOfItIsTaken) {
-  for (const float pit : {-10.0f, -4.5f, -0.5f, -0.01f}) {
-    SCOPED_TRACE(pit);
-    m_pGround->m_fPit = pit;
+// The pit is the sea: a step onto its floor is taken while the floor lies no deeper than
+// -4 (the hero wades through a ford) and undone where it is deeper (he stays on the shore).
+TEST_F(HeroTest, AStepIsUndoneOnlyWhereTheGroundLiesBelowMinusFour) {
+  const struct {
+    float pit;
+    bool taken;
+  } cases[] = {{-10.0f, false}, {-4.5f, false}, {-4.05f, false}, {-3.5f, true}, {-0.5f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pit);
+    m_pGround->m_fPit = c.pit;
     m_pHero->SetGroundPosition(-4.5f, 0.0f);
     m_pHero->m_vRotation.y = 90.0f;  // the walk's -z travel turned towards -x, into the pit
     m_pHero->PlayMove();
     m_pHero->FixedUpdate();
-    EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, -4.5f);
-    EXPECT_FLOAT_EQ(m_pHero->m_vPosition.y, 0.0f);
-    EXPECT_LT(m_pHero->m_vPreviousPosition.x, -5.0f) << "the rejected place";
-    // Standing in the water, a step further out is undone, and one towards the shore taken.
-    m_pHero->SetGroundPosition(-5.5f, 0.0f);
-    m_pHero->FixedUpdate();
-    EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, -5.5f) << "walked further into the water";
+    if (c.taken) {
+      EXPECT_LT(m_pHero->m_vPosition.x, -5.0f) << "the step into the ford was undone";
+      EXPECT_LT(m_pHero->m_vPosition.y, 0.0f);
+      EXPECT_GE(m_pHero->m_vPosition.y, -4.0f);
+    } else {
+      EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, -4.5f);
+      EXPECT_FLOAT_EQ(m_pHero->m_vPosition.y, 0.0f);
+      EXPECT_LT(m_pHero->m_vPreviousPosition.x, -5.0f) << "the rejected place";
+    }
+    // Back towards the shore he always walks.
+    const float before = m_pHero->m_vPosition.x;
     m_pHero->m_vRotation.y = 270.0f;
     m_pHero->FixedUpdate();
-    EXPECT_GT(m_pHero->m_vPosition.x, -5.5f) << "did not walk out of the water";
+    EXPECT_GT(m_pHero->m_vPosition.x, before) << "did not walk back";
   }
 }
 

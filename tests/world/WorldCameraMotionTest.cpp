@@ -99,7 +99,8 @@ TEST(WorldCameraMotionTest, LookClampsThePitchAndWrapsTheYaw) {
   } cases[] = {
       {-30.0f, 10.0f, 4.0f, 2.0f, -31.0f, 8.0f},
       {-80.0f, 10.0f, 0.0f, 100.0f, -89.0f, 10.0f},   // down to -89
-      {-40.0f, 10.0f, 0.0f, -100.0f, 0.0f, 10.0f},    // up to level, never looking up
+      {-40.0f, 10.0f, 0.0f, -100.0f, 10.0f, 10.0f},   // up past level, into the sky
+      {40.0f, 10.0f, 0.0f, -100.0f, 55.0f, 10.0f},    // up to 55
       {0.0f, 1.0f, 4.0f, 0.0f, 0.0f, 359.0f},         // below 0 wraps
       {0.0f, 359.0f, -4.0f, 0.0f, 0.0f, 1.0f},        // 360 and above wrap
       {0.0f, 0.0f, 1440.0f, 0.0f, 0.0f, 0.0f},        // whole turns

@@ -103,7 +103,7 @@ TEST_F(WorldLevelInputTest, MouseLookNeedsTheRightButtonAndNoCtrl) {
 
   m_pInput->m_KeyState[29] = 0;
   m_Level.MouseCamera();
-  EXPECT_EQ(m_pCamera->m_vRotation.x, 0.0f) << "the look rises to level and no further";
+  EXPECT_EQ(m_pCamera->m_vRotation.x, 55.0f) << "the look rises above level up to 55";
   EXPECT_FLOAT_EQ(m_pCamera->m_vRotation.y, 350.0f);
   EXPECT_EQ(m_Level.GetCursorState(), "Camera");
 

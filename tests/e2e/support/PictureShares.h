@@ -28,6 +28,7 @@ constexpr int kWorldBarHeight = 44;
 struct ST_VIEW_SHARES {
   double lowerSky = 0;  // of the lower half: sky-blue or black (a view from under the ground)
   double topBlack = 0;  // of the top eighth: black
+  double topSky = 0;    // of the top eighth: sky-blue
   double pink = 0;      // of the whole view: magenta (a texture missing)
 };
 
@@ -47,11 +48,13 @@ inline ST_VIEW_SHARES ViewShares(const std::vector<std::uint32_t>& screen, int w
       } else if (y < height / 8) {
         ++top;
         if (black) s.topBlack += 1;
+        if (sky) s.topSky += 1;
       }
     }
   }
   s.lowerSky /= lower;
   s.topBlack /= top;
+  s.topSky /= top;
   s.pink /= static_cast<double>(width) * (height - bar);
   return s;
 }

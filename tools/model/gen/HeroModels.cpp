@@ -287,6 +287,22 @@ void CHeroModels::Archer(CGltfDocument& document) {
   rig.Write(document, "Archer");
 }
 
+void CHeroModels::Captain(CGltfDocument& document) {
+  CRig rig(PAL_COUNT);
+  Body(rig, {PAL_BLUE, PAL_STEEL, PAL_STEEL, PAL_DARK, PAL_LEATHER});
+  CShapeBuilder& s = rig.Shapes();
+  const int head = rig.Bone("Head"), chest = rig.Bone("Chest"), pelvis = rig.Bone("Pelvis");
+  const int rightHand = rig.Bone("Hand.R");
+  s.Box({0, 1.39f, 0.115f}, {0.13f, 0.12f, 0.008f}, PAL_GOLD, {chest});              // the town's badge
+  s.Box({0, 0.78f, 0}, {0.20f, 0.16f, 0.12f}, PAL_BLUE, {pelvis});                   // tabard skirt
+  s.Box({0, 1.70f, -0.09f}, {0.10f, 0.16f, 0.05f}, PAL_LEATHER, {head});             // braid
+  s.Box({0, 1.83f, 0.01f}, {0.115f, 0.03f, 0.12f}, PAL_STEEL, {head});               // helmet
+  s.Box({0, 1.93f, -0.02f}, {0.02f, 0.07f, 0.10f}, PAL_RED, {head});                 // plume
+  s.Box({-0.25f, 0.91f, 0.08f}, {0.05f, 0.015f, 0.015f}, PAL_GOLD, {rightHand});     // sword guard
+  s.Box({-0.25f, 0.91f, 0.32f}, {0.01f, 0.025f, 0.22f}, PAL_STEEL, {rightHand});     // blade
+  Finish(rig, document, "Captain", 120);
+}
+
 void CHeroModels::Valkyrie(CGltfDocument& document) {
   CRig rig(PAL_COUNT);
   Body(rig, {PAL_GOLD, PAL_BLUE, PAL_WHITE, PAL_WHITE, PAL_GOLD});

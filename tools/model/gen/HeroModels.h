@@ -5,6 +5,7 @@
 //   warrior: red tunic and steel armour, a shield on the left arm, a sword in the right;
 //   mage: a purple robe, a pointed hat and a staff with a golden head;
 //   valkyrie: white and gold armour, a blue skirt, wings on the back and a spear.
+// The town's captain shares their figure and clips.
 #include "tools/model/gen/GltfDocument.h"
 
 class CHeroModels {
@@ -12,6 +13,10 @@ class CHeroModels {
   static void Warrior(CGltfDocument& document);
   static void Mage(CGltfDocument& document);
   static void Valkyrie(CGltfDocument& document);
+  // The captain of the town's guard (a person of the world map, not a hero): the heroes'
+  // figure and clips in a blue tabard over steel with the town's golden badge, a plumed
+  // helmet and a short sword.
+  static void Captain(CGltfDocument& document);
   // The archer: the heroes' figure and clips in green and leather with a bow in the left
   // hand and an arrow in the right, plus the clip "shoot" (1.5 s: the bow comes up, the
   // string is drawn, the arrow leaves at 0.9 s, the arms come down). The arrow is a part of

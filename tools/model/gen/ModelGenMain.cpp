@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const char* m_pName;
     void (*m_pBuild)(CGltfDocument&);
   } models[] = {{"HeroWarrior", CHeroModels::Warrior}, {"HeroMage", CHeroModels::Mage},
-                {"HeroValkyrie", CHeroModels::Valkyrie}, {"Wolf", CCreatureModels::Wolf},
+                {"HeroValkyrie", CHeroModels::Valkyrie}, {"Captain", CHeroModels::Captain}, {"Wolf", CCreatureModels::Wolf},
                 {"Tree", CStaticModels::Tree},        {"House", CStaticModels::House},
                 {"Town", CStaticModels::Town},        {"Banner", CStaticModels::Banner},
                 {"WarriorAppearance", CHeroModels::WarriorAppearance}, {"AppearanceBody", CHeroModels::AppearanceBody},
