@@ -26,6 +26,7 @@
 #include "platform/Platform.h"
 #include "platform/Process.h"
 #include "platform/QuitEndsProcess.h"
+#include "platform/RandomSeed.h"
 #include "platform/StructuredException.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -108,7 +109,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine,
   RaiseWorkingSetLimits();
   RegisterClassEx(&wc);
 
-  CrtSrand(static_cast<unsigned>(std::time(nullptr)));
+  // The time seeds the random numbers, unless the test setting gives the seed.
+  if (!SeedRandomFromEnvironment()) CrtSrand(static_cast<unsigned>(std::time(nullptr)));
 
   // An error that ends the game is reported once, naming what failed, and the process ends
   // with a code that says it failed.

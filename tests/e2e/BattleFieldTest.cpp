@@ -6,6 +6,7 @@
 // With CORVANEX_SCREENSHOT_DIR set, the field is also saved there as a JPEG file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -55,21 +56,50 @@ int CountShownColour(const std::vector<std::uint32_t>& a, const std::vector<std:
   return count;
 }
 
-// Of the world points, how many the camera sees on the screen, and at how many the two
-// frames differ clearly.
-void CountChanged(const std::vector<D3DXVECTOR3>& points, const std::vector<std::uint32_t>& a,
-                  const std::vector<std::uint32_t>& b, int width, int height, int& seen, int& changed) {
+// A rectangle of the screen, [x0, x1] x [y0, y1].
+struct SScreenRect {
+  int x0, y0, x1, y1;
+  bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// The rectangles the living creatures' boxes cover on the screen: a point of the ground
+// there may lie behind a creature.
+std::vector<SScreenRect> CreatureRects(CTestBattle& battle, int width, int height) {
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection();
+  std::vector<SScreenRect> rects;
+  for (int side = 0; side < 2; ++side)
+    for (int t = 0; t < battle.GetTroopCount(side); ++t)
+      for (const CTacticCreature* creature : battle.GetTroop(side, t).m_live) {
+        const D3DXVECTOR3* box = creature->GetWorldBox();
+        SScreenRect rect{width, height, -1, -1};
+        for (int i = 0; i < 8; ++i) {
+          int x = 0, y = 0;
+          if (!ProjectToPixel(box[i], viewProjection, width, height, -4 * width, x, y)) continue;
+          rect = {std::min(rect.x0, x), std::min(rect.y0, y), std::max(rect.x1, x), std::max(rect.y1, y)};
+        }
+        rects.push_back(rect);
+      }
+  return rects;
+}
+
+// Of the world points, how many the camera sees on the screen clear of the creatures, and at
+// how many the two pictures differ clearly (the channels' differences add up past 30) at the
+// point's pixel or one within `radius` of it.
+void CountChanged(const std::vector<D3DXVECTOR3>& points, const std::vector<SScreenRect>& creatures,
+                  const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height,
+                  int radius, int& seen, int& changed) {
   const CCamera* camera = CSingleton<CCamera>::Instance();
   const D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection();
   seen = changed = 0;
   for (const D3DXVECTOR3& p : points) {
     int x = 0, y = 0;
-    if (!ProjectToPixel(p, viewProjection, width, height, 2, x, y)) continue;
+    if (!ProjectToPixel(p, viewProjection, width, height, radius, x, y)) continue;
+    if (std::any_of(creatures.begin(), creatures.end(), [&](const SScreenRect& r) { return r.Holds(x, y); })) continue;
     ++seen;
-    // The cell's middle or a pixel beside it: a swaying tuft may cover the very middle.
     bool differs = false;
-    for (int dy = -2; dy <= 2 && !differs; ++dy)
-      for (int dx = -2; dx <= 2 && !differs; ++dx) {
+    for (int dy = -radius; dy <= radius && !differs; ++dy)
+      for (int dx = -radius; dx <= radius && !differs; ++dx) {
         const std::size_t i = static_cast<std::size_t>(y + dy) * width + (x + dx);
         int difference = 0;
         for (int shift : {0, 8, 16}) difference += std::abs(BattleChannel(a[i], shift) - BattleChannel(b[i], shift));
@@ -141,24 +171,32 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
   EXPECT_GT(CountShownColour(withGrid, bare, 0x30, 0xD0, 0x40, 30), 100) << "green bars";
 
   // The cells the troop in the front middle reaches glow on the ground (the archers: the
-  // hero himself stands behind his army).
+  // hero himself stands behind his army), and no other cell does. The same moment is drawn
+  // with the marks and without them, so that the marks are all that differs; the cells
+  // looked at are those no creature may stand before.
   CTacticTroop& heroes = battle->GetTroop(0, 1);
   heroes.UpdateTargets(false, false);
-  std::vector<D3DXVECTOR3> reachable;
+  std::vector<D3DXVECTOR3> reachable, unreachable;
   for (int i = 0; i < field->GetCellCount(); ++i) {
-    if (!heroes.m_reachable[i]) continue;
     const ST_GEX_CELL& cell = field->GetCell(i);
-    reachable.emplace_back(cell.x, field->GetCentre().y, cell.z);
+    (heroes.m_reachable[i] ? reachable : unreachable).emplace_back(cell.x, field->GetCentre().y, cell.z);
   }
   ASSERT_GT(reachable.size(), 6u);
   ASSERT_GT(battle->GetMoveMarks()->GetCount(), 0u);
   ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.DrawAgain());
   const std::vector<std::uint32_t> marked = game.BackBuffer();
-  int seen = 0, changed = 0;
-  CountChanged(reachable, marked, bare, width, height, seen, changed);
-  EXPECT_GT(seen, 6);
-  EXPECT_GT(changed, seen * 2 / 3) << "of " << seen << " reachable cells on the screen";
   battle->GetMoveMarks()->Hide();
+  ASSERT_TRUE(game.DrawAgain());
+  const std::vector<std::uint32_t> unmarked = game.BackBuffer();
+  const std::vector<SScreenRect> creatures = CreatureRects(*battle, width, height);
+  int seen = 0, changed = 0;
+  CountChanged(reachable, creatures, marked, unmarked, width, height, 2, seen, changed);
+  EXPECT_GT(seen, 6);
+  EXPECT_EQ(changed, seen) << "reachable cells not lit, of " << seen << " on the screen";
+  CountChanged(unreachable, creatures, marked, unmarked, width, height, 0, seen, changed);
+  EXPECT_GT(seen, 20);
+  EXPECT_EQ(changed, 0) << "unreachable cells lit, of " << seen << " on the screen";
 
   // Five wolves walk to the mirror image of their cells three rows further south: their ways
   // cross, and the time line keeps any two of them out of one cell at one step.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/CoreHost.h"
@@ -17,6 +18,9 @@
 #include "render/Camera.h"
 #include "render/EditorMode.h"
 #include "render/iHeightMap.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticCreature.h"
+#include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
@@ -74,20 +78,29 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   CWorldLevel* level = CEngine::GetWorldLevel();
   ASSERT_NE(level, nullptr);
   ASSERT_TRUE(CHero::Exists());
-  const CHero& hero = *CHero::Instance();
 
-  // Terrain and render: the hero where he stands and as he is turned, not in a battle.
-  D3DXVECTOR3 position(0, 0, 0), rotation(0, 0, 0);
-  ASSERT_TRUE(CHostSlot<ITerrainHost>::Get().GetHeroPosition(position));
-  EXPECT_EQ(position, hero.m_vPosition);
-  EXPECT_FALSE(CHostSlot<ITerrainHost>::Get().IsInBattle());
-  ASSERT_TRUE(CHostSlot<IRenderHost>::Get().GetHeroRotation(rotation));
-  EXPECT_EQ(rotation, hero.m_vRotation);
-  EXPECT_FALSE(CHostSlot<IRenderHost>::Get().IsInBattle());
-  // Core: the ground under the hero is the height objects are aligned to.
+  // Terrain and render: the hero where the game set him down and as it turned him, on the
+  // ground there, wherever he stood before; not in a battle.
+  const struct {
+    float x, z, yaw;
+  } places[] = {{-500.0f, 100.0f, 75.0f}, {200.0f, -200.0f, 290.0f}};
   ASSERT_NE(iHeightMap::GetInstance(), nullptr);
-  EXPECT_FLOAT_EQ(CHostSlot<ICoreHost>::Get().GetTerrainHeight(position.x, position.z),
-                  iHeightMap::GetTerrainHeight(position.x, position.z));
+  for (const auto& place : places) {
+    SCOPED_TRACE(std::to_string(place.x) + ", " + std::to_string(place.z));
+    game.LuaRun("WorldHero:SetPos(" + std::to_string(place.x) + ", " + std::to_string(place.z) + ", " +
+                std::to_string(place.yaw) + ")");
+    ASSERT_TRUE(game.RunFrames(2));
+    D3DXVECTOR3 position(0, 0, 0), rotation(0, 0, 0);
+    ASSERT_TRUE(CHostSlot<ITerrainHost>::Get().GetHeroPosition(position));
+    EXPECT_NEAR(position.x, place.x, 0.01f);
+    EXPECT_NEAR(position.z, place.z, 0.01f);
+    ASSERT_TRUE(CHostSlot<IRenderHost>::Get().GetHeroRotation(rotation));
+    EXPECT_NEAR(rotation.y, place.yaw, 0.001f);
+    // Core: the ground under the hero is the height objects are aligned to: he stands on it.
+    EXPECT_NEAR(CHostSlot<ICoreHost>::Get().GetTerrainHeight(place.x, place.z), position.y, 0.01f);
+    EXPECT_FALSE(CHostSlot<ITerrainHost>::Get().IsInBattle());
+    EXPECT_FALSE(CHostSlot<IRenderHost>::Get().IsInBattle());
+  }
 
   // Script: the running engine draws the current scene into a JPEG thumbnail.
   std::string jpeg;
@@ -104,9 +117,15 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   EXPECT_EQ(record.m_nTexQuality, static_cast<std::uint32_t>(engine->m_nTexQuality));
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(record.m_fTreeDist[i], engine->m_fTreeDist[i]) << i;
 
-  // GUI and screens: a cancelled screen goes back to the world level, which is the world map.
+  // GUI and screens: a screen opened over the world map stands over the world level, and
+  // Escape closes it back to the map.
   EXPECT_EQ(CHostSlot<IGUIHost>::Get().GetCancelTarget(), static_cast<CScene*>(level));
   EXPECT_TRUE(CHostSlot<IScreensHost>::Get().IsWorldLevel(level));
+  ASSERT_TRUE(game.PressKey("J"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("Notes"); }, 30)) << "J opened no notes";
+  EXPECT_TRUE(CHostSlot<IScreensHost>::Get().IsWorldLevel(game.Engine()->GetCurrentScene()));
+  ASSERT_TRUE(game.PressKey("Escape"));
+  EXPECT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "Escape did not go back to the map";
 
   // Sound: the listener stands at the running camera's eye and looks at its look-at point.
   const CCamera* camera = CSingleton<CCamera>::m_instance;
@@ -122,4 +141,60 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   EXPECT_EQ(CHostSlot<IEditorHost>::Get().Utilities(), EditorUtils::Instance());
   ASSERT_FALSE(IsWorldEditorEnabled());
   EXPECT_EQ(CHostSlot<IEditorHost>::Get().CreateDialog(), nullptr);
+}
+
+// In a battle the battle's questions are answered by the battle that runs: the hero and the
+// camera are the battle's, Escape in the player's turn opens the game menu over it and
+// Continue goes back to it; the pack's last wolf gone, the turn's end shows the victory
+// window; the hero fallen, the defeat screen with the fallen hero's picture.
+class EngineHostsBattle : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(m_pGame, 41));
+    m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
+    ASSERT_NO_FATAL_FAILURE(m_pBattle->AcceptBattleOf("ForestWolves"));
+    ASSERT_NO_FATAL_FAILURE(m_pBattle->RunOpening());
+  }
+  void TearDown() override {
+    m_pBattle.reset();
+    m_pGame.reset();
+  }
+
+  CEngineHarness& Game() { return *m_pGame; }
+  // Space passes the acting troop's turn; the next turn's start looks at the field.
+  bool PassTurn() { return Game().PressKey("Space"); }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+  std::unique_ptr<CBattleDriver> m_pBattle;
+};
+
+TEST_F(EngineHostsBattle, EscapeOpensTheGameMenuOverTheBattleAndTheLastWolfGoneShowsTheVictory) {
+  CTacticAI* ai = m_pBattle->AI();
+  ASSERT_NE(ai, nullptr);
+  EXPECT_TRUE(CHostSlot<ITerrainHost>::Get().IsInBattle());
+  EXPECT_TRUE(CHostSlot<IRenderHost>::Get().IsInBattle());
+
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 30)) << "Escape opened no menu";
+  EXPECT_FALSE(CHostSlot<IScreensHost>::Get().IsWorldLevel(Game().Engine()->GetCurrentScene()))
+      << "the menu over the battle counts as over the world map";
+  ASSERT_TRUE(Game().RunFrames(2));
+  ASSERT_TRUE(Game().ClickButton("Continue")) << "the menu has no Continue";
+  ASSERT_TRUE(Game().RunUntil([&] { return m_pBattle->Level() != nullptr; }, 30)) << "Continue did not go back";
+  ASSERT_EQ(m_pBattle->AI(), ai) << "the menu ended the battle";
+
+  for (CTacticCreature* wolf : LiveEnemies(ai)) wolf->Kill();
+  ASSERT_TRUE(PassTurn());
+  EXPECT_TRUE(Game().RunUndrawnUntil([&] { return Game().ScreenIsCurrent("TacticalEndVictory"); }, 600))
+      << "no victory window";
+}
+
+TEST_F(EngineHostsBattle, TheHeroFallenTheTurnsEndShowsTheDefeat) {
+  CTacticAI* ai = m_pBattle->AI();
+  ASSERT_NE(ai, nullptr);
+  ASSERT_NE(ai->m_pHeroCreature, nullptr);
+  ai->m_pHeroCreature->Kill();
+  ASSERT_TRUE(PassTurn());
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return Game().ScreenIsCurrent("Defeat"); }, 600)) << "no defeat screen";
+  EXPECT_EQ(Game().LuaString("GUIScene.Defeat.picture"), "scrYouAreDead.tga");
 }

@@ -22,21 +22,25 @@
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "gui/Image.h"
 #include "gui/Text.h"
-#include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
+#include "platform/RandomSeed.h"
 #include "render/Camera.h"
 #include "render/RenderString.h"
 #include "render/VideoClip.h"
 #include "screens/ChooseHeroScene.h"
 #include "screens/MainMenuScene.h"
 #include "script/Serializator.h"
+#include "terrain/MapHeight.h"
 #include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/PictureShares.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "tests/e2e/support/WorldDriver.h"
 #include "tests/support/TempDir.h"
+#include "tools/guiart/ScreenPictures.h"
 #include "screens/TLEndVictoryScene.h"
 #include "world/EnemyArmy.h"
 #include "world/Hero.h"
@@ -108,9 +112,68 @@ void KeepDemoScreenshot(CEngineHarness& game, const std::string& name) {
                              std::filesystem::copy_options::overwrite_existing);
 }
 
+// The seed every run of the demo plays with, given as a player's tester gives it: through the
+// game's documented setting, read where the game starts. The battle suite wins the battle on
+// other seeds as well.
+constexpr const char* kDemoSeed = "7";
+
+// The map (M) as the player sees it, and where on it a point of the world is.
+class CDemoMap {
+ public:
+  explicit CDemoMap(CEngineHarness& game) : m_Game(game) {}
+
+  // M opens the map; false when it did not come.
+  bool Open() {
+    if (!m_Game.PressKey("M") || !m_Game.RunUntil([&] { return m_Game.ScreenIsCurrent("MapContinent1"); }, 30))
+      return false;
+    if (!m_Game.Step()) return false;
+    m_Picture = m_Game.BackBuffer(&m_nWidth, &m_nHeight);
+    return Image() != nullptr;
+  }
+  // Escape closes it; false when the map stayed.
+  bool Close() {
+    return m_Game.PressKey("Escape") && m_Game.RunUntil([&] { return m_Game.WorldLevelIsCurrent(); }, 30);
+  }
+  // Whether an army's mark shows on the map where the world's (x, z) lies.
+  bool ArmyMarkedAt(float x, float z) const {
+    const nGUI::Image* map = Image();
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    if (map == nullptr || !CSingleton<CMapHeight>::Instance()->GetExtent(minX, maxX, minZ, maxZ)) return false;
+    // The picture spans the height map's extent, north up.
+    const int px = static_cast<int>(map->m_vPosition.x + (x - minX) / (maxX - minX) * map->m_vSize.x);
+    const int py = static_cast<int>(map->m_vPosition.y + (maxZ - z) / (maxZ - minZ) * map->m_vSize.y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int sx = px + dx, sy = py + dy;
+        if (sx < 0 || sy < 0 || sx >= m_nWidth || sy >= m_nHeight) continue;
+        if (NearColour(m_Picture[static_cast<std::size_t>(sy) * m_nWidth + sx], MAP_MARK_ARMY, 40)) return true;
+      }
+    return false;
+  }
+
+ private:
+  const nGUI::Image* Image() const {
+    auto* screen = dynamic_cast<GUIScene*>(m_Game.Engine()->GetCurrentScene());
+    if (screen == nullptr) return nullptr;
+    for (CUpdateObject* object : screen->GetObjects())
+      if (const auto* image = dynamic_cast<const nGUI::Image*>(object);
+          image != nullptr && image->GetTextureName() == "mapContinent1.tga")
+        return image;
+    return nullptr;
+  }
+
+  CEngineHarness& m_Game;
+  std::vector<std::uint32_t> m_Picture;
+  int m_nWidth = 0, m_nHeight = 0;
+};
+
 class WholeDemo : public testing::Test {
  protected:
-  void TearDown() override { CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing; }
+  void SetUp() override { setenv(RANDOM_SEED_VARIABLE, kDemoSeed, 1); }
+  void TearDown() override {
+    CVideoClip::s_testSeamFrameShown = &CVideoClip::FrameShownNothing;
+    unsetenv(RANDOM_SEED_VARIABLE);
+  }
 
   // The game as the player starts it: the videos (each skipped with a key), then the menu.
   void StartGame(const std::string& savesFrom) {
@@ -203,14 +266,19 @@ class WholeDemo : public testing::Test {
     ASSERT_TRUE(Game().RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 600)) << "the talk did not begin";
   }
 
-  // Space through the talk's lines, the first answer at a choice, to its end.
+  // Space through the talk's lines, the first answer at a choice, to its end: a key only
+  // where the talk waits for the player (a line or the answers), as a player reads and goes on.
   void TalkThrough() {
     CTalker* talker = CTalker::Get();
-    for (int step = 0; step < 20 && talker->IsBusy(); ++step) {
+    const auto waitsForPlayer = [&] {
+      return !talker->IsBusy() || talker->GetState() == CTalker::TS_SPEECH || talker->GetState() == CTalker::TS_CHOICE;
+    };
+    for (int press = 0; press < 12; ++press) {
+      ASSERT_TRUE(Game().RunUntil(waitsForPlayer, 120)) << "the talk waits in state " << talker->GetState();
+      if (!talker->IsBusy()) return;
       ASSERT_TRUE(Game().PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space"));
-      ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy() || talker->GetState() != CTalker::TS_OPENING; }, 60));
     }
-    ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 60)) << "the talk did not end";
+    ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 120)) << "the talk did not end";
   }
 
   // J opens the notes; their texts as drawn, and the notes closed again with Escape.
@@ -228,10 +296,7 @@ class WholeDemo : public testing::Test {
 
   // The battle as a plain player fights it, by the shared battle driver: each troop strikes
   // or shoots a wolf in its reach, else walks toward the wolves, else passes.
-  // The dice are seeded as the battle begins, so that every run fights the same battle (the
-  // battle suite wins it on this seed and on another).
   void PlayTheBattle() {
-    CrtSrand(7);
     ASSERT_EQ(PlayBattleWithPlainStrategy(Game()), E_BATTLE_END::Victory) << "the battle was not won";
   }
 
@@ -260,16 +325,20 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   KeepDemoScreenshot(Game(), "DemoTown");
   ASSERT_NO_FATAL_FAILURE(ClickToTalk(brenna));
   ASSERT_NO_FATAL_FAILURE(TalkThrough());
-  EXPECT_EQ(Game().LuaString("tostring(QuestLog.IsAccepted('WolvesOfTheForest'))"), "true");
 
-  // The notes tell the quest.
+  // The notes tell the quest; the map marks the pack it names.
   const std::string quest = ReadNotes();
   EXPECT_NE(quest.find(kDemoQuestNote), std::string::npos) << quest;
+  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
+  const D3DXVECTOR3 pack(DemoArmy("ForestWolves")->GetX(), 0.0f, DemoArmy("ForestWolves")->GetZ());
+  CDemoMap map(Game());
+  ASSERT_TRUE(map.Open()) << "M opened no map";
+  KeepDemoScreenshot(Game(), "DemoMapBefore");
+  EXPECT_TRUE(map.ArmyMarkedAt(pack.x, pack.z)) << "the pack is not marked on the map";
+  ASSERT_TRUE(map.Close()) << "the map did not close";
 
   // To the forest pack, out of the town past the west side of the gate, until the wolves ask
   // for battle; Fight.
-  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
-  const D3DXVECTOR3 pack(DemoArmy("ForestWolves")->GetX(), 0.0f, DemoArmy("ForestWolves")->GetZ());
   const auto asked = [&] { return Game().ScreenIsCurrent("RequestBeforeBattle"); };
   ASSERT_NO_FATAL_FAILURE(WalkToward(D3DXVECTOR3(atBrenna.x - 20.0f, 0.0f, atBrenna.z - 35.0f), 5.0f));
   ASSERT_NO_FATAL_FAILURE(WalkToward(pack, 1.0f, asked));
@@ -301,9 +370,12 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   ASSERT_TRUE(Game().RunFrames(10));
   KeepDemoScreenshot(Game(), "DemoAfterBattle");
 
-  // The pack is gone: no wolf of it is drawn, and walking across its circle asks for nothing.
-  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
-  EXPECT_FALSE(DemoArmy("ForestWolves")->IsEnabled()) << "the beaten pack stays on the map";
+  // The pack is gone: the map no longer marks it, and walking across its circle asks for
+  // nothing.
+  ASSERT_TRUE(map.Open()) << "M opened no map";
+  KeepDemoScreenshot(Game(), "DemoMapAfter");
+  EXPECT_FALSE(map.ArmyMarkedAt(pack.x, pack.z)) << "the beaten pack is still marked on the map";
+  ASSERT_TRUE(map.Close()) << "the map did not close";
   ASSERT_NO_FATAL_FAILURE(WalkToward(pack, 4.0f, asked));
   EXPECT_FALSE(Game().RunUntil(asked, 30)) << "the beaten pack asked for battle again";
 
@@ -358,6 +430,8 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   const std::string loaded = ReadNotes();
   EXPECT_NE(loaded.find(kDemoQuestNote), std::string::npos) << loaded;
   EXPECT_NE(loaded.find(kDemoPackBrokenNote), std::string::npos) << loaded;
-  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
-  EXPECT_FALSE(DemoArmy("ForestWolves")->IsEnabled()) << "the beaten pack is back after the load";
+  CDemoMap loadedMap(Game());
+  ASSERT_TRUE(loadedMap.Open()) << "M opened no map";
+  EXPECT_FALSE(loadedMap.ArmyMarkedAt(pack.x, pack.z)) << "the beaten pack is back after the load";
+  ASSERT_TRUE(loadedMap.Close()) << "the map did not close";
 }

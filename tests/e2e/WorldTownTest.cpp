@@ -379,23 +379,37 @@ TEST(WorldTown, EveryLineOfTheTalksFitsTheTalksBox) {
       ++checked;
     }
   };
-  // Each talk to its end, the first answer taken at each choice.
-  const auto talk = [&](const std::string& who) {
-    game.LuaRun("Dialog:Begin('" + who + "')");
-    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60)) << who;
-    for (int step = 0; step < 40 && talker->IsBusy(); ++step) {
-      ASSERT_TRUE(game.RunFrames(1));
-      linesFit();
-      game.PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space");
-      ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy() || talker->GetState() != CTalker::TS_OPENING; }, 60));
-    }
-    ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 60)) << who << "'s talk did not end";
+  // Each talk to its end, the first answer taken at each choice: a press only where the talk
+  // waits for one (a line, or the answers), none while an answer's key choice plays out or the
+  // letterbox opens or closes. Every press is taken at once, so the presses are the talk's
+  // lines and choices, no more.
+  const auto firstLine = [&] { return talker->GetLines().empty() ? std::string() : talker->GetLines()[0]->GetText(); };
+  const auto waitsForPlayer = [&] {
+    return !talker->IsBusy() || talker->GetState() == CTalker::TS_SPEECH || talker->GetState() == CTalker::TS_CHOICE;
   };
-  talk("Brenna");  // the greeting and the quest taken
-  talk("Brenna");  // the pack still hunts
+  const auto talk = [&](const std::string& who, int presses) {
+    SCOPED_TRACE(who);
+    game.LuaRun("Dialog:Begin('" + who + "')");
+    ASSERT_TRUE(game.RunUntil([&] { return talker->GetState() == CTalker::TS_SPEECH; }, 60));
+    int pressed = 0;
+    for (; pressed <= presses; ++pressed) {
+      ASSERT_TRUE(game.RunUntil(waitsForPlayer, 120)) << "the talk waits in state " << talker->GetState();
+      if (!talker->IsBusy()) break;
+      linesFit();
+      const int state = talker->GetState();
+      const std::string line = firstLine();
+      ASSERT_TRUE(game.PressKey(state == CTalker::TS_CHOICE ? "1" : "Space"));
+      EXPECT_TRUE(talker->GetState() != state || firstLine() != line)
+          << "a press was lost at \"" << line << "\" (state " << state << ")";
+    }
+    EXPECT_EQ(pressed, presses);
+    ASSERT_TRUE(game.RunUntil([&] { return !talker->IsBusy(); }, 120)) << "the talk did not end";
+  };
+  talk("Brenna", 6);  // four lines, the answer that takes the quest, the farewell
+  talk("Brenna", 1);  // the pack still hunts
   game.LuaRun("Quest.WolvesOfTheForest.PackDefeated = true");
   ASSERT_TRUE(game.RunFrames(2));
-  talk("Brenna");  // the pack reported broken
-  talk("Miller");  // anyone else
+  talk("Brenna", 2);  // the pack reported broken
+  talk("Miller", 1);  // anyone else
   EXPECT_GE(checked, 10);
 }

@@ -1,4 +1,5 @@
 // The device over GL, offscreen: what lands in the back buffer, and the lost/reset path.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/platform/DeviceFixture.h"
@@ -563,28 +564,79 @@ TEST_F(DeviceTest, AFullScreenResetPutsTheWindowInFullScreenAndAWindowedOneTakes
   EXPECT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
-TEST_F(DeviceTest, GammaRampAppliesWhenShownWithoutTouchingTheBackBufferOrLaterDraws) {
+// A gamma ramp of one curve per channel, each entry the 8-bit value times 257.
+D3DGAMMARAMP MakeRamp(int (*red)(int), int (*green)(int), int (*blue)(int)) {
   D3DGAMMARAMP ramp{};
-  for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>((255 - i) * 257);
-  device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
-  D3DGAMMARAMP back{};
-  device_->GetGammaRamp(0, &back);
-  EXPECT_EQ(std::memcmp(&back, &ramp, sizeof ramp), 0);
-  IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFF00FF00});
-  for (int frame = 0; frame < 2; ++frame) {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    Use2DState();
-    device_->SetTexture(0, texture);
-    DrawScreenQuad(0, 0, 8, 8);
-    device_->EndScene();
-    // The inverted ramp is for the window: the back buffer keeps what was drawn, and the
-    // next frame draws as the first did.
-    const std::vector<std::uint32_t> p = ReadBack();
-    EXPECT_THAT(Pixel(p, 4, 4), NearColour(0xFF00FF00)) << "frame " << frame;
-    EXPECT_THAT(Pixel(p, 40, 40), NearColour(0xFF204060)) << "frame " << frame;
-    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  for (int i = 0; i < 256; ++i) {
+    ramp.red[i] = static_cast<WORD>(red(i) * 257);
+    ramp.green[i] = static_cast<WORD>(green(i) * 257);
+    ramp.blue[i] = static_cast<WORD>(blue(i) * 257);
   }
+  return ramp;
+}
+
+// The colour the window shows for a back-buffer colour under the ramp.
+std::uint32_t ThroughRamp(std::uint32_t colour, const D3DGAMMARAMP& ramp) {
+  const auto channel = [&](int shift, const WORD* curve) {
+    return static_cast<std::uint32_t>(curve[(colour >> shift) & 0xFF] >> 8) << shift;
+  };
+  return 0xFF000000u | channel(16, ramp.red) | channel(8, ramp.green) | channel(0, ramp.blue);
+}
+
+TEST_F(DeviceTest, GammaRampAppliesWhenShownWithoutTouchingTheBackBufferOrLaterDraws) {
+  const auto same = [](int i) { return i; };
+  const auto inverted = [](int i) { return 255 - i; };
+  const auto half = [](int i) { return i / 2; };
+  const auto doubled = [](int i) { return std::min(255, i * 2); };
+  struct Case {
+    const char* name;
+    D3DGAMMARAMP ramp;
+  };
+  // Each channel its own curve, so that a channel read from another shows.
+  const Case cases[] = {
+      {"inverted", MakeRamp(inverted, inverted, inverted)},
+      {"red halved, green doubled, blue inverted", MakeRamp(half, doubled, inverted)},
+      {"blue alone halved", MakeRamp(same, same, half)},
+  };
+  constexpr std::uint32_t kQuad = 0xFF30C070, kClear = 0xFF204060;
+  IDirect3DTexture9* texture = MakeTexture(1, 1, {kQuad});
+  for (const Case& c : cases) {
+    device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &c.ramp);
+    D3DGAMMARAMP back{};
+    device_->GetGammaRamp(0, &back);
+    EXPECT_EQ(std::memcmp(&back, &c.ramp, sizeof c.ramp), 0) << c.name;
+    for (int frame = 0; frame < 2; ++frame) {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, kClear, 1.0f, 0);
+      ASSERT_EQ(device_->BeginScene(), D3D_OK);
+      Use2DState();
+      device_->SetTexture(0, texture);
+      DrawScreenQuad(0, 0, 8, 8);
+      device_->EndScene();
+      // The ramp is for the window: the back buffer keeps what was drawn, and the next frame
+      // draws as the first did.
+      const std::vector<std::uint32_t> p = ReadBack();
+      EXPECT_THAT(Pixel(p, 4, 4), NearColour(kQuad)) << c.name << ", frame " << frame;
+      EXPECT_THAT(Pixel(p, 40, 40), NearColour(kClear)) << c.name << ", frame " << frame;
+      ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      // The window shows every pixel through the ramp.
+      const std::vector<std::uint32_t> window = ReadWindow();
+      ASSERT_EQ(window.size(), p.size());
+      int wrong = 0;
+      for (std::size_t i = 0; i < window.size(); ++i) wrong += !Near(window[i], ThroughRamp(p[i], c.ramp), 1);
+      EXPECT_EQ(wrong, 0) << c.name << ", frame " << frame << ": window pixels not through the ramp";
+      EXPECT_THAT(Pixel(window, 4, 4), NearColourWithin(ThroughRamp(kQuad, c.ramp), 1)) << c.name;
+      EXPECT_THAT(Pixel(window, 40, 40), NearColourWithin(ThroughRamp(kClear, c.ramp), 1)) << c.name;
+    }
+  }
+  // The identity ramp again: the window shows the back buffer as it is.
+  const D3DGAMMARAMP identity = MakeRamp(same, same, same);
+  device_->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &identity);
+  ASSERT_TRUE(DrawTexturedCorner(texture));
+  const std::vector<std::uint32_t> p = ReadBack();
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const std::vector<std::uint32_t> window = ReadWindow();
+  EXPECT_THAT(Pixel(window, 1, 1), NearColour(kQuad));
+  EXPECT_THAT(Pixel(window, 40, 40), NearColour(Pixel(p, 40, 40)));
   device_->SetTexture(0, nullptr);
   texture->Release();
 }

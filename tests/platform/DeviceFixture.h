@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/D3D9Device.h"
+#include "platform/GLLoader.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
@@ -107,6 +108,20 @@ class DeviceTest : public ::testing::Test {
     surface->Release();
     if (width != nullptr) *width = static_cast<int>(desc.Width);
     if (height != nullptr) *height = static_cast<int>(desc.Height);
+    return pixels;
+  }
+
+  // The window's framebuffer as ARGB, rows top first: what Present showed.
+  static std::vector<std::uint32_t> ReadWindow(int width = kWidth, int height = kHeight) {
+    std::vector<std::uint32_t> bottomUp(static_cast<std::size_t>(width) * height);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint32_t> pixels(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&pixels[static_cast<std::size_t>(y) * width], &bottomUp[static_cast<std::size_t>(height - 1 - y) * width],
+                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
     return pixels;
   }
 

@@ -4,24 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/GLLoader.h"
 #include "tests/platform/DeviceFixture.h"
 
 namespace {
-
-// The window's framebuffer as ARGB, rows top first.
-std::vector<std::uint32_t> ReadWindow(int width, int height) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-  gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
-  std::vector<std::uint32_t> bottomUp(pixels.size());
-  gl.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bottomUp.data());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      pixels[static_cast<std::size_t>(y) * width + x] = bottomUp[static_cast<std::size_t>(height - 1 - y) * width + x];
-  return pixels;
-}
 
 // A different colour at every pixel, so that a row or column out of place shows.
 std::vector<std::uint32_t> Pattern(int width, int height) {

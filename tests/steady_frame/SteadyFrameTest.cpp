@@ -1,11 +1,12 @@
 // A steady frame allocates nothing and sends no redundant GL state: once the world map or
 // the battle has settled (the level shown, the camera at rest, the creatures idling), the
-// frames that follow make no call of operator new on the game's thread, and set no sampler
-// parameter (each sampler state has its object, set up once). Per-frame allocations cost a
-// software-rendered frame time and scatter the heap over a long session; each GL state call
-// makes Mesa revalidate. The frame the device draws while leaving such calls out is the
-// frame it draws sending them all. On failure the call stacks of the first allocations are
-// on standard error; the GL calls per frame are printed either way.
+// frames that follow make no call of operator new on the game's thread, set no sampler
+// parameter (each sampler state has its object, set up once), and send no more vertex
+// attribute pointers and buffer binds than the state cache lets through today. Per-frame
+// allocations cost a software-rendered frame time and scatter the heap over a long session;
+// each GL state call makes Mesa revalidate. The frame the device draws while leaving such
+// calls out is the frame it draws sending them all. On failure the call stacks of the first
+// allocations are on standard error; the GL calls per frame are printed either way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,11 +57,35 @@ SSteadyCounts CountOver(CEngineHarness& game, int frames, const char* scene) {
   return counts;
 }
 
+// The most vertex attribute pointers and buffer binds a frame of the scene sends: what it
+// sends today with the state cache skipping what is already set (world map 83.8 and 98.5;
+// battle up to 219.7 and 247.5, which vary by a few per cent from run to run with the
+// creatures' idle poses), and a twentieth more. Sending every call again, as without the
+// cache, is twice as many and more. More than the bound means state is sent again that the
+// device already holds (or the scene draws more than it did: then the bound moves with a
+// reason).
+struct SStateBounds {
+  double attributePointers;
+  double bufferBinds;
+};
+constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 104.0};
+constexpr SStateBounds BATTLE_BOUNDS{231.0, 260.0};
+
 // What every steady frame keeps to.
-void ExpectSteady(const SSteadyCounts& counts, const char* scene) {
+void ExpectSteady(const SSteadyCounts& counts, const char* scene, const SStateBounds& bounds) {
   EXPECT_EQ(counts.allocations, 0) << "allocations in " << COUNTED_FRAMES << " " << scene << " frames";
   EXPECT_GT(counts.calls[CGLCallCounter::E_DRAW], 0u) << "nothing was drawn";
   EXPECT_EQ(counts.calls[CGLCallCounter::E_SAMPLER_PARAMETER], 0u) << "sampler parameters set in " << scene << " frames";
+  const struct {
+    CGLCallCounter::E_CALL call;
+    double bound;
+  } bounded[] = {
+      {CGLCallCounter::E_VERTEX_ATTRIB_POINTER, bounds.attributePointers},
+      {CGLCallCounter::E_BIND_BUFFER, bounds.bufferBinds},
+  };
+  for (const auto& b : bounded)
+    EXPECT_LE(static_cast<double>(counts.calls[b.call]) / COUNTED_FRAMES, b.bound)
+        << CGLCallCounter::Name(b.call) << " a frame in " << scene << " frames";
 }
 
 // Pixels whose colour differs by more than `tolerance` in a channel.
@@ -104,7 +129,7 @@ TEST(SteadyFrame, WorldMap) {
   ASSERT_TRUE(game->RunUntilFadeEnds());
   ASSERT_TRUE(game->RunFrames(WARM_FRAMES));
   ASSERT_TRUE(game->WorldLevelIsCurrent());
-  ExpectSteady(CountOver(*game, COUNTED_FRAMES, "world map"), "world map");
+  ExpectSteady(CountOver(*game, COUNTED_FRAMES, "world map"), "world map", WORLD_MAP_BOUNDS);
   EXPECT_TRUE(game->WorldLevelIsCurrent());
   ExpectSamePictureWithoutSkipping(*game);
 }
@@ -118,7 +143,7 @@ TEST(SteadyFrame, Battle) {
   ASSERT_TRUE(game->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   ASSERT_TRUE(game->RunFrames(WARM_FRAMES));
   ASSERT_NE(battle.AI(), nullptr);
-  ExpectSteady(CountOver(*game, COUNTED_FRAMES, "battle"), "battle");
+  ExpectSteady(CountOver(*game, COUNTED_FRAMES, "battle"), "battle", BATTLE_BOUNDS);
   EXPECT_NE(battle.AI(), nullptr) << "the battle ended while counting";
   ExpectSamePictureWithoutSkipping(*game);
 }

@@ -22,6 +22,7 @@
 #include "platform/D3D9Device.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
+#include "platform/RandomSeed.h"
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "render/RenderString.h"
@@ -82,6 +83,9 @@ CEngineHarness::~CEngineHarness() { Stop(); }
 void CEngineHarness::Start() {
   if (!PlatformInit()) throw std::runtime_error("platform did not start");
   m_bPlatform = true;
+  // The seed the test setting gives, as the game's entry takes it; without the setting the
+  // random numbers stay as the test seeded them (the entry would seed them with the time).
+  SeedRandomFromEnvironment();
   g_bActive = true;
   WNDCLASSEX wc{};
   wc.style = CS_CLASSDC | CS_DBLCLKS;

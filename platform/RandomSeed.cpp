@@ -1,0 +1,32 @@
+#include "platform/RandomSeed.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/CRuntime.h"
+
+bool ParseRandomSeed(const char* value, unsigned* seed) {
+  if (value == nullptr || seed == nullptr || *value == '\0') return false;
+  std::uint64_t number = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    number = number * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (number > 0xFFFFFFFFu) return false;
+  }
+  *seed = static_cast<unsigned>(number);
+  return true;
+}
+
+bool SeedRandomFromEnvironment() {
+  const char* value = std::getenv(RANDOM_SEED_VARIABLE);
+  if (value == nullptr) return false;
+  unsigned seed = 0;
+  if (!ParseRandomSeed(value, &seed)) {
+    std::fprintf(stderr, "%s: \"%s\" is not a seed (a whole number of 0 to 4294967295); the time seeds the game\n",
+                 RANDOM_SEED_VARIABLE, value);
+    return false;
+  }
+  CrtSrand(seed);
+  return true;
+}
