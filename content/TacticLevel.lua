@@ -204,6 +204,18 @@ function TacticLevel:Init()
   self.CurrentTroop = {}
   self.usedScapegoat = false
   self.result = nil
+  -- The armies of the world map stay on the map while the battle borrows its ground: their
+  -- figures (the attacker's among them, standing on the field) rest unseen until the battle
+  -- hands control back (DeInit).
+  self.armiesAtRest = {}
+  for name, army in pairs(type(WorldArmies) == "table" and WorldArmies or {}) do
+    local beaten = type(WorldLevel) == "table" and type(WorldLevel.Armys) == "table" and
+                   type(WorldLevel.Armys[name]) == "table" and WorldLevel.Armys[name].Defeated == true
+    if not beaten then
+      army:Disable()
+      self.armiesAtRest[name] = army
+    end
+  end
 end
 
 -- What happens when an army is beaten, by its name. The forest pack finishes Brenna's quest,
@@ -343,6 +355,13 @@ end
 -- Called by the battle when it hands control back to the world map: forgets the battle's
 -- tables. armyWhoAttack stays for the world map to read.
 function TacticLevel:DeInit()
+  -- The armies at rest come back to the map, but for one the battle has beaten.
+  for name, army in pairs(type(self.armiesAtRest) == "table" and self.armiesAtRest or {}) do
+    local beaten = type(WorldLevel) == "table" and type(WorldLevel.Armys) == "table" and
+                   type(WorldLevel.Armys[name]) == "table" and WorldLevel.Armys[name].Defeated == true
+    if not beaten and WorldArmies[name] == army then army:Enable() end
+  end
+  self.armiesAtRest = nil
   self.HeroArmyTroops = nil
   self.EnemyArmyTroops = nil
   self.CurrentTroop = {}

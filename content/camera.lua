@@ -17,8 +17,9 @@ Camera = {
   -- The camera of the battle, the same fields. The orbit distance stays between MinDistanse
   -- and MaxDistanse whether the player zooms with the wheel or holds the right mouse button
   -- with CameraForward/CameraBack of Input.lua; at MaxDistanse CameraBack backs the camera
-  -- away over the field instead.
-  TacticLevel = { FOV = 55, MinCliping = 1, MaxCliping = 3000, Aspect = 1.3333333, MinDistanse = 10, MaxDistanse = 70 },
+  -- away over the field instead. From MaxDistanse, looking down as a turn's flight does,
+  -- every troop of both armies shows at once.
+  TacticLevel = { FOV = 55, MinCliping = 1, MaxCliping = 3000, Aspect = 1.3333333, MinDistanse = 10, MaxDistanse = 160 },
 
   -- The keys 1, 2 and 3 of the world map fly the camera to the presets p1, p2 and p3.
   Presets = {
@@ -30,20 +31,25 @@ Camera = {
     p3 = { dist = 14, angleX = -16, angleY = 8, targetY = 2, speed = 3.0, tb = 6, te = 0.05 },
 
     -- Battle. speed: flights per second; tb, te: the shares of the flight spent speeding
-    -- up and slowing down. The move presets open a troop's turn: from that far and that
-    -- steep the troop and every cell it may walk to (four cells of 8.4 units around it)
-    -- show above the battle's bar; their look-at point lies on the camera's side of the
-    -- troop, so that the near cells clear the bar. The blows and shots of the hero's troops
-    -- are seen closer. Every turn of the enemy is seen as the player's own: its troop and its
-    -- reach from that far and that steep, from the side of its target or of the cell it walks
-    -- to, the look-at point moved that way by offsZ.
-    ToCurrentCastTroopEnemy   = { dist = 62, angleX = -48, angleY = 20, offsX = 0, offsZ = 12,
+    -- up and slowing down. The hero's army stands south of the enemy (TacticLevel.lua).
+    -- ToCurrentMoveTroopHero opens each of the hero's turns and its angles are the camera's
+    -- own: it looks north, over the acting troop toward the enemy, from that far and that
+    -- steep that the troop and every cell it may walk to (four cells of 8.4 units around it)
+    -- show above the battle's bar; its look-at point lies south of the troop, on the
+    -- camera's side, so that the near cells clear the bar. The other presets turn with the
+    -- line between two troops: the camera looks from the side of the troop acted on (the
+    -- target, or the cell an enemy walks to) toward the acting one, angleY turning it
+    -- further, and offsZ moves the look-at point from the troop acted on toward the acting
+    -- one. An enemy's turn is seen from that far and that steep too, the look-at point
+    -- about halfway between the two, so that its troop and its reach show; the blows and
+    -- shots of the hero's troops are seen closer.
+    ToCurrentCastTroopEnemy   = { dist = 66, angleX = -48, angleY = 20, offsX = 0, offsZ = 12,
       speed = 0.8, tb = 0.3, te = 0.4 },
-    ToCurrentShootTroopEnemy  = { dist = 62, angleX = -48, angleY = 15, offsX = 0, offsZ = 12,
+    ToCurrentShootTroopEnemy  = { dist = 66, angleX = -48, angleY = 15, offsX = 0, offsZ = 12,
       speed = 0.8, tb = 0.3, te = 0.4 },
-    ToCurrentAttackTroopEnemy = { dist = 62, angleX = -48, angleY = 10, offsX = 0, offsZ = 12,
+    ToCurrentAttackTroopEnemy = { dist = 66, angleX = -48, angleY = 10, offsX = 0, offsZ = 12,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopEnemy   = { dist = 62, angleX = -48, angleY = 0, offsX = 0, offsZ = 12,
+    ToCurrentMoveTroopEnemy   = { dist = 66, angleX = -48, angleY = 0, offsX = 0, offsZ = 16,
       speed = 1.0, tb = 0.25, te = 0.35 },
     ToCurrentCastTroopHero    = { dist = 30, angleX = -38, angleY = -20, offsX = 0, offsZ = 4,
       speed = 0.8, tb = 0.3, te = 0.4 },
@@ -51,7 +57,7 @@ Camera = {
       speed = 0.8, tb = 0.3, te = 0.4 },
     ToCurrentAttackTroopHero  = { dist = 24, angleX = -30, angleY = -10, offsX = 0, offsZ = 3,
       speed = 1.0, tb = 0.25, te = 0.35 },
-    ToCurrentMoveTroopHero    = { dist = 62, angleX = -48, angleY = 180, offsX = 0, offsZ = 8,
+    ToCurrentMoveTroopHero    = { dist = 64, angleX = -50, angleY = 0, offsX = 0, offsZ = -12,
       speed = 1.0, tb = 0.25, te = 0.35 },
     -- The end of a won battle: close in on the hero's troop from the front, slowly, while
     -- the victors play their Victory clips.

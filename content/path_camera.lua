@@ -17,7 +17,7 @@ local function Zoom(self, dt)
 end
 
 LinearInterpolWhell = {
-  scrollDist = 3, fromDst = 0, toDst = 0, maxSpeed = 45, accel = 180, curSpeed = 0,
+  scrollDist = 6, fromDst = 0, toDst = 0, maxSpeed = 90, accel = 180, curSpeed = 0,
 
   -- The program keeps curSpeed across wheel steps that come while the zoom still runs.
   Init = function(self)

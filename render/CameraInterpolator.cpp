@@ -131,12 +131,9 @@ void CameraInterpolator::ToCurrentTroop(const ITroop* troop, const ITroop* targe
   std::string name;
   D3DXVECTOR3 lookAt(0, 0, 0), centre(0, 0, 0);
   bool aimed = true;  // the goal's heading comes from the line between the two points
-  // The enemy's troop is framed itself, as the player's troops are in their turns: the camera
-  // looks at it from the side of its target (or of the cell it walks to), the look-at point
-  // shifted by the preset's offset toward that side.
-  bool framed = false;
+  // An enemy's turn is seen from the side of what it acts on: the look-at point is its target
+  // troop (or the cell it walks to), moved toward the acting troop by the preset's offset.
   if (troop->GetSide() == 1) {
-    framed = true;
     centre = troop->GetCentre();
     if (target != nullptr) {
       name = cast ? "ToCurrentCastTroopEnemy" : shoot ? "ToCurrentShootTroopEnemy" : "ToCurrentAttackTroopEnemy";
@@ -167,10 +164,9 @@ void CameraInterpolator::ToCurrentTroop(const ITroop* troop, const ITroop* targe
   if (aimed) {
     toAng.y = 180.0f - Yaw(lookAt - centre) * RADIANS_TO_DEGREES + toAng.y;
     D3DXMATRIX turn;
-    D3DXMatrixRotationY(&turn, framed ? Yaw(lookAt - centre) : Yaw(centre - lookAt));
+    D3DXMatrixRotationY(&turn, Yaw(centre - lookAt));
     D3DXVECTOR3 turned;
     D3DXVec3TransformCoord(&turned, &offset, &turn);
-    if (framed) lookAt = centre;
     lookAt.x += turned.x;
     lookAt.z += turned.z;
   } else {

@@ -12,7 +12,9 @@
 // TacticAI.AttackCalculation:CalcQnUnitToDead(attacker, target, "attack" | "shoot"), given
 // the creatures' BattleParams tables. Its answer is read as Lua reads a number (a numeric
 // string counts, anything else that is no number counts as 0) and truncated toward zero; a
-// negative or NaN answer counts as 0 and a huge one as the number of creatures at hand.
+// NaN answer counts as 0 and a huge one as the number of creatures at hand. A negative
+// melee count limits nothing (every attacker at hand, as far as the room around the target
+// goes); a negative shot count hands out no shooter.
 //
 // One instance per battle (CSingleton, created on first use); the turn engine deletes it at
 // the end of a battle, and its destructor deletes the marks and the battle calculation.

@@ -38,6 +38,10 @@ unsigned CMovingTroop::AskKillCount(CTacticCreature* attacker, CTacticCreature* 
   // (nil, a table, a word) as 0.
   const int index = answer.ReadIndex(1);
   const double count = index == 0 ? 0.0 : static_cast<double>(lua_tonumber(nScript::g_pLuaState, index));
+  // A melee count is a limit among others (the room around the target, the attackers at
+  // hand), taken as unsigned: a negative whole count limits nothing. A shot hands out that
+  // many shooters one by one, so a negative count hands out none.
+  if (melee && std::trunc(count) < 0.0) return limit;
   return BoundKillCount(count, limit);
 }
 

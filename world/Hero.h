@@ -123,6 +123,11 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   void Update(float elapsedMs) override;
   void FixedUpdate() override;
   void Render() override;
+  // The hero is no object a battle borrows from the world map: borrowed, his update would
+  // walk him over the field with the map's movement keys and put the camera's target on him,
+  // and his figure would stand among the troops where nobody can aim at it. He waits on the
+  // map, unseen, until the battle hands control back.
+  CUpdateObject* Detach() override { return nullptr; }
   void OnLostDevice() override;
   void OnResetDevice() override;
   float GetRadius() override;

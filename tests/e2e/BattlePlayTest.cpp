@@ -357,12 +357,15 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     EXPECT_GT(PlayChangedShare(shown, hidden), 0.001) << "the banner's text draws nothing";
   }
   {
-    // The camera flies to the acting troop and stays on it: the world hero, borrowed with the
-    // world's objects, does not pull it back to himself when the flight ends.
+    // The camera flies to the acting troop (its look-at point moved by the turn preset's
+    // offset) and stays there: the world hero, waiting on the map, does not pull it back to
+    // himself when the flight ends.
     ASSERT_TRUE(Game().RunUndrawnUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
     ASSERT_TRUE(Game().RunFrames(6));
     const D3DXVECTOR3 target = *CSingleton<CCamera>::Instance()->GetTarget();
-    const D3DXVECTOR3 troop = ai->GetCurrentTroop()->GetCentre();
+    D3DXVECTOR3 troop = ai->GetCurrentTroop()->GetCentre();
+    troop.x += static_cast<float>(Game().LuaNumber("Camera.Presets.ToCurrentMoveTroopHero.offsX"));
+    troop.z += static_cast<float>(Game().LuaNumber("Camera.Presets.ToCurrentMoveTroopHero.offsZ"));
     EXPECT_LT(std::hypot(target.x - troop.x, target.z - troop.z), 10.0f)
         << "the camera looks at " << target.x << ", " << target.z << ", not at the acting troop at " << troop.x
         << ", " << troop.z;

@@ -1,7 +1,9 @@
 // What the player sees when a troop of the hero's starts its turn in the demo's battle: the
 // camera comes to rest where the troop and every cell it can walk to are on the screen, above
-// the battle's bar, and that bar shows nothing of the world map's; the cursor finds the wolves
-// on the upper part of their bodies as drawn; and the wolves' turn is seen as the player's.
+// the battle's bar, looking toward the enemy, and that bar shows nothing of the world map's;
+// the wheel turns the camera out until the whole field shows; the world map's hero and army
+// figures are not drawn and do not walk; the cursor finds the wolves on the upper part of
+// their bodies as drawn; and the wolves' turn is seen as the player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "world/Hero.h"
 #include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
@@ -209,4 +212,74 @@ TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
   ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   ASSERT_TRUE(m_pGame->Step());
   ExpectTroopAndReachShown(enemy, reach, "the wolves' turn");
+}
+
+
+TEST_F(BattleView, TheTurnFacesTheEnemyAndTheWheelShowsTheWholeField) {
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->AcceptBattleOf("ForestWolves"));
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->RunOpening());
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  ASSERT_TRUE(m_pGame->Step());
+  CTacticAI* ai = m_pBattle->AI();
+  ASSERT_EQ(ai->GetCurrentTroop()->GetSide(), 0) << "the hero's side acts first";
+
+  // The player's turn looks over the acting troop toward the enemy: the enemy's troops lie
+  // ahead, on the screen.
+  int shown = 0;
+  for (int t = 0; t < ai->GetEnemyTroopCount(); ++t) shown += Shown(ai->EnemyTroop(t).GetCentre());
+  EXPECT_GE(2 * shown, ai->GetEnemyTroopCount()) << shown << " of " << ai->GetEnemyTroopCount()
+                                                 << " enemy troops in view; the camera's yaw "
+                                                 << CSingleton<CCamera>::Instance()->m_vRotation.y;
+
+  // Turned out as far as it goes, the wheel shows every creature of both sides at once.
+  for (int notch = 0; notch < 40; ++notch) {
+    ASSERT_TRUE(InjectMouseWheel(-1));
+    ASSERT_TRUE(m_pGame->RunFrames(2));
+  }
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the zoom does not come to rest";
+  ASSERT_TRUE(m_pGame->Step());
+  int hidden = 0, creatures = 0;
+  for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
+    for (CTacticCreature* creature : ai->TroopAt(i)->m_live) {
+      ++creatures;
+      hidden += !Shown(creature->m_vPosition);
+    }
+  EXPECT_EQ(hidden, 0) << "of " << creatures << " creatures, zoomed out to "
+                       << CSingleton<CCamera>::Instance()->m_fDistance;
+}
+
+TEST_F(BattleView, TheWorldMapsFiguresWaitUnseenOnTheMap) {
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->AcceptBattleOf("ForestWolves"));
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->RunOpening());
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  CHero* hero = CHero::Instance();
+  const D3DXVECTOR3 place = hero->m_vPosition;
+
+  // The map's movement keys walk nobody in the battle.
+  ASSERT_TRUE(InjectKey("W", true));
+  ASSERT_TRUE(m_pGame->RunFrames(20));
+  ASSERT_TRUE(InjectKey("W", false));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  EXPECT_NEAR(hero->m_vPosition.x, place.x, 1e-3f) << "the world map's hero walked in the battle";
+  EXPECT_NEAR(hero->m_vPosition.z, place.z, 1e-3f) << "the world map's hero walked in the battle";
+
+  // Where the hero stood on the map, among the figures of the army that attacked him, the
+  // battle shows none of them: with the clock stopped, taking the hero and every army of the
+  // map out of the picture changes no pixel.
+  ASSERT_TRUE(m_pBattle->BringCameraTo(place)) << "the camera keys do not bring the hero's place into view";
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000));
+  ASSERT_TRUE(m_pGame->PressKey("Pause"));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> before = m_pGame->BackBuffer(&width, &height);
+  hero->Hide();
+  m_pGame->LuaRun("for _, army in pairs(WorldArmies) do army:Disable() end");
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  const std::vector<std::uint32_t> after = m_pGame->BackBuffer();
+  hero->Show();
+  ASSERT_TRUE(m_pGame->PressKey("Pause"));
+  int changed = 0;
+  for (int y = 0; y < height - VIEW_BAR_H; ++y)
+    for (int x = 0; x < width; ++x) changed += Differs(before[y * width + x], after[y * width + x]);
+  EXPECT_EQ(changed, 0) << "pixels of the battle show figures of the world map";
 }

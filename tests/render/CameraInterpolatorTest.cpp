@@ -114,8 +114,8 @@ TEST_F(CameraInterpolatorTest, WheelZoomClampsAndLandsExactly) {
   struct Case {
     float start, delta, expected;
   };
-  // One wheel step of the demo script is 3 units; the goal stays within 10..50.
-  for (const Case& c : {Case{20, 2, 26}, Case{20, -5, 10}, Case{45, 4, 50}, Case{30, 0, 30}}) {
+  // One wheel step of the demo script is 6 units; the goal stays within 10..50.
+  for (const Case& c : {Case{20, 2, 32}, Case{20, -5, 10}, Case{45, 4, 50}, Case{30, 0, 30}}) {
     SCOPED_TRACE(c.delta);
     m_pInterp->m_bActive = false;
     m_pCamera->m_fDistance = c.start;
@@ -244,8 +244,9 @@ TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopFramesTheEnemyAndFoll
   EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.z"), "-5");
   EXPECT_THROW(m_pInterp->ToCurrentTroop(nullptr, nullptr, false, "", false), CGameException);
 
-  // An enemy's troop is framed itself: the look-at point is its centre moved by the offset
-  // toward its target or the cell it walks to, the heading as for the hero's blows.
+  // An enemy's turn is seen from the side of what it acts on: the look-at point is its target
+  // (or the cell it walks to) moved by the offset toward the acting troop, and the camera
+  // looks from there toward the troop.
   m_Lua.Run("for _, n in ipairs({'ToCurrentAttackTroopEnemy', 'ToCurrentMoveTroopEnemy'}) do"
             " Camera.Presets[n] = { dist = 60, angleX = -48, angleY = 0, offsX = 0, offsZ = 8, speed = 1 } end");
   m_Host.m_vMovingTroopCell = D3DXVECTOR3(-1, 0, 30);
@@ -254,11 +255,12 @@ TEST_F(CameraInterpolatorTest, BattleFlightAimsFromTheTroopFramesTheEnemyAndFoll
   enemy.centre = D3DXVECTOR3(-1, 0, 10);
   target.position = D3DXVECTOR3(19, 0, 10);  // due +x of the wolves
   m_pInterp->ToCurrentTroop(&enemy, &target, false, "", false);
-  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.x"), "7");
-  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.z"), "10");
-  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toAng.y"), "90");
+  const auto goal = [&](const char* field) { return std::stof(m_Lua.Eval(std::string("LiearInterpolFull.") + field)); };
+  EXPECT_NEAR(goal("toPos.x"), 11.0f, 1e-4f);
+  EXPECT_NEAR(goal("toPos.z"), 10.0f, 1e-4f);
+  EXPECT_NEAR(goal("toAng.y"), 90.0f, 1e-4f);
   m_pInterp->ToCurrentTroop(&enemy, nullptr, false, "", false);  // walking due +z
-  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.x"), "-1");
-  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toPos.z"), "18");
-  EXPECT_EQ(m_Lua.Eval("LiearInterpolFull.toAng.y"), "180");
+  EXPECT_NEAR(goal("toPos.x"), -1.0f, 1e-4f);
+  EXPECT_NEAR(goal("toPos.z"), 22.0f, 1e-4f);
+  EXPECT_NEAR(goal("toAng.y"), 180.0f, 1e-4f);
 }

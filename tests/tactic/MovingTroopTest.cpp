@@ -147,7 +147,9 @@ TEST_F(MovingTroopTest, KillCountsHandAttackersToTargetsInOrderAndHostileAnswers
       {"3", 3, 0, 0},         //
       {"2.9", 2, 1, 0},       // truncated toward zero
       {"1e30", 3, 0, 0},      // more than there are: all of them
-      {"-4", 0, 3, 0},        // negative: nobody by the count; pass A gives all to the troop's first
+      {"-4", 3, 0, 0},        // a negative count limits nothing: all of them, as room allows
+      {"-1/0", 3, 0, 0},      //
+      {"-0.5", 0, 3, 0},      // truncated toward zero it is 0, not negative
       {"0/0", 0, 3, 0},       // NaN counts as 0
       {"0", 0, 3, 0},
       // Read as Lua reads a number: a numeric string counts, any other answer counts 0.

@@ -251,35 +251,37 @@ TEST(TacticLevelContent, EndBattleRecordsAWonBattleForTheWorldMapAndKeepsTheSurv
     const char* live;  // per troop: hero 1..3, wolves 4..6
     const char* result;
     const char* packDefeated;
-    const char* disabled;
+    const char* onMap;     // whether the pack's figures are back on the map when the battle has gone
     const char* heroArmy;  // units per troop of HeroArmy.Troops afterwards
   } cases[] = {
-      {"won, losses", "ForestWolves", "{ 1, 3, 6, 0, 0, 0 }", "victory", "true", "1", "Hero1 Archer3 Swordsman6 "},
-      {"won, a troop lost", "ForestWolves", "{ 1, 0, 2, 0, 0, 0 }", "victory", "true", "1", "Hero1 Swordsman2 "},
-      {"won over the other pack", "WolfPack", "{ 1, 5, 6, 0 }", "victory", "false", "0", "Hero1 Archer5 Swordsman6 "},
-      {"lost", "ForestWolves", "{ 0, 0, 0, 4, 0, 1 }", "defeat", "false", "0", "Hero1 Archer5 Swordsman6 "},
-      {"wolves left", "ForestWolves", "{ 1, 5, 6, 0, 1, 0 }", "defeat", "false", "0", "Hero1 Archer5 Swordsman6 "},
-      {"no engine", "ForestWolves", "nil", "nil", "false", "0", "Hero1 Archer5 Swordsman6 "},
+      {"won, losses", "ForestWolves", "{ 1, 3, 6, 0, 0, 0 }", "victory", "true", "false", "Hero1 Archer3 Swordsman6 "},
+      {"won, a troop lost", "ForestWolves", "{ 1, 0, 2, 0, 0, 0 }", "victory", "true", "false", "Hero1 Swordsman2 "},
+      {"won over the other pack", "WolfPack", "{ 1, 5, 6, 0 }", "victory", "false", "true", "Hero1 Archer5 Swordsman6 "},
+      {"lost", "ForestWolves", "{ 0, 0, 0, 4, 0, 1 }", "defeat", "false", "true", "Hero1 Archer5 Swordsman6 "},
+      {"wolves left", "ForestWolves", "{ 1, 5, 6, 0, 1, 0 }", "defeat", "false", "true", "Hero1 Archer5 Swordsman6 "},
+      {"no engine", "ForestWolves", "nil", "nil", "false", "true", "Hero1 Archer5 Swordsman6 "},
   };
   for (const auto& c : cases) {
     CScriptEnv lua;
     RunDemoTables(lua);
     lua.Run((std::string("TacticLevel.armyWhoAttack = WorldLevel.Armys.") + c.army).c_str());
-    lua.Run("disabled = 0 WorldArmies = { ForestWolves = { Disable = function(self) disabled = disabled + 1 end } }");
+    lua.Run("WorldArmies = { ForestWolves = { on = true, Disable = function(self) self.on = false end,"
+            " Enable = function(self) self.on = true end } }");
     ASSERT_EQ(Call(lua, "Init"), "ok") << c.what;
+    EXPECT_EQ(lua.Eval("tostring(WorldArmies.ForestWolves.on)"), "false") << c.what << ": the pack shows in the battle";
     if (std::string(c.live) != "nil") SetEngine(lua, c.live);
     ASSERT_EQ(Call(lua, "EndBattle"), "ok") << c.what;
     EXPECT_EQ(lua.Eval("TacticLevel.result"), c.result) << c.what;
     EXPECT_EQ(lua.Eval("tostring(Quest.WolvesOfTheForest.PackDefeated)"), c.packDefeated) << c.what;
-    EXPECT_EQ(lua.Eval("disabled"), c.disabled) << c.what;
     EXPECT_EQ(lua.Eval("tostring(TacticLevel.armyWhoAttack.Defeated == true)"),
               std::string(c.result) == "victory" ? "true" : "false")
         << c.what;
     // Recording the victory again (the victory screen does) changes nothing more.
     if (std::string(c.result) == "victory") {
       ASSERT_EQ(Call(lua, "RecordVictory"), "ok");
-      EXPECT_EQ(lua.Eval("disabled"), c.disabled) << c.what;
     }
+    ASSERT_EQ(Call(lua, "DeInit"), "ok") << c.what;
+    EXPECT_EQ(lua.Eval("tostring(WorldArmies.ForestWolves.on)"), c.onMap) << c.what;
     EXPECT_EQ(lua.Eval("(function() local s = '' for _, t in ipairs(HeroArmy.Troops) do "
                        "s = s .. t.Unit .. #t.Units .. ' ' end return s end)()"),
               c.heroArmy)
