@@ -17,17 +17,48 @@ local function EachPart(parts, method, s)
   end
 end
 
+-- The world a game was saved in: the continent (Serialize.curContinent) and the class of the
+-- hero, which the hero writes as HeroPos.type (0 Warrior, 1 Mage, 2 Valkyr; the hero's own
+-- check refuses any other). Loading makes that class the scripts' one too: the battle's hero
+-- unit (WorldLevel.heroClass) and the class a rebuilt world starts with (heroType).
+local HERO_CLASSES = { [0] = "Warrior", [1] = "Mage", [2] = "Valkyr" }
+
+SavedWorld = {}
+
+-- The engine names the continent in Serialize.curContinent when it changes continents; a
+-- game that has not changed one yet is on the world level's.
+function SavedWorld.Save(s)
+  if s.curContinent == nil and type(WorldLevel) == "table" and type(WorldLevel.curContinent) == "number" then
+    s.curContinent = WorldLevel.curContinent
+  end
+end
+
+function SavedWorld.Load(s)
+  local hero = type(s.HeroPos) == "table" and s.HeroPos.type or nil
+  local class = type(hero) == "number" and HERO_CLASSES[math.floor(hero)] or nil
+  if class == nil then return end
+  heroType = class
+  if type(WorldLevel) == "table" then WorldLevel.heroClass = class end
+end
+
 SerializeTables = {
-  Parts = { "QuestLog", "Journal", "HeroArmy", "TacticLevel" },
+  Parts = { "SavedWorld", "QuestLog", "Journal", "HeroArmy", "TacticLevel" },
   Save = function(self, s) EachPart(self.Parts, "Save", s) end,
   Load = function(self, s) EachPart(self.Parts, "Load", s) end,
   Check = function(self, s) EachPart(self.Parts, "Check", s) end,
 }
 
--- Whether the loaded game lies on another continent than the running one. The demo world
--- has a single continent, so a save always loads where it is.
+-- Whether the loaded game needs the world built again before it is applied. A world that has
+-- run (WorldLevel.Update counts its frames) holds what this session did to it: beaten armies
+-- taken off the map, figures moved, a battle request pending. A loaded game starts instead
+-- from the world as a new game builds it, so that it is the same game whenever it is loaded;
+-- the world built for it loads it at once, before its first frame. The demo world has a
+-- single continent: a save naming another one, or none (made before saves kept it), loads
+-- where it is.
 function NeedChangeContinent()
-  return false
+  if type(WorldLevel) ~= "table" or type(WorldLevel.curContinent) ~= "number" then return false end
+  if Serialize.curContinent ~= WorldLevel.curContinent then return false end
+  return (WorldLevel.frame or 0) > 0
 end
 
 -- The world's actions. A loaded game that was saved as a battle began starts that battle

@@ -104,17 +104,10 @@ CHero::~CHero() noexcept(false) {
 void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continent) {
   m_pContinent = continent;
   m_nLevel = level;
-  m_eType = type;
-  m_sName = TypeName(type);
-  const nScript::Table entry = nScript::Table("Hero").GetTable(m_sName.c_str());
-  const std::string at = "Hero." + m_sName + ".";
-  m_nLeaderExp = static_cast<unsigned>(
-      ContentInt(entry.GetNumber("beginBattleExp", 0.0f), 0, INT_MAX, "Hero", at + "beginBattleExp"));
-  m_nMageExp =
-      static_cast<unsigned>(ContentInt(entry.GetNumber("beginMagicExp", 0.0f), 0, INT_MAX, "Hero", at + "beginMagicExp"));
   // Without a device (tools, logic tests) the hero has no effect and casts no shadow.
   if (g_pD3DDevice != nullptr) LoadEffect("Creature", false);
-  SetSkin(entry.GetString("BaseSkin"));
+  ApplyClass(type);
+  const nScript::Table entry = nScript::Table("Hero").GetTable(m_sName.c_str());
   nScript::Table("Hero").GetTable("Inventory").GetFunction("Init").CallUnbound(0);
 
   nScript::Table serialize;
@@ -151,13 +144,6 @@ void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continen
   m_pInput = CSingleton<CInput>::m_instance;
   m_pShadow = CUnitShadow::ForFigure(&m_pCurrentClip, this).release();
 
-  m_AngleIncrLeft.clear();
-  m_AngleIncrRight.clear();
-  const nScript::Table left = entry.GetTable("AngleIncrLeft");
-  for (int i = 1, n = left.GetSize(); i <= n; ++i) m_AngleIncrLeft.push_back(-left.GetNumber(i));
-  const nScript::Table right = entry.GetTable("AngleIncrRight");
-  for (int i = 1, n = right.GetSize(); i <= n; ++i) m_AngleIncrRight.push_back(-right.GetNumber(i));
-
   CollisionManager* collisions = CSingleton<CollisionManager>::m_instance;
   delete m_pCollide;
   m_pCollide = new CollideObject(this, false, 1, collisions != nullptr, false);
@@ -179,6 +165,24 @@ void CHero::Init(int level, E_HERO_TYPE type, bool loading, CContinent* continen
   m_vScale = D3DXVECTOR3(2.0f, 2.0f, 2.0f);
   m_bScaleDirty = true;
   if (NSound::UnitSoundManager* units = NSound::UnitSoundManager::Instance()) units->AddUnit(this, false, true);
+}
+
+void CHero::ApplyClass(E_HERO_TYPE type) {
+  m_eType = type;
+  m_sName = TypeName(type);
+  const nScript::Table entry = nScript::Table("Hero").GetTable(m_sName.c_str());
+  const std::string at = "Hero." + m_sName + ".";
+  m_nLeaderExp = static_cast<unsigned>(
+      ContentInt(entry.GetNumber("beginBattleExp", 0.0f), 0, INT_MAX, "Hero", at + "beginBattleExp"));
+  m_nMageExp =
+      static_cast<unsigned>(ContentInt(entry.GetNumber("beginMagicExp", 0.0f), 0, INT_MAX, "Hero", at + "beginMagicExp"));
+  SetSkin(entry.GetString("BaseSkin"));
+  m_AngleIncrLeft.clear();
+  m_AngleIncrRight.clear();
+  const nScript::Table left = entry.GetTable("AngleIncrLeft");
+  for (int i = 1, n = left.GetSize(); i <= n; ++i) m_AngleIncrLeft.push_back(-left.GetNumber(i));
+  const nScript::Table right = entry.GetTable("AngleIncrRight");
+  for (int i = 1, n = right.GetSize(); i <= n; ++i) m_AngleIncrRight.push_back(-right.GetNumber(i));
 }
 
 void CHero::SetSkin(const std::string& skin) {

@@ -88,6 +88,9 @@ class CHero : public CRenderObject3D, public CReflRenderObject, public Serializa
   // --- Set-up.
   // The whole set-up of a new or loaded game's hero (the world level calls it once).
   void Init(int level, E_HERO_TYPE type, bool loading, CContinent* continent);
+  // Makes the hero one of that class as a new game's hero of it starts: the class name,
+  // the starting experience, the base skin and the turn steps of Hero[class].
+  void ApplyClass(E_HERO_TYPE type);
   // Rebuilds the five clip sets from Hero[class].Skins[skin].Animation.
   void SetSkin(const std::string& skin);
   // A clip set built by the caller (the hero takes a reference; null clears it). The idle

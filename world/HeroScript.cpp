@@ -253,8 +253,9 @@ void CHero::Load(nScript::Table& source) {
     m_vRotation.y = saved.yaw;
     m_bRotationDirty = true;
   }
-  m_eType = saved.type;
-  m_sName = TypeName(m_eType);
+  // A game saved with a hero of another class brings that hero back, not only his class's
+  // number: his model, clips and turn steps are his class's.
+  if (saved.type != m_eType) ApplyClass(saved.type);
   UpdateNow();
   FollowWithCamera();
   if (CCamera* camera = CSingleton<CCamera>::m_instance) camera->UpdateNow();

@@ -481,6 +481,8 @@ void CWorldLevel::StartSounds() {
   if (music != nullptr && unitSounds != nullptr) AddObject(new NSound::ListenerUpdater());
 }
 
+E_HERO_TYPE CWorldLevel::GetHeroType() const { return m_pHero != nullptr ? m_pHero->GetType() : m_eHeroType; }
+
 void CWorldLevel::StaticInit(E_HERO_TYPE heroType) {
   m_eHeroType = heroType;
   m_pHero = CHero::Instance();

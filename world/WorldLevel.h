@@ -232,7 +232,8 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   bool IsWalking() const { return m_bWalking; }
   bool IsInBattle() const { return m_bInBattle; }
   bool IsLoading() const { return m_bLoading; }
-  E_HERO_TYPE GetHeroType() const { return m_eHeroType; }
+  // The class of the hero as he stands (a loaded game may have brought another one).
+  E_HERO_TYPE GetHeroType() const;
   int GetLayoutIndex() const { return m_nLayout; }
   const std::string& GetCursorState() const { return m_sCursorState; }
   std::list<CReflRenderObject*>& GetReflectionList() { return m_Reflection; }

@@ -392,6 +392,8 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 30)) << "Continue did not close the menu";
   ASSERT_TRUE(Game().RunFrames(10));
   const std::vector<std::uint32_t> savedView = Game().BackBuffer();
+  ST_CAMERA_STATE savedCamera;
+  CSingleton<CCamera>::Instance()->GetState(savedCamera);
   const std::string savePath = Serializator::SavePath("game1");
   ASSERT_TRUE(std::filesystem::exists(savePath)) << "slot 1 was not written";
   EXPECT_GT(std::filesystem::file_size(savePath), 0u);
@@ -419,14 +421,27 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 60)) << "the chosen save did not close the menu";
   ASSERT_TRUE(Game().RunUntil([&] { return DemoDistanceXZ(CHero::Instance()->m_vPosition, saved) < 0.5f; }, 60))
       << "the hero is not where he was saved";
+  // The load built the world again: its loading picture fades into the map first.
+  ASSERT_TRUE(Game().RunUntilFadeEnds());
   ASSERT_TRUE(Game().RunFrames(10));
   KeepDemoScreenshot(Game(), "DemoLoaded");
   // The view is the one the save was made with, not the game menu's (which once showed the
-  // world from under the ground, upside down); the share is also kept as a property.
-  const double loadedViewChange = ChangedShare(savedView, Game().BackBuffer());
+  // world from under the ground, upside down): the camera looks from where it did, and the
+  // picture shows ground below and sky above. The load builds the world again, whose grass
+  // is sown anew, so the pictures are not compared pixel by pixel; the share of changed
+  // pixels is kept as a property.
+  ST_CAMERA_STATE loadedCamera;
+  CSingleton<CCamera>::Instance()->GetState(loadedCamera);
+  const D3DXVECTOR3 eyeMoved = loadedCamera.m_vPosition - savedCamera.m_vPosition;
+  const D3DXVECTOR3 targetMoved = loadedCamera.m_vTgPosition - savedCamera.m_vTgPosition;
+  EXPECT_LT(D3DXVec3Length(&eyeMoved), 0.5f) << "the eye is not where it was saved";
+  EXPECT_LT(D3DXVec3Length(&targetMoved), 0.5f) << "the camera does not look where it did";
+  const std::vector<std::uint32_t> loadedView = Game().BackBuffer();
+  const ST_VIEW_SHARES shares = ViewShares(loadedView, kDemoWidth, kDemoHeight, kWorldBarHeight);
+  EXPECT_LT(shares.lowerSky, 0.5) << "the lower half of the loaded view is not ground";
+  EXPECT_LT(shares.topBlack, 0.5) << "the top of the loaded view is black, not sky";
+  const double loadedViewChange = ChangedShare(savedView, loadedView);
   RecordProperty("LoadedViewChangedShare", std::to_string(loadedViewChange));
-  EXPECT_LT(loadedViewChange, 0.3) << "the loaded game does not look as it was saved: " << loadedViewChange * 100.0
-                                   << "% of the picture changed";
   const std::string loaded = ReadNotes();
   EXPECT_NE(loaded.find(kDemoQuestNote), std::string::npos) << loaded;
   EXPECT_NE(loaded.find(kDemoPackBrokenNote), std::string::npos) << loaded;

@@ -1,5 +1,6 @@
 // Saving and talking on the running world map as the player does it: F5 saves, the hero
-// walks on while game time runs, F8 brings him and the time back; a talk begun by walking to
+// walks on while game time runs, F8 brings him and the time back (in a world built again, as
+// every load into a world that has run is); a talk begun by walking to
 // the person and clicking her shows the dialog picture, an answer is chosen by its number
 // key and the hero walks again once the talk ends; a quick save of another continent
 // changes the continent (the scripts are built again, the hero keeps his class and his saved
@@ -120,6 +121,8 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     EXPECT_TRUE(sinceSaved >= 0.0 && sinceSaved < 20000.0)
         << "F8 did not bring the time of day back: " << sinceSaved / 1000.0 << " game seconds after the saved time";
     EXPECT_TRUE(game.WorldLevelIsCurrent());
+    // The load built the world again: its loading picture fades into the map first.
+    ASSERT_TRUE(game.RunUntilFadeEnds());
 
     // A talk begun as a player begins it (the hero walked to Brenna, a click on her): the
     // dialog picture appears, "1" answers, Space goes on, the talk ends.
@@ -315,8 +318,14 @@ TEST(WorldLevelSave, ASaveFromTheGameMenuLoadsWithItsViewInANewGame) {
   ASSERT_TRUE(game.RunUntilFadeEnds());
   ASSERT_TRUE(game.RunFrames(10));
   ASSERT_GT(ChangedShare(savedView, game.BackBuffer()), 0.3) << "the new game already shows the saved view";
+  game.LuaRun("WorldLevel.beforeLoad = true");
   ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).ChooseInGameMenu("Load", "Load", "Slot 1"));
-  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "the chosen save did not close the menu";
+  // The load builds the world again (the mark goes with the old one), whose loading picture
+  // then fades into the map.
+  ASSERT_TRUE(game.RunUntil(
+      [&] { return game.WorldLevelIsCurrent() && game.LuaString("tostring(WorldLevel.beforeLoad)") == "nil"; }, 60))
+      << "the chosen save did not close the menu";
+  ASSERT_TRUE(game.RunUntilFadeEnds());
   ASSERT_TRUE(game.RunFrames(10));
   const std::vector<std::uint32_t> loadedView = game.BackBuffer();
   const ST_VIEW_SHARES shares = ViewShares(loadedView, 480, 360, kWorldBarHeight);

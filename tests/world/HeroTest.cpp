@@ -57,6 +57,20 @@ Hero = {
     AngleIncrLeft = { 5, 10 }, AngleIncrRight = { 7 },
     beginBattleExp = 250.9, beginMagicExp = 40,
   },
+  Mage = {
+    BaseSkin = "Robe",
+    Skins = { Robe = { Animation = { WaitWorld = {}, MoveWorld = {}, WalkBack = {}, RotateLeft = {}, RotateRight = {} } } },
+    Start = { x = 12, z = -7, rot = 30, preset = "p2", to = "p1" },
+    AngleIncrLeft = { 4 }, AngleIncrRight = { 4 },
+    beginBattleExp = 10, beginMagicExp = 300,
+  },
+  Valkyr = {
+    BaseSkin = "Mail",
+    Skins = { Mail = { Animation = { WaitWorld = {}, MoveWorld = {}, WalkBack = {}, RotateLeft = {}, RotateRight = {} } } },
+    Start = { x = 12, z = -7, rot = 30, preset = "p2", to = "p1" },
+    AngleIncrLeft = { 6 }, AngleIncrRight = { 6 },
+    beginBattleExp = 120, beginMagicExp = 120,
+  },
 }
 Input = { HeroForward = "W", HeroBack = "S", HeroLeft = "A", HeroRight = "D" }
 Camera = { Presets = {
@@ -350,6 +364,44 @@ TEST_F(HeroTest, SavedPositionComesBackAndAContinentChangeKeepsItsStartOnce) {
   // A refused save leaves him where he was.
   EXPECT_FLOAT_EQ(m_pHero->m_vPosition.x, 20.0f);
   EXPECT_FLOAT_EQ(m_pHero->m_vPosition.z, 30.0f);
+}
+
+// A save made with a hero of another class brings that hero back: his class's name, model
+// (base skin) and starting experience, not the running hero's with another class number. A
+// save of the running class leaves the hero's skin and experience as they are.
+TEST_F(HeroTest, ASavedHeroOfAnotherClassComesBackAsThatClass) {
+  struct Case {
+    E_HERO_TYPE type;
+    const char* name;
+    const char* skin;
+    unsigned leader, mage;
+  };
+  const Case cases[] = {
+      {Valkyr, "Valkyr", "Mail", 120, 120},
+      {Mage, "Mage", "Robe", 10, 300},
+      {Mage, "Mage", "Robe", 10, 300},
+      {Warrior, "Warrior", "Base", 250, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    nScript::Table save(nScript::Table::ECreate::New);
+    m_pHero->Save(save);
+    save.GetTable("HeroPos").SetNumber("type", static_cast<float>(c.type));
+    m_pHero->Load(save);
+    EXPECT_EQ(m_pHero->GetType(), c.type);
+    EXPECT_EQ(m_pHero->GetName(), c.name);
+    EXPECT_EQ(m_Lua.Eval(std::string("tostring(Hero.") + c.name + ".CurSkin)"), c.skin);
+    EXPECT_EQ(m_pHero->GetLeaderExp(), c.leader);
+    EXPECT_EQ(m_pHero->GetMageExp(), c.mage);
+    EXPECT_NE(m_pHero->GetClipSet(CHero::CS_WAIT), nullptr);
+  }
+  // The same class again: the hero keeps what he has gained.
+  ASSERT_TRUE(m_pHero->DistributeExperience(100));
+  const unsigned leader = m_pHero->GetLeaderExp();
+  nScript::Table save(nScript::Table::ECreate::New);
+  m_pHero->Save(save);
+  m_pHero->Load(save);
+  EXPECT_EQ(m_pHero->GetLeaderExp(), leader);
 }
 
 TEST_F(HeroTest, ExperienceIsSharedByClass) {
