@@ -141,6 +141,8 @@ TEST_F(WorldCameraTurn, AWholeTurnAfterASaveIsLoadedFromTheGameMenu) {
   ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20)) << "the menu did not close";
   ASSERT_TRUE(Game().RunUntil([&] { return std::abs(CHero::Instance()->m_vPosition.z - 160.0f) < 0.5f; }, 20))
       << "the save was not loaded";
+  // The load builds the world again: its loading picture fades into the map first.
+  ASSERT_TRUE(Game().RunUntilFadeEnds());
   const ST_VIEW_SHARES s = TurnShares(Game().BackBuffer());
   EXPECT_LT(s.lowerSky, 0.5);
   EXPECT_LT(s.pink, 0.01);
