@@ -143,7 +143,8 @@ macro(corvanex_convert_skinned)
 endmacro()
 corvanex_convert_skinned(heroWarrior:HeroWarrior heroMage:HeroMage heroValkyrie:HeroValkyrie creatureWolf:Wolf
                          WarriorAppearance:WarriorAppearance creatureArcher:Archer:Archer.Arrow npcCaptain:Captain)
-# A second name for a figure's track (NAME.ska and NAME.trk copied from SOURCE's): clips
+# A second name for a figure's track (NAME.ska, NAME.trk and its clip list NAME.clips copied
+# from SOURCE's): clips
 # built on it belong to another animation by name, so that an animation stack lets the
 # current clip play out before it switches to them. The world map's armies name their
 # figures' standing clips so (armys.lua, Units.lua): a figure that stops to face the hero
@@ -153,13 +154,15 @@ foreach(_alias creatureWolfStand:creatureWolf heroMageStand:heroMage)
   list(GET _pair 0 _name)
   list(GET _pair 1 _source)
   add_custom_command(
-    OUTPUT ${_generated_dir}/${_name}.ska ${_generated_dir}/${_name}.trk
+    OUTPUT ${_generated_dir}/${_name}.ska ${_generated_dir}/${_name}.trk ${_generated_dir}/${_name}.clips
     COMMAND ${CMAKE_COMMAND} -E copy ${_generated_dir}/${_source}.ska ${_generated_dir}/${_name}.ska
     COMMAND ${CMAKE_COMMAND} -E copy ${_generated_dir}/${_source}.trk ${_generated_dir}/${_name}.trk
-    DEPENDS ${_generated_dir}/${_source}.ska ${_generated_dir}/${_source}.trk
+    COMMAND ${CMAKE_COMMAND} -E copy ${_generated_dir}/${_source}.clips ${_generated_dir}/${_name}.clips
+    DEPENDS ${_generated_dir}/${_source}.ska ${_generated_dir}/${_source}.trk ${_generated_dir}/${_source}.clips
     COMMENT "Naming the track of ${_source} also ${_name}"
     VERBATIM)
-  list(APPEND _generated_files ${_generated_dir}/${_name}.ska ${_generated_dir}/${_name}.trk)
+  list(APPEND _generated_files ${_generated_dir}/${_name}.ska ${_generated_dir}/${_name}.trk
+       ${_generated_dir}/${_name}.clips)
 endforeach()
 # The figures of the battle: the same figures three times as large, so that one fills a
 # cell of the battle's hex field and its walk carries it from cell to cell at a battle's pace.

@@ -58,10 +58,10 @@ TEST(VictoryAccount, ThePanelHidesTheWindowBehindAndTheDividerClearsTheHeadings)
     for (int x = left + 40; x < left + 440; ++x) ink += BluishInk(at(x, y)) ? 1 : 0;
   EXPECT_EQ(ink, 0) << "the divider at row " << dividerTop - top << " of the panel runs through a heading";
 
-  // Below the lists the panel is empty: each row one colour from side to side, whatever the
-  // game menu under it shows.
+  // Below the lists, down to the line that says the way back, the panel is empty: each row
+  // one colour from side to side, whatever the game menu under it shows.
   int uneven = 0;
-  for (int y = top + 240; y < top + 330; ++y) {
+  for (int y = top + 240; y < top + 318; ++y) {
     const std::uint32_t first = at(left + 20, y);
     for (int x = left + 20; x < left + 460; ++x) uneven += NearColour(at(x, y), first, 2) ? 0 : 1;
   }

@@ -118,13 +118,14 @@ TEST(MessageBoxTest, AQuitWhileTheBoxIsUpEndsTheBoxAndFreesTheNextStart) {
   ASSERT_TRUE(up) << "the box was not shown";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-  // The next start gets the name at once, and the box is gone (its end of the pipe closed).
-  const CInstanceLock next(name);
-  EXPECT_EQ(next.GetState(), CInstanceLock::E_HELD) << "the box's child kept the name";
+  // The box goes with the game (its end of the pipe closed; on a loaded machine the child's
+  // end comes a moment after the game's), and the next start then gets the name.
   pollfd gone{g_BoxPipe[0], POLLIN, 0};
   const bool ended = poll(&gone, 1, 30000) == 1;
   char byte = 0;
   EXPECT_TRUE(ended && read(g_BoxPipe[0], &byte, 1) == 0) << "the box stayed after the game ended";
+  const CInstanceLock next(name);
+  EXPECT_EQ(next.GetState(), CInstanceLock::E_HELD) << "the box's child kept the name";
   close(g_BoxPipe[0]);
   if (!ended && box > 0) kill(box, SIGKILL);  // left over only when the test failed
 }

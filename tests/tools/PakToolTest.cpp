@@ -399,8 +399,12 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
                                         "tree.gdl", "house.gdl", "town.gdl", "banner.gdl", "planeident.gdl", "body.gdl", "spring.gdl"};
   for (const char* figure : {"herowarrior", "heromage", "herovalkyrie", "creaturewolf", "warriorappearance",
                              "townsmith", "towndog", "towngate", "creaturearcher", "battlewarrior", "battlemage", "battlevalkyrie",
-                             "battlewolf", "battlearcher", "standardhero", "standardwolves"}) {
+                             "battlewolf", "battlearcher", "standardhero", "standardwolves", "npccaptain"}) {
     for (const char* suffix : {"0.skm", ".ska", ".trk", ".clips"}) generated.push_back(std::string(figure) + suffix);
+  }
+  // The standing clips under names of their own: the tracks of the walk copied (the build).
+  for (const char* stand : {"creaturewolfstand", "heromagestand"}) {
+    for (const char* suffix : {".ska", ".trk", ".clips"}) generated.push_back(std::string(stand) + suffix);
   }
   for (const char* colour : {"skin", "steel", "red", "blue", "leather", "gold", "white", "wood", "leaf", "roof",
                              "stone", "fur", "dark", "purple"}) {

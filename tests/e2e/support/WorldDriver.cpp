@@ -69,6 +69,16 @@ bool CWorldDriver::WalkHeroTo(const D3DXVECTOR3& place, float near) {
 bool CWorldDriver::TurnCameraTowards(const D3DXVECTOR3& place) {
   int x = 0, y = 0;
   const auto inView = [&] { return PixelOf(place, 4, x, y) && x > m_nWidth / 4 && x < 3 * m_nWidth / 4; };
+  // A look raised above level (the top edge raises it, and a cursor resting in a corner
+  // between moves is at that edge) is first lowered with the bottom edge, as a player would.
+  const CCamera* camera = m_Game.Engine()->m_pCamera;
+  if (camera != nullptr && camera->m_vRotation.x > -10.0f) {
+    if (!m_Game.MoveCursorTo(m_nWidth / 2, m_nHeight - 3)) return false;
+    const CEngineHarness::CUndrawnTurns undrawn(m_Game);
+    for (int step = 0; step < 600 && camera->m_vRotation.x > -20.0f; ++step) {
+      if (!m_Game.Step()) return false;
+    }
+  }
   for (int edge : {2, m_nWidth - 3}) {
     // A camera flight (the one after the hero's appearance) sets the heading as it goes.
     const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
