@@ -90,17 +90,6 @@ float DemoBearing(const D3DXVECTOR3& p) {
   return D3DXToDegree(std::atan2(inView.x, inView.z));
 }
 
-// The enemy army of that name on the current world map; null when there is none.
-EnemyArmy* DemoArmy(const std::string& name) {
-  CWorldLevel* level = CEngine::GetWorldLevel();
-  if (level == nullptr) return nullptr;
-  for (CUpdateObject* object : level->GetObjects()) {
-    auto* army = dynamic_cast<EnemyArmy*>(object);
-    if (army != nullptr && army->GetName() == name) return army;
-  }
-  return nullptr;
-}
-
 // With CORVANEX_SCREENSHOT_DIR set, the picture of each step is kept there under its name.
 void KeepDemoScreenshot(CEngineHarness& game, const std::string& name) {
   const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
@@ -329,8 +318,9 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   // The notes tell the quest; the map marks the pack it names.
   const std::string quest = ReadNotes();
   EXPECT_NE(quest.find(kDemoQuestNote), std::string::npos) << quest;
-  ASSERT_NE(DemoArmy("ForestWolves"), nullptr);
-  const D3DXVECTOR3 pack(DemoArmy("ForestWolves")->GetX(), 0.0f, DemoArmy("ForestWolves")->GetZ());
+  const EnemyArmy* wolves = CWorldDriver::ArmyNamed("ForestWolves");
+  ASSERT_NE(wolves, nullptr);
+  const D3DXVECTOR3 pack(wolves->GetX(), 0.0f, wolves->GetZ());
   CDemoMap map(Game());
   ASSERT_TRUE(map.Open()) << "M opened no map";
   KeepDemoScreenshot(Game(), "DemoMapBefore");

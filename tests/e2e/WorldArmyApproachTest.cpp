@@ -22,16 +22,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 360;
 
-EnemyArmy* ArmyNamed(const std::string& name) {
-  CWorldLevel* level = CEngine::GetWorldLevel();
-  if (level == nullptr) return nullptr;
-  for (CUpdateObject* object : level->GetObjects()) {
-    auto* army = dynamic_cast<EnemyArmy*>(object);
-    if (army != nullptr && army->GetName() == name) return army;
-  }
-  return nullptr;
-}
-
 float GroundDistance(const D3DXVECTOR3& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
 
 // What the figures did while the hero came: the farthest any stood from the army's centre, and
@@ -60,7 +50,7 @@ TEST(WorldArmyApproach, TheFiguresWaitInTheirCircleAndRetreatLeavesTheHeroClear)
   game.Start();
   ASSERT_TRUE(game.RunUntilFadeEnds());
   ASSERT_TRUE(game.MoveCursorTo(kWidth / 2, kHeight / 2));
-  EnemyArmy* army = ArmyNamed("ForestWolves");
+  EnemyArmy* army = CWorldDriver::ArmyNamed("ForestWolves");
   ASSERT_NE(army, nullptr);
   ASSERT_TRUE(army->IsAggressive());
   const float x = army->GetX(), z = army->GetZ(), radius = army->GetRadius();

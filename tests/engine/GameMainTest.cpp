@@ -32,33 +32,12 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
 
 namespace {
-
-// Sets an environment variable for the scope of a test (inherited by the programs it
-// starts) and restores the old value after.
-class ScopedEnv {
- public:
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ScopedEnv(const char* name, const std::string& value) : m_Name(name) {
-    if (const char* old = std::getenv(name)) m_Old = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_Old)
-      setenv(m_Name, m_Old->c_str(), 1);
-    else
-      unsetenv(m_Name);
-  }
-
- private:
-  const char* m_Name;
-  std::optional<std::string> m_Old;
-};
 
 // The single-instance check counts only the processes this test process starts: a copy of
 // the game running beside the tests is none of them.

@@ -16,32 +16,12 @@
 #include "platform/Window.h"
 #include "script/LuaGuard.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
 using nScript::ParseScriptLimits;
 using nScript::ST_SCRIPT_LIMITS;
-
-// A setting for the VMs made while it lives.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, const char* value) : m_Name(name) {
-    if (const char* old = std::getenv(name)) m_Old = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedSetting() {
-    if (m_Old)
-      setenv(m_Name, m_Old->c_str(), 1);
-    else
-      unsetenv(m_Name);
-  }
-  ScopedSetting(const ScopedSetting&) = delete;
-  ScopedSetting& operator=(const ScopedSetting&) = delete;
-
- private:
-  const char* m_Name;
-  std::optional<std::string> m_Old;
-};
 
 // Runs the code as a call of the program, protected: "" when it returned, else its error.
 std::string CallProtected(const CScriptEnv& env, const std::string& code, const char* name) {
@@ -88,7 +68,7 @@ TEST(ScriptLimits, SettingsTakeAPositiveNumberAndFallBackOnAnythingElse) {
 // go on (pcall, coroutines, callbacks of the libraries); the next call has a budget of its
 // own.
 TEST(ScriptLimits, ACallOverItsBudgetEndsWithAnErrorNamingTheScript) {
-  const ScopedSetting seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
+  const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
   CScriptEnv env;
   const char* const endless[] = {
       "while true do end",
@@ -120,7 +100,7 @@ TEST(ScriptLimits, ACallOverItsBudgetEndsWithAnErrorNamingTheScript) {
 TEST(ScriptLimitsDeathTest, AnUnprotectedCallOverItsBudgetEndsTheGame) {
   EXPECT_EXIT(
       {
-        const ScopedSetting seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
+        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
         CScriptEnv env;
         g_pfnConsoleOutput = WriteToStderr;
         const std::string code = "local n = 0\nwhile true do n = n + 1 end";
@@ -132,7 +112,7 @@ TEST(ScriptLimitsDeathTest, AnUnprotectedCallOverItsBudgetEndsTheGame) {
 // Past the cap an allocation fails and the script gets Lua's "not enough memory"; the state
 // stays usable and never held much more than the cap.
 TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
-  const ScopedSetting megabytes("CORVANEX_SCRIPT_MEGABYTES", "48");
+  const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "48");
   CScriptEnv env;
   const char* const greedy[] = {
       "local t = {} while true do t[#t + 1] = {} end",
@@ -156,7 +136,7 @@ TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
 TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
   EXPECT_EXIT(
       {
-        const ScopedSetting megabytes("CORVANEX_SCRIPT_MEGABYTES", "32");
+        const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "32");
         CScriptEnv env;
         g_pfnConsoleOutput = WriteToStderr;
         const std::string code = "local t = {}\nwhile true do t[#t + 1] = {} end";
@@ -185,7 +165,7 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileAScriptRunsEndsTheGame) {
           wc.lpszClassName = "CorvanexScriptQuit";
           RegisterClassEx(&wc);
           ASSERT_NE(CreateWindowEx(0, wc.lpszClassName, "quit", WS_POPUP, 0, 0, 64, 64), nullptr);
-          const ScopedSetting seconds("CORVANEX_SCRIPT_SECONDS", "600");
+          const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "600");
           CScriptEnv env;
           c.request();
           env.Run("while true do end");

@@ -13,9 +13,11 @@
 #include "render/CameraInterpolator.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "world/EnemyArmy.h"
 #include "world/Hero.h"
 #include "world/Npc.h"
 #include "world/Talker.h"
+#include "world/WorldLevel.h"
 
 CWorldDriver::CWorldDriver(CEngineHarness& game)
     : m_Game(game), m_nWidth(g_nScreenWidth), m_nHeight(g_nScreenHeight) {}
@@ -64,6 +66,16 @@ bool CWorldDriver::WalkHeroTo(const D3DXVECTOR3& place, float near) {
     if (!ran) return false;
   }
   return m_Game.RunFrames(4) && walked;
+}
+
+EnemyArmy* CWorldDriver::ArmyNamed(const std::string& name) {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  if (level == nullptr) return nullptr;
+  for (CUpdateObject* object : level->GetObjects()) {
+    auto* army = dynamic_cast<EnemyArmy*>(object);
+    if (army != nullptr && army->GetName() == name) return army;
+  }
+  return nullptr;
 }
 
 bool CWorldDriver::TurnCameraTowards(const D3DXVECTOR3& place) {

@@ -10,11 +10,15 @@
 
 class CEngineHarness;
 class CNpc;
+class EnemyArmy;
 
 class CWorldDriver {
  public:
   // The window's size is the screen size of the running settings.
   explicit CWorldDriver(CEngineHarness& game);
+
+  // The enemy army of that name on the current world map; null when there is none.
+  static EnemyArmy* ArmyNamed(const std::string& name);
 
   // The pixel where the camera shows a world point, `margin` inside the screen; false when it
   // shows it nowhere there.
