@@ -73,7 +73,10 @@ ST_TEXTURE_NAME ParseTextureName(const std::string& name) {
     out.m_eKind = TK_VIDEO;
     out.m_Files.push_back(lower);
   } else {
-    out.m_Files.push_back(HasExtension(lower) ? lower : lower + ".dds");
+    // A file on disk by its absolute path (a saved game's picture) is opened as written: the
+    // disk tells letter cases apart, the archives do not.
+    const std::string& file = name.empty() || name[0] != '/' ? lower : name;
+    out.m_Files.push_back(HasExtension(file) ? file : file + ".dds");
   }
   return out;
 }

@@ -6,7 +6,8 @@
 //                               ".dds" (and the stem is the whole base);
 //   "<...>.bik"                 a video texture;
 //   anything else               one image file; ".dds" is appended when the fourth
-//                               character from the end is not '.'.
+//                               character from the end is not '.'. A name starting
+//                               with '/' is a path on disk and its file keeps its case.
 #include <string>
 #include <vector>
 

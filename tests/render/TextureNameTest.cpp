@@ -24,6 +24,9 @@ TEST(TextureNameTest, ImagesAndVideos) {
       {"x.png_old", TK_IMAGE, "x.png_old", "x.png_old.dds"},  // only the fourth character from the end counts
       {"\xC4\xE5\xF0\xE5\xE2\xEE", TK_IMAGE, "\xE4\xE5\xF0\xE5\xE2\xEE", "\xE4\xE5\xF0\xE5\xE2\xEE.dds"},  // 1251
       {"Intro.BIK", TK_VIDEO, "intro.bik", "intro.bik"},
+      // A file on disk by its path: the handle is named as any other, the file keeps its case.
+      {"/Game/Saves/game1.bmp", TK_IMAGE, "/game/saves/game1.bmp", "/Game/Saves/game1.bmp"},
+      {"/Game/Saves/Picture", TK_IMAGE, "/game/saves/picture", "/Game/Saves/Picture.dds"},
   };
   for (const Case& c : cases) {
     const ST_TEXTURE_NAME n = ParseTextureName(c.name);
