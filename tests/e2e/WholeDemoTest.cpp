@@ -91,15 +91,7 @@ float DemoBearing(const D3DXVECTOR3& p) {
 }
 
 // With CORVANEX_SCREENSHOT_DIR set, the picture of each step is kept there under its name.
-void KeepDemoScreenshot(CEngineHarness& game, const std::string& name) {
-  const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
-  if (dir == nullptr) return;
-  std::filesystem::remove_all(game.ScreenshotDir());
-  game.Engine()->TakeScreenshot();
-  std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(game.ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / (name + ".jpg"),
-                             std::filesystem::copy_options::overwrite_existing);
-}
+void KeepDemoScreenshot(CEngineHarness& game, const std::string& name) { game.KeepScreenshot(name); }
 
 // The seed every run of the demo plays with, given as a player's tester gives it: through the
 // game's documented setting, read where the game starts. The battle suite wins the battle on

@@ -1,7 +1,9 @@
 #include "tests/e2e/support/EngineHarness.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <stdexcept>
@@ -235,6 +237,16 @@ std::string CEngineHarness::LuaString(const std::string& expression) const {
 }
 
 CEngine* CEngineHarness::Engine() const { return CSingleton<CEngine>::m_instance; }
+
+void CEngineHarness::KeepScreenshot(const std::string& name) {
+  const char* dir = std::getenv("CORVANEX_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  std::filesystem::remove_all(ScreenshotDir());
+  Engine()->TakeScreenshot();
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(ScreenshotDir() + "ScreenShot000.jpg", std::filesystem::path(dir) / (name + ".jpg"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
 
 bool CEngineHarness::Step() {
   CEngine* engine = Engine();

@@ -133,6 +133,9 @@ class CEngineHarness {
   bool TapKey(const char* name);
   std::string GameDir() const { return m_Dir.Dir(); }
   std::string ScreenshotDir() const { return m_Dir.Dir() + "ScreenShots/"; }
+  // With CORVANEX_SCREENSHOT_DIR set, the game's screenshot of the screen as it stands is
+  // kept there as name + ".jpg"; without it, nothing is done.
+  void KeepScreenshot(const std::string& name);
   bool Ended() const { return m_bEnded; }
 
   // The build's own archive of content/.
