@@ -17,6 +17,77 @@ local function SaveAndSay(name)
   return "The game could not be saved"
 end
 
+-- Whether a save of that name lies in the game's "Saves" folder.
+local function IsSaved(name)
+  local file = io.open(Config.GamePath .. "Saves/" .. name .. ".sav", "rb")
+  if file == nil then return false end
+  file:close()
+  return true
+end
+
+-- Each slot of the two screens is a picture with its button under it: the picture kept with
+-- the slot's save (the map as it was saved, with the date and time, the continent and, for
+-- F5 and the battle's save, the kind of save written on it), or the slot's place marked
+-- "Empty" when nothing is saved there ("No picture" for a save whose picture is missing).
+local PICTURE_W, PICTURE_H = 160, 120
+local SLOT_W, SLOT_H = 180, 180  -- a slot's room: the picture, the button under it, a gap
+-- A save's picture is 256 x 192 pixels, a few ten thousand bytes; a file far larger is not one.
+local MAX_PICTURE_BYTES = 1048576
+
+-- The saves that have their picture beside them (FindSaveFiles lists only those), by name.
+local function Pictured()
+  local found = {}
+  for _, name in ipairs(FindSaveFiles(false)) do found[name] = true end
+  return found
+end
+
+-- Whether the picture file of the save is no larger than a picture can be.
+local function PictureSizeFits(path)
+  local file = io.open(path, "rb")
+  if file == nil then return false end
+  local size = file:seek("end")
+  file:close()
+  return size ~= nil and size <= MAX_PICTURE_BYTES
+end
+
+-- The slot at (x, y): its picture, or its place marked, and its button with the caption.
+-- Where each picture stands goes into self.pictures[name] = {x, y, w, h}, for whoever drives
+-- the screen. A picture that cannot be read (damaged) is treated as missing.
+local function Slot(self, x, y, name, caption, pictured, onClick)
+  local path = Config.GamePath .. "Saves/" .. name .. ".bmp"
+  local px = x + (SLOT_W - PICTURE_W) / 2
+  local shown = pictured[name] and PictureSizeFits(path) and
+                pcall(function() Image:new(px, y, PICTURE_W, PICTURE_H, path) end)
+  if shown then
+    self.pictures[name] = {px, y, PICTURE_W, PICTURE_H}
+  else
+    Image:new(px, y, PICTURE_W, PICTURE_H, "guiSlot.tga")
+    Text:new(px + PICTURE_W / 2, y + PICTURE_H / 2 + 8, 18, IsSaved(name) and "No picture" or "Empty",
+             FONT, "|", "colorWhiteBlue.tga", 0.8, false)
+  end
+  WorldGui.Button(self, x + (SLOT_W - WorldGui.BUTTON_W) / 2, y + PICTURE_H + 8, caption, onClick)
+end
+
+-- A window for rows of slots, three to a row, each row centred: slots is a list of
+-- {name, caption}; onClick(self, name) runs when a slot's button is pressed. "Back" and
+-- Escape close the screen.
+local function SlotsWindow(self, title, slots, onClick)
+  self.pictures = {}
+  local rows = math.ceil(#slots / 3)
+  local w, h = 3 * SLOT_W + 40, 64 + rows * SLOT_H + 40
+  local x, y = WorldGui.Window(self, w, h, title)
+  local pictured = Pictured()
+  for i, entry in ipairs(slots) do
+    local row, column = math.floor((i - 1) / 3), (i - 1) % 3
+    local inRow = math.min(3, #slots - row * 3)
+    local left = x + (w - inRow * SLOT_W) / 2
+    local name = entry[1]
+    Slot(self, left + column * SLOT_W, y + 64 + row * SLOT_H, name, entry[2], pictured,
+         function(self) onClick(self, name) end)
+  end
+  WorldGui.Link(self, x + 20, y + h - 16, "Back", function(self) self.scene:OnOk() end)
+end
+
 -- A message about saving, large and yellow so that it reads over any part of the map.
 function GUIScene.SaveMessage(text)
   Message:new(text, 24, FONT, "colorYellow.tga")
@@ -25,11 +96,13 @@ end
 GUIScene.Save = {
   isChild = true,
 
-  -- Where the lines on a save's picture go: {x, y, text size, font}. The first line is the
-  -- date and time, the second the continent, the third (F5 and the battle's save) the kind.
-  paramTimeStr = {12, 28, 18, FONT},
-  paramContStr = {12, 52, 18, FONT},
-  paramAddStr = {12, 76, 18, FONT},
+  -- Where the lines on a save's picture go: {x, y, text size, font}, each line centred on x
+  -- with its foot at y, in the 800 x 600 of the screen that the picture shrinks to a fifth
+  -- on a slot: written large, they are read there. The first line is the date and time, the
+  -- second the continent, the third (F5 and the battle's save) the kind.
+  paramTimeStr = {400, 90, 64, FONT},
+  paramContStr = {400, 158, 52, FONT},
+  paramAddStr = {400, 222, 52, FONT},
 
   -- Saves to the slot on the next step and tells the player.
   AddTriggerMessage = function(self, name)
@@ -43,30 +116,22 @@ GUIScene.Save = {
 
   Load = function(self)
     GUIScene.Save.told = nil
-    local x, y = WorldGui.Window(self, 300, 300, "Save game")
-    for i, slot in ipairs(SLOTS) do
-      WorldGui.Button(self, x + 90, y + 40 + i * 48, "Slot " .. i, function(self)
-        GUIScene.Save.told = SaveAndSay(slot)
-        self.scene:OnOk()
-      end)
-    end
-    WorldGui.Link(self, x + 20, y + 284, "Back", function(self) self.scene:OnOk() end)
+    local slots = {}
+    for i, slot in ipairs(SLOTS) do slots[i] = {slot, "Slot " .. i} end
+    SlotsWindow(self, "Save game", slots, function(self, name)
+      GUIScene.Save.told = SaveAndSay(name)
+      self.scene:OnOk()
+    end)
   end,
 
   _OnCancel = function(self) self.scene:OnOk() end,
 }
 
 -- What the Load screen offers, in its order: the save's name and its caption.
-local LOADS = {{"game0", "Quick save"}, {"game00", "Before the battle"}}
-for i, slot in ipairs(SLOTS) do LOADS[#LOADS + 1] = {slot, "Slot " .. i} end
-
--- Whether a save of that name lies in the game's "Saves" folder.
-local function IsSaved(name)
-  local file = io.open(Config.GamePath .. "Saves/" .. name .. ".sav", "rb")
-  if file == nil then return false end
-  file:close()
-  return true
-end
+local LOADS = {}
+for i, slot in ipairs(SLOTS) do LOADS[i] = {slot, "Slot " .. i} end
+LOADS[#LOADS + 1] = {"game0", "Quick save"}
+LOADS[#LOADS + 1] = {"game00", "Before the battle"}
 
 GUIScene.Load = {
   isChild = true,
@@ -86,19 +151,14 @@ GUIScene.Load = {
 
   Load = function(self)
     self.chosen = nil
-    local x, y = WorldGui.Window(self, 300, 330, "Load game")
-    for i, entry in ipairs(LOADS) do
-      local name, caption = entry[1], entry[2]
-      WorldGui.Button(self, x + 90, y + 16 + i * 48, caption, function(self)
-        if not IsSaved(name) then
-          Message:new("Nothing is saved there")
-          return
-        end
-        self.chosen = name
-        self.scene:OnOk()
-      end)
-    end
-    WorldGui.Link(self, x + 20, y + 314, "Back", function(self) self.scene:OnOk() end)
+    SlotsWindow(self, "Load game", LOADS, function(self, name)
+      if not IsSaved(name) then
+        Message:new("Nothing is saved there")
+        return
+      end
+      self.chosen = name
+      self.scene:OnOk()
+    end)
   end,
 
   _OnCancel = function(self) self.scene:OnOk() end,
