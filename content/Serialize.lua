@@ -54,8 +54,10 @@ SerializeTables = {
 -- from the world as a new game builds it, so that it is the same game whenever it is loaded;
 -- the world built for it loads it at once, before its first frame. The demo world has a
 -- single continent: a save naming another one, or none (made before saves kept it), loads
--- where it is.
+-- where it is. Where no world runs (the main menu sets SavedWorld.intoNewWorld while it
+-- loads), the save's world is built for it.
 function NeedChangeContinent()
+  if SavedWorld.intoNewWorld then return true end
   if type(WorldLevel) ~= "table" or type(WorldLevel.curContinent) ~= "number" then return false end
   if Serialize.curContinent ~= WorldLevel.curContinent then return false end
   return (WorldLevel.frame or 0) > 0

@@ -1,6 +1,8 @@
 -- The main menu: the first screen of the game after the start-up videos, and the screen a
--- running game returns to (ExitGame). Three buttons, each with its caption on it:
+-- running game returns to (ExitGame). Four buttons, each with its caption on it:
 --   New game  opens the hero choice (the scene's next scene "NewGame")
+--   Load      opens the "Load" screen over the menu; the save chosen there is loaded into
+--             the world built for it (GUIScene.Load:FromMainMenu)
 --   Credits   opens the "Credits" screen over the menu
 --   Exit      leaves the menu with nowhere to go, which ends the game
 -- The menu's music (the music manager's state "MainMenu") starts with the menu and goes on
@@ -39,16 +41,27 @@ GUIScene.MainMenu = {
     self.newGame = MenuButton(self, "NewGame", x, y, "New game", function(self)
       self.scene:ChooseScene("NewGame")
     end)
-    self.credits = MenuButton(self, "Credits", x, y + BUTTON_GAP, "Credits", function(self)
-      -- The credits stand over the menu: its picture, shaded, is their background.
+    -- The load and the credits stand over the menu: its picture, shaded, is their background.
+    self.load = MenuButton(self, "Load", x, y + BUTTON_GAP, "Load", function(self)
+      self.scene:SaveBackBuffer()
+      self.scene:ChooseScene("Load")
+    end)
+    self.credits = MenuButton(self, "Credits", x, y + 2 * BUTTON_GAP, "Credits", function(self)
       self.scene:SaveBackBuffer()
       self.scene:ChooseScene("Credits")
     end)
     -- Cancelling forgets any pending choice, so the menu has no next scene and the game ends.
-    self.exit = MenuButton(self, "Exit", x, y + 2 * BUTTON_GAP, "Exit", function(self)
+    self.exit = MenuButton(self, "Exit", x, y + 3 * BUTTON_GAP, "Exit", function(self)
       self.scene:OnCancel()
     end)
 
     PlayMenuMusic()
+  end,
+
+  -- Back from the Load screen with a save chosen: it is loaded.
+  Return = function(self, name)
+    local chosen = GUIScene.Load.chosen
+    GUIScene.Load.chosen = nil
+    if name == "Load" and chosen ~= nil then GUIScene.Load:FromMainMenu(chosen) end
   end,
 }

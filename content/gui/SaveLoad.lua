@@ -145,6 +145,17 @@ GUIScene.Load = {
     end)
   end,
 
+  -- Loads the save from the main menu, where no world runs: the world the save lies in is
+  -- built for it, and the save loads into that world as it starts, as in a new process
+  -- (NeedChangeContinent answers so while SavedWorld.intoNewWorld is set). A damaged save
+  -- is refused with a message and the menu stays.
+  FromMainMenu = function(self, name)
+    SavedWorld.intoNewWorld = true
+    local ok = pcall(function() Serializator:Load(name) end)
+    SavedWorld.intoNewWorld = nil
+    if not ok then Message:new("This save is damaged and cannot be loaded") end
+  end,
+
   -- The save chosen on this screen, which the screen that opened it loads (the game menu
   -- closes for it); nil when the screen was left without a choice.
   chosen = nil,

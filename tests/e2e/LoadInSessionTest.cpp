@@ -118,6 +118,15 @@ void LoadAndSettle(CEngineHarness& game, const std::string& name) {
   ASSERT_TRUE(RunUndrawn(game, 30));
 }
 
+// Leaves the game for the main menu by the game menu's "Exit to menu", and loads the slot of
+// that caption from the main menu's Load screen; then runs a second of the loaded game.
+void LoadFromTheMainMenu(CEngineHarness& game, const std::string& caption) {
+  ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).OpenLoadOnTheMainMenu());
+  ASSERT_TRUE(game.ClickButton(caption));
+  ASSERT_TRUE(game.RunUndrawnUntil([&] { return game.WorldLevelIsCurrent(); }, 120)) << caption << " did not load";
+  ASSERT_TRUE(RunUndrawn(game, 30));
+}
+
 // The state of a save loaded in a game started afresh on those saves.
 std::string LoadedInANewProcess(const std::string& saves, const std::string& name) {
   CEngineHarness game(WorldRunHeroStanding());
@@ -189,8 +198,8 @@ TEST(LoadInSession, BeforeTheBattleLoadedAfterTheVictoryBringsThePackBack) {
 }
 
 // For each demo save, the game after loading it at the end of a played session (a battle
-// won, then a battle lost and the fallen hero's menu) equals the game after loading it in a
-// new process: the armies, the people, the hero's class and place, the notes, the quests and
+// won, then a battle lost and the fallen hero's menu; last, the game left for the main menu
+// and slot 1 loaded from there) equals the game after loading it in a new process: the armies, the people, the hero's class and place, the notes, the quests and
 // the hero's army.
 TEST(LoadInSession, EveryDemoSaveLoadsAsInANewProcess) {
   const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-loads");
@@ -259,18 +268,24 @@ TEST(LoadInSession, EveryDemoSaveLoadsAsInANewProcess) {
   struct ST_CASE {
     const char* save;
     const char* what;
+    const char* mainMenuSlot;  // the caption it is chosen by on the main menu's Load screen
   };
   const ST_CASE cases[] = {
-      {"game0", "the valkyrie's quick save on the beach, from the fallen hero's menu"},
-      {"beforeForest", "the save before the battle"},
-      {"game1", "slot 1 after the battle"},
-      {"quickWarrior", "a quick save with the warrior"},
-      {"quickMage", "a quick save with the mage"},
+      {"game0", "the valkyrie's quick save on the beach, from the fallen hero's menu", nullptr},
+      {"beforeForest", "the save before the battle", nullptr},
+      {"game1", "slot 1 after the battle", nullptr},
+      {"quickWarrior", "a quick save with the warrior", nullptr},
+      {"quickMage", "a quick save with the mage", nullptr},
+      {"game1", "slot 1 after the battle, from the main menu after Exit to menu", "Slot 1"},
   };
   std::vector<std::string> inSession;
   for (const ST_CASE& c : cases) {
     SCOPED_TRACE(c.what);
-    if (&c != &cases[0]) ASSERT_NO_FATAL_FAILURE(LoadAndSettle(*game, c.save));
+    if (c.mainMenuSlot != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(LoadFromTheMainMenu(*game, c.mainMenuSlot));
+    } else if (&c != &cases[0]) {
+      ASSERT_NO_FATAL_FAILURE(LoadAndSettle(*game, c.save));
+    }
     inSession.push_back(LoadedGame(*game));
     // A save made with the hero inside a pack's circle brings its request back; the hero
     // retreats from it, as a player who wants to go on loading would.

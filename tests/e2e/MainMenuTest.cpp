@@ -251,7 +251,7 @@ TEST_P(MainMenuTest, TheMenuFollowsTheVideosWithItsMusicButtonsAndCaptions) {
   MoveTo(4, 4);
   const std::vector<std::uint32_t> screen = Screen();
   const int width = GetParam().width;
-  for (const char* name : {"NewGame", "Credits", "Exit"}) {
+  for (const char* name : {"NewGame", "Load", "Credits", "Exit"}) {
     SCOPED_TRACE(name);
     const ST_SPOTInMainMenu b = MenuSpot(name);
     const int row = 16;
@@ -467,7 +467,8 @@ TEST_P(MainMenuQuickInput, EscapeClosesAScreenOpenedByAStillClickForGood) {
     const char* screen;
     int framesBeforeEscape;
   } cases[] = {{"Credits", "Credits", 0}, {"Credits", "Credits", 1}, {"NewGame", "ChooseHeroScene", 0},
-               {"NewGame", "ChooseHeroScene", 1}};
+               {"NewGame", "ChooseHeroScene", 1}, {"Load", "Load", 0},
+               {"Load", "Load", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.button) + ", Escape after " + std::to_string(c.framesBeforeEscape) + " frames");
     ASSERT_NE(Menu(), nullptr);

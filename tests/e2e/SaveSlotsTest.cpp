@@ -1,21 +1,46 @@
-// The save and load screens as a player meets them: a slot whose picture cannot be shown is
-// marked, and the screen works on.
+// The save and load screens as a player meets them. Each slot shows the picture kept with
+// its save (the map as it was saved, the date and the continent written on it) and an
+// empty slot says so; a slot saved from the game menu is loaded from the main menu into the
+// world it was saved in. Both screens close by Escape and by their "Back" at 800 x 600 and
+// at 1024 x 768. With CORVANEX_SCREENSHOT_DIR set, the screens are kept there as
+// "SaveSlots800.jpg", "LoadSlots800.jpg" and "<screen>From<opener><width>.jpg".
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
+#include "platform/EventInjection.h"
+#include "platform/ImageDecode.h"
 #include "script/Serializator.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/WorldDriver.h"
+#include "world/Hero.h"
 
 namespace {
 
 struct ST_SLOTS_SIZE {
   int width, height;
 };
+
+void PrintTo(const ST_SLOTS_SIZE& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+// The save's picture file as the player's eye gets it, decoded; empty when it cannot be read.
+DecodedImage SavePicture(const std::string& name) {
+  std::ifstream in(Serializator::ThumbnailPath(name), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedImage image;
+  D3DXIMAGE_INFO info{};
+  if (bytes.empty() || FAILED(DecodeImageFile(bytes.data(), bytes.size(), kMaxImagePixels, &image, &info))) return {};
+  return image;
+}
 
 // Where the current screen shows the picture of that save ({x, y, w, h}), from the screen's
 // own record; all zero when it shows none.
@@ -29,8 +54,60 @@ ST_PLACE PictureOnScreen(const CEngineHarness& game, const std::string& screen, 
           static_cast<int>(game.LuaNumber(at + "[3] or 0")), static_cast<int>(game.LuaNumber(at + "[4] or 0"))};
 }
 
+// The mean difference per colour channel between the screen inside the place (its edges
+// left out, where the scaled picture blends with what lies around it) and the picture scaled
+// into the place.
+double DifferenceFromPicture(const CEngineHarness& game, const ST_PLACE& place, const DecodedImage& picture) {
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> screen = game.BackBuffer(&width, &height);
+  if (picture.pixels.empty() || place.w <= 8 || place.h <= 8 || place.x < 0 || place.y < 0 ||
+      place.x + place.w > width || place.y + place.h > height)
+    return 255.0;
+  double sum = 0.0;
+  int count = 0;
+  for (int y = place.y + 4; y < place.y + place.h - 4; ++y) {
+    for (int x = place.x + 4; x < place.x + place.w - 4; ++x) {
+      const auto u = static_cast<std::size_t>((x - place.x + 0.5) * picture.width / place.w);
+      const auto v = static_cast<std::size_t>((y - place.y + 0.5) * picture.height / place.h);
+      const std::uint32_t a = screen[static_cast<std::size_t>(y) * width + x];
+      const std::uint32_t b = picture.pixels[v * picture.width + u];
+      for (int shift : {0, 8, 16})
+        sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+      count += 3;
+    }
+  }
+  return sum / count;
+}
+
+// How many pixels of the picture's top quarter are yellow, the colour of the lines written on it.
+int YellowInTopQuarter(const DecodedImage& picture) {
+  int yellow = 0;
+  for (std::size_t y = 0; y < picture.height / 4; ++y) {
+    for (std::size_t x = 0; x < picture.width; ++x) {
+      const std::uint32_t p = picture.pixels[y * picture.width + x];
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      yellow += r > 190 && g > 180 && b + 30 < r;  // the text's pale yellow; sky and grass are not
+    }
+  }
+  return yellow;
+}
+
 std::size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
   return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+// The current screen shows slot 2's picture and marks `empty` slots empty.
+void ExpectSlotTwoPictured(CEngineHarness& game, const std::string& screen, const DecodedImage& picture,
+                           std::size_t empty) {
+  EXPECT_LT(DifferenceFromPicture(game, PictureOnScreen(game, screen, "game2"), picture), 16.0)
+      << "the " << screen << " screen does not show slot 2's picture";
+  EXPECT_EQ(CountOf(game.ScreenTexts(), "Empty"), empty) << screen;
+  game.KeepScreenshot(screen + "Slots800");
+}
+
+float HeroStepsFrom(const D3DXVECTOR3& place) {
+  const D3DXVECTOR3 p = CHero::Instance()->m_vPosition;
+  return std::hypot(p.x - place.x, p.z - place.z);
 }
 
 ST_ENGINE_RUN WorldRunOfSize(const ST_SLOTS_SIZE& size) {
@@ -41,6 +118,55 @@ ST_ENGINE_RUN WorldRunOfSize(const ST_SLOTS_SIZE& size) {
 }
 
 }  // namespace
+
+// Slot 2 saved from the game menu after a walk: the save screen opened again and the main
+// menu's Load screen show its picture, the other slots say they are empty; chosen on the
+// main menu's Load screen, it brings the walked hero back on the map.
+TEST(SaveSlots, ASavedSlotShowsItsPictureAndLoadsFromTheMainMenu) {
+  CEngineHarness game(WorldRunOfSize({800, 600}));
+  game.Start();
+  ASSERT_TRUE(game.RunUntilFadeEnds());
+  const D3DXVECTOR3 start = CHero::Instance()->m_vPosition;
+  InjectKey("W", true);
+  const bool walked = game.RunUntil([&] { return HeroStepsFrom(start) > 3.0f; }, 300);
+  InjectKey("W", false);
+  ASSERT_TRUE(walked) << "the hero does not walk";
+  ASSERT_TRUE(game.RunFrames(10));
+  const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
+
+  CWorldDriver world(game);
+  ASSERT_NO_FATAL_FAILURE(world.ChooseInGameMenu("Save", "Save", "Slot 2"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "the save screen stayed";
+  const DecodedImage picture = SavePicture("game2");
+  ASSERT_EQ(picture.width, 256u) << "slot 2 has no picture";
+  ASSERT_EQ(picture.height, 192u);
+  // The picture carries the date and the continent's name, written in yellow at its top.
+  EXPECT_GT(YellowInTopQuarter(picture), 100) << "nothing is written on the save's picture";
+
+  // The save screen again: slot 2 shows its picture, the two others are marked empty.
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.ClickButton("Save"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("Save"); }, 30)) << "Save opened nothing";
+  ASSERT_TRUE(game.RunFrames(2));
+  ExpectSlotTwoPictured(game, "Save", picture, 2);
+  ASSERT_TRUE(game.TapKey("Escape"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "Escape left the save screen open";
+  ASSERT_TRUE(game.ClickButton("Continue"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "Continue did not close the menu";
+
+  // Out to the main menu, and its Load screen: the same picture, four empty slots.
+  ASSERT_NO_FATAL_FAILURE(world.OpenLoadOnTheMainMenu());
+  ASSERT_EQ(CEngine::GetWorldLevel(), nullptr);
+  ExpectSlotTwoPictured(game, "Load", picture, 4);
+
+  // Slot 2 chosen: the world is built for it and the hero stands where he was saved.
+  ASSERT_TRUE(game.ClickButton("Slot 2"));
+  ASSERT_TRUE(game.RunUndrawnUntil([&] { return game.WorldLevelIsCurrent(); }, 120)) << "slot 2 did not load";
+  ASSERT_TRUE(game.RunUntilFadeEnds());
+  EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
+  EXPECT_LT(HeroStepsFrom(saved), 0.5f) << "the hero does not stand where he was saved";
+  EXPECT_GT(HeroStepsFrom(start), 2.5f);
+}
 
 // A slot whose picture file is damaged, or not a picture, is shown as a save without its
 // picture; the screen opens, and the save still loads from it.
@@ -86,3 +212,57 @@ TEST(SaveSlots, ADamagedPictureLeavesItsSlotMarkedAndTheScreenWorking) {
       [&] { return game.WorldLevelIsCurrent() && game.LuaString("tostring(WorldLevel.beforeLoad)") == "nil"; }, 120))
       << "slot 3 did not load";
 }
+
+class SaveSlotScreens : public testing::TestWithParam<ST_SLOTS_SIZE> {};
+
+// The save and load screens, opened from the game menu and from the main menu, close at the
+// first quick tap of Escape and by a click on their "Back", back to the screen that opened
+// them; the whole window, "Back" included, lies on the screen.
+TEST_P(SaveSlotScreens, CloseByEscapeAndByBack) {
+  CEngineHarness game(WorldRunOfSize(GetParam()));
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  const struct {
+    const char* from;  // the screen that opens it
+    const char* button;
+    const char* screen;
+  } screens[] = {{"GameMenu", "Save", "Save"}, {"GameMenu", "Load", "Load"}, {"MainMenu", "Load", "Load"}};
+  for (const auto& s : screens) {
+    if (std::string(s.from) == "MainMenu" && !game.ScreenIsCurrent("MainMenu")) {
+      ASSERT_TRUE(game.ClickButton("Exit to menu"));
+      ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("MainMenu"); }, 60)) << "no main menu";
+    }
+    if (std::string(s.from) == "GameMenu" && !game.ScreenIsCurrent("GameMenu")) {
+      ASSERT_TRUE(game.PressKey("Escape"));
+      ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+    }
+    for (const bool byEscape : {true, false}) {
+      SCOPED_TRACE(std::string(s.screen) + " from " + s.from + (byEscape ? ", Escape" : ", Back"));
+      ASSERT_TRUE(game.RunFrames(2));
+      ASSERT_TRUE(game.ClickButton(s.button));
+      ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent(s.screen); }, 30)) << "it does not open";
+      ASSERT_TRUE(game.RunFrames(2));
+      const int left = static_cast<int>(game.LuaNumber(std::string("GUIScene.") + s.screen + ".Window[1]"));
+      const int top = static_cast<int>(game.LuaNumber(std::string("GUIScene.") + s.screen + ".Window[2]"));
+      const int w = static_cast<int>(game.LuaNumber(std::string("GUIScene.") + s.screen + ".Window[3]"));
+      const int h = static_cast<int>(game.LuaNumber(std::string("GUIScene.") + s.screen + ".Window[4]"));
+      EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= GetParam().width && top + h <= GetParam().height)
+          << "the window " << left << ", " << top << ", " << w << " x " << h << " leaves the screen";
+      if (byEscape) {
+        game.KeepScreenshot(std::string(s.screen) + "From" + s.from + std::to_string(GetParam().width));
+        ASSERT_TRUE(game.TapKey("Escape"));
+      } else {
+        ASSERT_TRUE(game.ClickLink("Back")) << "no Back";
+      }
+      ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent(s.from); }, 10)) << "it did not close";
+      // It stays closed.
+      ASSERT_TRUE(game.RunFrames(10));
+      EXPECT_TRUE(game.ScreenIsCurrent(s.from));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SaveSlotScreens, testing::Values(ST_SLOTS_SIZE{800, 600}, ST_SLOTS_SIZE{1024, 768}),
+                         [](const testing::TestParamInfo<ST_SLOTS_SIZE>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });

@@ -148,3 +148,15 @@ void CWorldDriver::ChooseInGameMenu(const std::string& button, const std::string
   ASSERT_TRUE(m_Game.RunFrames(2));
   ASSERT_TRUE(m_Game.ClickButton(choice)) << "no button " << choice;
 }
+
+void CWorldDriver::OpenLoadOnTheMainMenu() {
+  ASSERT_TRUE(m_Game.PressKey("Escape"));
+  ASSERT_TRUE(m_Game.RunUntil([&] { return m_Game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+  ASSERT_TRUE(m_Game.RunFrames(2));
+  ASSERT_TRUE(m_Game.ClickButton("Exit to menu"));
+  ASSERT_TRUE(m_Game.RunUntil([&] { return m_Game.ScreenIsCurrent("MainMenu"); }, 60)) << "no main menu";
+  ASSERT_TRUE(m_Game.RunFrames(2));
+  ASSERT_TRUE(m_Game.ClickButton("Load")) << "the main menu has no Load";
+  ASSERT_TRUE(m_Game.RunUntil([&] { return m_Game.ScreenIsCurrent("Load"); }, 30)) << "Load opened nothing";
+  ASSERT_TRUE(m_Game.RunFrames(2));
+}

@@ -47,6 +47,9 @@ class CWorldDriver {
   // The game menu (Escape), one of its buttons, and then a button of the screen that opens
   // (Save, "Slot 1"). Fails the test when a screen does not open or a button is missing.
   void ChooseInGameMenu(const std::string& button, const std::string& screen, const std::string& choice);
+  // The game left by the game menu's "Exit to menu", then the main menu's Load screen opened.
+  // Fails the test when a screen does not come.
+  void OpenLoadOnTheMainMenu();
 
  private:
   CEngineHarness& m_Game;
