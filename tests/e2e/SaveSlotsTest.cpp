@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -22,6 +23,7 @@
 #include "script/Serializator.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/WorldDriver.h"
+#include "tests/support/TempDir.h"
 #include "world/Hero.h"
 
 namespace {
@@ -110,6 +112,16 @@ float HeroStepsFrom(const D3DXVECTOR3& place) {
   return std::hypot(p.x - place.x, p.z - place.z);
 }
 
+// The hero walked a few steps ahead with W held, as a player walks him, and ten turns more;
+// false when he does not walk.
+bool WalkAFewSteps(CEngineHarness& game) {
+  const D3DXVECTOR3 start = CHero::Instance()->m_vPosition;
+  InjectKey("W", true);
+  const bool walked = game.RunUntil([&] { return HeroStepsFrom(start) > 3.0f; }, 300);
+  InjectKey("W", false);
+  return game.RunFrames(10) && walked;
+}
+
 ST_ENGINE_RUN WorldRunOfSize(const ST_SLOTS_SIZE& size) {
   ST_ENGINE_RUN run = WorldRunHeroStanding();
   run.width = size.width;
@@ -127,11 +139,7 @@ TEST(SaveSlots, ASavedSlotShowsItsPictureAndLoadsFromTheMainMenu) {
   game.Start();
   ASSERT_TRUE(game.RunUntilFadeEnds());
   const D3DXVECTOR3 start = CHero::Instance()->m_vPosition;
-  InjectKey("W", true);
-  const bool walked = game.RunUntil([&] { return HeroStepsFrom(start) > 3.0f; }, 300);
-  InjectKey("W", false);
-  ASSERT_TRUE(walked) << "the hero does not walk";
-  ASSERT_TRUE(game.RunFrames(10));
+  ASSERT_TRUE(WalkAFewSteps(game)) << "the hero does not walk";
   const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
 
   CWorldDriver world(game);
@@ -166,6 +174,39 @@ TEST(SaveSlots, ASavedSlotShowsItsPictureAndLoadsFromTheMainMenu) {
   EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
   EXPECT_LT(HeroStepsFrom(saved), 0.5f) << "the hero does not stand where he was saved";
   EXPECT_GT(HeroStepsFrom(start), 2.5f);
+}
+
+// A game started as a player starts it, to the main menu, loads the quick save of an earlier
+// game from the menu's Load screen, which shows its picture: the hero stands where he was saved.
+TEST(SaveSlots, TheMainMenuOfAFreshStartLoadsAnEarlierGamesQuickSave) {
+  const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-slots");
+  D3DXVECTOR3 saved;
+  {
+    CEngineHarness game(WorldRunOfSize({800, 600}));
+    game.Start();
+    ASSERT_TRUE(game.RunUntilFadeEnds());
+    ASSERT_TRUE(WalkAFewSteps(game)) << "the hero does not walk";
+    saved = CHero::Instance()->m_vPosition;
+    ASSERT_TRUE(game.PressKey("F5"));
+    ASSERT_TRUE(game.RunUntil([&] { return std::filesystem::exists(Serializator::ThumbnailPath("game0")); }, 30));
+    std::filesystem::copy(game.GameDir() + "Saves", kept.Dir(), std::filesystem::copy_options::recursive);
+  }
+  ST_ENGINE_RUN run = WorldRunOfSize({800, 600});
+  run.commandLine = "";
+  CEngineHarness game(run);
+  std::filesystem::copy(kept.Dir(), game.GameDir() + "Saves", std::filesystem::copy_options::recursive);
+  game.Start();
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("MainMenu"); }, 600)) << "no main menu";
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_TRUE(game.ClickButton("Load")) << "the main menu has no Load";
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("Load"); }, 30)) << "Load opened nothing";
+  ASSERT_TRUE(game.RunFrames(2));
+  EXPECT_LT(DifferenceFromPicture(game, PictureOnScreen(game, "Load", "game0"), SavePicture("game0")), 16.0)
+      << "the load screen does not show the quick save's picture";
+  ASSERT_TRUE(game.ClickButton("Quick save"));
+  ASSERT_TRUE(game.RunUndrawnUntil([&] { return game.WorldLevelIsCurrent(); }, 120)) << "the quick save did not load";
+  ASSERT_TRUE(game.RunUntilFadeEnds());
+  EXPECT_LT(HeroStepsFrom(saved), 0.5f) << "the hero does not stand where he was saved";
 }
 
 // A slot whose picture file is damaged, or not a picture, is shown as a save without its
