@@ -199,8 +199,8 @@ TEST(LoadInSession, BeforeTheBattleLoadedAfterTheVictoryBringsThePackBack) {
 
 // For each demo save, the game after loading it at the end of a played session (a battle
 // won, then a battle lost and the fallen hero's menu; last, the game left for the main menu
-// and slot 1 loaded from there) equals the game after loading it in a new process: the armies, the people, the hero's class and place, the notes, the quests and
-// the hero's army.
+// and slot 1 loaded from there) equals the game after loading it in a new process: the
+// armies, the people, the hero's class and place, the notes, the quests and the hero's army.
 TEST(LoadInSession, EveryDemoSaveLoadsAsInANewProcess) {
   const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-loads");
   const std::string saves = kept.Dir() + "Saves";

@@ -467,8 +467,7 @@ TEST_P(MainMenuQuickInput, EscapeClosesAScreenOpenedByAStillClickForGood) {
     const char* screen;
     int framesBeforeEscape;
   } cases[] = {{"Credits", "Credits", 0}, {"Credits", "Credits", 1}, {"NewGame", "ChooseHeroScene", 0},
-               {"NewGame", "ChooseHeroScene", 1}, {"Load", "Load", 0},
-               {"Load", "Load", 1}};
+               {"NewGame", "ChooseHeroScene", 1}, {"Load", "Load", 0}, {"Load", "Load", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.button) + ", Escape after " + std::to_string(c.framesBeforeEscape) + " frames");
     ASSERT_NE(Menu(), nullptr);
