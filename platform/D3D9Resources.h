@@ -92,9 +92,10 @@ class IDirect3DQuery9 {
   // D3DISSUE_BEGIN starts counting (a query already counting starts again), D3DISSUE_END
   // stops it. D3DERR_INVALIDCALL for an end without a begin or for other flags.
   virtual HRESULT Issue(DWORD flags) = 0;
-  // The answer of the last ended count into data (size: at least GetDataSize()). Unlike a
-  // driver that answers S_FALSE until the draws are done, this waits for them and answers
-  // D3D_OK. D3DERR_INVALIDCALL while counting, before any end, or for a short buffer.
+  // The answer of the last ended count into data (size: at least GetDataSize()) and D3D_OK;
+  // S_FALSE, data untouched, while the counted draws are not done yet (D3DGETDATA_FLUSH also
+  // sends the queued commands on, so that asking again eventually finds the answer).
+  // D3DERR_INVALIDCALL while counting, before any end, or for a short buffer.
   virtual HRESULT GetData(void* data, DWORD size, DWORD flags) = 0;
 
  protected:

@@ -47,9 +47,18 @@ HRESULT GLQuery::Issue(DWORD flags) {
   return D3DERR_INVALIDCALL;
 }
 
-HRESULT GLQuery::GetData(void* data, DWORD size, DWORD /*flags*/) {
+HRESULT GLQuery::GetData(void* data, DWORD size, DWORD flags) {
   if (m_bCounting || !m_bEnded || data == nullptr || size < GetDataSize()) return D3DERR_INVALIDCALL;
   Device()->EnsureCurrentKeepingBatch();
+  // The count is asked for without waiting for the draws: S_FALSE until they are done, and
+  // the caller asks again later. With the flush flag the queued commands are sent on, so
+  // that asking again eventually finds the count.
+  GLuint available = GL_FALSE;
+  gl.GetQueryObjectuiv(m_nQuery, GL_QUERY_RESULT_AVAILABLE, &available);
+  if (available == GL_FALSE) {
+    if ((flags & D3DGETDATA_FLUSH) != 0) gl.Flush();
+    return S_FALSE;
+  }
   GLuint samples = 0;
   gl.GetQueryObjectuiv(m_nQuery, GL_QUERY_RESULT, &samples);
   const DWORD answer = samples;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/Config.h"
 #include "core/FrameSections.h"
@@ -101,6 +102,8 @@ void CWater::ReleaseShared() {
     if (query != nullptr) query->Release();
     query = nullptr;
   }
+  std::fill(std::begin(s_bBandHidden), std::end(s_bBandHidden), false);
+  std::fill(std::begin(s_bBandAsked), std::end(s_bBandAsked), false);
   delete s_pReflection;
   s_pReflection = nullptr;
   s_nReflectionTurn = 0;
@@ -226,15 +229,40 @@ bool CWater::FindShownRows(int* top, int* bottom) {
   for (IDirect3DQuery9* query : s_pShownQueries) {
     if (query == nullptr) return true;
   }
+  // Last count's answers, taken without waiting for the device (nor pushing it: the present
+  // of the last frame has sent the counted draws on).
+  int first = -1, last = -1;
+  for (int band = 0; band < SHOWN_BANDS; ++band) {
+    if (s_bBandAsked[band]) {
+      DWORD pixels = 0;
+      const HRESULT hr = s_pShownQueries[band]->GetData(&pixels, sizeof pixels, 0);
+      // Not counted yet (or failed): shown, so that its rows are drawn.
+      s_bBandHidden[band] = hr == D3D_OK && pixels == 0;
+      s_bBandAsked[band] = false;
+    }
+    if (s_bBandHidden[band]) continue;
+    if (first < 0) first = band;
+    last = band;
+  }
+  CountShownBands(viewport);
+  if (first < 0) return false;
+  *top = static_cast<int>(viewport.Y + viewport.Height * first / SHOWN_BANDS);
+  *bottom = static_cast<int>(viewport.Y + viewport.Height * (last + 1) / SHOWN_BANDS);
+  return true;
+}
+
+void CWater::CountShownBands(const D3DVIEWPORT9& viewport) {
   SetWorldTransform();
   UINT passes = 0;
   m_pEffect->Begin(&passes, 0);
-  bool counted = true;
   for (int band = 0; band < SHOWN_BANDS; ++band) {
     const RECT rect{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y + viewport.Height * band / SHOWN_BANDS),
                     static_cast<LONG>(viewport.X + viewport.Width),
                     static_cast<LONG>(viewport.Y + viewport.Height * (band + 1) / SHOWN_BANDS)};
-    counted = SUCCEEDED(s_pShownQueries[band]->Issue(D3DISSUE_BEGIN)) && counted;
+    if (FAILED(s_pShownQueries[band]->Issue(D3DISSUE_BEGIN))) {
+      s_bBandHidden[band] = false;
+      continue;
+    }
     for (UINT pass = 0; pass < passes; ++pass) {
       m_pEffect->BeginPass(pass);
       // The pass's own shaders and depth test within the band, nothing written: only the
@@ -246,22 +274,9 @@ bool CWater::FindShownRows(int* top, int* bottom) {
       m_pModel->Render(m_nFrame, 0);
       m_pEffect->EndPass();
     }
-    counted = SUCCEEDED(s_pShownQueries[band]->Issue(D3DISSUE_END)) && counted;
+    s_bBandAsked[band] = SUCCEEDED(s_pShownQueries[band]->Issue(D3DISSUE_END));
   }
   m_pEffect->End();  // the writes and the scissor as they were
-  if (!counted) return true;
-  int first = -1, last = -1;
-  for (int band = 0; band < SHOWN_BANDS; ++band) {
-    DWORD pixels = 0;
-    if (FAILED(s_pShownQueries[band]->GetData(&pixels, sizeof pixels, D3DGETDATA_FLUSH))) return true;
-    if (pixels == 0) continue;
-    if (first < 0) first = band;
-    last = band;
-  }
-  if (first < 0) return false;
-  *top = static_cast<int>(viewport.Y + viewport.Height * first / SHOWN_BANDS);
-  *bottom = static_cast<int>(viewport.Y + viewport.Height * (last + 1) / SHOWN_BANDS);
-  return true;
 }
 
 RECT CWater::ReflectionRows(int top, int bottom) const {

@@ -6,13 +6,15 @@
 // plane y = 0. Each water also makes a ring manager (added to the owner's collector) for
 // the rings around the wading hero.
 //
-// A lone water first asks the device (occlusion queries, one for each of SHOWN_BANDS bands
-// of rows of the screen) in which rows some of its pixels would pass the depth test of what
-// is drawn before it. When none would, neither its reflection nor the water is drawn that
-// frame, and the next frame that shows water draws its reflection anew; otherwise the
-// reflection is drawn only into the rows of its texture that the water's pixels in those
-// screen rows can read (their rows, the ripples' largest shift and the filter's reach). The
-// player sees the same picture either way.
+// A lone water asks the device (occlusion queries, one for each of SHOWN_BANDS bands of rows
+// of the screen) in which rows some of its pixels pass the depth test of what is drawn
+// before it, and uses the answers one frame later, so that it never waits for the device:
+// a band whose count is not ready yet counts as shown. When no band shows water, neither
+// its reflection nor the water is drawn that frame; otherwise the reflection is drawn only
+// into the rows of its texture that the water's pixels in the shown bands can read (their
+// rows, the ripples' largest shift and the filter's reach). With the view standing still
+// the player sees the same picture either way; a band that comes into view shows its
+// reflection from the frame after, once its count has been read.
 //
 // The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj", the
 // query and the reflection turn are shared by every water object; the last one destroyed releases
@@ -80,10 +82,12 @@ class CWater : public CBaseMeshObject3D {
   // rows: only those rows of the texture are drawn (null: all).
   bool RenderReflection(bool drawObjects, const RECT* rows = nullptr);
   // The screen rows [*top, *bottom) of the viewport's bands in which some pixel of the water
-  // would pass the depth test now: the water drawn band by band with no colour and no depth
-  // written, its passing pixels counted. False when no pixel passes; the whole viewport when
-  // it cannot be told.
+  // passed the depth test at the last count; a band not counted yet counts as shown. False
+  // when no band shows water; the whole viewport when it cannot be told. Then counts anew.
   bool FindShownRows(int* top, int* bottom);
+  // Draws the water band by band with no colour and no depth written, its passing pixels
+  // counted by the band's query; the counts are read at the next FindShownRows.
+  void CountShownBands(const D3DVIEWPORT9& viewport);
   // The rows of the reflection texture that the water's pixels in the screen rows
   // [top, bottom) read, as a rectangle of the texture's whole width.
   RECT ReflectionRows(int top, int bottom) const;
@@ -113,6 +117,9 @@ class CWater : public CBaseMeshObject3D {
   static inline int s_nProjBuilds = 0;
   static constexpr int SHOWN_BANDS = 8;
   static inline IDirect3DQuery9* s_pShownQueries[SHOWN_BANDS] = {};
+  // Per band: whether its last answer showed no water, and whether a count waits to be read.
+  static inline bool s_bBandHidden[SHOWN_BANDS] = {};
+  static inline bool s_bBandAsked[SHOWN_BANDS] = {};
   static inline bool s_bSkipWhenHidden = true;
   static inline int s_nHiddenFrames = 0;
 };

@@ -1,5 +1,6 @@
 // Occlusion queries: the count of pixels that the draws between a query's begin and end got
-// past the depth test, with merged draws counted and draws outside the query not; calls out
+// past the depth test, with merged draws counted and draws outside the query not; the count
+// is answered "not ready" (S_FALSE) without waiting while the draws are not done; calls out
 // of order are refused.
 #include <functional>
 
@@ -17,6 +18,14 @@ class OcclusionQueryTest : public DeviceTest {
     device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device_->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
     device_->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  }
+
+  // The count once the device has drawn everything sent to it.
+  static DWORD CountWhenDrawn(IDirect3DQuery9* query) {
+    gl.Finish();
+    DWORD pixels = 12345;
+    EXPECT_EQ(query->GetData(&pixels, sizeof pixels, 0), D3D_OK);
+    return pixels;
   }
 };
 
@@ -67,9 +76,30 @@ TEST_F(OcclusionQueryTest, CountsThePixelsOfTheQueriedDrawsThatPassTheDepthTest)
     ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
     // Drawn after the end: not counted.
     DrawScreenQuad(60, 30, 70, 40, 0xFFFFFFFF, 0.1f);
+    EXPECT_EQ(CountWhenDrawn(query), c.pixels);
+    device_->EndScene();
+  }
+  EXPECT_EQ(query->Release(), 0u);
+}
+
+// Asked right after the end of a count of many draws, the query does not wait for them: it
+// answers S_FALSE and leaves the buffer alone, with or without the flush flag, and gives the
+// count once the draws are done.
+TEST_F(OcclusionQueryTest, AnswersNotReadyWithoutWaitingForTheCountedDraws) {
+  IDirect3DQuery9* query = nullptr;
+  ASSERT_EQ(device_->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
+  constexpr int kDraws = 3000;
+  for (const DWORD flags : {DWORD{0}, D3DGETDATA_FLUSH}) {
+    SCOPED_TRACE(flags);
+    ASSERT_NO_FATAL_FAILURE(BeginDepthTestedScene());
+    ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
+    // Whole-target quads: far more drawing than asking for the count takes.
+    for (int i = 0; i < kDraws; ++i) DrawScreenQuad(0, 0, kWidth, kHeight);
+    ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
     DWORD pixels = 12345;
-    ASSERT_EQ(query->GetData(&pixels, sizeof pixels, D3DGETDATA_FLUSH), D3D_OK);
-    EXPECT_EQ(pixels, c.pixels);
+    EXPECT_EQ(query->GetData(&pixels, sizeof pixels, flags), S_FALSE);
+    EXPECT_EQ(pixels, 12345u);
+    EXPECT_EQ(CountWhenDrawn(query), static_cast<DWORD>(kDraws) * kWidth * kHeight);
     device_->EndScene();
   }
   EXPECT_EQ(query->Release(), 0u);
@@ -93,8 +123,7 @@ TEST_F(OcclusionQueryTest, CallsOutOfOrderAreRefused) {
   ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
   EXPECT_EQ(query->GetData(&pixels, sizeof pixels - 1, 0), D3DERR_INVALIDCALL);
   EXPECT_EQ(query->GetData(nullptr, sizeof pixels, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(query->GetData(&pixels, sizeof pixels, 0), D3D_OK);
-  EXPECT_EQ(pixels, 0u);
+  EXPECT_EQ(CountWhenDrawn(query), 0u);
   // A query left counting is ended with it.
   ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
   EXPECT_EQ(query->Release(), 0u);

@@ -3,11 +3,12 @@
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
 // comes back unchanged, a device loss and reset give the same picture, with the
 // reflection switched off the water shows no reflection, and a water hidden behind what is
-// drawn before it skips its reflection with the same picture.
+// drawn before it (as counted the frame before) skips its reflection with the same picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <vector>
@@ -252,9 +253,10 @@ TEST_F(WaterTest, ReflectionSwitchedOffShowsNoReflection) {
   }
 }
 
-// Each frame is drawn twice, without and with the skip of hidden water: the pictures are the
-// same pixel for pixel, the reflection drawn only into the rows the shown water reads. Only
-// the water wholly behind the cover skips its reflection (the square is not drawn into it).
+// Each view is drawn without the skip of hidden water, then twice with it: the second
+// picture, drawn with the counts of the first, is the same pixel for pixel, the reflection
+// drawn only into the rows the shown water reads. Only the water wholly behind the cover
+// skips its reflection then (the square is not drawn into it).
 TEST_F(WaterTest, HiddenWaterSkipsItsReflectionOrItsHiddenRowsWithTheSamePicture) {
   CRedSquareAboveWater square;
   m_Reflected.push_back(&square);
@@ -273,13 +275,14 @@ TEST_F(WaterTest, HiddenWaterSkipsItsReflectionOrItsHiddenRowsWithTheSamePicture
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CWater::SetSkipWhenHidden(false);
-    const int drawn = square.m_nDrawn;
     const ST_PIXELS always = DrawFrame(&c.cover);
     CWater::SetSkipWhenHidden(true);
+    DrawFrame(&c.cover);  // counts this view's bands
+    const int drawn = square.m_nDrawn;
     const int hiddenFrames = CWater::GetHiddenFrameCount();
     const ST_PIXELS skipping = DrawFrame(&c.cover);
     EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, c.hidden ? 1 : 0);
-    EXPECT_EQ(square.m_nDrawn - drawn, c.hidden ? 1 : 2);
+    EXPECT_EQ(square.m_nDrawn - drawn, c.hidden ? 0 : 1);
     ASSERT_EQ(skipping.m_Data.size(), always.m_Data.size());
     int differing = 0;
     for (std::size_t i = 0; i < always.m_Data.size(); ++i) differing += always.m_Data[i] == skipping.m_Data[i] ? 0 : 1;
@@ -291,7 +294,42 @@ TEST_F(WaterTest, HiddenWaterSkipsItsReflectionOrItsHiddenRowsWithTheSamePicture
   ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
   ASSERT_LT(y, static_cast<unsigned>(side));
   const RECT away = y < side / 2 ? RECT{0, side / 2, side, side} : RECT{0, 0, side, side / 2};
+  DrawFrame(&away);
   EXPECT_TRUE(Reddish(DrawFrame(&away).At(x, y)));
+}
+
+// The water never waits for the device's counts: a frame uses the counts of the frame
+// before, and a water not counted yet counts as shown. So the water is left out from the
+// second frame all behind the cover, and back (with its reflection) from the second frame
+// after the cover is gone.
+TEST_F(WaterTest, HiddenWaterIsToldByTheCountsOfTheFrameBefore) {
+  CRedSquareAboveWater square;
+  m_Reflected.push_back(&square);
+  MakeWater();
+  constexpr LONG side = CWaterTestEnv::SIDE;
+  const RECT all{0, 0, side, side}, none{0, 0, 0, 0};
+  CWater::SetSkipWhenHidden(false);
+  const ST_PIXELS open = DrawFrame(&none);
+  CWater::SetSkipWhenHidden(true);
+  m_pWater.reset();  // a new water has counted nothing
+  MakeWater();
+  const int drawnBefore = square.m_nDrawn;
+  const struct {
+    RECT cover;
+    bool hidden;  // skipped: counted hidden the frame before
+  } frames[] = {{all, false}, {all, true}, {none, true}, {none, false}, {all, false}, {all, true}};
+  int drawn = drawnBefore;
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    SCOPED_TRACE(i);
+    const int hiddenFrames = CWater::GetHiddenFrameCount();
+    const ST_PIXELS pixels = DrawFrame(&frames[i].cover);
+    EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, frames[i].hidden ? 1 : 0);
+    EXPECT_EQ(square.m_nDrawn - drawn, frames[i].hidden ? 0 : 1);
+    drawn = square.m_nDrawn;
+    if (i == 3) {
+      EXPECT_TRUE(pixels.m_Data == open.m_Data);
+    }
+  }
 }
 
 TEST_F(WaterTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
