@@ -2,8 +2,9 @@
 // double click through the window's see-through back picks what lies beneath, the rows of
 // the window then show the picked object's values and its own panel, a key typed into an
 // edit box leaves a click on the map in the same frame to the map, J hides the boxes
-// without opening the notes, the towns' people and the gate are drawn on the map, and the
-// boxes of a house's objects stand where the objects are drawn.
+// without opening the notes, Escape leaves an add mode without opening the game menu, the
+// towns' people and the gate are drawn on the map, and the boxes of a house's objects stand
+// where the objects are drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -328,6 +329,26 @@ TEST(WorldEditorWindow, TheBoxesOfAHousesObjectsStandWhereTheyAreDrawnAndADouble
   DoubleClickInOneBatch(game, x, y);
   EXPECT_TRUE(game.RunUntil([banner] { return Selected() == banner; }, 6))
       << "a double click on the banner picked " << (Selected() != nullptr ? Selected()->GetName() : std::string("nothing"));
+}
+
+// Escape in an add mode leaves it (the editor's key) and opens no game menu; with nothing
+// of the editor's to cancel, Escape opens the game menu as on the map.
+TEST(WorldEditorWindow, EscapeLeavesAnAddModeWithoutTheGameMenuAndOpensItWithNothingToCancel) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
+  ASSERT_TRUE(ClickControl(game, 436));  // the towns' Add
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_EQ(EditorUtils::Instance()->GetAddMode(), 1);
+
+  ASSERT_TRUE(game.PressKey("Escape"));
+  ASSERT_TRUE(game.RunFrames(3));
+  EXPECT_EQ(EditorUtils::Instance()->GetAddMode(), 0) << "Escape left the add mode on";
+  EXPECT_TRUE(game.WorldLevelIsCurrent()) << "Escape of the add mode left the map";
+  EXPECT_FALSE(game.ScreenIsCurrent("GameMenu"));
+
+  ASSERT_TRUE(game.PressKey("Escape"));
+  EXPECT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
 }
 
 }  // namespace editor_window
