@@ -157,6 +157,8 @@ class EditorUtils : public CUpdateObject, public Singleton<EditorUtils>, public 
   void EndLink();
   void MoveHouseToTown(DrawableBBox* target);
   bool IsLinking() const { return m_bLinking; }
+  // Whether Escape would cancel something now: an add mode, a link or a drag of the selection.
+  bool HasSomethingToCancel() const;
 
   int GetAddMode() const { return m_eAddMode; }
   void SetAddMode(int mode) { m_eAddMode = static_cast<E_EDITOR_ADD_MODE>(mode); }

@@ -252,6 +252,10 @@ void EditorUtils::Cancel() {
   }
 }
 
+bool EditorUtils::HasSomethingToCancel() const {
+  return m_eAddMode != EAM_NONE || m_bLinking || (m_pSelected != nullptr && m_pSelected->IsDragging());
+}
+
 void EditorUtils::AlignSelectedToGround() {
   if (m_pSelected == nullptr || m_pSelected->GetType() != DrawableBBox::EOT_OBJECT) return;
   CRenderObject3D* object = m_pSelected->GetOwner();

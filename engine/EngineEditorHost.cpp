@@ -57,6 +57,11 @@ ScriptableRenderObject3D* CEngineEditorHost::CreateTree(const nScript::Table& en
   }
 }
 
+bool CEngineEditorHost::TakesEscape() {
+  const EditorUtils* utilities = EnabledUtilities();
+  return utilities != nullptr && utilities->HasSomethingToCancel();
+}
+
 CUpdateObject* CEngineEditorHost::Utilities() { return EditorUtils::Instance(); }
 
 CUpdateObject* CEngineEditorHost::CreateDialog() {

@@ -17,6 +17,8 @@ class CEngineEditorHost final : public IEditorHost {
   void AddTown(CRenderObject3D* town) override;
   void RemoveTown(CRenderObject3D* town) override;
   void ForgetObject(CRenderObject3D* object) override;
+  // False without enabled utilities.
+  bool TakesEscape() override;
   // A new EditorTree bound to the entry; null, with the reason on the console, when the
   // entry makes none.
   ScriptableRenderObject3D* CreateTree(const nScript::Table& entry) override;

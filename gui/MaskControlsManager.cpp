@@ -6,7 +6,7 @@
 CMaskControlsManager::CMaskControlsManager()
     : m_pCursor(CSingleton<CCursor>::Instance()), m_pInput(CSingleton<CInput>::Instance()) {}
 
-CMaskControlsManager::CMaskControlsManager(const std::string& bitmapName, unsigned x, unsigned y)
+CMaskControlsManager::CMaskControlsManager(const std::string& bitmapName, int x, int y)
     : CMaskControlsManager() {
   m_pMask = new CMaskTexture(bitmapName);
   m_bOwnsMask = true;

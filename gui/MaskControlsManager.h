@@ -21,7 +21,7 @@ class CMaskControlsManager : public CUpdateObject {
   // No mask, no offset.
   CMaskControlsManager();
   // Loads its own mask, placed at (x, y) on the screen.
-  CMaskControlsManager(const std::string& bitmapName, unsigned x, unsigned y);
+  CMaskControlsManager(const std::string& bitmapName, int x, int y);
   ~CMaskControlsManager() noexcept(false) override;
 
   // Deletes the previous mask when it was the manager's own; the new one is not owned.
@@ -30,8 +30,10 @@ class CMaskControlsManager : public CUpdateObject {
   // Slot index & 255; null empties the slot.
   void SetControl(CMaskControl* control, int index) { m_Slots[static_cast<unsigned>(index) & 255u] = control; }
   CMaskControl* GetControl(int index) const { return m_Slots[static_cast<unsigned>(index) & 255u]; }
-  // The mask's top-left corner on the screen, in pixels.
-  void SetMaskOffset(unsigned x, unsigned y) {
+  // The mask's top-left corner on the screen, in pixels. It is signed: a screen smaller than
+  // its picture puts the corner left of or above the screen's, and the mask must stay under
+  // the picture there rather than wrap to a place far off the screen.
+  void SetMaskOffset(int x, int y) {
     m_nOffsetX = x;
     m_nOffsetY = y;
   }
@@ -45,8 +47,8 @@ class CMaskControlsManager : public CUpdateObject {
   bool m_bOwnsMask = false;
   CCursor* m_pCursor = nullptr;
   CInput* m_pInput = nullptr;
-  unsigned m_nOffsetX = 0;
-  unsigned m_nOffsetY = 0;
+  int m_nOffsetX = 0;
+  int m_nOffsetY = 0;
   bool m_bEnabled = true;
 
  private:

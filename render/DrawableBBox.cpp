@@ -207,10 +207,16 @@ void DrawableBBox::DrawLinesNow() {
 
 void DrawableBBox::TransformCorners() {
   D3DXMATRIX world;
-  if (m_pOwner != nullptr)
-    m_pOwner->GetWorldMatrix(world);
-  else
+  if (m_pOwner == nullptr) {
     D3DXMatrixIdentity(&world);
+  } else if (m_pOwner->GetParent() != nullptr) {
+    // A child is drawn through its town's and house's transforms pushed onto the ground:
+    // its box stands there too, not at the height of the bare matrices (which can lie
+    // under the terrain), so that picks and the frustum test meet what is drawn.
+    m_pOwner->GetWorldMatrixOnGround(world);
+  } else {
+    m_pOwner->GetWorldMatrix(world);
+  }
   TransformCorners(world);
 }
 

@@ -96,7 +96,8 @@ class DrawableBBox : public CRenderObject3D, public iObjectBox {
   void EditorSelect() override { Select(false); }
   void EditorDeselect() override { Deselect(false); }
 
-  // World corners = local corners by the owner's world matrix (identity without an owner).
+  // World corners = local corners by the owner's world matrix (identity without an owner),
+  // on the ground for an owner with a parent: where RenderForOwner draws the box.
   void TransformCorners();
   // World corners = local corners by the given matrix.
   void TransformCorners(const D3DXMATRIX& world);

@@ -7,6 +7,7 @@
 #include "core/ErrorLog.h"
 #include "core/Input.h"
 #include "core/Singleton.h"
+#include "core/TruncateToInt.h"
 #include "gui/AlphaButton.h"
 #include "gui/AlphaControlManager.h"
 #include "gui/Cursor.h"
@@ -159,10 +160,11 @@ void C2DScene::BuildButtons(const ST_INTERFACE_SCENE& record) {
     AddObject(m_pAlphaControls);
     return;
   }
-  // The mask picture is the record's mask, laid over the frame picture: the byte under the
-  // cursor selects the button of that slot.
-  m_pMaskControls = new CMaskControlsManager(record.m_sMask, static_cast<unsigned>(std::max(m_fOriginX, 0.0f)),
-                                             static_cast<unsigned>(std::max(m_fOriginY, 0.0f)));
+  // The mask picture is the record's mask, laid over the frame picture (also where a frame
+  // larger than the screen puts its corner off the screen): the byte under the cursor
+  // selects the button of that slot.
+  m_pMaskControls =
+      new CMaskControlsManager(record.m_sMask, TruncateToInt(m_fOriginX), TruncateToInt(m_fOriginY));
   for (const ST_MASK_BUTTON& entry : record.m_MaskButtons.m_Entries) {
     auto* button = new CMaskButton(this, record.m_MaskButtons.m_sName, entry.m_sSecondName);
     button->CControls::m_sName = entry.m_sName;

@@ -10,6 +10,7 @@
 #include "gui/MaskRegion.h"
 #include "gui/MaskTexture.h"
 #include "core/Input.h"
+#include "core/TruncateToInt.h"
 #include "render/FPSCounter.h"
 #include "render/MeshObject2DRes.h"
 #include "render/TextManager.h"
@@ -115,8 +116,7 @@ void CArmyScreenScene::Build() {
   m_pCursorExit = NewHeldCursorPicture("ExitBlue");
   m_pMask = new CMaskTexture("AS_maskSelect.bmp");
   m_pMaskManager->SetMask(m_pMask);
-  m_pMaskManager->SetMaskOffset(static_cast<unsigned>(std::max(0.0f, m_fOriginX)),
-                                static_cast<unsigned>(std::max(0.0f, m_fOriginY)));
+  m_pMaskManager->SetMaskOffset(TruncateToInt(m_fOriginX), TruncateToInt(m_fOriginY));
 
   const int placeClick = FindCallback(&CArmyScreenScene::OnPlaceClick);
   const int enter = FindCallback(&CArmyScreenScene::OnControlEnter);

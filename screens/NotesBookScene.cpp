@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Input.h"
+#include "core/TruncateToInt.h"
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
 #include "gui/MaskControlsManager.h"
@@ -54,10 +55,10 @@ void CNotesBookScene::Build() {
   m_pCursorDefault = NewHeldCursorPicture("Default");
   m_pCursorExit = NewHeldCursorPicture("ExitRed");
 
-  // A book larger than the screen stands at the corner rather than at a wrapped offset.
-  const int dx = static_cast<int>(g_fScreenWidth - static_cast<float>(videoWidth));
-  const int dy = static_cast<int>(g_fScreenHeight - static_cast<float>(videoHeight));
-  m_pMaskManager->SetMaskOffset(dx > 0 ? static_cast<unsigned>(dx) >> 1 : 0u, dy > 0 ? static_cast<unsigned>(dy) >> 1 : 0u);
+  // The mask lies under the book, also where a book larger than the screen has its corner
+  // off the screen: half of each whole difference, toward zero.
+  m_pMaskManager->SetMaskOffset(TruncateToInt(g_fScreenWidth - static_cast<float>(videoWidth)) / 2,
+                                TruncateToInt(g_fScreenHeight - static_cast<float>(videoHeight)) / 2);
 
   struct ST_REGION_EVENTS {
     void (CNotesBookScene::*click)(const std::string&);

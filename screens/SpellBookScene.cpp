@@ -10,6 +10,7 @@
 #include "core/GlobalTimer.h"
 #include "core/HostSlot.h"
 #include "core/Input.h"
+#include "core/TruncateToInt.h"
 #include "gui/Cursor.h"
 #include "gui/MaskControlsManager.h"
 #include "gui/MaskRegion.h"
@@ -103,11 +104,9 @@ void CSpellBookScene::Build() {
   for (const char* name : PAGE_MASKS) m_PageMasks.push_back(new CMaskTexture(name));
 
   m_pMaskControls = new CMaskControlsManager;
-  // Whole pixels: half of the integer differences (a negative half, on a screen smaller
-  // than the book, counts as 0: the mask then starts at the screen's corner).
-  const int offsetX = (static_cast<int>(g_fScreenWidth) - static_cast<int>(w)) / 2;
-  const int offsetY = (static_cast<int>(g_fScreenHeight) - static_cast<int>(h)) / 2;
-  m_pMaskControls->SetMaskOffset(static_cast<unsigned>(std::max(0, offsetX)), static_cast<unsigned>(std::max(0, offsetY)));
+  // Whole pixels: half of the integer differences, so that the mask lies under the book
+  // (also where a book larger than the screen has its corner off the screen).
+  m_pMaskControls->SetMaskOffset(TruncateToInt(g_fScreenWidth - w) / 2, TruncateToInt(g_fScreenHeight - h) / 2);
   AddObject(m_pMaskControls);
 
   m_pExitRegion = new CMaskRegion(this);

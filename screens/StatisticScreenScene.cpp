@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/Input.h"
+#include "core/TruncateToInt.h"
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
 #include "gui/MaskControlsManager.h"
@@ -68,8 +69,7 @@ void CStatisticScreenScene::Build() {
   AddObject(m_pBackgroundPicture);
 
   m_pMaskManager = new CMaskControlsManager;
-  m_pMaskManager->SetMaskOffset(m_fOriginX > 0.0f ? static_cast<unsigned>(m_fOriginX) : 0u,
-                                m_fOriginY > 0.0f ? static_cast<unsigned>(m_fOriginY) : 0u);
+  m_pMaskManager->SetMaskOffset(TruncateToInt(m_fOriginX), TruncateToInt(m_fOriginY));
   AddObject(m_pMaskManager);
 
   m_pCursor = CSingleton<CCursor>::Instance();

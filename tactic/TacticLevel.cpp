@@ -47,6 +47,7 @@
 #include "terrain/Continent.h"
 #include "terrain/Forest.h"
 #include "terrain/MapHeight.h"
+#include "terrain/TreeMassive.h"
 #include "world/AttackSphere.h"
 #include "world/Hero.h"
 #include "world/TrChangeScene.h"
@@ -355,12 +356,15 @@ void CTacticLevel::SetupSoundAndTriggers() {
   m_pInput->Update(0.0f);
   m_pInput->Reset();
   if (CGlobalTimer* timer = CSingleton<CGlobalTimer>::m_instance) timer->Start();
-  // 23. The trees inside the battle circle are not drawn.
+  // 23. The trees inside the battle circle are not drawn. The forest only keeps the circle;
+  // its massive is what leaves the trees out of its draw and shadow lists.
   if (CWorldLevel* world = CWorldLevel::s_pEngineLevel) {
     if (NForest::Forest* forest = world->m_pForest) {
       forest->SetHiddenCircleCenter(m_vCenter);
       forest->SetHiddenCircleRadius(s_fBattleRadius);
       forest->SetHiddenCircleEnabled(true);
+      if (NForest::TreeMassive* massive = forest->GetMassive())
+        massive->SetHiddenCircle(m_vCenter.x, m_vCenter.y, m_vCenter.z, s_fBattleRadius);
     }
   }
   // 24.
@@ -437,7 +441,10 @@ void CTacticLevel::ClearBattle() {
   m_bHeroCameraFollow = false;
   // 6.
   if (CWorldLevel* world = CWorldLevel::s_pEngineLevel) {
-    if (NForest::Forest* forest = world->m_pForest) forest->SetHiddenCircleEnabled(false);
+    if (NForest::Forest* forest = world->m_pForest) {
+      forest->SetHiddenCircleEnabled(false);
+      if (NForest::TreeMassive* massive = forest->GetMassive()) massive->ClearHiddenCircle();
+    }
   }
   if (g_pBattleScriptScene == this) g_pBattleScriptScene = nullptr;
   if (g_pScriptObjectScene == this) g_pScriptObjectScene = nullptr;

@@ -67,6 +67,7 @@ class CTreeBands {
   std::uint64_t GetShadowStamp() const { return m_nShadowStamp; }
   unsigned GetIndexCount(int instance) const { return m_IndexCount[static_cast<std::size_t>(instance)]; }
   std::size_t GetInstanceCount() const { return m_Positions.size(); }
+  const D3DXVECTOR3& GetPosition(int instance) const { return m_Positions[static_cast<std::size_t>(instance)]; }
   std::size_t GetTotalIndexCount() const { return m_Indices.size(); }
 
   // Copies an index list into a device buffer of 16-bit (wide false) or 32-bit indices.

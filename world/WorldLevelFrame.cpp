@@ -2,12 +2,14 @@
 #include <cmath>
 
 #include "core/GlobalTimer.h"
+#include "core/HostSlot.h"
 #include "core/Input.h"
 #include "gui/3DControlsManager.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
 #include "render/Camera.h"
 #include "render/CameraInterpolator.h"
+#include "render/EditorHost.h"
 #include "render/EditorMode.h"
 #include "render/iHeightMap.h"
 #include "script/Function.h"
@@ -215,6 +217,10 @@ void CWorldLevel::HandleKeys() {
     const E_WORLD_KEY_ACTION action = CWorldKeyActions::ActionOf(code);
     // With the editor on, J is the editor's: held, it hides the boxes. It opens no notes.
     if (action == WKA_NOTES && IsWorldEditorEnabled()) continue;
+    // Escape that leaves the editor's add mode or takes back its drag or link is the
+    // editor's: the game menu would clear the input before the editor saw the key. With
+    // nothing of the editor's to cancel, it opens the game menu.
+    if (action == WKA_GAME_MENU && IsWorldEditorEnabled() && CHostSlot<IEditorHost>::Get().TakesEscape()) continue;
     switch (action) {
       case WKA_QUICK_SAVE:
         SaveGameScreen(1);

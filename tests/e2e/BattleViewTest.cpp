@@ -2,14 +2,16 @@
 // camera comes to rest where the troop and every cell it can walk to are on the screen, above
 // the battle's bar, looking toward the enemy, and that bar shows nothing of the world map's;
 // the wheel turns the camera out until the whole field shows; the world map's hero and army
-// figures are not drawn and do not walk; the cursor finds the wolves on the upper part of
-// their bodies as drawn; and the wolves' turn is seen as the player's.
+// figures are not drawn and do not walk, nor its trees on the field; the cursor finds the
+// wolves on the upper part of their bodies as drawn; and the wolves' turn is seen as the
+// player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,10 +27,15 @@
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "terrain/Forest.h"
+#include "terrain/ForestFile.h"
+#include "terrain/TreeMassive.h"
 #include "world/Hero.h"
+#include "world/WorldLevel.h"
 #include "tests/e2e/support/BattleDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "tests/support/ContentFile.h"
 
 namespace {
 
@@ -282,4 +289,84 @@ TEST_F(BattleView, TheWorldMapsFiguresWaitUnseenOnTheMap) {
   for (int y = 0; y < height - VIEW_BAR_H; ++y)
     for (int x = 0; x < width; ++x) changed += Differs(before[y * width + x], after[y * width + x]);
   EXPECT_EQ(changed, 0) << "pixels of the battle show figures of the world map";
+}
+
+// A wood standing over the pack's field and around it: the demo's forests keep away from it.
+std::map<std::string, std::string> FieldWoodFiles(const D3DXVECTOR3& centre) {
+  std::vector<ST_FOREST_RECORD> records;
+  for (float dx = -160.0f; dx <= 160.0f; dx += 20.0f)
+    for (float dz = -160.0f; dz <= 160.0f; dz += 20.0f) {
+      ST_FOREST_RECORD record;  // the first tree of the set
+      D3DXMatrixTranslation(&record.m_Matrix, centre.x + dx, 0.0f, centre.z + dz);
+      records.push_back(record);
+    }
+  return {{"worldlevel.lua",
+           ContentFile("worldlevel.lua") + "\ntable.insert(WorldLevel.Forest[1], {\"FieldWood\", \"mixed\", 1.0, 0, 0, {}})\n"},
+          {"fieldwood.fst", CForestFile::Write(records)}};
+}
+
+// With trees of the map standing on the battle's field, none of them is drawn or casts a
+// shadow while the battle runs (the massive's lists, which with the same camera and no
+// circle would hold them), the trees around the field are drawn, and after the battle the
+// forest is whole again.
+TEST(BattleViewTrees, NoTreeOfTheMapStandsOnTheField) {
+  const D3DXVECTOR3 pack(-440.0f, 0.0f, -40.0f);  // Continent1ArmyPos.lua, ForestWolves
+  std::unique_ptr<CEngineHarness> game;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(game, 41, FieldWoodFiles(pack)));
+  CBattleDriver battle(*game);
+  ASSERT_NO_FATAL_FAILURE(battle.AcceptBattleOf("ForestWolves"));
+  ASSERT_NO_FATAL_FAILURE(battle.RunOpening());
+  ASSERT_TRUE(game->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  CWorldLevel* world = CWorldLevel::s_pEngineLevel;
+  ASSERT_TRUE(world != nullptr && world->m_pForest != nullptr && world->m_pForest->GetMassive() != nullptr);
+  NForest::TreeMassive* massive = world->m_pForest->GetMassive();
+  const D3DXVECTOR3 centre = battle.Level()->GetHeroPos();
+  const float radius = battle.Level()->GetBattleRadius();
+  ASSERT_GT(radius, 0.0f);
+  const auto onField = [&](int instance) {
+    const D3DXVECTOR3& p = massive->GetBands().GetPosition(instance);
+    return (p.x - centre.x) * (p.x - centre.x) + (p.z - centre.z) * (p.z - centre.z) < radius * radius;
+  };
+  // The trees on the field and off it among those the massive draws for the camera as it
+  // stands, and the triangles of its shadow list.
+  struct ST_DRAWN {
+    int onField = 0, offField = 0;
+    std::size_t shadowTriangles = 0;
+  };
+  const auto drawn = [&] {
+    massive->Update(0.0f);
+    ST_DRAWN d;
+    for (const NForest::ST_BAND_ENTRY& entry : massive->GetBands().GetVisible())
+      (onField(entry.m_nInstance) ? d.onField : d.offField) += 1;
+    d.shadowTriangles = massive->GetBands().GetShadowIndices().size() / 3;
+    return d;
+  };
+
+  const ST_DRAWN inBattle = drawn();
+  const NForest::ST_TREE_BAND_SETTINGS settings = massive->GetSettings();
+  // The same view without the circle.
+  massive->ClearHiddenCircle();
+  const ST_DRAWN whole = drawn();
+  if (settings.m_bHidden)
+    massive->SetHiddenCircle(settings.m_vHiddenCentre.x, settings.m_vHiddenCentre.y, settings.m_vHiddenCentre.z,
+                             settings.m_fHiddenRadius);
+  int standing = 0;
+  for (int i = 0; i < massive->GetInstanceCount(); ++i) standing += onField(i);
+  ASSERT_GT(whole.onField, 0) << "no tree stands in view on the field: the check proves nothing (" << standing
+                              << " of " << massive->GetInstanceCount() << " trees on the field, "
+                              << whole.offField << " drawn off it, visible distance " << settings.m_fVisible << ")";
+  EXPECT_EQ(inBattle.onField, 0) << "trees of the map are drawn on the battle field";
+  EXPECT_GT(inBattle.offField, 0) << "the trees around the field are not drawn";
+  EXPECT_LT(inBattle.shadowTriangles, whole.shadowTriangles) << "the trees on the field cast shadows";
+  ASSERT_TRUE(settings.m_bHidden) << "the battle set no hidden circle on the trees";
+  EXPECT_NEAR(settings.m_vHiddenCentre.x, centre.x, 1e-3f);
+  EXPECT_NEAR(settings.m_vHiddenCentre.z, centre.z, 1e-3f);
+  EXPECT_FLOAT_EQ(settings.m_fHiddenRadius, radius);
+
+  // After the battle the trees of the place are drawn again.
+  ASSERT_EQ(battle.PassEveryTurn(), E_BATTLE_END::Defeat);
+  ASSERT_TRUE(game->RunUntil([&] { return game->ScreenIsCurrent("Defeat"); }, 300)) << "no defeat screen";
+  ASSERT_TRUE(game->PressKey("Escape"));
+  ASSERT_TRUE(game->RunUntil([&] { return game->ScreenIsCurrent("GameMenu"); }, 300)) << "no fallen hero's menu";
+  EXPECT_FALSE(massive->GetSettings().m_bHidden) << "the trees of the battle's place stay hidden after it";
 }

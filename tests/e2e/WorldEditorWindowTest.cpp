@@ -2,7 +2,9 @@
 // double click through the window's see-through back picks what lies beneath, the rows of
 // the window then show the picked object's values and its own panel, a key typed into an
 // edit box leaves a click on the map in the same frame to the map, J hides the boxes
-// without opening the notes, and the towns' people and the gate are drawn on the map.
+// without opening the notes, Escape leaves an add mode without opening the game menu, the
+// towns' people and the gate are drawn on the map, and the boxes of a house's objects stand
+// where the objects are drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -278,4 +280,76 @@ TEST(WorldEditorWindow, ThePeopleAndTheGateOfTheTownAreDrawnOnTheMap) {
   }
 }
 
+// The boxes of a house's scenery, people and figures stand where the town draws them: on
+// the ground, which at the town's square lies well above the height of the bare matrices.
+// A double click on the banner where it is drawn picks it.
+TEST(WorldEditorWindow, TheBoxesOfAHousesObjectsStandWhereTheyAreDrawnAndADoubleClickThereTakesThem) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
+  ASSERT_TRUE(game.PressKey("F2"));  // the window folded: the map takes the clicks
+  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ScriptableRenderObject3D* banner = ObjectIn("Guardhouse", "Banner");
+  ASSERT_NE(banner, nullptr);
+  ASSERT_GT(GroundPlace(banner).y, 1.0f) << "the square lies at the bare height: the check proves nothing";
+  LookAt(game, GroundPlace(banner) + D3DXVECTOR3(0, 5.0f, 0), 25.0f);
+
+  const struct {
+    const char* house;
+    const char* name;
+  } objects[] = {{"Guardhouse", "Banner"}, {"Smithy", "Brenna"}, {"Mill", "Miller"}};
+  for (const auto& o : objects) {
+    SCOPED_TRACE(o.name);
+    ScriptableRenderObject3D* object = ObjectIn(o.house, o.name);
+    ASSERT_NE(object, nullptr);
+    DrawableBBox* box = object->GetEditorBox();
+    ASSERT_NE(box, nullptr);
+    D3DXMATRIX drawn;
+    object->GetWorldMatrixOnGround(drawn);
+    for (int i = 0; i < 8; ++i) {
+      D3DXVECTOR3 expected;
+      D3DXVec3TransformCoord(&expected, &box->GetLocalCorners()[i], &drawn);
+      const D3DXVECTOR3 corner = box->GetWorldCorners()[i];
+      EXPECT_NEAR(corner.x, expected.x, 1e-3f) << "corner " << i;
+      EXPECT_NEAR(corner.y, expected.y, 1e-3f) << "corner " << i;
+      EXPECT_NEAR(corner.z, expected.z, 1e-3f) << "corner " << i;
+    }
+  }
+
+  // The middle of the banner as drawn: the middle of its model's box carried by the matrix
+  // it is drawn with.
+  D3DXMATRIX drawn;
+  banner->GetWorldMatrixOnGround(drawn);
+  const D3DXVECTOR3* local = banner->GetEditorBox()->GetLocalCorners();
+  const D3DXVECTOR3 localMiddle = (local[0] + local[7]) * 0.5f;
+  D3DXVECTOR3 middle;
+  D3DXVec3TransformCoord(&middle, &localMiddle, &drawn);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ToScreen(middle, x, y));
+  DoubleClickInOneBatch(game, x, y);
+  EXPECT_TRUE(game.RunUntil([banner] { return Selected() == banner; }, 6))
+      << "a double click on the banner picked " << (Selected() != nullptr ? Selected()->GetName() : std::string("nothing"));
+}
+
+// Escape in an add mode leaves it (the editor's key) and opens no game menu; with nothing
+// of the editor's to cancel, Escape opens the game menu as on the map.
+TEST(WorldEditorWindow, EscapeLeavesAnAddModeWithoutTheGameMenuAndOpensItWithNothingToCancel) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
+  ASSERT_TRUE(ClickControl(game, 436));  // the towns' Add
+  ASSERT_TRUE(game.RunFrames(2));
+  ASSERT_EQ(EditorUtils::Instance()->GetAddMode(), 1);
+
+  ASSERT_TRUE(game.PressKey("Escape"));
+  ASSERT_TRUE(game.RunFrames(3));
+  EXPECT_EQ(EditorUtils::Instance()->GetAddMode(), 0) << "Escape left the add mode on";
+  EXPECT_TRUE(game.WorldLevelIsCurrent()) << "Escape of the add mode left the map";
+  EXPECT_FALSE(game.ScreenIsCurrent("GameMenu"));
+
+  ASSERT_TRUE(game.PressKey("Escape"));
+  EXPECT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+}
+
 }  // namespace editor_window
+

@@ -284,17 +284,49 @@ TEST_F(CodeScreensTest, MaskNameBuildsMaskButtonsOverTheMask) {
   ASSERT_NE(mask, nullptr);
   ASSERT_NE(mask->GetMask(), nullptr);
   EXPECT_EQ(mask->GetMask()->GetWidth(), 100u);
-  EXPECT_EQ(mask->m_nOffsetX, 110u);
-  EXPECT_EQ(mask->m_nOffsetY, 80u);
   ASSERT_NE(mask->GetControl(1), nullptr);
   ASSERT_NE(mask->GetControl(2), nullptr);
   EXPECT_EQ(mask->GetControl(1)->m_sName, "first");
   EXPECT_EQ(mask->GetControl(0), nullptr);
   EXPECT_EQ(mask->GetControl(3), nullptr);
-  // The cursor over the first button's mask pixels hovers it.
-  Input(125, 125);
-  mask->Update(0.0f);
-  EXPECT_EQ(mask->m_nHovered, 1);
+}
+
+// The mask lies under the frame picture wherever the screen puts it: a screen smaller than
+// the frame puts its corner off the screen, and the buttons still answer where they are
+// drawn. Screen sizes that are no numbers or beyond any screen leave the mask somewhere
+// defined (no wrap, no undefined conversion), off the cursor's way.
+TEST_F(CodeScreensTest, TheMaskStaysUnderTheFrameOnEveryScreen) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float width = g_fScreenWidth, height = g_fScreenHeight;
+  const struct {
+    float screenW, screenH;
+    int offsetX, offsetY;
+    float cursorX, cursorY;
+    int hovered;
+  } cases[] = {
+      {320, 240, 110, 80, 125, 125, 1},                  // the frame inside the screen
+      {60, 50, -20, -15, 35, 30, 2},                     // the frame larger than the screen
+      {99, 79, 0, 0, 45, 45, 2},                         // half a pixel off: toward zero
+      {-1e30f, -1e30f, INT_MIN, INT_MIN, 125, 125, 0},   // no screen could be so
+      {1e30f, 1e30f, INT_MAX, INT_MAX, 125, 125, 0},
+      {inf, -inf, INT_MAX, INT_MIN, 125, 125, 0},
+      {nan, nan, 0, 0, 45, 45, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screenW << " x " << c.screenH);
+    g_fScreenWidth = c.screenW;
+    g_fScreenHeight = c.screenH;
+    std::unique_ptr<C2DScene> scene = Built("Mask");
+    CMaskControlsManager* mask = scene->GetMaskControls();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->m_nOffsetX, c.offsetX);
+    EXPECT_EQ(mask->m_nOffsetY, c.offsetY);
+    Input(c.cursorX, c.cursorY);
+    mask->Update(0.0f);
+    EXPECT_EQ(mask->m_nHovered, c.hovered);
+  }
+  g_fScreenWidth = width;
+  g_fScreenHeight = height;
 }
 
 TEST_F(CodeScreensTest, LeftClickClosesOnlyOutsideTheFrame) {

@@ -38,6 +38,7 @@ class CFakeEditorHost final : public IEditorHost {
     ++m_nDialogsDeleted;
     if (m_DeleteDialog) m_DeleteDialog();
   }
+  bool TakesEscape() override { return m_bTakesEscape; }
   bool DialogMsgProc(HWND, UINT message, WPARAM, LPARAM) override {
     m_nMessage = message;
     return m_bTakesMessages;
@@ -64,6 +65,7 @@ class CFakeEditorHost final : public IEditorHost {
   std::function<void()> m_DeleteDialog;
   CUpdateObject* m_pUtilities = nullptr;
   bool m_bTakesMessages = false;
+  bool m_bTakesEscape = false;
 
  private:
   // Installs the host while it lives; the host it replaced comes back when it goes.

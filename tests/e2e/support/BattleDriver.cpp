@@ -67,11 +67,13 @@ std::vector<CTacticCreature*> LiveEnemies(CTacticAI* ai) {
   return enemies;
 }
 
-void StartOnTheWorldMap(std::unique_ptr<CEngineHarness>& game, unsigned seed) {
+void StartOnTheWorldMap(std::unique_ptr<CEngineHarness>& game, unsigned seed,
+                        std::map<std::string, std::string> extraFiles) {
   CrtSrand(seed);
   ST_ENGINE_RUN run;
   run.commandLine = "-nologo";
   run.standInWorld = false;
+  run.extraFiles = std::move(extraFiles);
   game = std::make_unique<CEngineHarness>(run);
   game->Start();
   ASSERT_TRUE(game->RunFrames(6));

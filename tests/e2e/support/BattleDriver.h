@@ -4,6 +4,7 @@
 // whole battles by clicks and keys only: a plain strategy (strike what is in reach, else walk
 // toward the nearest enemy, the hero staying back) or passing every turn. It reads the
 // battle's state only to decide, as a player reads the screen; every act is an input event.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,9 +27,11 @@ D3DXVECTOR3 AimPoint(const CTacticCreature* creature, int n);
 // The living creatures of every enemy troop.
 std::vector<CTacticCreature*> LiveEnemies(CTacticAI* ai);
 
-// The start of every battle test: the dice seeded, the game started without the menu, and
-// the world map running. Fails the test when the map does not come.
-void StartOnTheWorldMap(std::unique_ptr<CEngineHarness>& game, unsigned seed);
+// The start of every battle test: the dice seeded, the game started without the menu (with
+// these files beside the content, by lower-case name), and the world map running. Fails the
+// test when the map does not come.
+void StartOnTheWorldMap(std::unique_ptr<CEngineHarness>& game, unsigned seed,
+                        std::map<std::string, std::string> extraFiles = {});
 
 // How a played battle ended.
 enum class E_BATTLE_END { Victory, Defeat, Unfinished };
