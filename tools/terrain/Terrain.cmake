@@ -6,9 +6,8 @@ add_executable(corvanex-terrain
   ${CMAKE_CURRENT_LIST_DIR}/ContinentDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContinentShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContinentWriter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GroundPictures.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../font/ImageFiles.cpp)
-target_link_libraries(corvanex-terrain PRIVATE terrain corvanex_modelwrite corvanex_options)
+  ${CMAKE_CURRENT_LIST_DIR}/GroundPictures.cpp)
+target_link_libraries(corvanex-terrain PRIVATE corvanex_images terrain corvanex_modelwrite corvanex_options)
 
 set(_terrain_description ${CMAKE_SOURCE_DIR}/content/Continent1Terrain.txt)
 set(_terrain_dir ${CMAKE_BINARY_DIR}/terrain-content)

@@ -24,5 +24,5 @@ list(APPEND _generated_files ${_grass_outputs})
 # The tool writes its pictures with the terrain tool's and the font tool's writers; the
 # tool's target is defined after the content rules.
 cmake_language(DEFER CALL target_sources corvanex-vegetation PRIVATE
-  ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp ${CMAKE_SOURCE_DIR}/tools/terrain/GroundPictures.cpp
+  ${CMAKE_SOURCE_DIR}/tools/terrain/GroundPictures.cpp
   ${CMAKE_SOURCE_DIR}/tools/terrain/ContinentShape.cpp ${CMAKE_SOURCE_DIR}/tools/terrain/ContinentDescription.cpp)
