@@ -186,6 +186,24 @@ TEST(MipChain, AlphaCutBladesKeepTheirCoverageAndColourInTheFarLevels) {
   }
 }
 
+TEST(MipChain, APictureDoubledForTheDroppedLevelIsItsOwnNextLevel) {
+  // Each texel of the blades filling 2 x 2 texels of the largest level: the next level is the
+  // blades themselves, unscaled, and the smaller ones keep their coverage.
+  constexpr float kCutOff = 0.35f;
+  const Pixels blades = Blades(32, 64);
+  Pixels doubled(64 * 128);
+  for (unsigned y = 0; y < 128; ++y)
+    for (unsigned x = 0; x < 64; ++x) doubled[y * 64 + x] = blades[(y / 2) * 32 + x / 2];
+  CMipChain chain(64, 128, doubled);
+  chain.KeepAlphaCoverage(kCutOff, 1);
+  ASSERT_EQ(chain.GetLevels().size(), 8u);
+  EXPECT_EQ(chain.GetLevels()[0].m_Pixels, doubled);
+  EXPECT_EQ(chain.GetLevels()[1].m_Pixels, blades);
+  const double coverage = CMipChain::AlphaCoverage(chain.GetLevels()[1], kCutOff);
+  for (std::size_t i = 2; i + 1 < chain.GetLevels().size(); ++i)
+    EXPECT_NEAR(CMipChain::AlphaCoverage(chain.GetLevels()[i], kCutOff), coverage, 0.05) << "level " << i;
+}
+
 TEST(MipChain, RefusesPicturesThatDoNotFillTheirSize) {
   const struct {
     unsigned w, h;

@@ -101,8 +101,9 @@ double CMipChain::AlphaCoverage(const ST_LEVEL& level, float cutoff) {
   return static_cast<double>(passing) / (static_cast<double>(level.m_Pixels.size()) * SAMPLES * SAMPLES);
 }
 
-void CMipChain::KeepAlphaCoverage(float cutoff) {
-  const double target = AlphaCoverage(m_Levels.front(), cutoff);
+void CMipChain::KeepAlphaCoverage(float cutoff, unsigned fromLevel) {
+  if (fromLevel >= m_Levels.size()) return;
+  const double target = AlphaCoverage(m_Levels[fromLevel], cutoff);
   const auto scaled = [](const ST_LEVEL& level, float scale) {
     ST_LEVEL out = level;
     for (std::uint32_t& c : out.m_Pixels) {
@@ -111,7 +112,7 @@ void CMipChain::KeepAlphaCoverage(float cutoff) {
     }
     return out;
   };
-  for (std::size_t i = 1; i < m_Levels.size(); ++i) {
+  for (std::size_t i = fromLevel + 1; i < m_Levels.size(); ++i) {
     // The coverage grows with the scale: halve the interval towards the target's.
     float low = 0.0f, high = 64.0f;
     for (int step = 0; step < 24; ++step) {

@@ -27,11 +27,11 @@ class CMipChain {
   // std::invalid_argument when the pixels do not fill width x height or a side is 0.
   CMipChain(unsigned width, unsigned height, std::vector<std::uint32_t> pixels, bool fullChain = true);
 
-  // For pictures whose texels are cut away below an alpha of `cutoff` (0..1): scales each
-  // smaller level's alpha so that the share of its texels at or above the cutoff is the
-  // largest level's. Averaging alone thins thin blades out level by level until far ones
-  // vanish.
-  void KeepAlphaCoverage(float cutoff);
+  // For pictures whose texels are cut away below an alpha of `cutoff` (0..1): scales the
+  // alpha of each level smaller than level `fromLevel` so that the share of its texels at or
+  // above the cutoff is that level's. Averaging alone thins thin blades out level by level
+  // until far ones vanish.
+  void KeepAlphaCoverage(float cutoff, unsigned fromLevel = 0);
 
   // The DDS file: the 128-byte header, then every level, largest first. DXT1 blocks of
   // levels under 4 texels repeat the level's last row and column.

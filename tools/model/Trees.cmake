@@ -5,7 +5,7 @@ target_link_libraries(corvanex-treetextures PRIVATE corvanex_images corvanex_opt
 target_include_directories(corvanex-treetextures PRIVATE ${CMAKE_SOURCE_DIR})
 set(_tree_textures "")
 foreach(_texture TreeFirBark TreeBirchBark TreeNeedles TreeLeaves TreeCut)
-  list(APPEND _tree_textures ${_generated_dir}/${_texture}.tga)
+  list(APPEND _tree_textures ${_generated_dir}/${_texture}.dds)
 endforeach()
 add_custom_command(
   OUTPUT ${_tree_textures}

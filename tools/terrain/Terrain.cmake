@@ -14,7 +14,7 @@ set(_terrain_dir ${CMAKE_BINARY_DIR}/terrain-content)
 set(_terrain_outputs "")
 foreach(_suffix _HeightMap.nmph _Mesh.gdl Reflection_Mesh.gdl _QuadTree.dat Reflection_QuadTree.dat
     _QuadTree.dat.arr _TesselationRadiuses.dat _TesselationKoeff.dat _TesselationFacesByBoxes.dat
-    _TesselationLevels.dat _TesselationNeighboursMap.dat Grass.tga Rock.tga Sand.tga Clouds.tga Mask.tga
+    _TesselationLevels.dat _TesselationNeighboursMap.dat Grass.dds Rock.dds Sand.dds Clouds.dds Mask.tga
     Zones.bmp)
   list(APPEND _terrain_outputs ${_terrain_dir}/Continent1${_suffix})
 endforeach()

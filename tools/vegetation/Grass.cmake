@@ -3,7 +3,7 @@
 # grass map built from the masks. The archive takes them all.
 set(_grass_outputs "")
 foreach(_file maskContinent1GrassPresence.bmp Continent1GrassColor.bmp Continent1GrassMap.dat
-    NodeGrass1Nodes.dat NodeGrass2Nodes.dat NodeGrass1.tga NodeGrass2.tga)
+    NodeGrass1Nodes.dat NodeGrass2Nodes.dat NodeGrass1.dds NodeGrass2.dds)
   list(APPEND _grass_outputs ${_generated_dir}/${_file})
 endforeach()
 foreach(_pattern RANGE 2 16)
