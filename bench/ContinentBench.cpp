@@ -60,8 +60,8 @@ NSFileSystem::CArchiveWriter ContinentFiles(bool& complete) {
         "Continent1_Horizone.dat", "Continent1Reflection_QuadTree.dat", "Continent1Reflection_Horizone.dat",
         "Continent1_HeightMap.nmph", "Continent1_TesselationRadiuses.dat", "Continent1_TesselationKoeff.dat",
         "Continent1_TesselationFacesByBoxes.dat", "Continent1_TesselationLevels.dat",
-        "Continent1_TesselationNeighboursMap.dat", "Continent1Grass.tga", "Continent1Rock.tga", "Continent1Sand.tga",
-        "Continent1Clouds.tga", "Continent1Mask.tga", "Water.gdl", "WaterRipple.fx", "WaterCircle.fx", "Water.lua"}) {
+        "Continent1_TesselationNeighboursMap.dat", "Continent1Grass.dds", "Continent1Rock.dds", "Continent1Sand.dds",
+        "Continent1Clouds.dds", "Continent1Mask.tga", "Water.gdl", "WaterRipple.fx", "WaterCircle.fx", "Water.lua"}) {
     std::string bytes = ContinentStageFile(name);
     if (bytes.empty()) {
       complete = false;

@@ -213,7 +213,7 @@ class CTuftBenchScene {
     if (FAILED(D3DXCreateEffect(g_pD3DDevice, text.data(), static_cast<UINT>(text.size()), nullptr, nullptr, 0, nullptr,
                                 &m_pFlatEffect, nullptr)))
       return false;
-    m_pFlatTexture = std::make_unique<CTexture>("Grass1Tuft.tga", 0);
+    m_pFlatTexture = std::make_unique<CTexture>("Grass1Tuft.dds", 0);
     m_pFlatEffect->SetTexture("g_txScene", m_pFlatTexture->GetD3DTexture());
     return m_nFlatTriangles > 0;
   }

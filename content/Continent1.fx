@@ -24,35 +24,38 @@ float4x4 mMaskCircle;
 float4x4 mShadow;
 texture tShadow;
 texture tGrass;
-string sGrass = "Continent1Grass.tga";
+string sGrass = "Continent1Grass.dds";
 texture tRock;
-string sRock = "Continent1Rock.tga";
+string sRock = "Continent1Rock.dds";
 texture tSand;
-string sSand = "Continent1Sand.tga";
+string sSand = "Continent1Sand.dds";
 texture tClouds;
-string sClouds = "Continent1Clouds.tga";
+string sClouds = "Continent1Clouds.dds";
 texture tMask;
 string sMask = "Continent1Mask.tga";
 
+// The layers are read from the mip level nearest each pixel's size, not blended between two
+// levels: blending reads twice the texels, which a rasteriser without texture hardware pays
+// for on every pixel of the ground.
 sampler2D GrassSampler = sampler_state
 {
     Texture = <tGrass>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 sampler2D RockSampler = sampler_state
 {
     Texture = <tRock>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 sampler2D SandSampler = sampler_state
 {
     Texture = <tSand>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 sampler2D CloudSampler = sampler_state
 {
     Texture = <tClouds>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 // The detail circle around the eye; nothing outside it.
 sampler2D MaskSampler = sampler_state

@@ -3,26 +3,29 @@
 // ground itself but without detail, clouds or shadows. The camera looks from below the
 // water, so no side of the triangles is culled.
 texture tGrass;
-string sGrass = "Continent1Grass.tga";
+string sGrass = "Continent1Grass.dds";
 texture tRock;
-string sRock = "Continent1Rock.tga";
+string sRock = "Continent1Rock.dds";
 texture tSand;
-string sSand = "Continent1Sand.tga";
+string sSand = "Continent1Sand.dds";
 
+// The layers are read from the mip level nearest each pixel's size, not blended between two
+// levels: blending reads twice the texels, which a rasteriser without texture hardware pays
+// for on every pixel of the ground.
 sampler2D GrassSampler = sampler_state
 {
     Texture = <tGrass>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 sampler2D RockSampler = sampler_state
 {
     Texture = <tRock>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 sampler2D SandSampler = sampler_state
 {
     Texture = <tSand>;
-    MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Wrap; AddressV = Wrap;
+    MinFilter = Linear; MagFilter = Linear; MipFilter = Point; AddressU = Wrap; AddressV = Wrap;
 };
 
 technique Reflection

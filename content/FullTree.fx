@@ -28,6 +28,7 @@ technique Trunk
         AlphaOp[1] = Disable;
         MinFilter[0] = Linear;
         MagFilter[0] = Linear;
+        MipFilter[0] = Linear;
         AddressU[0] = Wrap;
         AddressV[0] = Wrap;
     }
@@ -58,6 +59,7 @@ technique Foliage
         AlphaOp[1] = Disable;
         MinFilter[0] = Linear;
         MagFilter[0] = Linear;
+        MipFilter[0] = Linear;
         AddressU[0] = Wrap;
         AddressV[0] = Wrap;
     }

@@ -17,7 +17,7 @@ float    MaxVisibleDist = 4000.0;
 int      maxCollisionTrees = 16;
 float    biggestTreeRadius = 70.0;
 float    shadowCullRadius = 600.0;
-string   sTreesTexName = "TreeNeedles.tga";
+string   sTreesTexName = "TreeNeedles.dds";
 
 int      dwTFactor = 0xFFFFFFFF;
 int      dwAlphaRef = 96;

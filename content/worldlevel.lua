@@ -17,11 +17,11 @@ WorldLevel = {
   },
   Grass = {                            -- grass fields of each continent: {name, texture,
     [1] = {                            --   effect, grid count, second count, colour map,
-      {"NodeGrass1", "NodeGrass1.tga", "NodeGrass", 10, 0, "Continent1GrassColor.bmp", 0.6},  -- radius factor}
-      {"NodeGrass2", "NodeGrass2.tga", "NodeGrass", 8, 0, "Continent1GrassColor.bmp", 0.6},
+      {"NodeGrass1", "NodeGrass1.dds", "NodeGrass", 10, 0, "Continent1GrassColor.bmp", 0.6},  -- radius factor}
+      {"NodeGrass2", "NodeGrass2.dds", "NodeGrass", 8, 0, "Continent1GrassColor.bmp", 0.6},
       -- The tufts around the hero: {tuft model base name, texture, effect, 0, 0, "", fade distance}
-      {"Grass1Tuft", "Grass1Tuft.tga", "GrassTuft", 0, 0, "", 70},
-      {"Grass2Tuft", "Grass2Tuft.tga", "GrassTuft", 0, 0, "", 90},
+      {"Grass1Tuft", "Grass1Tuft.dds", "GrassTuft", 0, 0, "", 70},
+      {"Grass2Tuft", "Grass2Tuft.dds", "GrassTuft", 0, 0, "", 90},
     },
   },
   Forest = { [1] = {                  -- forests of each continent: {file (outline name + ".dat",

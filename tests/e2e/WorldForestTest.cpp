@@ -22,7 +22,7 @@
 #include "terrain/TreeMassive.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
-#include "tests/render/ImageFixture.h"
+#include "tests/render/DdsFixture.h"
 #include "tests/support/ContentFile.h"
 #include "tests/terrain/ForestTestModels.h"
 
@@ -52,7 +52,7 @@ ST_ENGINE_RUN WorldForestRun() {
                                      "WorldLevel.TreesProperties = { wood = { {\"Fir1\", 0, 0, 0, 0, 4} } }\n";
   run.extraFiles["testwood.fst"] = WorldForestFile();
   run.extraFiles["fulltree.fx"] = FOREST_TEST_FULL_TREE;
-  run.extraFiles["treeneedles.tga"] = MakeSolidTga(4, 4, 0xFF00FF00u);
+  run.extraFiles["treeneedles.dds"] = SolidDds4x4(0xFF00FF00u);
   for (const auto& [name, bytes] : ForestTestTreeType("fir1", 1, kWorldTreeScale, kWorldPlaneScale)) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

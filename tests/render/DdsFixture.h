@@ -47,3 +47,13 @@ inline std::vector<unsigned char> Header(std::uint32_t w, std::uint32_t h, std::
   return b;
 }
 
+
+// A 4 x 4 A8R8G8B8 texture of one colour, one level.
+inline std::string SolidDds4x4(std::uint32_t argb) {
+  std::vector<unsigned char> b = Header(4, 4, 1, Rgb(32, 0xFF00, 0xFF000000u));
+  for (int i = 0; i < 16; ++i) {
+    b.resize(b.size() + 4);
+    Put(b, b.size() - 4, argb);
+  }
+  return std::string(b.begin(), b.end());
+}

@@ -187,7 +187,7 @@ class ContinentTest : public ::testing::Test {
 class ContinentDemoEffectTest : public ContinentTest {
  protected:
   std::string Effect() override {
-    for (const char* name : {"Continent1Grass.tga", "Continent1Rock.tga", "Continent1Sand.tga", "Continent1Clouds.tga",
+    for (const char* name : {"Continent1Grass.dds", "Continent1Rock.dds", "Continent1Sand.dds", "Continent1Clouds.dds",
                              "Continent1Mask.tga"}) {
       std::string stored = name;
       for (char& c : stored) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

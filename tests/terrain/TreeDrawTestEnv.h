@@ -16,6 +16,7 @@
 #include "core/Singleton.h"
 #include "mesh/MO3DManager.h"
 #include "render/Camera.h"
+#include "tests/render/DdsFixture.h"
 #include "tests/render/ImageFixture.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
@@ -56,7 +57,7 @@ class CTreeDrawTestEnv {
   void Mount() {
     Add("PlaneTree.fx", ContentFile("PlaneTree.fx"));
     Add("FullTree.fx", FOREST_TEST_FULL_TREE);
-    Add("TreeNeedles.tga", MakeSolidTga(4, 4, 0xFF00FF00u));
+    Add("TreeNeedles.dds", SolidDds4x4(0xFF00FF00u));
     m_Render.Mount();
     if (fs::FileSystemArchive::Instance() == nullptr) new fs::FileSystemArchive;
     LookFromOriginAlongZ();

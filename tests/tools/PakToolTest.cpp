@@ -435,7 +435,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   for (const char* suffix : {"_heightmap.nmph", "_mesh.gdl", "reflection_mesh.gdl", "_quadtree.dat",
                              "reflection_quadtree.dat", "_quadtree.dat.arr", "_tesselationradiuses.dat",
                              "_tesselationkoeff.dat", "_tesselationfacesbyboxes.dat", "_tesselationlevels.dat",
-                             "_tesselationneighboursmap.dat", "grass.tga", "rock.tga", "sand.tga", "clouds.tga",
+                             "_tesselationneighboursmap.dat", "grass.dds", "rock.dds", "sand.dds", "clouds.dds",
                              "mask.tga", "zones.bmp", "_horizone.dat", "reflection_horizone.dat"})
     generated.push_back(std::string("continent1") + suffix);
   // The world editor's name of the continent's effect (tools/terrain/EditTerrain.cmake).
@@ -444,7 +444,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
   generated.push_back("water.gdl");
   // The grass tufts of both layers and their colours (corvanex-modelgen, corvanex-font).
   for (const char* tuft : {"grass1tuft", "grass2tuft"}) {
-    for (const char* suffix : {"0.gdl", "1.gdl", "2.gdl", ".tga"}) generated.push_back(std::string(tuft) + suffix);
+    for (const char* suffix : {"0.gdl", "1.gdl", "2.gdl", ".dds"}) generated.push_back(std::string(tuft) + suffix);
   }
   // The sky's dome and cloud layer and its pictures (corvanex-modelgen, corvanex-skytextures).
   for (const char* sky : {"sky.gdl", "clouds.gdl", "skydawn.tga", "skyday.tga", "skydusk.tga", "skynight.tga",
@@ -460,7 +460,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     generated.push_back(piece);
   // The demo continent's grass data (corvanex-vegetation grass).
   for (const char* grass : {"maskcontinent1grasspresence.bmp", "continent1grasscolor.bmp", "continent1grassmap.dat",
-                            "nodegrass1nodes.dat", "nodegrass2nodes.dat", "nodegrass1.tga", "nodegrass2.tga"})
+                            "nodegrass1nodes.dat", "nodegrass2nodes.dat", "nodegrass1.dds", "nodegrass2.dds"})
     generated.push_back(grass);
   for (int pattern = 2; pattern <= 16; ++pattern)
     generated.push_back("maskgrasscross" + std::string(pattern < 10 ? "0" : "") + std::to_string(pattern) + "_01.bmp");
@@ -470,7 +470,7 @@ TEST(ContentArchive, HoldsEveryContentFileUnderItsStoredName) {
     for (const char* suffix : {".gdl", "p.gdl", "stump.gdl"}) generated.push_back(std::string(tree) + suffix);
   }
   for (const char* texture : {"treefirbark", "treebirchbark", "treeneedles", "treeleaves", "treecut"})
-    generated.push_back(std::string(texture) + ".tga");
+    generated.push_back(std::string(texture) + ".dds");
   for (const char* forest : {"forestnorth", "foresteast", "forestsouth"}) generated.push_back(std::string(forest) + ".fst");
   // The battle's marker glows and the health bar's skull (corvanex-guiart).
   for (int frame = 0; frame < 12; ++frame) {

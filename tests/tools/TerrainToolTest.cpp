@@ -38,7 +38,7 @@ std::string TerrainToolDescriptionWith(const std::string& key, const std::string
 const char* const kTerrainToolSuffixes[] = {
     "_HeightMap.nmph", "_Mesh.gdl", "Reflection_Mesh.gdl", "_QuadTree.dat", "Reflection_QuadTree.dat",
     "_QuadTree.dat.arr", "_TesselationRadiuses.dat", "_TesselationKoeff.dat", "_TesselationFacesByBoxes.dat",
-    "_TesselationLevels.dat", "_TesselationNeighboursMap.dat", "Grass.tga", "Rock.tga", "Sand.tga", "Clouds.tga",
+    "_TesselationLevels.dat", "_TesselationNeighboursMap.dat", "Grass.dds", "Rock.dds", "Sand.dds", "Clouds.dds",
     "Mask.tga", "Zones.bmp"};
 
 TEST(TerrainTool, WritesEveryFileOfTheDescribedContinent) {

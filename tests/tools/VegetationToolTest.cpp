@@ -83,7 +83,7 @@ TEST(VegetationTool, LinksUnderOutputNamesAreReplacedNotWrittenThrough) {
   const std::filesystem::path out = dir.Path() / "out", outside = dir.Path() / "outside.txt";
   std::filesystem::create_directories(out);
   WriteText(outside, "outside");
-  const char* const outputs[] = {"maskContinent1GrassPresence.bmp", "NodeGrass1.tga", "NodeGrass1Nodes.dat",
+  const char* const outputs[] = {"maskContinent1GrassPresence.bmp", "NodeGrass1.dds", "NodeGrass1Nodes.dat",
                                  "Continent1GrassMap.dat", "Water.gdl"};
   for (const char* name : outputs) std::filesystem::create_symlink(outside, out / name);
   const std::string base = heightMap.substr(0, heightMap.size() - std::string(".nmph").size());

@@ -2,8 +2,9 @@
 //
 //   corvanex-font font FONT.ttf OUTDIR NAME [--pixels N]
 //       OUTDIR/NAME.dds (the glyph texture) and OUTDIR/NAME.dat (the 256 glyph records)
-//   corvanex-font swatch OUT.tga AARRGGBB
-//       a 4 x 4 picture of one colour
+//   corvanex-font swatch OUT.tga|OUT.dds AARRGGBB
+//       a picture of one colour: a 4 x 4 TGA picture, or an 8 x 8 DDS texture (A8R8G8B8) with
+//       its mip levels for swatches that textured models show smaller than their size
 //
 // N is the size in pixels per em (default 28). Exit status: 0 on success, 1 when a file
 // cannot be made, 2 for a wrong command line.
@@ -17,13 +18,14 @@
 
 #include "tools/font/GlyphAtlas.h"
 #include "tools/font/ImageFiles.h"
+#include "tools/font/MipChain.h"
 
 namespace {
 
 int Usage(const std::string& problem) {
   std::cerr << "corvanex-font: " << problem << "\n"
             << "usage: corvanex-font font FONT.ttf OUTDIR NAME [--pixels N]\n"
-            << "       corvanex-font swatch OUT.tga AARRGGBB\n";
+            << "       corvanex-font swatch OUT.tga|OUT.dds AARRGGBB\n";
   return 2;
 }
 
@@ -66,12 +68,16 @@ int MakeFont(const std::vector<std::string>& args) {
 int MakeSwatch(const std::vector<std::string>& args) {
   unsigned long colour = 0;
   if (args.size() != 3 || !ParseUnsigned(args[2], 16, 0xFFFFFFFFul, colour))
-    return Usage("swatch needs OUT.tga AARRGGBB");
+    return Usage("swatch needs OUT.tga|OUT.dds AARRGGBB");
   const std::filesystem::path out = args[1];
   std::error_code ignored;
   if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ignored);
-  const std::vector<std::uint32_t> pixels(16, static_cast<std::uint32_t>(colour));
-  return WriteFile(out, MakeTga32(4, 4, pixels)) ? 0 : 1;
+  // The DDS texture is 8 x 8: the default texture quality drops its largest level.
+  if (out.extension() == ".dds") {
+    CMipChain chain(8, 8, std::vector<std::uint32_t>(64, static_cast<std::uint32_t>(colour)));
+    return WriteFile(out, chain.Dds(CMipChain::DF_A8R8G8B8)) ? 0 : 1;
+  }
+  return WriteFile(out, MakeTga32(4, 4, std::vector<std::uint32_t>(16, static_cast<std::uint32_t>(colour)))) ? 0 : 1;
 }
 
 }  // namespace

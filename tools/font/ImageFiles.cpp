@@ -1,5 +1,7 @@
 #include "tools/font/ImageFiles.h"
 
+#include "tools/font/MipChain.h"
+
 namespace {
 
 void Put32(std::string& out, std::uint32_t value) {
@@ -14,29 +16,7 @@ void Put16(std::string& out, unsigned value) {
 }  // namespace
 
 std::string MakeDdsA8R8G8B8(unsigned width, unsigned height, const std::vector<std::uint32_t>& pixels) {
-  constexpr std::uint32_t CAPS = 0x1, HEIGHT = 0x2, WIDTH = 0x4, PITCH = 0x8, PIXELFORMAT = 0x1000;
-  constexpr std::uint32_t ALPHAPIXELS = 0x1, RGB = 0x40, CAPS_TEXTURE = 0x1000;
-  std::string out = "DDS ";
-  Put32(out, 124);
-  Put32(out, CAPS | HEIGHT | WIDTH | PITCH | PIXELFORMAT);
-  Put32(out, height);
-  Put32(out, width);
-  Put32(out, width * 4);  // pitch
-  Put32(out, 0);          // depth
-  Put32(out, 1);          // levels
-  for (int i = 0; i < 11; ++i) Put32(out, 0);
-  Put32(out, 32);  // pixel format size
-  Put32(out, RGB | ALPHAPIXELS);
-  Put32(out, 0);  // four-cc
-  Put32(out, 32);
-  Put32(out, 0x00FF0000u);
-  Put32(out, 0x0000FF00u);
-  Put32(out, 0x000000FFu);
-  Put32(out, 0xFF000000u);
-  Put32(out, CAPS_TEXTURE);
-  for (int i = 0; i < 4; ++i) Put32(out, 0);
-  for (std::uint32_t pixel : pixels) Put32(out, pixel);  // B, G, R, A in memory
-  return out;
+  return CMipChain(width, height, pixels, false).Dds(CMipChain::DF_A8R8G8B8);
 }
 
 std::string MakeTga32(unsigned width, unsigned height, const std::vector<std::uint32_t>& pixels) {

@@ -1,7 +1,7 @@
 #pragma once
-// The two picture files the font tool writes, both 32-bit with alpha and uncompressed:
-// a DDS texture (A8R8G8B8, one level) for glyphs and a TGA picture for colour swatches.
-// Pixels are 0xAARRGGBB, top row first. Both return the file's bytes.
+// Two picture files of the content tools, both 32-bit with alpha and uncompressed: a DDS
+// texture (A8R8G8B8, one level; CMipChain writes textures with their mip levels) and a TGA
+// picture. Pixels are 0xAARRGGBB, top row first. Both return the file's bytes.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -10,9 +10,8 @@ add_executable(corvanex-guiart
   ${CMAKE_CURRENT_LIST_DIR}/SpellBookPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArmyPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorSkin.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp
-  ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp)
-target_link_libraries(corvanex-guiart PRIVATE corvanex_options)
+  ${CMAKE_CURRENT_LIST_DIR}/Canvas.cpp)
+target_link_libraries(corvanex-guiart PRIVATE corvanex_images corvanex_options)
 
 set(_guiart_outputs "")
 foreach(_picture guiButton.tga guiButtonHover.tga guiButtonDisabled.tga guiRound.tga guiRoundContour.tga

@@ -1,9 +1,8 @@
 # The world map's sky: the dome "sky" and the cloud layer "clouds" from corvanex-modelgen,
 # converted by corvanex-model, and the pictures of the times of the day, the sun and the
 # lens flares from corvanex-skytextures. The archive takes them all.
-add_executable(corvanex-skytextures ${CMAKE_CURRENT_LIST_DIR}/sky/SkyTexturesMain.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../font/ImageFiles.cpp)
-target_link_libraries(corvanex-skytextures PRIVATE corvanex_options)
+add_executable(corvanex-skytextures ${CMAKE_CURRENT_LIST_DIR}/sky/SkyTexturesMain.cpp)
+target_link_libraries(corvanex-skytextures PRIVATE corvanex_images corvanex_options)
 target_include_directories(corvanex-skytextures PRIVATE ${CMAKE_SOURCE_DIR})
 
 set(_sky_sources ${_model_sources_dir}/sky.gltf ${_model_sources_dir}/clouds.gltf)

@@ -1,12 +1,11 @@
 # The tree models' textures: corvanex-treetextures draws bark, needles, leaves and a
 # stump's cut from fixed patterns.
-add_executable(corvanex-treetextures ${CMAKE_CURRENT_LIST_DIR}/treetex/TreeTexturesMain.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/../font/ImageFiles.cpp)
-target_link_libraries(corvanex-treetextures PRIVATE corvanex_options)
+add_executable(corvanex-treetextures ${CMAKE_CURRENT_LIST_DIR}/treetex/TreeTexturesMain.cpp)
+target_link_libraries(corvanex-treetextures PRIVATE corvanex_images corvanex_options)
 target_include_directories(corvanex-treetextures PRIVATE ${CMAKE_SOURCE_DIR})
 set(_tree_textures "")
 foreach(_texture TreeFirBark TreeBirchBark TreeNeedles TreeLeaves TreeCut)
-  list(APPEND _tree_textures ${_generated_dir}/${_texture}.tga)
+  list(APPEND _tree_textures ${_generated_dir}/${_texture}.dds)
 endforeach()
 add_custom_command(
   OUTPUT ${_tree_textures}

@@ -6,6 +6,7 @@
 #include "core/GameException.h"
 #include "terrain/BuilderFile.h"
 #include "tools/font/ImageFiles.h"
+#include "tools/font/MipChain.h"
 
 namespace {
 
@@ -50,26 +51,30 @@ float CGroundPictures::Noise(float x, float y, int period, std::uint32_t salt) c
 
 std::vector<std::uint32_t> CGroundPictures::Speckled(std::uint32_t dark, std::uint32_t light, int period,
                                                      std::uint32_t salt) const {
-  std::vector<std::uint32_t> pixels(TEXTURE_SIZE * TEXTURE_SIZE);
-  const float cell = static_cast<float>(TEXTURE_SIZE) / static_cast<float>(period);
-  for (unsigned y = 0; y < TEXTURE_SIZE; ++y)
-    for (unsigned x = 0; x < TEXTURE_SIZE; ++x) {
-      const float coarse = Noise(x / cell, y / cell, period, salt);
-      const float fine = Noise(x / (cell / 4), y / (cell / 4), period * 4, salt + 7);
-      pixels[y * TEXTURE_SIZE + x] = Blend(dark, light, std::clamp(0.65f * coarse + 0.35f * fine, 0.0f, 1.0f));
+  std::vector<std::uint32_t> pixels(LAYER_SIZE * LAYER_SIZE);
+  const float cell = static_cast<float>(LAYER_SIZE) / static_cast<float>(period);
+  // Sampled half a texel early, so that each 2 x 2 block of texels centres on the point that
+  // one texel of the next level, the one drawn by default, stands for.
+  for (unsigned y = 0; y < LAYER_SIZE; ++y)
+    for (unsigned x = 0; x < LAYER_SIZE; ++x) {
+      const float u = static_cast<float>(x) - 0.5f, v = static_cast<float>(y) - 0.5f;
+      const float coarse = Noise(u / cell, v / cell, period, salt);
+      const float fine = Noise(u / (cell / 4), v / (cell / 4), period * 4, salt + 7);
+      pixels[y * LAYER_SIZE + x] = Blend(dark, light, std::clamp(0.65f * coarse + 0.35f * fine, 0.0f, 1.0f));
     }
   return pixels;
 }
 
 std::vector<std::uint32_t> CGroundPictures::Clouds() const {
   // White where the sky is clear, soft grey patches under clouds: the ground is multiplied.
-  std::vector<std::uint32_t> pixels(TEXTURE_SIZE * TEXTURE_SIZE);
-  const float cell = static_cast<float>(TEXTURE_SIZE) / 4.0f;
-  for (unsigned y = 0; y < TEXTURE_SIZE; ++y)
-    for (unsigned x = 0; x < TEXTURE_SIZE; ++x) {
-      const float n = 0.7f * Noise(x / cell, y / cell, 4, 31) + 0.3f * Noise(x / (cell / 3), y / (cell / 3), 12, 37);
+  std::vector<std::uint32_t> pixels(LAYER_SIZE * LAYER_SIZE);
+  const float cell = static_cast<float>(LAYER_SIZE) / 4.0f;
+  for (unsigned y = 0; y < LAYER_SIZE; ++y)
+    for (unsigned x = 0; x < LAYER_SIZE; ++x) {
+      const float u = static_cast<float>(x) - 0.5f, v = static_cast<float>(y) - 0.5f;  // as in Speckled
+      const float n = 0.7f * Noise(u / cell, v / cell, 4, 31) + 0.3f * Noise(u / (cell / 3), v / (cell / 3), 12, 37);
       const float shade = std::clamp((n - 0.55f) * 4.0f, 0.0f, 1.0f);
-      pixels[y * TEXTURE_SIZE + x] = Blend(0xFFFFFFFFu, 0xFF9A9AA4u, shade);
+      pixels[y * LAYER_SIZE + x] = Blend(0xFFFFFFFFu, 0xFF9A9AA4u, shade);
     }
   return pixels;
 }
@@ -128,10 +133,18 @@ std::string CGroundPictures::Bmp24(unsigned width, unsigned height, const std::v
 
 void CGroundPictures::WriteAll(const std::string& folder) const {
   const std::string base = folder + m_Description.m_sName;
-  SaveText(base + "Grass.tga", MakeTga32(TEXTURE_SIZE, TEXTURE_SIZE, Speckled(0xFF2F5A1Eu, 0xFF6E9A3Au, 8, 1)));
-  SaveText(base + "Rock.tga", MakeTga32(TEXTURE_SIZE, TEXTURE_SIZE, Speckled(0xFF55504Au, 0xFF9C968Cu, 4, 2)));
-  SaveText(base + "Sand.tga", MakeTga32(TEXTURE_SIZE, TEXTURE_SIZE, Speckled(0xFFA8946Au, 0xFFDCCB9Cu, 16, 3)));
-  SaveText(base + "Clouds.tga", MakeTga32(TEXTURE_SIZE, TEXTURE_SIZE, Clouds()));
+  // The tiling layers are drawn far smaller than their size over the distant ground: every
+  // mip level, uncompressed. Each screen pixel of the ground reads the three layers and the
+  // cloud shadows, and a rasteriser without texture hardware decodes DXT1 blocks on every
+  // read: with DXT1 the continent took twice as long to draw on Mesa's llvmpipe.
+  const auto layer = [](std::vector<std::uint32_t> pixels) {
+    return CMipChain(LAYER_SIZE, LAYER_SIZE, std::move(pixels)).Dds(CMipChain::DF_A8R8G8B8);
+  };
+  SaveText(base + "Grass.dds", layer(Speckled(0xFF2F5A1Eu, 0xFF6E9A3Au, 8, 1)));
+  SaveText(base + "Rock.dds", layer(Speckled(0xFF55504Au, 0xFF9C968Cu, 4, 2)));
+  SaveText(base + "Sand.dds", layer(Speckled(0xFFA8946Au, 0xFFDCCB9Cu, 16, 3)));
+  SaveText(base + "Clouds.dds", layer(Clouds()));
+  // The mask is stretched over the whole continent and sampled without mip levels.
   SaveText(base + "Mask.tga", MakeTga32(TEXTURE_SIZE, TEXTURE_SIZE, Mask()));
   SaveText(base + "Zones.bmp", Bmp24(ZONE_MAP_SIZE, ZONE_MAP_SIZE, Zones()));
 }

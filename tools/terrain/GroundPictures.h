@@ -1,8 +1,9 @@
 #pragma once
 // The pictures of a generated continent's ground, all original and made from its seed and
-// shape: tiling grass, rock and sand textures, a cloud-shadow texture, the mask of the near
-// detail circle (TGA, 32-bit), and the ambient sound zone map over the continent's square
-// (a 24-bit BMP: green meadow, blue water wherever the ground lies below y = 0).
+// shape: tiling grass, rock and sand textures and a cloud-shadow texture (DDS, A8R8G8B8
+// with every mip level), the mask of the near detail circle (TGA, 32-bit), and the ambient sound
+// zone map over the continent's square (a 24-bit BMP: green meadow, blue water wherever the
+// ground lies below y = 0).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,12 +13,16 @@
 
 class CGroundPictures {
  public:
+  // The tiling layers and the cloud shadows: twice the size they are drawn at by default, as
+  // the default texture quality drops a DDS texture's largest level.
+  static constexpr unsigned LAYER_SIZE = 512;
+  // The mask of the near detail circle.
   static constexpr unsigned TEXTURE_SIZE = 256;
   static constexpr unsigned ZONE_MAP_SIZE = 64;
 
   CGroundPictures(const CContinentDescription& description, const CContinentShape& shape);
 
-  // Writes NAMEGrass.tga, NAMERock.tga, NAMESand.tga, NAMEClouds.tga, NAMEMask.tga and
+  // Writes NAMEGrass.dds, NAMERock.dds, NAMESand.dds, NAMEClouds.dds, NAMEMask.tga and
   // NAMEZones.bmp into the folder (ending in '/'); throws a CGameException when one cannot
   // be written.
   void WriteAll(const std::string& folder) const;

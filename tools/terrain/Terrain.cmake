@@ -6,16 +6,15 @@ add_executable(corvanex-terrain
   ${CMAKE_CURRENT_LIST_DIR}/ContinentDescription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContinentShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ContinentWriter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GroundPictures.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../font/ImageFiles.cpp)
-target_link_libraries(corvanex-terrain PRIVATE terrain corvanex_modelwrite corvanex_options)
+  ${CMAKE_CURRENT_LIST_DIR}/GroundPictures.cpp)
+target_link_libraries(corvanex-terrain PRIVATE corvanex_images terrain corvanex_modelwrite corvanex_options)
 
 set(_terrain_description ${CMAKE_SOURCE_DIR}/content/Continent1Terrain.txt)
 set(_terrain_dir ${CMAKE_BINARY_DIR}/terrain-content)
 set(_terrain_outputs "")
 foreach(_suffix _HeightMap.nmph _Mesh.gdl Reflection_Mesh.gdl _QuadTree.dat Reflection_QuadTree.dat
     _QuadTree.dat.arr _TesselationRadiuses.dat _TesselationKoeff.dat _TesselationFacesByBoxes.dat
-    _TesselationLevels.dat _TesselationNeighboursMap.dat Grass.tga Rock.tga Sand.tga Clouds.tga Mask.tga
+    _TesselationLevels.dat _TesselationNeighboursMap.dat Grass.dds Rock.dds Sand.dds Clouds.dds Mask.tga
     Zones.bmp)
   list(APPEND _terrain_outputs ${_terrain_dir}/Continent1${_suffix})
 endforeach()

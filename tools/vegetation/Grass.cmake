@@ -3,7 +3,7 @@
 # grass map built from the masks. The archive takes them all.
 set(_grass_outputs "")
 foreach(_file maskContinent1GrassPresence.bmp Continent1GrassColor.bmp Continent1GrassMap.dat
-    NodeGrass1Nodes.dat NodeGrass2Nodes.dat NodeGrass1.tga NodeGrass2.tga)
+    NodeGrass1Nodes.dat NodeGrass2Nodes.dat NodeGrass1.dds NodeGrass2.dds)
   list(APPEND _grass_outputs ${_generated_dir}/${_file})
 endforeach()
 foreach(_pattern RANGE 2 16)
@@ -24,5 +24,5 @@ list(APPEND _generated_files ${_grass_outputs})
 # The tool writes its pictures with the terrain tool's and the font tool's writers; the
 # tool's target is defined after the content rules.
 cmake_language(DEFER CALL target_sources corvanex-vegetation PRIVATE
-  ${CMAKE_SOURCE_DIR}/tools/font/ImageFiles.cpp ${CMAKE_SOURCE_DIR}/tools/terrain/GroundPictures.cpp
+  ${CMAKE_SOURCE_DIR}/tools/terrain/GroundPictures.cpp
   ${CMAKE_SOURCE_DIR}/tools/terrain/ContinentShape.cpp ${CMAKE_SOURCE_DIR}/tools/terrain/ContinentDescription.cpp)

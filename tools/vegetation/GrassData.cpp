@@ -5,7 +5,7 @@
 //   maskGrassCross%02d_%02d.bmp       the ragged edge of each neighbour pattern (k = 2..16)
 //   Continent1GrassColor.bmp          the tint of the node grass over the continent
 //   NodeGrass1Nodes.dat, NodeGrass2Nodes.dat   the blade fields of the two node grasses
-//   NodeGrass1.tga, NodeGrass2.tga    their blade textures
+//   NodeGrass1.dds, NodeGrass2.dds    their blade textures, with every mip level
 //   Continent1GrassMap.dat            the grass map, built by CGrassMap from the masks
 // HEIGHTMAP is the continent's height map without its ".nmph".
 #include "tools/vegetation/GrassData.h"
@@ -26,7 +26,7 @@
 #include "terrain/GrassMap.h"
 #include "terrain/GrassNodeFile.h"
 #include "terrain/MapHeight.h"
-#include "tools/font/ImageFiles.h"
+#include "tools/font/MipChain.h"
 #include "tools/terrain/GroundPictures.h"
 
 namespace {
@@ -145,6 +145,23 @@ std::vector<std::uint32_t> BladeTexture(bool flowers) {
   return pixels;
 }
 
+// A blade texture (32 x 64) as a DDS texture with every mip level, uncompressed: DXT1's one
+// bit of alpha would fray the blades' edges. Each texel fills 2 x 2 texels of the largest
+// level: the default texture quality drops that level, and the next one is the picture
+// itself. The node grass cuts texels away below an alpha of NodeGrass.fx's fCutOff; each
+// smaller level keeps the picture's share of texels above it, so that far blades stay as
+// dense as near ones instead of thinning out.
+std::string BladeDds(const std::vector<std::uint32_t>& pixels) {
+  constexpr float kBladeCutOff = 0.35f;
+  constexpr unsigned w = 64, h = 128;
+  std::vector<std::uint32_t> doubled(w * h);
+  for (unsigned y = 0; y < h; ++y)
+    for (unsigned x = 0; x < w; ++x) doubled[y * w + x] = pixels[(y / 2) * (w / 2) + x / 2];
+  CMipChain chain(w, h, std::move(doubled));
+  chain.KeepAlphaCoverage(kBladeCutOff, 1);
+  return chain.Dds(CMipChain::DF_A8R8G8B8);
+}
+
 // The field's node file: in each cell, blades with a random place, yaw, lean and height,
 // every blade a quad; vertices relative to the cell's centre, indices to its first vertex.
 std::string BladeField(const SBladeField& field) {
@@ -200,8 +217,8 @@ void MakeGrassData(const std::string& heightMap, const std::string& folder) {
   for (int k = CGrassMap::FIRST_PATTERN; k <= CGrassMap::LAST_PATTERN; ++k)
     Save(map->CrossMaskName(k, 1), CGroundPictures::Bmp24(CGrassMap::BLOCK, CGrassMap::BLOCK, CrossMask(k)));
   Save(folder + "Continent1GrassColor.bmp", CGroundPictures::Bmp24(64, 64, ColorMap(64)));
-  Save(folder + "NodeGrass1.tga", MakeTga32(32, 64, BladeTexture(false)));
-  Save(folder + "NodeGrass2.tga", MakeTga32(32, 64, BladeTexture(true)));
+  Save(folder + "NodeGrass1.dds", BladeDds(BladeTexture(false)));
+  Save(folder + "NodeGrass2.dds", BladeDds(BladeTexture(true)));
   for (const SBladeField& field : BLADE_FIELDS) Save(folder + field.m_pName + "Nodes.dat", BladeField(field));
 
   CrtSrand(GRASS_DATA_SEED);

@@ -17,7 +17,7 @@ enum E_TREE_MATERIAL : int { TM_FIR_BARK, TM_BIRCH_BARK, TM_NEEDLES, TM_LEAVES, 
 void AddTreeMaterials(CGltfDocument& document) {
   const float white[4] = {1, 1, 1, 1};
   for (const char* name : {"TreeFirBark", "TreeBirchBark", "TreeNeedles", "TreeLeaves", "TreeCut"})
-    document.AddMaterial(name, white, std::string(name) + ".tga");
+    document.AddMaterial(name, white, std::string(name) + ".dds");
 }
 
 int Bark(bool fir) { return fir ? TM_FIR_BARK : TM_BIRCH_BARK; }

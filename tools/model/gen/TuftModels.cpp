@@ -14,7 +14,7 @@ struct STuftShape {
   float m_fWidth;
   float m_fHeight;
 };
-constexpr STuftShape kTuftLayers[2] = {{"Grass1Tuft.tga", 7, 0.35f, 0.3f}, {"Grass2Tuft.tga", 9, 1.0f, 0.7f}};
+constexpr STuftShape kTuftLayers[2] = {{"Grass1Tuft.dds", 7, 0.35f, 0.3f}, {"Grass2Tuft.dds", 9, 1.0f, 0.7f}};
 
 // A small fixed sequence in [0, 1) per variant, so every build writes the same tufts.
 float TuftNoise(int variant, int blade, int salt) {

@@ -1,11 +1,14 @@
-// corvanex-treetextures: writes the textures of the forest's tree models as 64 x 64 TGA
-// pictures made from a fixed pattern and a hash, so every build writes the same bytes:
+// corvanex-treetextures: writes the textures of the forest's tree models as DDS textures
+// (DXT1 with every mip level: far trees show them much smaller) made from a fixed 64 x 64
+// pattern and a hash, so every build writes the same bytes. Each pattern texel fills 2 x 2
+// texels of the largest level: the default texture quality drops that level, and the next
+// one is the pattern itself.
 //
 //   corvanex-treetextures OUTDIR
 //
-// "TreeFirBark.tga" (brown with dark vertical grooves), "TreeBirchBark.tga" (white with
-// black dashes), "TreeNeedles.tga" (dark green speckled), "TreeLeaves.tga" (light green
-// speckled) and "TreeCut.tga" (the pale rings of a stump's cut). Exit status: 0 on
+// "TreeFirBark.dds" (brown with dark vertical grooves), "TreeBirchBark.dds" (white with
+// black dashes), "TreeNeedles.dds" (dark green speckled), "TreeLeaves.dds" (light green
+// speckled) and "TreeCut.dds" (the pale rings of a stump's cut). Exit status: 0 on
 // success, 1 when a file cannot be written, 2 for a wrong command line.
 #include <cmath>
 #include <cstdint>
@@ -15,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/font/ImageFiles.h"
+#include "tools/font/MipChain.h"
 
 namespace {
 
@@ -80,13 +83,14 @@ int main(int argc, char** argv) {
   const struct {
     const char* m_pName;
     Pattern m_pPattern;
-  } textures[] = {{"TreeFirBark.tga", FirBark}, {"TreeBirchBark.tga", BirchBark}, {"TreeNeedles.tga", Needles},
-                  {"TreeLeaves.tga", Leaves},   {"TreeCut.tga", Cut}};
+  } textures[] = {{"TreeFirBark.dds", FirBark}, {"TreeBirchBark.dds", BirchBark}, {"TreeNeedles.dds", Needles},
+                  {"TreeLeaves.dds", Leaves},   {"TreeCut.dds", Cut}};
   for (const auto& texture : textures) {
-    std::vector<std::uint32_t> pixels(kSide * kSide);
-    for (unsigned y = 0; y < kSide; ++y)
-      for (unsigned x = 0; x < kSide; ++x) pixels[y * kSide + x] = texture.m_pPattern(x, y);
-    const std::string bytes = MakeTga32(kSide, kSide, pixels);
+    constexpr unsigned side = 2 * kSide;
+    std::vector<std::uint32_t> pixels(side * side);
+    for (unsigned y = 0; y < side; ++y)
+      for (unsigned x = 0; x < side; ++x) pixels[y * side + x] = texture.m_pPattern(x / 2, y / 2);
+    const std::string bytes = CMipChain(side, side, std::move(pixels)).Dds(CMipChain::DF_DXT1);
     std::ofstream out(folder / texture.m_pName, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
