@@ -58,16 +58,21 @@ set(CORVANEX_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FIL
     "The TrueType font the demo fonts are rendered from (fonts-dejavu-core)")
 set(_generated_dir ${CMAKE_BINARY_DIR}/generated-content)
 set(_generated_files "")
-# Each entry is the font's name and its size in pixels per em (fEditor: the world editor's
-# dialogs, small lines of 14 pixels, so that the captions fit their laid-out boxes).
-foreach(_font_entry fCenturyGothic:28 fEditor:14)
+# Each entry is the font's name, its size in pixels per em and the width of the dark ring
+# round its glyphs (fCenturyGothic: the game's texts, drawn over the world map as well as
+# over panels, ringed so that a light text reads on a light wall or sky; fEditor: the world
+# editor's dialogs, small lines of 14 pixels on the dialogs' own panels, so that the captions
+# fit their laid-out boxes).
+foreach(_font_entry fCenturyGothic:28:2 fEditor:14:0)
   string(REPLACE ":" ";" _font_pair ${_font_entry})
   list(GET _font_pair 0 _font)
   list(GET _font_pair 1 _font_pixels)
+  list(GET _font_pair 2 _font_outline)
   set(_outputs ${_generated_dir}/${_font}.dds ${_generated_dir}/${_font}.dat)
   add_custom_command(
     OUTPUT ${_outputs}
     COMMAND $<TARGET_FILE:corvanex-font> font ${CORVANEX_FONT_FILE} ${_generated_dir} ${_font} --pixels ${_font_pixels}
+            --outline ${_font_outline}
     DEPENDS corvanex-font ${CORVANEX_FONT_FILE}
     COMMENT "Rendering the font ${_font}"
     VERBATIM)

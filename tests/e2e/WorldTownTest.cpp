@@ -5,7 +5,8 @@
 // way, and inside the town the scripts see the hero "in town" and the music changes. A quick
 // save taken mid-quest keeps the quest; the pack defeated (set by the scripts until battles
 // exist) finishes it. Every figure stands in the open, in sight of the gate; a message over
-// the map goes after its time; the talks' lines stay within the talk's box.
+// the map goes after its time; the talks' lines stay within the talk's box; no butterfly
+// rises over a talk with the town's people.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/GlobalTimer.h"
+#include "core/Scene.h"
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
 #include "gui/Message.h"
@@ -22,10 +24,15 @@
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
 #include "render/StaticObjectManager.h"
+#include "render/TextManager.h"
 #include "script/Serializator.h"
 #include "sound/MusicManager.h"
+#include "terrain/Butterfly.h"
+#include "terrain/Clock.h"
+#include "terrain/GrassMap.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "tests/e2e/support/WorldDriver.h"
 #include "world/GizmoContourObject.h"
 #include "world/Hero.h"
 #include "world/NPCCollector.h"
@@ -412,4 +419,55 @@ TEST(WorldTown, EveryLineOfTheTalksFitsTheTalksBox) {
   talk("Brenna", 2);  // the pack reported broken
   talk("Miller", 1);  // anyone else
   EXPECT_GE(checked, 10);
+}
+
+// A butterfly released while the hero talks would be drawn after the talk's texts (the scene
+// draws in the order its objects came, and the texts came back at the talk's start): by day
+// none rises while he talks to the town's people, for the ground about them is bare of grass.
+TEST(WorldTown, NoButterflyRisesOverTheTalkWithTheTownsPeople) {
+  CEngineHarness game(TownRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  ASSERT_TRUE(game.WorldLevelIsCurrent());
+  game.LuaRun("Clock_SetCoefTime(0)");
+  CClock::m_instance->SetTime(12, 0, 0, 0);
+  game.LuaRun("Clock_AddMin(0)");
+  CNpc* npc = NPCCollector::Instance()->FindFirst("Brenna");
+  ASSERT_NE(npc, nullptr);
+  const D3DXVECTOR3 at = *npc->GetPosition();
+  // No grass anywhere the hero may stand to talk to the town's people.
+  const CGrassMap* grass = CSingleton<CGrassMap>::m_instance;
+  ASSERT_NE(grass, nullptr);
+  for (const char* person : {"Brenna", "Miller"}) {
+    CNpc* other = NPCCollector::Instance()->FindFirst(person);
+    ASSERT_NE(other, nullptr);
+    const D3DXVECTOR3 p = *other->GetPosition();
+    const float reach = other->GetTalkRadius() + 2.0f;
+    for (float r = 0.0f; r <= reach; r += 1.0f)
+      for (int a = 0; a < 16; ++a)
+        EXPECT_FALSE(grass->IsGrassAt(p.x + r * std::cos(a * 0.3927f), p.z + r * std::sin(a * 0.3927f)))
+            << "grass " << r << " units from " << person;
+  }
+  game.LuaRun("WorldHero:SetPos(" + std::to_string(at.x) + ", " + std::to_string(at.z - 30.0f) + ", 180)");
+  ASSERT_TRUE(game.RunFrames(10));
+  CWorldDriver world(game);
+  world.BeginTalkWith(npc);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  // Each update draws a lottery of one in a hundred: 600 updates on grass release some.
+  const CTalker* talker = CTalker::Get();
+  const CScene* level = game.Engine()->GetCurrentScene();
+  int talking = 0, overTheText = 0;
+  game.RunUndrawnUntil(
+      [&] {
+        bool textsSeen = false;
+        for (const CUpdateObject* object : level->GetObjects()) {
+          textsSeen = textsSeen || dynamic_cast<const CTextManager*>(object) != nullptr;
+          overTheText += textsSeen && dynamic_cast<const CButterfly*>(object) != nullptr;
+        }
+        return !talker->IsBusy() || ++talking >= 600;
+      },
+      700);
+  EXPECT_GE(talking, 600) << "the talk ended by itself";
+  EXPECT_EQ(overTheText, 0) << "butterflies rose while the hero talked at " << CHero::Instance()->m_vPosition.x << ", "
+                            << CHero::Instance()->m_vPosition.z;
 }

@@ -14,6 +14,7 @@
 
 #include "platform/LittleEndian.h"
 #include "tests/support/TempDir.h"
+#include "tests/tools/ToolRun.h"
 
 namespace {
 
@@ -67,21 +68,7 @@ std::string QuadTreeFile() {
   return out;
 }
 
-struct Result {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-Result RunTool(const TempDir& scratch, const std::string& tool, const std::vector<std::string>& args) {
-  std::string command = "'" CORVANEX_BINARY_DIR "/" + tool + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  const std::filesystem::path out = scratch.Path() / "stdout.txt", err = scratch.Path() / "stderr.txt";
-  command += " >'" + out.string() + "' 2>'" + err.string() + "'";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(out), ReadWholeFile(err)};
-}
-
-Result RunHorizon(const TempDir& scratch, const std::vector<std::string>& args) {
+SToolRun RunHorizon(const TempDir& scratch, const std::vector<std::string>& args) {
   return RunTool(scratch, "corvanex-horizon", args);
 }
 
@@ -91,11 +78,11 @@ TEST(HorizonTool, WritesOneBlockPerBoxUnderResourceContinent) {
   const TempDir dir;
   const std::string tree = (dir.Path() / "Test_QuadTree.dat").string();
   std::ofstream(tree, std::ios::binary) << QuadTreeFile();
-  const Result result = RunHorizon(dir, {tree, dir.Dir(), "Test_Horizone.dat"});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const SToolRun result = RunHorizon(dir, {tree, dir.Dir(), "Test_Horizone.dat"});
+  ASSERT_EQ(result.m_nExitCode, 0) << result.m_sError;
   const std::string horizon = ReadWholeFile(dir.Path() / "Resource/Continent/Test_Horizone.dat");
   EXPECT_EQ(horizon.size(), 341u * 8192u);
-  EXPECT_NE(result.out.find("Calculating horizone for box N 341 from 341"), std::string::npos);
+  EXPECT_NE(result.m_sOut.find("Calculating horizone for box N 341 from 341"), std::string::npos);
   // Every record's r1 and r2 are -1 and 0.
   for (std::size_t at = 0; at < horizon.size(); at += 16) {
     ASSERT_EQ(ReadLE32(horizon.data() + at + 4), std::bit_cast<std::uint32_t>(-1.0f)) << at;
@@ -122,13 +109,13 @@ TEST(HorizonTool, RefusesDamagedAndMissingQuadTrees) {
   for (const auto& c : cases) {
     const std::string tree = (dir.Path() / "Bad_QuadTree.dat").string();
     std::ofstream(tree, std::ios::binary | std::ios::trunc) << c.bytes;
-    const Result result = RunHorizon(dir, {tree, dir.Dir(), "Bad_Horizone.dat"});
-    EXPECT_EQ(result.exitCode, 1) << c.what;
-    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.what << ": " << result.err;
+    const SToolRun result = RunHorizon(dir, {tree, dir.Dir(), "Bad_Horizone.dat"});
+    EXPECT_EQ(result.m_nExitCode, 1) << c.what;
+    EXPECT_NE(result.m_sError.find(c.error), std::string::npos) << c.what << ": " << result.m_sError;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Resource/Continent/Bad_Horizone.dat"));
-  EXPECT_EQ(RunHorizon(dir, {dir.Dir() + "absent.dat", dir.Dir(), "A.dat"}).exitCode, 1);
-  EXPECT_EQ(RunHorizon(dir, {"only-one"}).exitCode, 2);
+  EXPECT_EQ(RunHorizon(dir, {dir.Dir() + "absent.dat", dir.Dir(), "A.dat"}).m_nExitCode, 1);
+  EXPECT_EQ(RunHorizon(dir, {"only-one"}).m_nExitCode, 2);
 }
 
 // Hostile command lines end with a message and a non-zero exit, never an abort, and write
@@ -150,9 +137,9 @@ TEST(HorizonTool, RefusesFoldersForFilesAndNamesThatLeaveTheContinentFolder) {
       {"a dot dot name", {tree, game, ".."}, "is not a file name"},
   };
   for (const auto& c : cases) {
-    const Result result = RunHorizon(dir, c.args);
-    EXPECT_EQ(result.exitCode, 1) << c.what;
-    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.what << ": " << result.err;
+    const SToolRun result = RunHorizon(dir, c.args);
+    EXPECT_EQ(result.m_nExitCode, 1) << c.what;
+    EXPECT_NE(result.m_sError.find(c.error), std::string::npos) << c.what << ": " << result.m_sError;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Escaped.dat"));
 }
@@ -172,8 +159,8 @@ TEST(SoundGenTool, RefusesOutputFoldersItCannotMake) {
       {"a folder under a file", file + "/sounds", 1, "cannot create the folder"},
   };
   for (const auto& c : cases) {
-    const Result result = RunTool(dir, "corvanex-soundgen", {c.folder});
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
-    EXPECT_NE(result.err.find(c.error), std::string::npos) << c.what << ": " << result.err;
+    const SToolRun result = RunTool(dir, "corvanex-soundgen", {c.folder});
+    EXPECT_EQ(result.m_nExitCode, c.exitCode) << c.what << ": " << result.m_sError;
+    EXPECT_NE(result.m_sError.find(c.error), std::string::npos) << c.what << ": " << result.m_sError;
   }
 }

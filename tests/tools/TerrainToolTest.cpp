@@ -90,6 +90,11 @@ TEST(TerrainTool, RefusesHostileDescriptionsAndWritesNothing) {
     for (int i = 0; i < 17; ++i) text += "hill 0 0 10 5\n";
     return text;
   }();
+  const std::string clearings = [] {
+    std::string text;
+    for (int i = 0; i < 9; ++i) text += "clearing 0 0 10\n";
+    return text;
+  }();
   const STerrainToolHostile cases[] = {
       {"empty", "", "missing 'name'"},
       {"unknown key", std::string(kTerrainToolDescription) + "volcano 1 2\n", "unknown key 'volcano'"},
@@ -108,6 +113,13 @@ TEST(TerrainTool, RefusesHostileDescriptionsAndWritesNothing) {
       {"too few values", TerrainToolDescriptionWith("coast", "coast 40 20"), "expects 3 values"},
       {"too many values", TerrainToolDescriptionWith("hill", "hill 1 2 3 4 5"), "expects 4 values"},
       {"too many hills", std::string(kTerrainToolDescription) + hills, "too many hills"},
+      {"a clearing without a radius", std::string(kTerrainToolDescription) + "clearing 1 2\n", "expects 3 values"},
+      {"a clearing of no size", std::string(kTerrainToolDescription) + "clearing 1 2 0\n", "radius 1..4000"},
+      {"nine clearings", std::string(kTerrainToolDescription) + clearings, "too many clearings"},
+      {"a bank without its drop", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 40"), "expects 2 values"},
+      {"a bank dropping at once", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 40 0"), "drop 0.01..100"},
+      {"a bottomless bank", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 1e9 1"), "not a number in range"},
+      {"a repeated bank", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 4 1\nbank 4 1"), "'bank' given twice"},
       {"a mesh over 16,384 faces", TerrainToolDescriptionWith("mesh", "mesh 92"), "16..90"},
       {"an odd mesh", TerrainToolDescriptionWith("mesh", "mesh 17"), "16..90"},
       {"a tiny reflection", TerrainToolDescriptionWith("reflection", "reflection 4"), "16..90"},

@@ -1,11 +1,13 @@
 // corvanex-vegetation and corvanex-watergen as programs: hostile command lines end with a
 // message on standard error and a non-zero exit, never an abort or a wait without end, and
-// a link planted under an output name is replaced, never written through; the map picture
-// shows the water, the land and the forests of the height map and outlines it is given.
+// a link planted under an output name is replaced, never written through; the grass leaves
+// the description's clearings bare; the map picture shows the water, the land and the
+// forests of the height map and outlines it is given.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,7 @@ TEST(VegetationTool, HostileCommandLinesEndWithAMessage) {
     return dir.Dir() + name;
   };
   const std::string good = script("good.lua", "x = 1");
+  const std::string base = heightMap.substr(0, heightMap.size() - std::string(".nmph").size());
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -52,6 +55,13 @@ TEST(VegetationTool, HostileCommandLinesEndWithAMessage) {
   } cases[] = {
       {"grass without a height map", {"grass", dir.Dir() + "absent", dir.Dir()}, "no height map"},
       {"grass from a pipe", {"grass", dir.Dir() + "pipe", dir.Dir()}, "no height map"},
+      {"grass with a missing description", {"grass", base, dir.Dir(), dir.Dir() + "absent.txt"}, "not a description file"},
+      {"grass with a description from a pipe", {"grass", base, dir.Dir(), fifo}, "not a description file"},
+      {"grass with a broken description", {"grass", base, dir.Dir(), script("broken.txt", "clearing 1 2\n")},
+       "expects 3 values"},
+      {"grass with a description of a huge clearing",
+       {"grass", base, dir.Dir(), script("huge.txt", std::string(kTerrainToolDescription) + "clearing 0 0 1e30\n")},
+       "not a number in range"},
       {"forest script from a pipe", {"forest", fifo, heightMap, dir.Dir(), dir.Dir()}, "cannot read the script"},
       {"forest script that never ends", {"forest", script("loop.lua", "while true do end"), heightMap, dir.Dir(), dir.Dir()},
        "ran too long"},
@@ -93,6 +103,67 @@ TEST(VegetationTool, LinksUnderOutputNamesAreReplacedNotWrittenThrough) {
   EXPECT_EQ(water.m_nExitCode, 0) << water.m_sError;
   EXPECT_EQ(ReadWholeFile(outside), "outside");
   for (const char* name : outputs) EXPECT_TRUE(IsPlainFile(out / name)) << name;
+}
+
+namespace {
+
+// The pixels of a 24-bit BMP the tool wrote (top row first), with its width; empty when the
+// file is not one.
+std::vector<std::uint32_t> ReadBmp24(const std::string& bytes, unsigned* width) {
+  const auto le = [&](std::size_t at, int count) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < count; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    return v;
+  };
+  const auto u32 = [&](std::size_t at) { return le(at, 4); };
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[28] != 24) return {};
+  const std::uint32_t w = u32(18), h = u32(22), offset = u32(10), row = (w * 3 + 3) / 4 * 4;
+  if (w == 0 || w > 4096 || h == 0 || h > 4096 || bytes.size() < offset + std::size_t{row} * h) return {};
+  std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::size_t at = offset + std::size_t{h - 1 - y} * row + std::size_t{x} * 3;
+      pixels[std::size_t{y} * w + x] = le(at, 3);
+    }
+  *width = w;
+  return pixels;
+}
+
+}  // namespace
+
+TEST(VegetationTool, GrassLeavesTheDescriptionsClearingsBare) {
+  const TempDir dir;
+  const std::string heightMap = MakeHeightMap(dir);
+  const std::string base = heightMap.substr(0, heightMap.size() - std::string(".nmph").size());
+  // The test continent's meadow east of its coast, with and without a clearing over its
+  // south-east quarter (mask pixels of 20 x 20 units, the top row the continent's north).
+  WriteText(dir.Path() / "Cleared.txt", std::string(kTerrainToolDescription) + "clearing 50 -50 40\n");
+  std::vector<std::uint32_t> masks[2];
+  unsigned width = 0;
+  for (int cleared : {0, 1}) {
+    const std::filesystem::path out = dir.Path() / (cleared ? "cleared" : "plain");
+    std::filesystem::create_directories(out);
+    std::vector<std::string> args = {"grass", base, out.string()};
+    if (cleared) args.push_back((dir.Path() / "Cleared.txt").string());
+    const SToolRun run = RunTool(dir, "corvanex-vegetation", args);
+    ASSERT_EQ(run.m_nExitCode, 0) << run.m_sError;
+    masks[cleared] = ReadBmp24(ReadWholeFile(out / "maskContinent1GrassPresence.bmp"), &width);
+    ASSERT_EQ(masks[cleared].size(), 100u);
+  }
+  int grassInside = 0;
+  for (unsigned row = 0; row < 10; ++row)
+    for (unsigned col = 0; col < 10; ++col) {
+      const float x = -100.0f + 20.0f * (static_cast<float>(col) + 0.5f);
+      const float z = 100.0f - 20.0f * (static_cast<float>(row) + 0.5f);
+      const std::size_t at = std::size_t{row} * width + col;
+      if (std::hypot(x - 50.0f, z + 50.0f) < 40.0f) {
+        grassInside += masks[0][at] != 0;
+        EXPECT_EQ(masks[1][at], 0u) << "grass in the clearing at " << x << ", " << z;
+      } else {
+        EXPECT_EQ(masks[1][at], masks[0][at]) << "the grass changed outside the clearing at " << x << ", " << z;
+      }
+    }
+  EXPECT_GT(grassInside, 0) << "the test's clearing lies where no grass grows anyway";
 }
 
 namespace {

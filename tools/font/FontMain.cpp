@@ -1,12 +1,13 @@
 // corvanex-font: makes the game's bitmap fonts and the colour swatches their text is tinted with.
 //
-//   corvanex-font font FONT.ttf OUTDIR NAME [--pixels N]
-//       OUTDIR/NAME.dds (the glyph texture) and OUTDIR/NAME.dat (the 256 glyph records)
+//   corvanex-font font FONT.ttf OUTDIR NAME [--pixels N] [--outline R]
+//       OUTDIR/NAME.dds (the glyph texture) and OUTDIR/NAME.dat (the 256 glyph records);
+//       with R, every glyph is ringed with a dark edge R pixels wide
 //   corvanex-font swatch OUT.tga|OUT.dds AARRGGBB
 //       a picture of one colour: a 4 x 4 TGA picture, or an 8 x 8 DDS texture (A8R8G8B8) with
 //       its mip levels for swatches that textured models show smaller than their size
 //
-// N is the size in pixels per em (default 28). Exit status: 0 on success, 1 when a file
+// N is the size in pixels per em (default 28), R 0 to 4 (default 0). Exit status: 0 on success, 1 when a file
 // cannot be made, 2 for a wrong command line.
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +25,7 @@ namespace {
 
 int Usage(const std::string& problem) {
   std::cerr << "corvanex-font: " << problem << "\n"
-            << "usage: corvanex-font font FONT.ttf OUTDIR NAME [--pixels N]\n"
+            << "usage: corvanex-font font FONT.ttf OUTDIR NAME [--pixels N] [--outline R]\n"
             << "       corvanex-font swatch OUT.tga|OUT.dds AARRGGBB\n";
   return 2;
 }
@@ -45,16 +46,28 @@ bool ParseUnsigned(const std::string& text, int base, unsigned long max, unsigne
 }
 
 int MakeFont(const std::vector<std::string>& args) {
-  if (args.size() != 4 && args.size() != 6) return Usage("font needs FONT.ttf OUTDIR NAME [--pixels N]");
-  unsigned long pixels = 28;
-  if (args.size() == 6 && (args[4] != "--pixels" || !ParseUnsigned(args[5], 10, 256, pixels) || pixels < 4))
-    return Usage("--pixels takes 4 to 256");
+  if (args.size() < 4 || args.size() % 2 != 0)
+    return Usage("font needs FONT.ttf OUTDIR NAME [--pixels N] [--outline R]");
+  unsigned long pixels = 28, outline = 0;
+  bool pixelsGiven = false, outlineGiven = false;
+  for (std::size_t i = 4; i < args.size(); i += 2) {
+    if (args[i] == "--pixels" && !pixelsGiven) {
+      pixelsGiven = true;
+      if (!ParseUnsigned(args[i + 1], 10, 256, pixels) || pixels < 4) return Usage("--pixels takes 4 to 256");
+    } else if (args[i] == "--outline" && !outlineGiven) {
+      outlineGiven = true;
+      if (!ParseUnsigned(args[i + 1], 10, 4, outline)) return Usage("--outline takes 0 to 4");
+    } else {
+      return Usage("unknown or repeated option " + args[i]);
+    }
+  }
   CGlyphAtlas atlas;
   std::string error;
   if (!atlas.Build(args[1], static_cast<unsigned>(pixels), error)) {
     std::cerr << "corvanex-font: " << error << "\n";
     return 1;
   }
+  atlas.AddOutline(static_cast<unsigned>(outline));
   const std::filesystem::path dir = args[2];
   std::error_code ignored;
   std::filesystem::create_directories(dir, ignored);

@@ -102,6 +102,7 @@ bool CGlyphAtlas::Build(const std::string& fontFile, unsigned pixelSize, std::st
     return false;
   }
   m_Pixels.assign(std::size_t{ATLAS_WIDTH} * m_nHeight, 0x00FFFFFFu);
+  m_Cells.clear();
 
   for (unsigned code = 0; code < 256; ++code) {
     ST_ATLAS_GLYPH& glyph = m_Glyphs[code];
@@ -129,6 +130,7 @@ bool CGlyphAtlas::Build(const std::string& fontFile, unsigned pixelSize, std::st
             std::uint32_t{coverage} << 24 | 0x00FFFFFFu;
       }
     }
+    m_Cells.push_back({cellX[code], cellY[code], width});
     const float u0 = static_cast<float>(left) / ATLAS_WIDTH, u1 = static_cast<float>(left + width) / ATLAS_WIDTH;
     const float v0 = static_cast<float>(top) / static_cast<float>(m_nHeight);
     const float v1 = static_cast<float>(top + static_cast<int>(m_nLineHeight)) / static_cast<float>(m_nHeight);
@@ -139,6 +141,47 @@ bool CGlyphAtlas::Build(const std::string& fontFile, unsigned pixelSize, std::st
     }
   }
   return true;
+}
+
+namespace {
+
+// The letter's cover of an atlas pixel, 0 to 1.
+float Cover(const std::vector<std::uint32_t>& pixels, int x, int y) {
+  return static_cast<float>(pixels[static_cast<std::size_t>(y) * CGlyphAtlas::ATLAS_WIDTH + x] >> 24) / 255.0f;
+}
+
+}  // namespace
+
+void CGlyphAtlas::AddOutline(unsigned radius) {
+  if (radius == 0) return;
+  const int r = static_cast<int>(radius);
+  std::vector<std::uint32_t> out = m_Pixels;
+  for (const ST_CELL& cell : m_Cells) {
+    const int x0 = static_cast<int>(cell.m_nX), y0 = static_cast<int>(cell.m_nY);
+    const int x1 = x0 + static_cast<int>(cell.m_nWidth), y1 = y0 + static_cast<int>(m_nLineHeight);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        // The ring's cover: the strongest letter pixel within the radius, the farthest ones
+        // weakened by how far their distance reaches past radius - 1.
+        float ring = 0.0f;
+        for (int dy = -r; dy <= r; ++dy)
+          for (int dx = -r; dx <= r; ++dx) {
+            const int sx = x + dx, sy = y + dy;
+            if (sx < x0 || sx >= x1 || sy < y0 || sy >= y1) continue;
+            const float distance = std::hypot(static_cast<float>(dx), static_cast<float>(dy));
+            const float reach = std::clamp(static_cast<float>(r) + 0.5f - distance, 0.0f, 1.0f);
+            ring = std::max(ring, Cover(m_Pixels, sx, sy) * reach);
+          }
+        const float letter = Cover(m_Pixels, x, y);
+        // Over the ring the letter is white by its own cover: alpha = a + r (1 - a), the
+        // grey = a / alpha.
+        const float alpha = letter + ring * (1.0f - letter);
+        const auto grey = static_cast<std::uint32_t>(std::lround(alpha > 0.0f ? 255.0f * letter / alpha : 255.0f));
+        out[static_cast<std::size_t>(y) * ATLAS_WIDTH + x] =
+            static_cast<std::uint32_t>(std::lround(alpha * 255.0f)) << 24 | grey << 16 | grey << 8 | grey;
+      }
+  }
+  m_Pixels = std::move(out);
 }
 
 std::string CGlyphAtlas::GlyphRecords() const {

@@ -26,6 +26,11 @@ class CGlyphAtlas {
   // FreeType cannot read the font or the glyphs do not fit a 512 x 4096 texture.
   bool Build(const std::string& fontFile, unsigned pixelSize, std::string& error);
 
+  // Rings every glyph with a dark edge radius pixels wide (inside its cell), so that the
+  // text reads over light ground as well as dark: the letter stays white, the ring is black
+  // and opaque where a letter pixel lies within the radius, fading over the last pixel.
+  void AddOutline(unsigned radius);
+
   // 256 records of 36 bytes: the advance and the four corners' u and v, little-endian floats.
   std::string GlyphRecords() const;
 
@@ -41,6 +46,10 @@ class CGlyphAtlas {
   unsigned m_nLineHeight = 0;
   std::vector<std::uint32_t> m_Pixels;
   ST_ATLAS_GLYPH m_Glyphs[256];
+  struct ST_CELL {
+    unsigned m_nX, m_nY, m_nWidth;
+  };
+  std::vector<ST_CELL> m_Cells;  // the cells that hold a glyph, one line high each
 };
 
 // The Unicode code point of a code page 1251 byte; 0 for control codes and the unused byte.

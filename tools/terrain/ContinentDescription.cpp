@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -68,12 +71,21 @@ std::string CContinentDescription::ParseLine(const std::string& key, const std::
     if (!inRange(v[0], 0, kMaxSide) || !inRange(v[1], 1, kMaxHeight) || !inRange(v[2], 1, kMaxSide))
       return "coast offset 0..4000, sea depth 1..500, shore width 1..4000";
     m_fCoastOffset = v[0], m_fSeaDepth = v[1], m_fShoreWidth = v[2];
+  } else if (key == "bank") {
+    if (!(problem = numbers(2, v)).empty()) return problem;
+    if (!inRange(v[0], 0, kMaxHeight) || !inRange(v[1], 0.01f, 100)) return "bank depth 0..500, drop 0.01..100";
+    m_fBankDepth = v[0], m_fBankDrop = v[1];
   } else if (key == "hill" || key == "lake") {
     if (!(problem = numbers(4, v)).empty()) return problem;
     if (!inRange(v[2], 1, kMaxSide) || !inRange(v[3], 0, kMaxHeight)) return "radius 1..4000, height 0..500";
     std::vector<ST_HILL>& list = key == "hill" ? m_Hills : m_Lakes;
     if (static_cast<int>(list.size()) >= (key == "hill" ? MAX_HILLS : MAX_LAKES)) return "too many " + key + "s";
     list.push_back({v[0], v[1], v[2], v[3]});
+  } else if (key == "clearing") {
+    if (!(problem = numbers(3, v)).empty()) return problem;
+    if (!inRange(v[2], 1, kMaxSide)) return "radius 1..4000";
+    if (static_cast<int>(m_Clearings.size()) >= MAX_CLEARINGS) return "too many clearings";
+    m_Clearings.push_back({v[0], v[1], v[2], 0.0f});
   } else if (key == "valley") {
     if (!(problem = numbers(6, v)).empty()) return problem;
     if (!inRange(v[4], 1, kMaxSide) || !inRange(v[5], 0, kMaxHeight)) return "width 1..4000, depth 0..500";
@@ -118,7 +130,7 @@ bool CContinentDescription::Parse(const std::string& text, std::string& error) {
     if (!(in >> key)) continue;
     std::vector<std::string> words;
     for (std::string word; in >> word;) words.push_back(word);
-    const bool repeatable = key == "hill" || key == "lake" || key == "valley";
+    const bool repeatable = key == "hill" || key == "lake" || key == "valley" || key == "clearing";
     std::string problem = !repeatable && !seen.insert(key).second ? "'" + key + "' given twice" : ParseLine(key, words);
     if (!problem.empty()) {
       error = "line " + std::to_string(number) + ": " + problem;
@@ -139,4 +151,27 @@ bool CContinentDescription::Parse(const std::string& text, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool CContinentDescription::InClearing(float x, float z) const {
+  for (const ST_HILL& clearing : m_Clearings)
+    if (std::hypot(x - clearing.m_fX, z - clearing.m_fZ) < clearing.m_fRadius) return true;
+  return false;
+}
+
+bool CContinentDescription::ParseFile(const std::string& path, std::string& error) {
+  // A description is a few hundred bytes; anything far larger is not one.
+  constexpr std::uintmax_t kMaxDescription = 64 * 1024;
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(path, code) || std::filesystem::file_size(path, code) > kMaxDescription) {
+    error = "not a description file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in) {
+    error = "cannot read it";
+    return false;
+  }
+  return Parse(text, error);
 }

@@ -10,9 +10,14 @@
 //   ground 14 3                meadow height above the water and its roughness
 //   coast 420 40 120           sea on the low-x side: coast line x offset from x0, sea
 //                              depth, width of the shore slope
+//   bank 40 0.5                optional: below the water the ground falls a further 40
+//                              by the time the unbanked ground lies 0.5 under it, so
+//                              every shore ends in a steep bank at the waterline
 //   hill x z radius height     a rounded hill (up to 16)
 //   lake x z radius depth      a bowl below the water (up to 8)
 //   valley x0 z0 x1 z1 width depth   a trough along a segment (up to 8)
+//   clearing x z radius        ground kept bare of grass, a town's square (up to 8); the
+//                              heights do not change, the grass data leaves it out
 //   mesh 90                    quads per side of the ground mesh (2 triangles each)
 //   reflection 30              quads per side of the coarser reflection mesh
 //   radii 60 140 260           ring radii of the refinement levels, increasing (1 to 8)
@@ -32,21 +37,29 @@ class CContinentDescription {
   static constexpr int MAX_HILLS = 16;
   static constexpr int MAX_LAKES = 8;
   static constexpr int MAX_VALLEYS = 8;
+  static constexpr int MAX_CLEARINGS = 8;
   // 2 x 90 x 90 = 16,200 faces: the refinement addresses at most 16,384.
   static constexpr int MAX_MESH = 90;
   static constexpr int MIN_MESH = 16;
 
   // False with "line N: reason" (or the missing key) in error.
   bool Parse(const std::string& text, std::string& error);
+  // Reads and parses the description file at path: false with the reason in error when it
+  // is no regular file, far too large for a description, or not a valid one.
+  bool ParseFile(const std::string& path, std::string& error);
+  // Whether the ground point lies in one of the clearings.
+  bool InClearing(float x, float z) const;
 
   std::string m_sName;
   std::uint32_t m_nSeed = 0;
   float m_fX0 = 0, m_fZ0 = 0, m_fSide = 0;
   float m_fGroundHeight = 0, m_fRoughness = 0;
   float m_fCoastOffset = 0, m_fSeaDepth = 0, m_fShoreWidth = 0;
+  float m_fBankDepth = 0, m_fBankDrop = 1;  // no bank unless described
   std::vector<ST_HILL> m_Hills;
   std::vector<ST_HILL> m_Lakes;  // height = depth below the water
   std::vector<ST_VALLEY> m_Valleys;
+  std::vector<ST_HILL> m_Clearings;  // height unused
   int m_nMesh = 0, m_nReflectionMesh = 0;
   std::vector<float> m_Radii;
   std::vector<float> m_Koeff;

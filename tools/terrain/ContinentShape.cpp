@@ -68,6 +68,9 @@ float CContinentShape::Height(float x, float z) const {
   const float coast = d.m_fX0 + d.m_fCoastOffset + 0.04f * d.m_fSide * std::sin(z * 2.0f * kPi / d.m_fSide * 1.5f);
   const float sea = Smooth((coast - x) / d.m_fShoreWidth + 0.5f);
   h += (-d.m_fSeaDepth - h) * sea;
+  // The bank: just under the water the ground drops steeply, so that a walk into the sea
+  // or a lake ends at the waterline instead of wading far out through the shallows.
+  if (h < 0.0f) h -= d.m_fBankDepth * std::min(1.0f, -h / d.m_fBankDrop);
   return h;
 }
 

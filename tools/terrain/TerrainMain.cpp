@@ -20,24 +20,14 @@
 
 namespace {
 
-// A description is a few hundred bytes; anything far larger is not one.
-constexpr std::uintmax_t kMaxDescription = 64 * 1024;
-
 int Run(const std::string& descriptionPath, const std::string& folder) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(descriptionPath, code) ||
-      std::filesystem::file_size(descriptionPath, code) > kMaxDescription) {
-    std::fprintf(stderr, "corvanex-terrain: %s is not a description file\n", descriptionPath.c_str());
-    return 1;
-  }
-  std::ifstream in(descriptionPath, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   CContinentDescription description;
   std::string error;
-  if (!in || !description.Parse(text, error)) {
+  if (!description.ParseFile(descriptionPath, error)) {
     std::fprintf(stderr, "corvanex-terrain: %s: %s\n", descriptionPath.c_str(), error.c_str());
     return 1;
   }
+  std::error_code code;
   std::filesystem::create_directories(folder, code);
   if (!std::filesystem::is_directory(folder, code)) {
     std::fprintf(stderr, "corvanex-terrain: cannot create the folder %s\n", folder.c_str());

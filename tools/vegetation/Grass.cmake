@@ -1,6 +1,7 @@
 # corvanex-vegetation grass makes the demo continent's grass data from its height map: the
 # presence, edge and colour masks, the two node grasses' blade fields and textures, and the
-# grass map built from the masks. The archive takes them all.
+# grass map built from the masks; the continent's description gives the clearings left bare.
+# The archive takes them all.
 set(_grass_outputs "")
 foreach(_file maskContinent1GrassPresence.bmp Continent1GrassColor.bmp Continent1GrassMap.dat
     NodeGrass1Nodes.dat NodeGrass2Nodes.dat NodeGrass1.dds NodeGrass2.dds)
@@ -17,7 +18,9 @@ add_custom_command(
   OUTPUT ${_grass_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated_dir}
   COMMAND $<TARGET_FILE:corvanex-vegetation> grass ${CMAKE_BINARY_DIR}/terrain-content/Continent1_HeightMap ${_generated_dir}
+          ${CMAKE_SOURCE_DIR}/content/Continent1Terrain.txt
   DEPENDS corvanex-vegetation ${CMAKE_BINARY_DIR}/terrain-content/Continent1_HeightMap.nmph
+          ${CMAKE_SOURCE_DIR}/content/Continent1Terrain.txt
   COMMENT "Making the grass data of Continent1"
   VERBATIM)
 list(APPEND _generated_files ${_grass_outputs})

@@ -1,7 +1,10 @@
-// "corvanex-vegetation grass HEIGHTMAP OUTDIR": the grass data of the demo continent, all
-// original and made from fixed seeds, so that every build writes the same bytes.
+// "corvanex-vegetation grass HEIGHTMAP OUTDIR [DESCRIPTION]": the grass data of the demo
+// continent, all original and made from fixed seeds, so that every build writes the same
+// bytes.
 //   maskContinent1GrassPresence.bmp   grass on the meadows: above the beaches, below the
 //                                     rocky hilltops, on gentle slopes, with a few bare glades
+//                                     and none in the clearings of the continent's
+//                                     description (corvanex-terrain's), when it is given
 //   maskGrassCross%02d_%02d.bmp       the ragged edge of each neighbour pattern (k = 2..16)
 //   Continent1GrassColor.bmp          the tint of the node grass over the continent
 //   NodeGrass1Nodes.dat, NodeGrass2Nodes.dat   the blade fields of the two node grasses
@@ -26,7 +29,9 @@
 #include "terrain/GrassMap.h"
 #include "terrain/GrassNodeFile.h"
 #include "terrain/MapHeight.h"
+#include "tools/font/ImageFiles.h"
 #include "tools/font/MipChain.h"
+#include "tools/terrain/ContinentDescription.h"
 #include "tools/terrain/GroundPictures.h"
 
 namespace {
@@ -58,8 +63,9 @@ void Save(const std::string& path, const std::string& bytes) {
 }
 
 // Meadows: above the beaches and the low ground, below the rocky tops, not too steep, with
-// a few round glades.
-std::vector<std::uint32_t> PresenceMask(CMapHeight& heights, unsigned width, unsigned height) {
+// a few round glades, and bare in the description's clearings.
+std::vector<std::uint32_t> PresenceMask(CMapHeight& heights, unsigned width, unsigned height,
+                                        const CContinentDescription& description) {
   const float stepX = (heights.m_fMaxX - heights.m_fMinX) / static_cast<float>(width);
   const float stepZ = (heights.m_fMaxZ - heights.m_fMinZ) / static_cast<float>(height);
   struct SGlade {
@@ -80,7 +86,7 @@ std::vector<std::uint32_t> PresenceMask(CMapHeight& heights, unsigned width, uns
       bool grass = h > 4.0f && h < 70.0f && slope < 0.45f;
       for (const SGlade& g : glades)
         if (std::hypot(wx - g.x, wz - g.z) < g.r) grass = false;
-      if (grass) pixels[std::size_t{y} * width + x] = MASK_GREEN;
+      if (grass && !description.InClearing(wx, wz)) pixels[std::size_t{y} * width + x] = MASK_GREEN;
     }
   return pixels;
 }
@@ -196,7 +202,7 @@ std::string BladeField(const SBladeField& field) {
   return CGrassNodeFile::Bytes(std::vector<std::uint8_t>(bytes, bytes + vertices.size() * sizeof(float)), indices, rect, cells);
 }
 
-void MakeGrassData(const std::string& heightMap, const std::string& folder) {
+void MakeGrassData(const std::string& heightMap, const std::string& folder, const CContinentDescription& description) {
   // Only a regular file: a missing one, a pipe or a device is refused before it is read.
   std::string error;
   const int fd = OpenRegularFile(heightMap + ".nmph", &error);
@@ -211,7 +217,7 @@ void MakeGrassData(const std::string& heightMap, const std::string& folder) {
   const auto width = static_cast<unsigned>(std::lround((heights->m_fMaxX - heights->m_fMinX) / CGrassMap::BLOCK));
   const auto depth = static_cast<unsigned>(std::lround((heights->m_fMaxZ - heights->m_fMinZ) / CGrassMap::BLOCK));
   const std::string presence = folder + "maskContinent1GrassPresence.bmp";
-  Save(presence, CGroundPictures::Bmp24(width, depth, PresenceMask(*heights, width, depth)));
+  Save(presence, CGroundPictures::Bmp24(width, depth, PresenceMask(*heights, width, depth, description)));
   CGrassMap* map = CSingleton<CGrassMap>::Instance();
   map->SetMaskFolder(folder);
   for (int k = CGrassMap::FIRST_PATTERN; k <= CGrassMap::LAST_PATTERN; ++k)
@@ -233,16 +239,23 @@ void MakeGrassData(const std::string& heightMap, const std::string& folder) {
 }  // namespace
 
 int RunGrassData(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: corvanex-vegetation grass HEIGHTMAP OUTDIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: corvanex-vegetation grass HEIGHTMAP OUTDIR [DESCRIPTION]\n");
     return 2;
+  }
+  // Without a description there is no clearing.
+  CContinentDescription description;
+  std::string error;
+  if (argc == 3 && !description.ParseFile(argv[2], error)) {
+    std::fprintf(stderr, "corvanex-vegetation grass: %s: %s\n", argv[2], error.c_str());
+    return 1;
   }
   // Names starting with '/' reach the disk through the file system; others would be looked
   // up among the game's content.
   std::string folder = std::filesystem::absolute(argv[1]).string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   try {
-    MakeGrassData(std::filesystem::absolute(argv[0]).string(), folder);
+    MakeGrassData(std::filesystem::absolute(argv[0]).string(), folder, description);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvanex-vegetation grass: %s\n", e.what());
     return 1;
