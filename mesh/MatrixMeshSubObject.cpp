@@ -147,6 +147,13 @@ void CMatrixMeshSubObject::BoundPosedPoints(const SkinTrackList& tracks, int fra
   BoundVertices(m_Record.m_Vertices, placed, lo, hi);
 }
 
+bool CMatrixMeshSubObject::BoundAtFrame(const SkinTrackList& tracks, int frame, D3DXVECTOR3& lo, D3DXVECTOR3& hi) {
+  D3DXMATRIX part;
+  if (!PartMatrix(tracks, frame, part)) return false;
+  BoundVertices(m_Record.m_Vertices, &part, lo, hi);
+  return true;
+}
+
 void CMatrixMeshSubObject::DrawInPass(const SkinTrackList& tracks, int frame, CTexture* texture) {
   D3DXMATRIX part;
   if (!m_bDrawnByMesh || m_pVertexBuffer == nullptr || !PartMatrix(tracks, frame, part)) return;

@@ -27,6 +27,9 @@ class CMatrixMeshSubObject : public CSkinMeshSubObject {
   // Its vertices at its bone of the frame; nothing for a part the mesh does not draw.
   void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
                         D3DXVECTOR2& hi) const override;
+  // Its vertices at its bone of the frame, also while its holder shows it: the holder may
+  // hand it back to the mesh at any time.
+  bool BoundAtFrame(const SkinTrackList& tracks, int frame, D3DXVECTOR3& lo, D3DXVECTOR3& hi) override;
 
   // World transform = matrix; immediate: drawn at its bone with the given track list and
   // frame and the remembered effect and texture; not immediate: drawn rigidly (no bone)

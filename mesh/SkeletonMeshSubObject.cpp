@@ -125,6 +125,12 @@ void CSkeletonMeshSubObject::BoundPosedPoints(const SkinTrackList& /*tracks*/, i
   BoundVertices(m_Record.m_Output, matrix, lo, hi);
 }
 
+bool CSkeletonMeshSubObject::BoundAtFrame(const SkinTrackList& tracks, int frame, D3DXVECTOR3& lo, D3DXVECTOR3& hi) {
+  if (!Skin(tracks, frame)) return false;
+  BoundVertices(m_Record.m_Output, nullptr, lo, hi);
+  return true;
+}
+
 bool CSkeletonMeshSubObject::IntersectAtFrame(const SkinTrackList& tracks, const D3DXVECTOR3& origin,
                                               const D3DXVECTOR3& direction, const D3DXMATRIX& matrix, int frame) {
   if (!Skin(tracks, frame)) return false;

@@ -32,6 +32,8 @@ class CSkeletonMeshSubObject : public CSkinMeshSubObject {
   // The output vertices as the last skinning left them (the frame is not posed again).
   void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
                         D3DXVECTOR2& hi) const override;
+  // Its points skinned at the frame.
+  bool BoundAtFrame(const SkinTrackList& tracks, int frame, D3DXVECTOR3& lo, D3DXVECTOR3& hi) override;
 
   // Releases the ring (it is then empty); OnResetDevice creates it again.
   void OnLostDevice();

@@ -6,6 +6,7 @@
 //
 // A process-wide count of live objects decides the manager's life: the first object
 // fetches it, the destruction of the last one deletes it with every cached mesh and track.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ class SkinMeshObject : public CBaseMeshObject3D {
   int GetTrackLength() override;
   const D3DXVECTOR3* GetTrackPoints() override;
   // Whether the ray meets the model posed at the frame (its finest level), placed by the
-  // matrix: the skinned parts and the rigid parts the mesh draws.
+  // matrix: the skinned parts and the rigid parts the mesh draws. The parts are posed and
+  // their triangles tested only when the ray's line meets the box of the frame's posed
+  // points (worked out the first time the frame is asked for and kept).
   bool IntersectRay(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& matrix,
                     int frame) override;
   bool PickBox(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXVECTOR3* corners) override;
@@ -54,6 +57,10 @@ class SkinMeshObject : public CBaseMeshObject3D {
   // Deletes the manager with every cached mesh set and track, whatever objects live.
   static void DeleteManager();
   static int GetLiveSkinCount() { return s_nLiveSkinCount; }
+  // How many rays every skinned object has tested against its posed triangles.
+  static std::uint64_t GetPosedRayTests() { return s_nPosedRayTests; }
+  // Benchmarks and tests set it to pick the old way: every ray posed against the triangles.
+  static inline bool s_bPoseEveryRay = false;
 
   const std::vector<NSkinAnimation::CSkinMesh*>& GetLevelMeshes() const { return m_Meshes; }
   NSkinAnimation::CSkinTrack* GetTrack() const { return m_pTrack; }
@@ -63,9 +70,24 @@ class SkinMeshObject : public CBaseMeshObject3D {
   void Init(const std::string& animationName);
   int ClampLod(int lod) const;
 
+  // The box of the finest level's points posed at one frame, in the mesh's own space.
+  struct ST_POSED_BOX {
+    enum E_STATE { PB_UNKNOWN, PB_BOX, PB_NOTHING_POSED, PB_UNBOUNDED } m_eState = PB_UNKNOWN;
+    D3DXVECTOR3 m_vLo{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vHi{0.0f, 0.0f, 0.0f};
+  };
+  // The frame's posed box, worked out on the first request; unbounded for a frame outside
+  // the first track or points that are not finite.
+  ST_POSED_BOX PosedBox(int frame);
+  // False only when the ray cannot meet the posed parts: nothing poses at the frame, or the
+  // ray's line misses their box placed by the matrix.
+  bool MayMeetPosedParts(const D3DXVECTOR3& origin, const D3DXVECTOR3& direction, const D3DXMATRIX& matrix, int frame);
+
   std::vector<NSkinAnimation::CSkinMesh*> m_Meshes;  // shared with the manager's cache
   NSkinAnimation::CSkinTrack* m_pTrack = nullptr;    // shared with the manager's cache
   std::vector<ST_TEXTURE_EFFECT> m_Pairs;
+  std::vector<ST_POSED_BOX> m_PosedBoxes;  // one per frame of the first track
 
   static inline int s_nLiveSkinCount = 0;
+  static inline std::uint64_t s_nPosedRayTests = 0;
 };

@@ -47,4 +47,14 @@ void CSkinMeshSubObject::BoundVertices(const std::vector<ST_SKIN_VERTEX>& vertic
   }
 }
 
+void CSkinMeshSubObject::BoundVertices(const std::vector<ST_SKIN_VERTEX>& vertices, const D3DXMATRIX* matrix,
+                                       D3DXVECTOR3& lo, D3DXVECTOR3& hi) {
+  for (const ST_SKIN_VERTEX& vertex : vertices) {
+    D3DXVECTOR3 p = vertex.m_vPosition;
+    if (matrix != nullptr) D3DXVec3TransformCoord(&p, &vertex.m_vPosition, matrix);
+    D3DXVec3Minimize(&lo, &lo, &p);
+    D3DXVec3Maximize(&hi, &hi, &p);
+  }
+}
+
 }  // namespace NSkinAnimation

@@ -35,6 +35,10 @@ class CSkinMeshSubObject {
   // taken through the matrix (divided by w).
   virtual void BoundPosedPoints(const SkinTrackList& tracks, int frame, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
                                 D3DXVECTOR2& hi) const = 0;
+  // Widens lo..hi (the mesh's own space, before any placing matrix) to hold every point at
+  // which IntersectAtFrame could meet the part posed at the frame. False when the part does
+  // not pose at that frame: it is then never hit there.
+  virtual bool BoundAtFrame(const SkinTrackList& tracks, int frame, D3DXVECTOR3& lo, D3DXVECTOR3& hi) = 0;
 
   const std::vector<ST_MATERIAL>& GetMaterials() const { return m_Materials; }
 
@@ -46,6 +50,9 @@ class CSkinMeshSubObject {
   // Widens lo..hi to hold each vertex's position taken through the matrix.
   static void BoundVertices(const std::vector<ST_SKIN_VERTEX>& vertices, const D3DXMATRIX& matrix, D3DXVECTOR2& lo,
                             D3DXVECTOR2& hi);
+  // Widens lo..hi to hold each vertex's position, taken through the matrix when one is given.
+  static void BoundVertices(const std::vector<ST_SKIN_VERTEX>& vertices, const D3DXMATRIX* matrix, D3DXVECTOR3& lo,
+                            D3DXVECTOR3& hi);
 
   std::vector<ST_MATERIAL> m_Materials;
 };

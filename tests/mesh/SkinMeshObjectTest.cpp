@@ -4,6 +4,11 @@
 // cycle, the level clamp, picking, the root track and the manager's life.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "mesh/MatrixMeshSubObject.h"
 #include "mesh/SkinMesh.h"
 #include "mesh/SkinMeshObject.h"
@@ -43,6 +48,12 @@ class SkinMeshObjectTest : public SkinDrawTest {
         .Add("pose1.skm", Skm(lowDetail))
         // The matrix part's key is negated with the part: -(2, 2, -10) puts it at (-2, -2, 10).
         .Add("pose.ska", Ska({Track(2, 40, [](int, int bone) { return bone == 1 ? Moved(0, -4, 0) : ST_SKA_KEY{}; }),
+                              Track(1, 40, [](int, int) { return Moved(2, 2, -10); })}))
+        // Frame 1 lifts bone 1's quad out of the file's box, to (2, -8, 10).
+        .Add("lift.ska", Ska({Track(2, 40,
+                                    [](int frame, int bone) {
+                                      return bone == 1 ? Moved(0, frame == 1 ? -10.0f : -4.0f, 0) : ST_SKA_KEY{};
+                                    }),
                               Track(1, 40, [](int, int) { return Moved(2, 2, -10); })}))
         .Add("walk.ska", Ska({Track(2, 3)}))
         .Add("walk.trk", "1 10 20 30");
@@ -166,6 +177,69 @@ TEST_F(SkinMeshObjectTest, PickingUsesTheBoxTrianglesAndThePosedParts) {
   EXPECT_TRUE(object.IntersectRay(D3DXVECTOR3(2, -2, 20), back, identity, 0));
   EXPECT_TRUE(object.IntersectRay(D3DXVECTOR3(-2, -2, 20), back, identity, 0));
   EXPECT_FALSE(object.IntersectRay(D3DXVECTOR3(100, 100, 100), down, identity, 0));
+}
+
+// The parts are posed and their triangles tested only for rays whose line meets the box of
+// the frame's posed points, and every ray gets the answer the triangles of all parts give.
+// The rays are given in the mesh's space and placed with the object (turned and moved).
+TEST_F(SkinMeshObjectTest, OnlyRaysThatMeetThePosedBoxArePosedAndEveryAnswerIsTheTriangles) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const D3DXVECTOR3 back(0, 0, -1), down(0, -1, 0);
+  const struct {
+    const char* name;
+    const char* track;
+    D3DXVECTOR3 origin, direction;
+    int frame;
+    bool hit;
+    int posedTests;
+  } cases[] = {
+      {"far beside every part", "pose.ska", {100, 100, 100}, down, 0, false, 0},
+      {"just above the posed parts", "pose.ska", {0, 3.2f, 20}, back, 0, false, 0},
+      {"through the posed box between the parts", "pose.ska", {0, 0, 20}, back, 0, false, 1},
+      {"where bone 1 rests before its key moves it", "pose.ska", {2, 2, 20}, back, 0, false, 1},
+      {"bone 1 where its key puts it", "pose.ska", {2, -2, 20}, back, 0, true, 1},
+      {"the matrix part at its bone", "pose.ska", {-2, -2, 20}, back, 0, true, 1},
+      {"bone 1 behind the ray's origin", "pose.ska", {2, -2, 0}, back, 0, true, 1},
+      {"bone 1 lifted out of the file's box", "lift.ska", {2, -8, 20}, back, 1, true, 1},
+      {"where bone 1 is lifted to, in a frame it is not", "lift.ska", {2, -8, 20}, back, 2, false, 0},
+      {"a frame past the track", "pose.ska", {2, -2, 20}, back, 45, true, 1},
+      {"a ray from no number", "pose.ska", {nan, -2, 20}, back, 0, true, 1},
+      {"a ray with no direction", "pose.ska", {2, -2, 20}, {0, 0, 0}, 0, false, 0},
+  };
+  D3DXMATRIX turn, move, place;
+  D3DXMatrixRotationY(&turn, 0.5f);
+  D3DXMatrixTranslation(&move, 5, 1, -3);
+  D3DXMatrixMultiply(&place, &turn, &move);
+  for (const auto& c : cases) {
+    SkinMeshObject object(std::string("pose.skm;1;") + c.track, "skin");
+    D3DXVECTOR3 origin, direction;
+    D3DXVec3TransformCoord(&origin, &c.origin, &place);
+    D3DXVec3TransformNormal(&direction, &c.direction, &place);
+    if (std::isnan(c.origin.x)) origin.x = nan;
+    // The answer of every part's posed triangles.
+    bool triangles = false;
+    NSkinAnimation::CSkinMesh* mesh = object.GetLevelMeshes()[0];
+    for (std::size_t i = 0; i < mesh->GetSubObjectCount(); ++i)
+      triangles = mesh->GetSubObject(i)->IntersectAtFrame(object.GetTrack()->GetTracks(), origin, direction, place,
+                                                          c.frame) ||
+                  triangles;
+    EXPECT_EQ(triangles, c.hit) << c.name;
+    const std::uint64_t before = SkinMeshObject::GetPosedRayTests();
+    EXPECT_EQ(object.IntersectRay(origin, direction, place, c.frame), triangles) << c.name;
+    EXPECT_EQ(SkinMeshObject::GetPosedRayTests() - before, static_cast<std::uint64_t>(c.posedTests)) << c.name;
+  }
+
+  // The box holds a rigid part while its holder shows it: handed back to the mesh, the part
+  // is hit again at a frame whose box was worked out while the holder had it.
+  SkinMeshObject object("pose.skm;1;pose.ska", "skin");
+  auto* part = dynamic_cast<NSkinAnimation::CMatrixMeshSubObject*>(object.GetLevelMeshes()[0]->GetSubObject(1));
+  ASSERT_NE(part, nullptr);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  part->m_bDrawnByMesh = false;
+  EXPECT_FALSE(object.IntersectRay(D3DXVECTOR3(-2, -2, 20), back, identity, 3));
+  part->m_bDrawnByMesh = true;
+  EXPECT_TRUE(object.IntersectRay(D3DXVECTOR3(-2, -2, 20), back, identity, 3));
 }
 
 TEST_F(SkinMeshObjectTest, TheRootTrackComesFromTheTextOrIsZeroForEveryFrame) {
