@@ -32,6 +32,17 @@ bool CameraStaysFor(nBench::CBenchGame& game, int frames) {
   return still;
 }
 
+// The world level's hero and the camera stand at the view.
+void ExpectAtView(const ST_TIMED_VIEW& view) {
+  const D3DXVECTOR3 hero = *CEngine::GetWorldLevel()->GetHero()->GetPosition();
+  EXPECT_NEAR(hero.x, view.m_fHeroX, 0.01f);
+  EXPECT_NEAR(hero.z, view.m_fHeroZ, 0.01f);
+  const ST_CAMERA_STATE camera = CTimedViews::CameraNow();
+  EXPECT_NEAR(camera.m_vRotation.x, view.m_fPitch, 0.01f);
+  EXPECT_NEAR(camera.m_vRotation.y, view.m_fYaw, 0.01f);
+  EXPECT_NEAR(camera.m_fDistance, view.m_fDistance, 0.01f);
+}
+
 class BenchViewsTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
@@ -48,13 +59,7 @@ TEST_F(BenchViewsTest, EachWorldMapViewKeepsItsCameraAndAnEdgeCursorTurnsIt) {
     int armies = 0;
     const char* failed = nBench::StartWorldLevelScene(game, view, &armies);
     ASSERT_EQ(failed, nullptr) << failed;
-    const D3DXVECTOR3 hero = *CEngine::GetWorldLevel()->GetHero()->GetPosition();
-    EXPECT_NEAR(hero.x, view.m_fHeroX, 0.01f);
-    EXPECT_NEAR(hero.z, view.m_fHeroZ, 0.01f);
-    const ST_CAMERA_STATE camera = CTimedViews::CameraNow();
-    EXPECT_NEAR(camera.m_vRotation.x, view.m_fPitch, 0.01f);
-    EXPECT_NEAR(camera.m_vRotation.y, view.m_fYaw, 0.01f);
-    EXPECT_NEAR(camera.m_fDistance, view.m_fDistance, 0.01f);
+    ExpectAtView(view);
     EXPECT_TRUE(CameraStaysFor(game, WATCHED_FRAMES)) << "the camera moved at the view";
     // The cursor resting at the left edge, as it rests offscreen when nothing parks it.
     CTimedViews::ParkCursor(0.0f, 0.5f * g_fScreenHeight);
@@ -98,12 +103,7 @@ TEST_F(BenchViewsTest, TheGameTakesTheAskedViewAtItsWorldLevel) {
   ASSERT_TRUE(game.Start("-nologo"));
   ASSERT_TRUE(nBench::RunUntil(game, 200, nBench::WorldLevelCurrent));
   for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(game.RunToPresent());
-  const D3DXVECTOR3 hero = *CEngine::GetWorldLevel()->GetHero()->GetPosition();
-  EXPECT_NEAR(hero.x, view.m_fHeroX, 0.01f);
-  EXPECT_NEAR(hero.z, view.m_fHeroZ, 0.01f);
-  const ST_CAMERA_STATE camera = CTimedViews::CameraNow();
-  EXPECT_NEAR(camera.m_vRotation.x, view.m_fPitch, 0.01f);
-  EXPECT_NEAR(camera.m_vRotation.y, view.m_fYaw, 0.01f);
+  ExpectAtView(view);
   EXPECT_FALSE(CSingleton<CCursor>::m_instance->m_bMouseDriven);
   EXPECT_TRUE(CameraStaysFor(game, WATCHED_FRAMES)) << "the camera moved at the asked view";
 }
