@@ -3,10 +3,13 @@
 // - BM_BattleFrameRatio800x600: one engine frame (the message queue, update, render, present,
 //   then a read of one back-buffer pixel that waits for the frame) of the wolves' battle (the
 //   hero, the archers and the swordsmen against the wolves, with banners, health bars,
-//   shadows and marks) /0, against the world map's frame at the wolves' circle just before
-//   the battle /1, and against an empty frame (the device's clear and present, then the same
-//   pixel read) /2 on the same window and device. The battle's cost is read as /0 over /1
-//   and /0 over /2.
+//   shadows and marks) at the player's first turn with the camera at rest and the cursor on
+//   the battle bar's button (bench/BattleGameScene.h) /0, against the world map's frame
+//   beside the wolves' circle at the view behind the hero /1, against an empty frame (the
+//   device's clear and present, then the same pixel read) /2 on the same window and device,
+//   and the battle's frame with the cursor over the field, where the creatures under it are
+//   picked every frame /3. The battle's cost is read as /0 over /1 and /0 over /2, picking's
+//   as /3 less /0. /0 writes its last picture on request (bench/BenchViews.h).
 // - BM_BattleTuftsInTurns800x600: the grass tufts' share of the battle frame, warm, frames
 //   in turns (so that the machine's load weighs on each alike): as the game draws them,
 //   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
@@ -22,7 +25,8 @@
 //   whole set-up with its loading strip, then the first battle frame. Each run starts a new
 //   game untimed (a first game warms the libraries and the shaders).
 // Every benchmark fails when it did not do its work: the battle not current, no creatures,
-// the world map not current, or the presented frame equal to a cleared one.
+// the world map not current, the camera moved during the timed frames of the ratio, or the
+// presented frame equal to a cleared one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,142 +38,30 @@
 #include <vector>
 
 #include "bench/BackBufferCheck.h"
+#include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
 #include "bench/BenchStats.h"
+#include "bench/BenchViews.h"
 #include "engine/Engine.h"
-#include "gui/GUIScene.h"
 #include "render/RenderDevice.h"
-#include "script/VM.h"
-#include "tactic/TacticAI.h"
-#include "tactic/TacticLevel.h"
-#include "tactic/TacticTroop.h"
 #include "terrain/Continent.h"
 #include "terrain/InctancedGrass/GrassObject.h"
 #include "terrain/InctancedGrass/InstancedGrass.h"
-#include "tests/support/TempDir.h"
 #include "world/WorldLevel.h"
-
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-}
 
 namespace {
 
-constexpr const char* kBattleFrameClass = "CorvanexBattleFrameBench";
 using Clock = std::chrono::steady_clock;
+using nBench::AcceptBattle;
+using nBench::BattleCreatures;
+using nBench::BattleCurrent;
+using nBench::DrawnPixels;
+using nBench::RunToFirstBattleFrame;
+using nBench::SBattleGame;
+using nBench::StartWarmBattle;
+using nBench::WorldLevelCurrent;
 
 CEngine* Engine() { return CSingleton<CEngine>::m_instance; }
-
-bool WorldLevelCurrent() {
-  CWorldLevel* level = CEngine::GetWorldLevel();
-  return level != nullptr && Engine()->GetCurrentScene() == static_cast<CScene*>(level);
-}
-
-bool BattleCurrent() {
-  CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
-  return level != nullptr && !level->IsCleared() && Engine()->GetCurrentScene() == static_cast<CScene*>(level);
-}
-
-bool ScreenCurrent(const char* name) {
-  auto* screen = dynamic_cast<GUIScene*>(Engine()->GetCurrentScene());
-  return screen != nullptr && screen->GetName() == name;
-}
-
-// The live creatures of both sides of the current battle.
-int BattleCreatures() {
-  CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
-  CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;
-  if (ai == nullptr) return 0;
-  int count = 0;
-  for (int i = 0; i < ai->GetHeroTroopCount(); ++i)
-    for (CTacticCreature* creature : ai->HeroTroop(i).m_live) count += creature != nullptr ? 1 : 0;
-  for (int i = 0; i < ai->GetEnemyTroopCount(); ++i)
-    for (CTacticCreature* creature : ai->EnemyTroop(i).m_live) count += creature != nullptr ? 1 : 0;
-  return count;
-}
-
-// Pixels of the presented frame that differ from the clear colour.
-int DrawnPixels() {
-  const CBackBufferPixels pixels = ReadBackBuffer(g_pD3DDevice);
-  int drawn = 0;
-  for (std::uint32_t p : pixels.m_Data) drawn += RgbWithin(p, Engine()->m_dwClearColor, 2) ? 0 : 1;
-  return drawn;
-}
-
-bool LuaRun(const char* code) {
-  lua_State* L = nScript::g_pLuaState;
-  if (luaL_dostring(L, code) == 0) return true;
-  lua_pop(L, 1);
-  return false;
-}
-
-bool RunUntil(nBench::CBenchGame& game, int turns, bool (*done)()) {
-  for (int turn = 0; turn < turns; ++turn) {
-    if (done()) return true;
-    if (!game.RunToPresent()) return false;
-  }
-  return done();
-}
-
-// From a started engine to the wolves' question on screen: the level warms (its loading
-// picture fades, the terrain settles, the shaders compile), then the hero steps into the
-// wolves' circle 5 units from its centre and they ask. Empty when it came, else what failed.
-std::string ToTheWolvesQuestion(nBench::CBenchGame& game) {
-  if (!RunUntil(game, 200, WorldLevelCurrent)) return "-nologo did not open the world level";
-  for (int frame = 0; frame < 60; ++frame) {
-    if (!game.RunToPresent()) return "the world level was not presented";
-  }
-  if (!WorldLevelCurrent()) return "the world level left before the battle";
-  if (!LuaRun("local p = WorldLevel.Armys.ForestWolves.armyPos WorldHero:SetPos(p[1], p[2] + 5, 0)"))
-    return "the hero could not be set into the wolves' circle";
-  if (!RunUntil(game, 120, [] { return ScreenCurrent("RequestBeforeBattle"); })) return "the wolves did not ask";
-  for (int frame = 0; frame < 4; ++frame) {
-    if (!game.RunToPresent()) return "the question was not presented";
-  }
-  return {};
-}
-
-// The player's "Fight": the question's own answer, as its button gives it.
-bool AcceptBattle() {
-  return LuaRun("GUIScene.RequestBeforeBattle.select = true GUIScene.RequestBeforeBattle.scene:OnOk()");
-}
-
-// Turns until the battle is current and one of its frames was presented: a turn to a
-// render that leaves the battle current rendered the battle.
-bool RunToFirstBattleFrame(nBench::CBenchGame& game) {
-  for (int turn = 0; turn < 60; ++turn) {
-    if (!game.RunToPresent()) return false;
-    if (BattleCurrent()) return true;
-  }
-  return false;
-}
-
-// A game on its way to the battle: the folder, the engine and the question.
-struct SBattleGame {
-  TempDir m_Folder{std::filesystem::temp_directory_path(), "corvanex-battle-frame-bench"};
-  std::unique_ptr<nBench::CBenchGame> m_pGame;
-
-  std::string Start() {
-    if (!nBench::MakeGameFolder(m_Folder.Path())) return "no Resource0.pak beside the benchmark";
-    m_pGame = std::make_unique<nBench::CBenchGame>(m_Folder.Dir(), kBattleFrameClass);
-    if (!m_pGame->Start("-nologo") || !m_pGame->RunToPresent()) return "the engine did not start";
-    return ToTheWolvesQuestion(*m_pGame);
-  }
-};
-
-// A started game taken into the battle and warmed (the opening flight settles, the
-// battle's shaders compile). Empty when it came, else what failed.
-std::string StartWarmBattle(SBattleGame& battle) {
-  if (const std::string why = battle.Start(); !why.empty()) return why;
-  nBench::CBenchGame& game = *battle.m_pGame;
-  if (!AcceptBattle()) return "the question's answer failed";
-  if (!RunToFirstBattleFrame(game)) return "the battle did not present a frame";
-  for (int frame = 0; frame < 60; ++frame) {
-    if (!game.RunToPresent()) return "a warm-up frame was not presented";
-  }
-  return {};
-}
 
 // The ms of one presented frame up to a read of one of its pixels; -1 when it failed.
 double TimedFrame(nBench::CBenchGame& game) {
@@ -188,35 +80,32 @@ InstancedGrass* WorldTufts() {
   return nullptr;
 }
 
-enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2 };
+enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2, RF_BATTLE_OVER_FIELD = 3 };
 
 void BM_BattleFrameRatio800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const auto kind = static_cast<E_RATIO_FRAME>(state.range(0));
-  state.SetLabel(kind == RF_BATTLE      ? "battle frame"
-                 : kind == RF_WORLD_MAP ? "world map frame (ratio base)"
-                                        : "empty frame: clear and present (ratio base)");
+  const bool inBattle = kind == RF_BATTLE || kind == RF_BATTLE_OVER_FIELD;
+  state.SetLabel(kind == RF_BATTLE              ? "battle frame, the player's first turn, cursor on the bar"
+                 : kind == RF_WORLD_MAP         ? "world map frame behind the hero (ratio base)"
+                 : kind == RF_BATTLE_OVER_FIELD ? "battle frame, the player's first turn, cursor over the field"
+                                                : "empty frame: clear and present (ratio base)");
   SBattleGame battle;
   if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
   nBench::CBenchGame& game = *battle.m_pGame;
   if (kind == RF_WORLD_MAP) {
-    // The question closes unanswered (the hero steps back) and the map runs on.
-    if (!LuaRun("GUIScene.RequestBeforeBattle.select = false GUIScene.RequestBeforeBattle.scene:OnOk()") ||
-        !RunUntil(game, 60, WorldLevelCurrent))
-      return state.SkipWithError("the question did not close back to the world map");
+    if (const std::string why = nBench::BackToTheWorldMapView(game); !why.empty()) return state.SkipWithError(why.c_str());
   } else {
-    if (!AcceptBattle()) return state.SkipWithError("the question's answer failed");
-    if (!RunToFirstBattleFrame(game)) return state.SkipWithError("the battle did not present a frame");
-  }
-  // Warm: the opening flight settles, the battle's shaders compile.
-  for (int frame = 0; frame < 60; ++frame) {
-    if (!game.RunToPresent()) return state.SkipWithError("a warm-up frame was not presented");
+    const nBench::E_BATTLE_CURSOR cursor = kind == RF_BATTLE_OVER_FIELD ? nBench::BC_OVER_FIELD : nBench::BC_ON_BAR;
+    if (const std::string why = nBench::ToPlayersFirstTurn(game, cursor); !why.empty())
+      return state.SkipWithError(why.c_str());
   }
   const int creatures = BattleCreatures();
   if (kind != RF_WORLD_MAP && (!BattleCurrent() || creatures == 0))
     return state.SkipWithError("the battle is not current or has no creatures");
   if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map is not current");
   std::uint32_t pixel = 0;
+  nBench::CCameraWatch camera;
   for (auto _ : state) {
     bool ok = false;
     if (kind == RF_EMPTY) {
@@ -227,19 +116,22 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
       ok = game.RunToPresent();
     }
     if (!ok || !ReadOnePixel(g_pD3DDevice, &pixel)) return state.SkipWithError("a frame was not presented");
+    if (!camera.Still()) return state.SkipWithError("the camera moved during the timed frames");
   }
   if (kind == RF_EMPTY) {
     if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");
   } else {
-    if (kind == RF_BATTLE && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
+    if (inBattle && !BattleCurrent()) return state.SkipWithError("the battle left while it was measured");
     if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map left");
     const int drawn = DrawnPixels();
     if (drawn < nBench::GAME_WIDTH * nBench::GAME_HEIGHT / 4)
       return state.SkipWithError("the frame is mostly the clear colour");
     state.counters["drawn_pixels"] = drawn;
+    if (kind == RF_BATTLE && !nBench::WriteViewPicture("battle"))
+      return state.SkipWithError("the view's picture could not be written");
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  if (kind == RF_BATTLE) state.counters["creatures"] = creatures;
+  if (inBattle) state.counters["creatures"] = creatures;
 }
 
 void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
@@ -347,7 +239,7 @@ void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BattleTuftsInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_BattleGroundWaysInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BattleAcceptToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -30,16 +30,17 @@ inline std::filesystem::path ContentArchive() {
   return {};
 }
 
-// Copies the content archive into the folder and writes its graphic.cfg; false on failure.
-inline bool MakeGameFolder(const std::filesystem::path& dir) {
+// Copies the content archive into the folder and writes its graphic.cfg (windowed, width x
+// height); false on failure.
+inline bool MakeGameFolder(const std::filesystem::path& dir, int width = GAME_WIDTH, int height = GAME_HEIGHT) {
   const std::filesystem::path archive = ContentArchive();
   if (archive.empty()) return false;
   std::error_code error;
   std::filesystem::copy_file(archive, dir / "Resource0.pak", error);
   if (error) return false;
   ST_GRAPHIC_SETTINGS settings;
-  settings.m_nWidth = GAME_WIDTH;
-  settings.m_nHeight = GAME_HEIGHT;
+  settings.m_nWidth = width;
+  settings.m_nHeight = height;
   settings.m_bFullScreen = 0;
   settings.m_dwBackBufferFormat = 22;  // X8R8G8B8
   settings.m_dwDepthFormat = 75;       // D24S8

@@ -105,12 +105,12 @@ inline bool RunChild(const std::filesystem::path& exe, const char* variable, con
   return true;
 }
 
-// The game's folder: the executable and its video module, the content and graphic.cfg. The
-// game writes its settings, logs and saves there.
+// The game's folder: the executable and its video module, the content and graphic.cfg (of
+// the given size). The game writes its settings, logs and saves there.
 class CGameInstall {
  public:
-  bool Make(std::string* why) {
-    if (!MakeGameFolder(m_Dir.Path())) return *why = "no Resource0.pak beside the benchmark", false;
+  bool Make(std::string* why, int width = GAME_WIDTH, int height = GAME_HEIGHT) {
+    if (!MakeGameFolder(m_Dir.Path(), width, height)) return *why = "no Resource0.pak beside the benchmark", false;
     for (const char* file : {"Corvanex", VIDEO_MODULE_FILE, "corvanex-bare-window"}) {
       const std::filesystem::path from = BenchDir() / file;
       std::error_code error;

@@ -1,17 +1,21 @@
 // The world level as a player meets it, warm and in-process, on the build's demo content at
 // 800 x 600 offscreen:
-// - BM_WorldLevelFrameWarm800x600: one engine frame (update, render, present, then a read of
-//   one back-buffer pixel that waits for the frame) of the running level started with
-//   "-nologo", the hero and the armies in view (/0), against the same frame with the scene
-//   reduced to the continent, the water, the sky, the sun and the clouds (/1): every other
-//   object of the level leaves the scene and the water's reflection list for the timed
-//   frames, the camera stays where the whole level put it. The ratio of the two is the cost
-//   of everything on the map beyond terrain and sky.
+// - BM_WorldLevelFrameWarm800x600/<part>/<view>: one engine frame (update, render, present,
+//   then a read of one back-buffer pixel that waits for the frame) of the running level
+//   started with "-nologo", at a named view of the world map (engine/TimedViews.h: /0
+//   behind the hero as a player walks, /1 level across the grass, /2 the town from its gate),
+//   the cursor parked mid-screen and the camera fixed before the warm-up. <part> 0 draws the
+//   whole level; 1 the scene reduced to the continent, the water, the sky, the sun and the
+//   clouds (every other object of the level leaves the scene and the water's reflection list
+//   for the timed frames). The ratio of the two is the cost of everything on the map beyond
+//   terrain and sky. The whole level's run writes its last picture on request
+//   (bench/BenchViews.h).
 // - BM_NewGameToFirstFrameWarm: from the hero choice (heroType set, a new game asked) to the
 //   first presented frame of the new level, one run per hero class; the scripts and the
 //   level are built anew each time, after one untimed new game that compiles the shaders.
-// Every benchmark fails when it did not do its work: the level not current, no hero, no army
-// in view, the wrong hero's class, or the centre of the frame left at the clear colour.
+// Every benchmark fails when it did not do its work: the level not current, no hero, the
+// camera moved during the timed frames, the wrong hero's class, or the centre of the frame
+// left at the clear colour.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -26,6 +30,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
+#include "bench/BenchViews.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "engine/Engine.h"
 #include "render/Camera.h"
@@ -104,12 +109,14 @@ class CTerrainAndSkyOnly {
 void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const bool terrainAndSky = state.range(0) == 1;
-  state.SetLabel(terrainAndSky ? "continent, water, sky, sun and clouds alone" : "the whole level");
+  const ST_TIMED_VIEW& view = CTimedViews::All()[static_cast<std::size_t>(state.range(1))];
+  state.SetLabel(std::string(view.m_pTitle) +
+                 (terrainAndSky ? ": continent, water, sky, sun and clouds alone" : ": the whole level"));
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-bench"};
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
   nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
   int armies = 0;
-  if (const char* failed = nBench::StartWorldLevelScene(game, &armies)) return state.SkipWithError(failed);
+  if (const char* failed = nBench::StartWorldLevelScene(game, view, &armies)) return state.SkipWithError(failed);
   CWorldLevel* level = CEngine::GetWorldLevel();
   const std::size_t objects = level->GetObjects().size();
   std::size_t drawn = objects;
@@ -120,12 +127,16 @@ void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
       drawn = reduced->Kept();
     }
     std::uint32_t pixel = 0;
+    nBench::CCameraWatch camera;
     for (auto _ : state) {
       if (!game.RunToPresent() || !ReadOnePixel(g_pD3DDevice, &pixel)) {
         return state.SkipWithError("a world level frame was not presented");
       }
+      if (!camera.Still()) return state.SkipWithError("the camera moved during the timed frames");
     }
     if (!WorldLevelCentreDrawn()) return state.SkipWithError("the level did not draw the centre of the frame");
+    if (!terrainAndSky && !nBench::WriteViewPicture(view.m_pName))
+      return state.SkipWithError("the view's picture could not be written");
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["objects"] = static_cast<double>(drawn);
@@ -167,5 +178,5 @@ void BM_NewGameToFirstFrameWarm(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_WorldLevelFrameWarm800x600)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WorldLevelFrameWarm800x600)->ArgsProduct({{0, 1}, {0, 1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_NewGameToFirstFrameWarm)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);

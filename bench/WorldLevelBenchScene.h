@@ -1,13 +1,13 @@
 #pragma once
 // The world level's benchmark scene: the level started with "-nologo" on the build's demo
-// content, warmed up, the hero jumped next to the army nearest to him and turned until an
-// army is in view. Shared by the frame's benchmark and its profile.
-#include <cmath>
+// content, warmed up, the cursor parked and the hero and the camera put at a named view
+// (engine/TimedViews.h). Shared by the frame's benchmark, its profile and their check.
 #include <cstdint>
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
 #include "engine/Engine.h"
+#include "engine/TimedViews.h"
 #include "render/RenderDevice.h"
 #include "world/EnemyArmy.h"
 #include "world/Hero.h"
@@ -39,37 +39,12 @@ inline int ArmiesInView(CWorldLevel* level) {
   return count;
 }
 
-// Walks the hero (as a jump) towards the army nearest to him, to 60 units outside its circle
-// (short of the band where an aggressive army stops, and well short of its request for
-// battle), then turns him (the camera turns with him) until armies are in view; the number
-// of armies in view, 0 when no heading shows one.
-inline int TurnTowardsAnArmy(CBenchGame& game, CWorldLevel* level) {
-  CHero* hero = level->GetHero();
-  const D3DXVECTOR3 start = *hero->GetPosition();
-  const EnemyArmy* nearest = nullptr;
-  for (CUpdateObject* object : level->GetObjects()) {
-    const auto* army = dynamic_cast<EnemyArmy*>(object);
-    if (army != nullptr && (nearest == nullptr || army->DistanceSq(start) < nearest->DistanceSq(start))) nearest = army;
-  }
-  if (nearest == nullptr) return 0;
-  const float away = std::sqrt(nearest->DistanceSq(start));
-  const float keep = nearest->GetRadius() + 60.0f;
-  const float x = away > keep ? nearest->GetX() + (start.x - nearest->GetX()) * keep / away : start.x;
-  const float z = away > keep ? nearest->GetZ() + (start.z - nearest->GetZ()) * keep / away : start.z;
-  for (int heading = 0; heading < 360; heading += 30) {
-    hero->SetPos(x, z, static_cast<float>(heading));
-    for (int frame = 0; frame < 10; ++frame) {
-      if (!game.RunToPresent()) return 0;
-    }
-    if (const int armies = ArmiesInView(level)) return armies;
-  }
-  return 0;
-}
-
 // Starts the level in the game (started by the caller's CBenchGame, not yet Start-ed), warms
-// it and turns the hero towards an army: null when all went well, else what failed.
-// *armies: the armies in view.
-inline const char* StartWorldLevelScene(CBenchGame& game, int* armies) {
+// it, parks the cursor mid-screen (at an edge it would turn the camera), puts the hero and
+// the camera at the world-map view and warms the view (the refinement settles around the
+// hero, the tufts are placed): null when all went well, else what failed. *armies: the
+// armies in view.
+inline const char* StartWorldLevelScene(CBenchGame& game, const ST_TIMED_VIEW& view, int* armies) {
   if (!game.Start("-nologo") || !game.RunToPresent()) return "the engine did not start";
   if (!WorldLevelCurrent()) return "-nologo did not open the world level";
   // Warm: the loading picture fades, the refinement settles, the shaders are compiled.
@@ -78,9 +53,17 @@ inline const char* StartWorldLevelScene(CBenchGame& game, int* armies) {
   }
   CWorldLevel* level = CEngine::GetWorldLevel();
   if (level->GetHero() == nullptr) return "the level has no hero";
-  *armies = TurnTowardsAnArmy(game, level);
-  if (*armies == 0) return "no army is in view";
+  CTimedViews::ParkCursorMidScreen();
+  if (!CTimedViews::ApplyWorldView(view)) return "the view could not be put on the world level";
+  for (int frame = 0; frame < 30; ++frame) {
+    if (!game.RunToPresent()) return "the view was not presented";
+  }
+  if (!WorldLevelCurrent()) return "the world level left while it warmed";
+  *armies = ArmiesInView(level);
   return nullptr;
 }
+
+// The world-map view of that name (one of CTimedViews::All's).
+inline const ST_TIMED_VIEW& WorldView(const char* name) { return *CTimedViews::Find(name); }
 
 }  // namespace nBench

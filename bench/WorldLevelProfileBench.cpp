@@ -1,6 +1,7 @@
-// Where the world level's frame goes: BM_WorldLevelFrameProfileWarm800x600 draws the frames
-// of BM_WorldLevelFrameWarm800x600/0 (the same scene), as the game draws them (/0) or the
-// old way of BM_WorldLevelFrameWaysWarm800x600 below (/1), part by part and prints a table of
+// Where the world level's frame goes: BM_WorldLevelFrameProfileWarm800x600/<way>/<view> draws
+// the frames of BM_WorldLevelFrameWarm800x600/0/<view> (the same scene at the same named
+// view), as the game draws them (<way> 0) or the old way of BM_WorldLevelFrameWaysWarm800x600
+// below (1, at the view behind the hero), part by part and prints a table of
 // each part's milliseconds and share of the frame. The parts: the clear, each object of the
 // scene in its order (objects of one kind summed, a list of objects with its objects under
 // it), the objects the water draws again in its reflection, the passes the drawing code
@@ -9,11 +10,11 @@
 // read of one back-buffer pixel, which draws what is pending, and glFinish), so each part's
 // time is its own; the table also gives one wait's cost and the frame's time without the
 // waits. The values are medians over the timed frames. The benchmark fails when a frame
-// was not presented or the level did not draw the centre of the picture. With
+// was not presented, the camera moved or the level did not draw the centre of the picture. With
 // CORVANEX_PROFILE_PICTURE set to a path, the last profiled frame is written there as a
 // binary PPM picture.
 //
-// BM_WorldLevelFrameWaysWarm800x600: the same scene's frames drawn twice after each update,
+// BM_WorldLevelFrameWaysWarm800x600: the scene behind the hero, its frames drawn twice after each update,
 // in turns the old way (the water and its reflection drawn even when no water pixel shows,
 // every placed grass tuft drawn) and the new way (both left out when they show nothing).
 // Each update is rendered old, new, old. Figures: ms of each way's render and present
@@ -39,6 +40,7 @@
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
 #include "bench/BenchStats.h"
+#include "bench/BenchViews.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "core/FrameSections.h"
 #include "core/Scene.h"
@@ -290,12 +292,14 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-profile"};
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
   nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
+  const ST_TIMED_VIEW& view = CTimedViews::All()[static_cast<std::size_t>(state.range(1))];
   int armies = 0;
-  if (const char* failed = nBench::StartWorldLevelScene(game, &armies)) return state.SkipWithError(failed);
+  if (const char* failed = nBench::StartWorldLevelScene(game, view, &armies)) return state.SkipWithError(failed);
   CWorldLevel* level = CEngine::GetWorldLevel();
   const bool newWay = state.range(0) == 0;
-  state.SetLabel(newWay ? "as the game draws" : "the old way");
+  state.SetLabel(std::string(view.m_pTitle) + (newWay ? ": as the game draws" : ": the old way"));
   DrawTheNewWay(level, newWay);
+  nBench::CCameraWatch camera;
 
   // The frame as the benchmark of the whole level times it.
   std::vector<double> plain;
@@ -305,6 +309,7 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
     if (!game.RunToPresent() || !ReadOnePixel(g_pD3DDevice, &pixel)) {
       return state.SkipWithError("a world level frame was not presented");
     }
+    if (!camera.Still()) return state.SkipWithError("the camera moved during the timed frames");
     plain.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   std::vector<double> waits;
@@ -322,6 +327,7 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
     for (auto _ : state) {
       const Clock::time_point start = Clock::now();
       if (!ProfiledFrame(game, profile)) return state.SkipWithError("a profiled frame was not presented");
+      if (!camera.Still()) return state.SkipWithError("the camera moved during the profiled frames");
       frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
   }
@@ -355,9 +361,11 @@ void BM_WorldLevelFrameWaysWarm800x600(benchmark::State& state) {
   if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
   nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
   int armies = 0;
-  if (const char* failed = nBench::StartWorldLevelScene(game, &armies)) return state.SkipWithError(failed);
+  if (const char* failed = nBench::StartWorldLevelScene(game, nBench::WorldView("hero"), &armies))
+    return state.SkipWithError(failed);
   CWorldLevel* level = CEngine::GetWorldLevel();
   CEngine* engine = CSingleton<CEngine>::m_instance;
+  nBench::CCameraWatch camera;
   std::vector<double> oldMs, newMs;
   int differing = 0, unsteady = 0;
   CBackBufferPixels pictures[3];
@@ -375,6 +383,7 @@ void BM_WorldLevelFrameWaysWarm800x600(benchmark::State& state) {
       }
       (newWay ? newMs : oldMs).push_back(ms);
     }
+    if (!camera.Still()) return state.SkipWithError("the camera moved during the timed frames");
     // Some objects change from one render to the next (fades stepped as they are drawn):
     // only the pixels both old pictures agree on are compared.
     for (std::size_t i = 0; i < pictures[0].m_Data.size(); ++i) {
@@ -399,4 +408,9 @@ void BM_WorldLevelFrameWaysWarm800x600(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WorldLevelFrameWaysWarm800x600)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_WorldLevelFrameProfileWarm800x600)->DenseRange(0, 1)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WorldLevelFrameProfileWarm800x600)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 0})
+    ->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);

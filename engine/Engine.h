@@ -20,6 +20,7 @@
 #include "core/Event.h"
 #include "core/NullInfo.h"
 #include "core/Singleton.h"
+#include "engine/TimedViews.h"
 #include "gui/DXUTDialogResourceManager.h"
 #include "platform/D3D9Device.h"
 #include "platform/WinTypes.h"
@@ -296,6 +297,7 @@ class CEngine : public CSingleton<CEngine> {
   // The first test scene, standing in for the world level until it exists.
   std::unique_ptr<CTestScene> m_pTestScene;
   std::unique_ptr<CDXUTDialogResourceManager> m_pDialogResources;
+  CTimedViews m_TimedViews;  // the view CORVANEX_TIME_VIEW asks the frame timing for
   bool m_bNoMenu = false;
   D3DCOLOR m_dwDefaultClearColor = 0;  // the default effect's, put back for the stand-in world
 };

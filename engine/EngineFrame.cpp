@@ -72,6 +72,7 @@ void CEngine::Update() {
   m_pInput->Update(elapsed);
   HandleKeyCommands();
   if (m_pCursor != nullptr) m_pCursor->Update(elapsed);
+  m_TimedViews.ApplyAskedViewOnce();
   if (m_pCurrentScene != nullptr) m_pCurrentScene->Update(elapsed);
   m_pCamera->Update(elapsed);
 }

@@ -16,6 +16,7 @@
 #include "core/ProcessGlobals.h"
 #include "engine/Engine.h"
 #include "engine/GameIcon.h"
+#include "engine/TimedViews.h"
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
 #include "platform/FirstFrameExit.h"
@@ -92,7 +93,8 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, const char* commandLine,
   // The measuring variables come from outside: a value they do not understand is told, not
   // passed over in silence.
   for (const std::string& notice : {FirstFrameExitValueNotice(std::getenv(FIRST_FRAME_EXIT_VARIABLE)),
-                                    FrameTimingValueNotice(std::getenv(FRAME_TIMING_VARIABLE))}) {
+                                    FrameTimingValueNotice(std::getenv(FRAME_TIMING_VARIABLE)),
+                                    CTimedViews::ValueNotice(std::getenv(TIMED_VIEW_VARIABLE))}) {
     if (!notice.empty()) std::fprintf(stderr, "%s: %s", PRODUCT_NAME, notice.c_str());
   }
 

@@ -24,6 +24,7 @@
 #include "core/ArchiveWriter.h"
 #include "core/ErrorLog.h"
 #include "core/ProcessGlobals.h"
+#include "engine/TimedViews.h"
 #include "platform/EventInjection.h"
 #include "platform/FirstFrameExit.h"
 #include "platform/FrameTimingExit.h"
@@ -256,20 +257,23 @@ TEST(GameProcess, AMeasuringValueNotUnderstoodIsToldAndOnlyTheMeasurementIsPrint
   const struct {
     const char* firstFrame;
     const char* timeFrames;
+    const char* timeView;
     const char* told;
     const char* printed;
   } cases[] = {
-      {"1", "abc", "CORVANEX_TIME_FRAMES=\"abc\" is not understood", "first frame after "},
-      {"1", "0,0", "CORVANEX_TIME_FRAMES=\"0,0\" is not understood", "first frame after "},
-      {"3", "30,1", "CORVANEX_EXIT_AT_FIRST_FRAME=\"3\" is not understood", "timed 1 frames: "},
+      {"1", "abc", "", "CORVANEX_TIME_FRAMES=\"abc\" is not understood", "first frame after "},
+      {"1", "0,0", "", "CORVANEX_TIME_FRAMES=\"0,0\" is not understood", "first frame after "},
+      {"3", "30,1", "", "CORVANEX_EXIT_AT_FIRST_FRAME=\"3\" is not understood", "timed 1 frames: "},
+      {"1", "", "battle", "CORVANEX_TIME_VIEW=\"battle\" is not understood", "first frame after "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.firstFrame) + " / " + c.timeFrames);
+    SCOPED_TRACE(std::string(c.firstFrame) + " / " + c.timeFrames + " / " + c.timeView);
     const TempDir cwd;
     const TempDir out;
     const ScopedEnv scope = ScopeToThisProcess();
     const ScopedEnv firstFrame(FIRST_FRAME_EXIT_VARIABLE, c.firstFrame);
     const ScopedEnv timeFrames(FRAME_TIMING_VARIABLE, c.timeFrames);
+    const ScopedEnv timeView(TIMED_VIEW_VARIABLE, c.timeView);
     const pid_t game = StartGame(cwd.Path(), std::string(CORVANEX_BINARY_DIR) + "/Corvanex", out.Path() / "err.txt",
                                  out.Path() / "out.txt", "-nologo");
     const KillsLeftOver guard(game);

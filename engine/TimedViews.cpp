@@ -1,0 +1,113 @@
+#include "engine/TimedViews.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Config.h"
+#include "core/Singleton.h"
+#include "engine/Engine.h"
+#include "gui/Cursor.h"
+#include "platform/OutsideValue.h"
+#include "render/Camera.h"
+#include "render/CameraInterpolator.h"
+#include "world/Hero.h"
+#include "world/WorldLevel.h"
+
+namespace {
+
+// The hero at the wolves of the forest (their circle of radius 40 at -440, -40) stands 60
+// units east of it, short of the band in which an aggressive army comes for him; the town
+// Riverford (at -500, 170) has its gate at -500, 132, on its south side.
+const ST_TIMED_VIEW kViews[] = {
+    {"hero", "behind the hero as a player walks", TVP_WORLD_MAP, -340.0f, -40.0f, 90.0f, -20.0f, 90.0f, 26.0f},
+    {"level", "level across the grass", TVP_WORLD_MAP, -340.0f, -40.0f, 90.0f, 0.0f, 90.0f, 26.0f},
+    {"town", "the town from its gate", TVP_WORLD_MAP, -500.0f, 112.0f, 180.0f, -15.0f, 0.0f, 40.0f},
+    {"battle", "the battle from the player's first turn", TVP_BATTLE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+};
+
+bool Near(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
+  return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.y - b.y) <= 0.001f && std::fabs(a.z - b.z) <= 0.001f;
+}
+
+}  // namespace
+
+std::span<const ST_TIMED_VIEW> CTimedViews::All() { return kViews; }
+
+const ST_TIMED_VIEW* CTimedViews::Find(const std::string& name) {
+  for (const ST_TIMED_VIEW& view : kViews)
+    if (name == view.m_pName) return &view;
+  return nullptr;
+}
+
+const ST_TIMED_VIEW* CTimedViews::ParseValue(const char* value) {
+  if (value == nullptr || *value == '\0' || std::strlen(value) > 16) return nullptr;
+  const ST_TIMED_VIEW* view = Find(value);
+  return view != nullptr && view->m_ePlace == TVP_WORLD_MAP ? view : nullptr;
+}
+
+std::string CTimedViews::ValueNotice(const char* value) {
+  if (value == nullptr || *value == '\0' || ParseValue(value) != nullptr) return {};
+  std::string names;
+  for (const ST_TIMED_VIEW& view : kViews) {
+    if (view.m_ePlace != TVP_WORLD_MAP) continue;
+    names += names.empty() ? "" : ", ";
+    names += view.m_pName;
+  }
+  return std::string(TIMED_VIEW_VARIABLE) + "=" + QuoteOutsideValue(value) + " is not understood (a view of the " +
+         "world map: " + names + ")\n";
+}
+
+void CTimedViews::ParkCursor(float x, float y) {
+  CCursor* cursor = CSingleton<CCursor>::m_instance;
+  if (cursor == nullptr) return;
+  cursor->m_bMouseDriven = false;
+  cursor->SetPosition(x, y);
+}
+
+void CTimedViews::ParkCursorMidScreen() { ParkCursor(0.5f * g_fScreenWidth, 0.5f * g_fScreenHeight); }
+
+bool CTimedViews::ApplyWorldView(const ST_TIMED_VIEW& view) {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  CHero* hero = level != nullptr ? level->GetHero() : nullptr;
+  CCamera* camera = CSingleton<CCamera>::m_instance;
+  if (view.m_ePlace != TVP_WORLD_MAP || hero == nullptr || camera == nullptr) return false;
+  // A flight still running (the level's opening one towards the hero's preset) would carry
+  // the camera away from the view.
+  if (CameraInterpolator* flights = CSingleton<CameraInterpolator>::m_instance) {
+    flights->m_bActive = false;
+    flights->StopCollide();
+  }
+  // The jump puts the camera behind the hero at his preset; the view's orbit replaces it.
+  hero->SetPos(view.m_fHeroX, view.m_fHeroZ, view.m_fHeroYaw);
+  D3DXVECTOR3 target = *camera->GetTarget();
+  target.x = view.m_fHeroX;
+  target.z = view.m_fHeroZ;
+  camera->SetOrbit(target, D3DXVECTOR3(view.m_fPitch, view.m_fYaw, 0.0f), view.m_fDistance);
+  camera->m_fZoomDistance = view.m_fDistance;
+  camera->UpdateNow();
+  return true;
+}
+
+ST_CAMERA_STATE CTimedViews::CameraNow() {
+  ST_CAMERA_STATE state;
+  if (const CCamera* camera = CSingleton<CCamera>::m_instance) camera->GetState(state);
+  return state;
+}
+
+bool CTimedViews::SameView(const ST_CAMERA_STATE& a, const ST_CAMERA_STATE& b) {
+  return Near(a.m_vPosition, b.m_vPosition) && Near(a.m_vTgPosition, b.m_vTgPosition) &&
+         Near(a.m_vRotation, b.m_vRotation) && std::fabs(a.m_fDistance - b.m_fDistance) <= 0.001f;
+}
+
+void CTimedViews::ApplyAskedViewOnce() {
+  CWorldLevel* level = CEngine::GetWorldLevel();
+  if (level == nullptr || level == m_pViewedLevel ||
+      CSingleton<CEngine>::m_instance->GetCurrentScene() != static_cast<CScene*>(level))
+    return;
+  m_pViewedLevel = level;
+  const ST_TIMED_VIEW* asked = ParseValue(std::getenv(TIMED_VIEW_VARIABLE));
+  if (asked == nullptr) return;
+  ParkCursorMidScreen();
+  ApplyWorldView(*asked);
+}
