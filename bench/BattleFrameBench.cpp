@@ -8,8 +8,10 @@
 //   beside the wolves' circle at the view behind the hero /1, against an empty frame (the
 //   device's clear and present, then the same pixel read) /2 on the same window and device,
 //   and the battle's frame with the cursor over the field, where the creatures under it are
-//   picked every frame /3. The battle's cost is read as /0 over /1 and /0 over /2, picking's
-//   as /3 less /0. /0 writes its last picture on request (bench/BenchViews.h).
+//   picked every frame /3, and the same with every creature's triangles posed for each ray
+//   (picking's old way, no box first) /4. The battle's cost is read as /0 over /1 and /0 over
+//   /2, picking's as /3 less /0, and what the box first saves as /4 less /3; posed_rays counts
+//   the rays tested against posed triangles per frame. /0 writes its last picture on request (bench/BenchViews.h).
 // - BM_BattleTuftsInTurns800x600: the grass tufts' share of the battle frame, warm, frames
 //   in turns (so that the machine's load weighs on each alike): as the game draws them,
 //   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
@@ -43,6 +45,7 @@
 #include "bench/BenchStats.h"
 #include "bench/BenchViews.h"
 #include "engine/Engine.h"
+#include "mesh/SkinMeshObject.h"
 #include "render/RenderDevice.h"
 #include "terrain/Continent.h"
 #include "terrain/InctancedGrass/GrassObject.h"
@@ -80,15 +83,31 @@ InstancedGrass* WorldTufts() {
   return nullptr;
 }
 
-enum E_RATIO_FRAME { RF_BATTLE = 0, RF_WORLD_MAP = 1, RF_EMPTY = 2, RF_BATTLE_OVER_FIELD = 3 };
+enum E_RATIO_FRAME {
+  RF_BATTLE = 0,
+  RF_WORLD_MAP = 1,
+  RF_EMPTY = 2,
+  RF_BATTLE_OVER_FIELD = 3,
+  RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY = 4
+};
+
+// Picking's old way (every creature posed for each ray) while it lives, the game's way after.
+struct SPickingWay {
+  explicit SPickingWay(bool poseEveryRay) { CSkinMeshObject::s_bPoseEveryRay = poseEveryRay; }
+  ~SPickingWay() { CSkinMeshObject::s_bPoseEveryRay = false; }
+  SPickingWay(const SPickingWay&) = delete;
+  SPickingWay& operator=(const SPickingWay&) = delete;
+};
 
 void BM_BattleFrameRatio800x600(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const auto kind = static_cast<E_RATIO_FRAME>(state.range(0));
-  const bool inBattle = kind == RF_BATTLE || kind == RF_BATTLE_OVER_FIELD;
+  const bool overField = kind == RF_BATTLE_OVER_FIELD || kind == RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY;
+  const bool inBattle = kind == RF_BATTLE || overField;
   state.SetLabel(kind == RF_BATTLE              ? "battle frame, the player's first turn, cursor on the bar"
                  : kind == RF_WORLD_MAP         ? "world map frame behind the hero (ratio base)"
                  : kind == RF_BATTLE_OVER_FIELD ? "battle frame, the player's first turn, cursor over the field"
+                 : overField ? "battle frame, cursor over the field, every creature posed for each ray (old way)"
                                                 : "empty frame: clear and present (ratio base)");
   SBattleGame battle;
   if (const std::string why = battle.Start(); !why.empty()) return state.SkipWithError(why.c_str());
@@ -96,7 +115,7 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   if (kind == RF_WORLD_MAP) {
     if (const std::string why = nBench::BackToTheWorldMapView(game); !why.empty()) return state.SkipWithError(why.c_str());
   } else {
-    const nBench::E_BATTLE_CURSOR cursor = kind == RF_BATTLE_OVER_FIELD ? nBench::BC_OVER_FIELD : nBench::BC_ON_BAR;
+    const nBench::E_BATTLE_CURSOR cursor = overField ? nBench::BC_OVER_FIELD : nBench::BC_ON_BAR;
     if (const std::string why = nBench::ToPlayersFirstTurn(game, cursor); !why.empty())
       return state.SkipWithError(why.c_str());
   }
@@ -106,6 +125,8 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   if (kind == RF_WORLD_MAP && !WorldLevelCurrent()) return state.SkipWithError("the world map is not current");
   std::uint32_t pixel = 0;
   nBench::CCameraWatch camera;
+  const SPickingWay pickingWay(kind == RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY);
+  const std::uint64_t posedBefore = CSkinMeshObject::GetPosedRayTests();
   for (auto _ : state) {
     bool ok = false;
     if (kind == RF_EMPTY) {
@@ -132,6 +153,10 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (inBattle) state.counters["creatures"] = creatures;
+  const auto posed = static_cast<double>(CSkinMeshObject::GetPosedRayTests() - posedBefore);
+  state.counters["posed_rays"] = benchmark::Counter(posed / static_cast<double>(state.iterations()));
+  if (kind == RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY && posed == 0)
+    return state.SkipWithError("the cursor over the field posed no creature: nothing was picked");
 }
 
 void BM_BattleTuftsInTurns800x600(benchmark::State& state) {
@@ -239,7 +264,7 @@ void BM_BattleAcceptToFirstFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 3)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleFrameRatio800x600)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_BattleTuftsInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_BattleGroundWaysInTurns800x600)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BattleAcceptToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

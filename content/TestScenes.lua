@@ -82,15 +82,15 @@ TestScenes = {
     end,
   },
 
-  -- The demo continent from above its western shore, and a warrior walking along the
-  -- water's edge and back.
+  -- The demo continent from above its western shallows, and a warrior wading along the
+  -- coast and back.
   World = {
     World = {"sky", "sun", "clouds", "continent", "grass", "forest", "water", "flares"},
     Camera = { Target = {-605, 0, 0}, Rotation = {-35, 60, 0}, Distance = 30 },
-    -- Down the beach, along the sand just above the water (the shore drops steeply under
-    -- it) and back up the beach.
+    -- Down the beach, knee-deep along the shore (the ground a unit under the water) and
+    -- back up the beach.
     Walker = {"heroWarrior.skm;1;heroWarrior.ska", "Creature", 30,
-              {{-612, -62}, {-620, -60}, {-574, 60}, {-570, 60}}, 2},
+              {{-612, -62}, {-626.7, -60}, {-582.2, 60}, {-570, 60}}, 2},
     OnKey = function(self, key, isDown)
       if isDown and key == 1 then self.Back = true end  -- Esc goes back
     end,

@@ -141,6 +141,7 @@ class BattlePlay : public testing::Test {
           CTacticAI* ai = AI();
           if (ai == nullptr) return true;
           m_bEnemyActed |= ai->GetPhase() == TP_ENEMY_MOVE || ai->GetPhase() == TP_ENEMY_ATTACK;
+          NoteBlood();
           // The acting troop's own numbers: those of its blows (the wolves' answers come after).
           NoteRisingNumbers(ai->GetCurrentTroop() == troop);
           // A walker stands in a cell when it is near the cell's centre, where a step puts
@@ -318,6 +319,14 @@ class BattlePlay : public testing::Test {
   std::unique_ptr<CBattleDriver> m_pBattle;
   // The wolves walked or struck in one of their turns.
   bool m_bEnemyActed = false;
+  // Blood was seen on the field in some frame: it lives a fixed number of steps, which a
+  // loaded machine can run in fewer frames than an attack takes to end.
+  bool m_bBled = false;
+
+  void NoteBlood() {
+    for (const CUpdateObject* object : Level() != nullptr ? Level()->GetObjects() : std::list<CUpdateObject*>{})
+      m_bBled |= dynamic_cast<const CBlood*>(object) != nullptr;
+  }
   // The numbers risen in the acting troop's turns since ForgetRisingNumbers, in order.
   std::vector<std::string> m_RisingNumbers;
   std::map<const CUpdateObject*, float> m_NumberFade;
@@ -430,8 +439,8 @@ TEST_F(BattlePlay, AcceptTheWolvesPlayWinAndFightAgain) {
     if (done == "attack") {
       EXPECT_LT(CTacticAI::LiveHealth(victim->GetTroop()), before) << "the pack struck kept its health";
       (troop->m_bRanged ? shot : struck) = true;
-      for (const CUpdateObject* object : Level() != nullptr ? Level()->GetObjects() : std::list<CUpdateObject*>{})
-        bled |= dynamic_cast<const CBlood*>(object) != nullptr;
+      NoteBlood();
+      bled |= m_bBled;
     }
   }
   EXPECT_FALSE(shared) << "two walkers stood in one cell at one step";

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr float kWorldTreeScale = 5.0f;    // trunks 10 x 20 around the tree's foot
-constexpr float kWorldPlaneScale = 20.0f;  // planes 200 x 200 around it, out of the sea (70 deep)
+constexpr float kWorldPlaneScale = 10.0f;  // planes 100 x 100 around it, out of the sea
 
 // A grid of trees over the western coast and the sea, which the scene's camera looks at,
 // reaching past the cross-fade band.
@@ -81,7 +81,7 @@ ST_WORLD_TREES_SEEN LookAtTrees(const NForest::Forest& forest, const std::vector
   const D3DXMATRIX m = camera->GetView() * camera->GetProjection();
   const NForest::ST_TREE_BAND_SETTINGS& bands = forest.GetMassive()->GetSettings();
   for (const NForest::Forest::ST_INSTANCE& tree : forest.GetInstances()) {
-    // A point of the tree above the water: up to 10 over the foot on the trunk, up to 100 on
+    // A point of the tree above the water: up to 10 over the foot on the trunk, up to 50 on
     // the plane.
     const float foot = tree.m_mWorld._42;
     const D3DXVECTOR3 middle(tree.m_mWorld._41, std::max(foot + 5.0f, 3.0f), tree.m_mWorld._43);
@@ -94,7 +94,7 @@ ST_WORLD_TREES_SEEN LookAtTrees(const NForest::Forest& forest, const std::vector
     if (d < bands.m_fCrossFadeStart && middle.y < foot + 10.0f) {
       ++seen.near;
       seen.nearRed += red;
-    } else if (d > bands.m_fCrossFadeEnd && d < bands.m_fVisible - bands.m_fVisibleFade && middle.y < foot + 95.0f &&
+    } else if (d > bands.m_fCrossFadeEnd && d < bands.m_fVisible - bands.m_fVisibleFade && middle.y < foot + 45.0f &&
                !red) {
       ++seen.far;
       seen.farGreen += g > 100 && r < 60 && b < 60;

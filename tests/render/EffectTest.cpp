@@ -243,11 +243,12 @@ TEST_F(EffectTest, TheDemoContentEffectsLoad) {
     if (extension == ".fx") names.push_back(entry.path().stem().string());
     if (extension == ".fx" || extension == ".tga" || relative.rfind("textures/", 0) == 0) archive.Add(relative, ReadWholeFile(entry.path()));
   }
-  // Pictures the build makes for the content (the continent's ground textures) are in the
-  // game's archive too.
+  // Pictures the build makes for the content (the continent's ground textures, the trees'
+  // and the tufts' mip-mapped textures) are in the game's archive too.
   const std::filesystem::path made = std::filesystem::path(CORVANEX_BINARY_DIR) / "content-stage";
   for (const auto& entry : std::filesystem::directory_iterator(made)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".tga") continue;
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".tga" && extension != ".dds")) continue;
     if (std::filesystem::exists(content / entry.path().filename())) continue;
     std::string relative = entry.path().filename().string();
     AnsiLowerInPlace(relative);

@@ -221,7 +221,7 @@ TEST_F(WorldLevelCreateTest, ContinentWithGridAndStaticObjects) {
 // once. The options screen's Grass switch off disables what was made.
 TEST_F(WorldLevelCreateTest, GrassOnceAndItsSwitch) {
   CSingleton<CReadCfg>::Instance()->m_Grass.m_Grasses = {
-      {"NodeGrass1", "NodeGrass1.tga", "NodeGrass", 10, 0, "Continent1GrassColor.bmp", 0.6f}};
+      {"NodeGrass1", "NodeGrass1.dds", "NodeGrass", 10, 0, "Continent1GrassColor.bmp", 0.6f}};
   m_pVM->DoString("GUIScene = {Options = {Param = {Grass = false}}}");
   EXPECT_EQ(Create({"grass", "grass"}), 16);
   ASSERT_EQ(m_pLevel->m_Grass.size(), 1u);
