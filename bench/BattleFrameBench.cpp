@@ -93,8 +93,8 @@ enum E_RATIO_FRAME {
 
 // Picking's old way (every creature posed for each ray) while it lives, the game's way after.
 struct SPickingWay {
-  explicit SPickingWay(bool poseEveryRay) { CSkinMeshObject::s_bPoseEveryRay = poseEveryRay; }
-  ~SPickingWay() { CSkinMeshObject::s_bPoseEveryRay = false; }
+  explicit SPickingWay(bool poseEveryRay) { SkinMeshObject::s_bPoseEveryRay = poseEveryRay; }
+  ~SPickingWay() { SkinMeshObject::s_bPoseEveryRay = false; }
   SPickingWay(const SPickingWay&) = delete;
   SPickingWay& operator=(const SPickingWay&) = delete;
 };
@@ -126,7 +126,7 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   std::uint32_t pixel = 0;
   nBench::CCameraWatch camera;
   const SPickingWay pickingWay(kind == RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY);
-  const std::uint64_t posedBefore = CSkinMeshObject::GetPosedRayTests();
+  const std::uint64_t posedBefore = SkinMeshObject::GetPosedRayTests();
   for (auto _ : state) {
     bool ok = false;
     if (kind == RF_EMPTY) {
@@ -153,7 +153,7 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (inBattle) state.counters["creatures"] = creatures;
-  const auto posed = static_cast<double>(CSkinMeshObject::GetPosedRayTests() - posedBefore);
+  const auto posed = static_cast<double>(SkinMeshObject::GetPosedRayTests() - posedBefore);
   state.counters["posed_rays"] = benchmark::Counter(posed / static_cast<double>(state.iterations()));
   if (kind == RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY && posed == 0)
     return state.SkipWithError("the cursor over the field posed no creature: nothing was picked");
