@@ -23,9 +23,10 @@
 namespace {
 
 // The height of the battle's bar along the bottom of the screen, and the grid of cursor
-// places over the view above it.
+// places over the view above it: fine enough to meet the narrow strips where one body stands
+// before another in every idle pose the creatures may be caught in.
 constexpr int PICK_VIEW_BAR_H = 44;
-constexpr int PICK_GRID_STEP = 24;
+constexpr int PICK_GRID_STEP = 12;
 
 // What one hover step found under the cursor, and how many rays it posed against triangles.
 struct ST_HOVER_PICK {
