@@ -83,7 +83,7 @@ NSFileSystem::CArchiveWriter TuftBenchFiles() {
   writer.AddData("flattuft.fx", kFlatTuftEffect);
   const std::string generated = std::string(CORVANEX_BINARY_DIR) + "/generated-content/";
   for (const char* name : kTuftBenchNames) {
-    writer.AddData(TuftBenchLower(name) + ".tga", ReadWholeFile(generated + name + ".tga"));
+    writer.AddData(TuftBenchLower(name) + ".dds", ReadWholeFile(generated + name + ".dds"));
     for (int v = 0; v < 3; ++v) {
       const std::string model = std::string(name) + std::to_string(v) + ".gdl";
       writer.AddData(TuftBenchLower(model), ReadWholeFile(generated + model));
@@ -126,7 +126,7 @@ class CTuftBenchScene {
     m_pGrass = std::make_unique<InstancedGrass>();
     for (int layer = 0; layer < 2; ++layer) {
       m_pGrass->SetTuftName(layer, kTuftBenchNames[layer]);
-      m_pGrass->SetTuftTexture(layer, std::string(kTuftBenchNames[layer]) + ".tga");
+      m_pGrass->SetTuftTexture(layer, std::string(kTuftBenchNames[layer]) + ".dds");
       m_pGrass->SetFadeDistance(layer, fadeDistance > 0 ? fadeDistance + 20 * layer : 400);
     }
     m_pGrass->SetEffectName("GrassTuft");
