@@ -9,6 +9,8 @@
 // for thicker or thinner lines.
 float4x4 mDetail = {1, 0, 0, 0,  0, 1, 0, 0,  0, 0, 1, 0,  0, 0, 0, 1};
 float4 vLineColor = {0.95, 0.85, 0.45, 0.55};
+// How far toward the eye the depth test takes the plane, in world units.
+float fPull = 2.0;
 float fLineWidth = 0.08;
 
 technique GlowViewAll
@@ -17,8 +19,10 @@ technique GlowViewAll
     {
         VertexShader = GlowViewAllVS;
         PixelShader = GlowViewAllPS;
-        // Drawn over the terrain without a depth test, as the cell marks are.
-        ZEnable = False;
+        // Tested against the depth drawn so far, as if nearer to the eye (see the vertex
+        // shader); the depth is left as it was.
+        ZEnable = True;
+        ZFunc = LessEqual;
         ZWriteEnable = False;
         CullMode = None;
         Lighting = False;
@@ -32,7 +36,13 @@ technique GlowViewAll
 
 vertex_shader GlowViewAllVS {
   void main() {
-    gl_Position = iPosition * d3d_WorldViewProj;
+    // The same pixels, with the depth of a point fPull units nearer along the eye's ray. The
+    // terrain's triangles, which part from the heights the plane follows by a little
+    // between their corners, do not hide the glow; a figure standing before it does, but
+    // for its feet when it stands on a lit cell itself.
+    vec4 v = iPosition * d3d_WorldView;
+    v.xyz *= max(0.0, 1.0 - fPull / max(length(v.xyz), 0.001));
+    gl_Position = v * d3d_Projection;
     vTexCoord0 = iTexCoord0;
   }
 }

@@ -2,6 +2,8 @@
 // texture coordinates run over the cell's box, corner to corner in x and flat to flat in z.
 // The cell glows faintly inside and brightly along its rim, added onto the ground.
 float4 vCellColor = {0.75, 0.35, 1.0, 0.8};
+// How far toward the eye the depth test takes the plane, in world units.
+float fPull = 2.0;
 
 technique GlowViewMoveTeleport
 {
@@ -9,9 +11,10 @@ technique GlowViewMoveTeleport
     {
         VertexShader = GlowViewMoveTeleportVS;
         PixelShader = GlowViewMoveTeleportPS;
-        // No depth test: away from the camera the terrain's mesh is coarser than its
-        // heights and would hide marks laid on them; the battle draws its creatures after.
-        ZEnable = False;
+        // Tested against the depth drawn so far, as if nearer to the eye (see the vertex
+        // shader); the depth is left as it was.
+        ZEnable = True;
+        ZFunc = LessEqual;
         ZWriteEnable = False;
         CullMode = None;
         Lighting = False;
@@ -25,7 +28,13 @@ technique GlowViewMoveTeleport
 
 vertex_shader GlowViewMoveTeleportVS {
   void main() {
-    gl_Position = iPosition * d3d_WorldViewProj;
+    // The same pixels, with the depth of a point fPull units nearer along the eye's ray. The
+    // terrain's triangles, which part from the heights the plane follows by a little
+    // between their corners, do not hide the glow; a figure standing before it does, but
+    // for its feet when it stands on a lit cell itself.
+    vec4 v = iPosition * d3d_WorldView;
+    v.xyz *= max(0.0, 1.0 - fPull / max(length(v.xyz), 0.001));
+    gl_Position = v * d3d_Projection;
     vTexCoord0 = iTexCoord0;
   }
 }

@@ -18,15 +18,21 @@
 
 #include "engine/Engine.h"
 #include "gui/Cursor.h"
+#include "mesh/LoopAnimation.h"
 #include "mesh/SimpleAnimation.h"
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
+#include "render/GroundPlane.h"
+#include "render/iHeightMap.h"
 #include "tactic/GexField.h"
+#include "tactic/Standard.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "tactic/ViewMove.h"
+#include "tactic/ViewMovePoint.h"
 #include "terrain/Forest.h"
 #include "terrain/ForestFile.h"
 #include "terrain/TreeMassive.h"
@@ -108,16 +114,27 @@ class BattleView : public testing::Test {
   }
 
   // A point a fifth of the way down the creature's body as the screen shows it, clear of the
-  // bar and of the unit panel (top right); false when too little of it shows.
+  // bar and of the unit panel (top right), and a few pixels clear of every other creature's
+  // body, which its idle pose may move over the point before the cursor gets there; false
+  // when too little of the body shows or another one is that near.
   bool BodyTopOnScreen(CTacticCreature* creature, int& x, int& y) {
     CSimpleAnimation* body = creature->GetCurrentAnimation();
     if (body == nullptr || !m_pGame->PressKey("Pause") || !m_pGame->RunFrames(2)) return false;
     int width = 0, height = 0;
     const std::vector<std::uint32_t> shown = m_pGame->BackBuffer(&width, &height);
     body->Hide();
-    const bool ran = m_pGame->RunFrames(2);
+    bool ran = m_pGame->DrawAgain();
     const std::vector<std::uint32_t> hidden = m_pGame->BackBuffer();
     body->Show();
+    std::vector<CSimpleAnimation*> others;
+    CTacticAI* ai = m_pBattle->AI();
+    for (int i = 0; ai != nullptr && i < ai->GetTotalTroopCount(); ++i)
+      for (CTacticCreature* other : ai->TroopAt(i)->m_live)
+        if (other != creature && other->GetCurrentAnimation() != nullptr) others.push_back(other->GetCurrentAnimation());
+    for (CSimpleAnimation* other : others) other->Hide();
+    ran = m_pGame->DrawAgain() && ran;
+    const std::vector<std::uint32_t> alone = m_pGame->BackBuffer();
+    for (CSimpleAnimation* other : others) other->Show();
     if (!ran || !m_pGame->PressKey("Pause")) return false;
     int top = height, bottom = -1, count = 0;
     for (int row = 0; row < height - VIEW_BAR_H; ++row)
@@ -137,7 +154,12 @@ class BattleView : public testing::Test {
         right = std::max(right, column);
       }
     x = (left + right) / 2;
-    return right >= 0 && Differs(shown[y * width + x], hidden[y * width + x]) && !(x > width - 256 && y < 216);
+    if (right < 0 || !Differs(shown[y * width + x], hidden[y * width + x]) || (x > width - 256 && y < 216)) return false;
+    constexpr int CLEAR = 6;
+    for (int row = std::max(0, y - CLEAR); row <= std::min(height - 1, y + CLEAR); ++row)
+      for (int column = std::max(0, x - CLEAR); column <= std::min(width - 1, x + CLEAR); ++column)
+        if (Differs(shown[row * width + column], alone[row * width + column])) return false;
+    return true;
   }
 
   std::unique_ptr<CEngineHarness> m_pGame;
@@ -219,6 +241,90 @@ TEST_F(BattleView, TheTurnShowsTheActingTroopAndItsReach) {
   ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
   ASSERT_TRUE(m_pGame->Step());
   ExpectTroopAndReachShown(enemy, reach, "the wolves' turn");
+}
+
+// The glowing cells lie on the ground: a figure standing before a lit cell hides the glow
+// behind it. With the acting troop's reach lit and, the cursor resting on a wolf, the pack's
+// reach too, the moment is drawn four times: with the cells' glow and the grid or without
+// them, with the figures on the field or without them. Where a figure shows and the ground
+// behind it glows once the figures are gone, the figure keeps its colour whatever the cells
+// show.
+TEST_F(BattleView, TheCellsGlowOnTheGroundNotOnTheFiguresBeforeThem) {
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->AcceptBattleOf("ForestWolves"));
+  ASSERT_NO_FATAL_FAILURE(m_pBattle->RunOpening());
+  ASSERT_TRUE(m_pGame->RunUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+  CTacticAI* ai = m_pBattle->AI();
+  ASSERT_EQ(ai->GetCurrentTroop()->GetSide(), 0) << "the hero's side acts first";
+  ViewMovePoint* pointed = Singleton<ViewMovePoint>::m_instance;
+  ViewMove* moves = Singleton<ViewMove>::m_instance;
+  ASSERT_TRUE(pointed != nullptr && moves != nullptr);
+  bool hovered = false;
+  for (CTacticCreature* wolf : LiveEnemies(ai)) {
+    int x = 0, y = 0;
+    if (hovered || !BodyTopOnScreen(wolf, x, y)) continue;
+    ASSERT_TRUE(m_pGame->MoveCursorTo(x, y));
+    hovered = m_pGame->RunUntil([&] { return pointed->GetShownTroop() == wolf->GetTroop(); }, 200);
+  }
+  ASSERT_TRUE(hovered) << "resting the cursor on a wolf does not show its pack's reach";
+  ASSERT_GT(moves->GetCount(), 0u) << "the acting troop's reach is not lit";
+
+  // The figures: the creatures' bodies and the standards' flags. The cursor stays out of
+  // every picture.
+  CGroundPlane* grid = m_pBattle->Level()->GetGlowPlane();
+  CCursor* cursor = m_pGame->Engine()->m_pCursor;
+  const auto draw = [&](bool marks, bool figures) {
+    for (CRenderObject* mark : {static_cast<CRenderObject*>(pointed), static_cast<CRenderObject*>(moves),
+                                static_cast<CRenderObject*>(grid)})
+      mark->SetVisible(marks);
+    for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
+      for (CTacticCreature* creature : ai->TroopAt(i)->m_live)
+        if (CSimpleAnimation* body = creature->GetCurrentAnimation()) body->SetVisible(figures);
+    for (CStandard* standard : ai->m_standards) standard->GetFlagAnimation()->SetVisible(figures);
+    EXPECT_TRUE(m_pGame->DrawAgain());
+    return m_pGame->BackBuffer();
+  };
+  const bool gridShown = grid->IsVisible();
+  cursor->SetVisible(false);
+  const std::vector<std::uint32_t> marked = draw(true, true), unmarked = draw(false, true),
+                                   markedBare = draw(true, false), unmarkedBare = draw(false, false);
+  draw(true, true);
+  grid->SetVisible(gridShown);
+  cursor->SetVisible(true);
+  int overLit = 0, tinted = 0;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    if (!Differs(unmarked[i], unmarkedBare[i]) || !Differs(markedBare[i], unmarkedBare[i])) continue;
+    ++overLit;
+    tinted += Differs(marked[i], unmarked[i]);
+  }
+  ASSERT_GT(overLit, 100) << "no figure stands before a lit cell: the check proves nothing";
+  // Feet standing on a lit cell (the acting troop's own cells are in its reach) take the glow
+  // of the ground at them.
+  EXPECT_LT(tinted, overLit / 10) << "pixels of figures tinted by the cells behind them, of " << overLit;
+
+  // And the ground does not hide them: with the figures gone, the middle of every lit cell on
+  // the screen glows, the far ones too, where the terrain's mesh is coarsest.
+  int width = 0, height = 0, seen = 0, hidden = 0;
+  m_pGame->BackBuffer(&width, &height);
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  for (const GexView* view : {static_cast<const GexView*>(pointed), static_cast<const GexView*>(moves)})
+    for (unsigned t = 0; t < view->GetCount(); ++t) {
+      D3DXVECTOR3 middle = view->GetTile(t)->m_vPosition;
+      middle.y = iHeightMap::GetTerrainHeight(middle.x, middle.z);
+      int x = 0, y = 0;
+      if (!ProjectToPixel(middle, camera->GetView() * camera->GetProjection(), width, height, 2, x, y) ||
+          y >= height - VIEW_BAR_H)
+        continue;
+      ++seen;
+      bool glows = false;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const std::size_t i = static_cast<std::size_t>(y + dy) * width + (x + dx);
+          glows |= Differs(markedBare[i], unmarkedBare[i]);
+        }
+      hidden += !glows;
+    }
+  EXPECT_GT(seen, 20);
+  EXPECT_EQ(hidden, 0) << "lit cells hidden by the ground, of " << seen << " on the screen";
 }
 
 
