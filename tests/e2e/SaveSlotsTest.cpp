@@ -22,6 +22,7 @@
 #include "platform/ImageDecode.h"
 #include "script/Serializator.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/WorldDriver.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
@@ -289,6 +290,22 @@ TEST_P(SaveSlotScreens, CloseByEscapeAndByBack) {
       const int h = static_cast<int>(game.LuaNumber(std::string("GUIScene.") + s.screen + ".Window[4]"));
       EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= GetParam().width && top + h <= GetParam().height)
           << "the window " << left << ", " << top << ", " << w << " x " << h << " leaves the screen";
+      // Nothing of the screen behind shows through the window: just above the second row of
+      // slots (or below the first row's buttons) its back is one colour from frame to frame,
+      // as its shading runs only from top to bottom.
+      // The pointer goes to the corner, off the row.
+      ASSERT_TRUE(game.MoveCursorTo(0, 0));
+      ASSERT_TRUE(game.RunFrames(2));
+      int width = 0, height = 0;
+      const std::vector<std::uint32_t> shown = game.BackBuffer(&width, &height);
+      const int gapRow = top + 64 + 180 - 6;
+      ASSERT_TRUE(gapRow < top + h && left + w <= width && gapRow < height);
+      const int frame = w / 16;  // the window's frame, stretched with it
+      const std::uint32_t back = shown[static_cast<std::size_t>(gapRow) * width + left + frame];
+      int through = 0;
+      for (int x = left + frame; x < left + w - frame; ++x)
+        through += !NearColour(shown[static_cast<std::size_t>(gapRow) * width + x], back, 2);
+      EXPECT_EQ(through, 0) << "pixels of the row " << gapRow << " show what lies behind the window";
       if (byEscape) {
         game.KeepScreenshot(std::string(s.screen) + "From" + s.from + std::to_string(GetParam().width));
         ASSERT_TRUE(game.TapKey("Escape"));

@@ -41,9 +41,11 @@ CCanvas Gem(std::uint32_t colour, bool glow) {
   return c;
 }
 
+// Opaque: a window opened over another screen (the main menu's buttons, the game menu, the
+// map) shows nothing of it through its back.
 CCanvas Window() {
   CCanvas c(128, 128);
-  c.VerticalGradient(0, 0, 128, 128, 0xF0283850u, 0xF0141C28u);
+  c.VerticalGradient(0, 0, 128, 128, 0xFF283850u, 0xFF141C28u);
   c.Frame(0, 0, 128, 128, 2, 0xFF0A0E14u);
   c.Frame(2, 2, 126, 126, 2, 0xFFB08A3Cu);
   c.Bevel(4, 4, 124, 124, 1, LIGHT_EDGE, DARK_EDGE);
