@@ -27,6 +27,7 @@
 #include "screens/StatisticScreenScene.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
+#include "tests/e2e/support/WorldDriver.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -67,19 +68,7 @@ class CodeScreenDoors : public testing::TestWithParam<ST_SCREEN_SIZE> {
  protected:
   void SetUp() override { StartGame(); }
 
-  void StartGame() {
-    ST_ENGINE_RUN run;
-    run.width = GetParam().width;
-    run.height = GetParam().height;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    m_pGame = std::make_unique<CEngineHarness>(run);
-    m_pGame->Start();
-    ASSERT_TRUE(m_pGame->RunFrames(6));
-    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
-    CHero* hero = CHero::Instance();
-    ASSERT_TRUE(m_pGame->RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
-  }
+  void StartGame() { StartWithTheHeroShown(m_pGame, GetParam().width, GetParam().height); }
 
   CEngineHarness& Game() { return *m_pGame; }
   CScene* Current() { return Game().Engine()->GetCurrentScene(); }

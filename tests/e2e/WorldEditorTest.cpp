@@ -28,40 +28,14 @@
 #include "render/EditorMode.h"
 #include "render/ScriptableRenderObject3D.h"
 #include "screens/MainMenuScene.h"
+#include "tests/e2e/support/EditorDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "world/WorldLevel.h"
 
 namespace {
 
-// Wide enough for the whole window (1024 pixels), with the map showing below it.
-constexpr int kEditWidth = 1024;
-constexpr int kEditHeight = 640;
-
-ST_ENGINE_RUN EditorRun() {
-  ST_ENGINE_RUN run;
-  run.width = kEditWidth;
-  run.height = kEditHeight;
-  run.commandLine = "";  // neither "-nologo" nor a recording: the editor alone skips menu and videos
-  run.standInWorld = false;
-  run.extraFiles["editorutils.lua"] = "enableEditor = true\n";
-  return run;
-}
-
-EditorDialog* Window() { return EditorDialog::Instance(); }
-
-// The middle of a control on the screen: the window's place, its caption bar, the control's
-// rectangle. False when the control is missing or hidden.
-bool ControlCentre(int id, int& x, int& y) {
-  EditorDialog* dialog = Window();
-  if (dialog == nullptr) return false;
-  const CDXUTControl* control = dialog->GetControl(id);
-  if (control == nullptr || !control->GetVisible()) return false;
-  const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
-  x = dialog->GetX() + control->m_x + control->m_width / 2;
-  y = top + control->m_y + control->m_height / 2;
-  return true;
-}
+using namespace nEditorDriver;
 
 // A left press on the map: the editor takes two presses made less than 200 ms apart for a
 // double click, which undoes the first click's work and picks. A
@@ -69,27 +43,6 @@ bool ControlCentre(int id, int& x, int& y) {
 bool ClickOnMap(CEngineHarness& game, int x, int y) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   return game.ClickAt(x, y);
-}
-
-bool ClickControl(CEngineHarness& game, int id) {
-  int x = 0, y = 0;
-  return ControlCentre(id, x, y) && game.ClickAt(x, y);
-}
-
-// Opens the combo box with a click and clicks the item of that text (UTF-8) in its drop-down
-// list, which hangs below the box in rows of equal height from its top item on.
-bool ChooseItem(CEngineHarness& game, int id, const std::string& utf8) {
-  EditorDialog* dialog = Window();
-  if (dialog == nullptr || !ClickControl(game, id) || !game.RunFrames(1)) return false;
-  const CDXUTComboBox* combo = dialog->GetComboBox(id);
-  if (combo == nullptr || !combo->IsOpened()) return false;
-  const int row = combo->FindItem(Cp1251FromUtf8(utf8)) - combo->GetTopIndex();
-  if (row < 0 || row >= combo->GetPageSize()) return false;
-  const int rowHeight = static_cast<int>(combo->GetDropHeight()) / combo->GetPageSize();
-  const int top = dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
-  const int x = dialog->GetX() + combo->m_x + (combo->m_width - combo->GetScrollBarWidth()) / 2;
-  const int y = top + combo->m_y + combo->m_height + row * rowHeight + rowHeight / 2;
-  return game.ClickAt(x, y) && dialog->GetText(id) == Cp1251FromUtf8(utf8);
 }
 
 // Clicks a place of the window where no control is: the keyboard leaves the edit box that
@@ -153,22 +106,6 @@ bool Drag(CEngineHarness& game, InjectedButton button, int x0, int y0, int x1, i
   return game.RunUntil(released, 8) && game.RunFrames(2) && ok;
 }
 
-// The largest difference of the two pixels' colour channels.
-int ColourDistance(std::uint32_t a, std::uint32_t b) {
-  int most = 0;
-  for (int shift : {0, 8, 16}) {
-    const int channelA = static_cast<int>((a >> shift) & 0xFFu);
-    const int channelB = static_cast<int>((b >> shift) & 0xFFu);
-    most = std::max(most, std::abs(channelA - channelB));
-  }
-  return most;
-}
-
-bool ToScreen(const D3DXVECTOR3& p, int& x, int& y) {
-  const CCamera* camera = CSingleton<CCamera>::Instance();
-  return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), kEditWidth, kEditHeight, 8, x, y);
-}
-
 // How many pixels of the square around (x, y) clearly change when the house is moved far
 // away: the model covers much of the square, the boxes' edges little; the house's shadow
 // on the ground, which moves with it, darkens the grass only a little. -1 without a back
@@ -180,24 +117,18 @@ int PixelsTheHouseCovers(CEngineHarness& game, ScriptableRenderObject3D* house, 
   house->UpdateTransform();
   if (!game.RunFrames(2)) return -1;
   const std::vector<std::uint32_t> hidden = game.BackBuffer();
-  if (shown.size() != static_cast<std::size_t>(kEditWidth) * kEditHeight || hidden.size() != shown.size()) return -1;
+  if (shown.size() != static_cast<std::size_t>(kEditorWidth) * kEditorHeight || hidden.size() != shown.size()) return -1;
   constexpr int kClearlyDifferent = 48;
   int differ = 0;
   *total = 0;
-  for (int py = std::max(0, y - half); py < std::min(kEditHeight, y + half); ++py) {
-    for (int px = std::max(0, x - half); px < std::min(kEditWidth, x + half); ++px) {
-      const std::size_t i = static_cast<std::size_t>(py) * kEditWidth + px;
+  for (int py = std::max(0, y - half); py < std::min(kEditorHeight, y + half); ++py) {
+    for (int px = std::max(0, x - half); px < std::min(kEditorWidth, x + half); ++px) {
+      const std::size_t i = static_cast<std::size_t>(py) * kEditorWidth + px;
       ++*total;
       if (ColourDistance(shown[i], hidden[i]) > kClearlyDifferent) ++differ;
     }
   }
   return differ;
-}
-
-ScriptableRenderObject3D* Selected() {
-  EditorUtils* editor = EditorUtils::Instance();
-  DrawableBBox* box = editor != nullptr ? editor->GetSelected() : nullptr;
-  return box != nullptr ? dynamic_cast<ScriptableRenderObject3D*>(box->GetOwner()) : nullptr;
 }
 
 
@@ -264,22 +195,6 @@ D3DXVECTOR3 WorldPlace(ScriptableRenderObject3D* object) {
   return D3DXVECTOR3(world._41, world._42, world._43);
 }
 
-// Where the object stands, at the ground's height there.
-D3DXVECTOR3 GroundPlace(ScriptableRenderObject3D* object) {
-  D3DXMATRIX world;
-  object->GetWorldMatrixOnGround(world);
-  return D3DXVECTOR3(world._41, world._42, world._43);
-}
-
-// The camera over the world point, looking down at it from the south at 60 degrees.
-void LookAt(CEngineHarness& game, const D3DXVECTOR3& target, float distance) {
-  // The editor's camera stays where it is put: the hero, far from the town, does not pull it.
-  CCamera* camera = CSingleton<CCamera>::Instance();
-  camera->SetOrbit(target, D3DXVECTOR3(-60.0f, 0.0f, 0.0f), distance);
-  camera->UpdateNow();
-  game.RunFrames(2);
-}
-
 // The point of the continent under the pixel, as the editor places objects there.
 bool GroundUnder(CEngineHarness& game, int x, int y, D3DXVECTOR3& point) {
   return game.MoveCursorTo(x, y) && CEngine::GetWorldLevel()->PickContinentPoint(point);
@@ -333,8 +248,8 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   LookAt(game, GroundPlace(house), 60.0f);
   const int npcs = Count(game, smithy + ".Npcs");
   D3DXVECTOR3 ground;
-  ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60, ground));
-  ASSERT_TRUE(ClickOnMap(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_TRUE(GroundUnder(game, kEditorWidth / 2 + 40, kEditorHeight / 2 + 60, ground));
+  ASSERT_TRUE(ClickOnMap(game, kEditorWidth / 2 + 40, kEditorHeight / 2 + 60));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1) << "the person is not in the house's list";
   const std::string entry = smithy + ".Npcs[" + std::to_string(npcs + 1) + "]";
   EXPECT_EQ(game.LuaString(entry + "[1]"), "Miller");
@@ -351,7 +266,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   EXPECT_TRUE(dialog->IsChecked(433));
   const D3DXVECTOR3 before = WorldPlace(npc);
   const std::size_t undoDepth = EditorUtils::Instance()->GetUndoList().size();
-  ASSERT_TRUE(Drag(game, InjectedButton::Left, kEditWidth / 2, kEditHeight - 60, kEditWidth / 2 + 18, kEditHeight - 60,
+  ASSERT_TRUE(Drag(game, InjectedButton::Left, kEditorWidth / 2, kEditorHeight - 60, kEditorWidth / 2 + 18, kEditorHeight - 60,
                    "Left Shift"));
   const D3DXVECTOR3 moved = WorldPlace(npc);
   EXPECT_GT(moved.x, before.x + 2.0f);
@@ -384,7 +299,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   LookAt(game, GroundPlace(house), 60.0f);
   int px = 0, py = 0;
   InjectKey("Left Ctrl", true);
-  const bool clicked = ClickOnMap(game, kEditWidth / 2, kEditHeight - 40);
+  const bool clicked = ClickOnMap(game, kEditorWidth / 2, kEditorHeight - 40);
   InjectKey("Left Ctrl", false);
   ASSERT_TRUE(clicked && game.RunFrames(1));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 2);
@@ -429,7 +344,7 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(ClickControl(game, 448));
   ASSERT_TRUE(game.PressKey("F2"));
   LookAt(game, GroundPlace(Selected()), 60.0f);
-  ASSERT_TRUE(ClickOnMap(game, kEditWidth / 2 + 40, kEditHeight / 2 + 60));
+  ASSERT_TRUE(ClickOnMap(game, kEditorWidth / 2 + 40, kEditorHeight / 2 + 60));
   ASSERT_EQ(Count(game, smithy + ".Npcs"), npcs + 1);
   EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][1]"), "Brenna");
   EXPECT_EQ(game.LuaString(smithy + ".Npcs[" + std::to_string(npcs + 1) + "][4]"), "Creature")
@@ -443,8 +358,8 @@ TEST(WorldEditor, EditsMadeThroughTheWindowAndOnTheMapReachTheScriptsTables) {
   ASSERT_TRUE(ClickControl(game, 463));
   EXPECT_EQ(Window()->GetText(463), "Click");
   ASSERT_TRUE(game.PressKey("F2"));
-  ASSERT_TRUE(GroundUnder(game, kEditWidth / 2 - 80, kEditHeight / 2 + 40, ground));
-  ASSERT_TRUE(ClickOnMap(game, kEditWidth / 2 - 80, kEditHeight / 2 + 40));
+  ASSERT_TRUE(GroundUnder(game, kEditorWidth / 2 - 80, kEditorHeight / 2 + 40, ground));
+  ASSERT_TRUE(ClickOnMap(game, kEditorWidth / 2 - 80, kEditorHeight / 2 + 40));
   EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.x"), ground.x, 0.5);
   EXPECT_NEAR(game.LuaNumber("ArmyPos.WolfPack.z"), ground.z, 0.5);
   ASSERT_TRUE(game.LuaString("type(WorldArmy.armies.WolfPack.editorArmy)") == "userdata") << "no army marker: the Lua class EditorArmy is not registered";
@@ -501,8 +416,8 @@ TEST(WorldEditor, TheJumpKeyBringsTheSelectedHouseIntoTheMiddleOfTheScreen) {
   ASSERT_TRUE(ToScreen(place + D3DXVECTOR3(0, 4.0f, 0), x, y))
       << "the house is off the screen: eye (" << camera->m_vPosition.x << ", " << camera->m_vPosition.y << ", "
       << camera->m_vPosition.z << "), house (" << place.x << ", " << place.y << ", " << place.z << ")";
-  EXPECT_NEAR(x, kEditWidth / 2, kEditWidth / 4);
-  EXPECT_NEAR(y, kEditHeight / 2, kEditHeight / 4);
+  EXPECT_NEAR(x, kEditorWidth / 2, kEditorWidth / 4);
+  EXPECT_NEAR(y, kEditorHeight / 2, kEditorHeight / 4);
   // The house's box holds the house's contents, not the ground between them and the
   // world's origin: the camera stands near.
   const D3DXVECTOR3 toHouse = place - camera->m_vPosition;
@@ -555,7 +470,7 @@ TEST(WorldEditor, AQuickClickArrivingWithTheMotionToItOpensTheListAndChoosesTheI
   CEngineHarness game(EditorRun());
   game.Start();
   ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
-  ASSERT_TRUE(game.MoveCursorTo(kEditWidth / 2, kEditHeight - 80));  // over the map, away from the window
+  ASSERT_TRUE(game.MoveCursorTo(kEditorWidth / 2, kEditorHeight - 80));  // over the map, away from the window
   int x = 0, y = 0;
   ASSERT_TRUE(ControlCentre(319, x, y));
   QuickClickInOneFrame(game, x, y);
@@ -573,7 +488,7 @@ TEST(WorldEditor, ADragWhoseReleaseComesWithItsLastMotionMovesTheHouse) {
   ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
   ASSERT_NE(house, nullptr);
   LookAt(game, GroundPlace(house), 60.0f);
-  const int x = kEditWidth / 2, y = kEditHeight - 60;
+  const int x = kEditorWidth / 2, y = kEditorHeight - 60;
   ASSERT_TRUE(game.MoveCursorTo(x, y));
   const D3DXVECTOR3 before = *house->GetPosition();
   InjectMouseButton(InjectedButton::Left, true, x, y);
@@ -601,7 +516,7 @@ TEST(WorldEditor, TheWheelAndPageKeysMoveTheCameraAfterTheJumpToASelection) {
     return D3DXVec3Length(&d);
   };
   const float start = toHouse();
-  ASSERT_TRUE(game.MoveCursorTo(kEditWidth / 2, kEditHeight - 80));
+  ASSERT_TRUE(game.MoveCursorTo(kEditorWidth / 2, kEditorHeight - 80));
 
   ASSERT_TRUE(InjectMouseWheel(1));
   EXPECT_TRUE(game.RunUntil([&] { return toHouse() < start - 1.0f; }, 6)) << "the wheel did not bring it nearer";
@@ -638,7 +553,7 @@ TEST(WorldEditor, ADoubleClickArrivingWithTheMotionFromTheWindowPicksOnTheMap) {
   ASSERT_TRUE(game.MoveCursorTo(x, y));
   ASSERT_EQ(Selected(), house);
 
-  const int mapX = kEditWidth / 2, mapY = kEditHeight - 90;  // below the window, above the bottom bar
+  const int mapX = kEditorWidth / 2, mapY = kEditorHeight - 90;  // below the window, above the bottom bar
   InjectMouseMove(mapX, mapY, mapX - x, mapY - y);
   InjectMouseButton(InjectedButton::Left, true, mapX, mapY, 1);
   InjectMouseButton(InjectedButton::Left, false, mapX, mapY, 1);
@@ -678,7 +593,7 @@ TEST(WorldEditor, ClicksAreTimedWhenTheyWereMadeNotWhenASlowFrameHandlesThem) {
   ASSERT_NE(house, nullptr);
   // Far from the towns: no box under the cursor.
   LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, -600.0f), 60.0f);
-  const int mapX = kEditWidth / 2, mapY = kEditHeight - 90;  // below the window, above the bottom bar
+  const int mapX = kEditorWidth / 2, mapY = kEditorHeight - 90;  // below the window, above the bottom bar
   ASSERT_TRUE(game.MoveCursorTo(mapX, mapY));
   ASSERT_EQ(Selected(), house);
 
@@ -713,11 +628,11 @@ namespace {
 // How many pixels of the rows [top, bottom) clearly differ between two pictures of the run,
 // left of the compass in the top right corner, whose needle moves.
 int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int top, int bottom) {
-  constexpr int kCompassLeft = kEditWidth - 128;
+  constexpr int kCompassLeft = kEditorWidth - 128;
   int differ = 0;
-  for (int y = std::max(0, top); y < std::min(kEditHeight, bottom); ++y)
+  for (int y = std::max(0, top); y < std::min(kEditorHeight, bottom); ++y)
     for (int x = 0; x < kCompassLeft; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * kEditWidth + x;
+      const std::size_t i = static_cast<std::size_t>(y) * kEditorWidth + x;
       if (ColourDistance(a[i], b[i]) > 48) ++differ;
     }
   return differ;
@@ -734,7 +649,7 @@ TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
   ASSERT_TRUE(game.PressKey("F2"));
   ASSERT_FALSE(Window()->IsMinimized());
   LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, 30.0f), 90.0f);
-  ASSERT_TRUE(game.MoveCursorTo(kEditWidth - 4, kEditHeight - 4));
+  ASSERT_TRUE(game.MoveCursorTo(kEditorWidth - 4, kEditorHeight - 4));
   RECT window{};
   ASSERT_TRUE(Window()->GetOpenRect(window));
 
@@ -747,10 +662,10 @@ TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
   input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
   ASSERT_TRUE(stepped);
   const std::vector<std::uint32_t> none = game.BackBuffer();
-  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditWidth) * kEditHeight);
+  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
   ASSERT_EQ(none.size(), boxes.size());
 
-  const int below = DifferingPixels(boxes, none, window.bottom, kEditHeight);
+  const int below = DifferingPixels(boxes, none, window.bottom, kEditorHeight);
   const int over = DifferingPixels(boxes, none, window.top, window.bottom);
   EXPECT_GT(below, 100) << "no box is drawn on the map below the window";
   EXPECT_LT(over, 20) << over << " pixels of the window show the boxes";

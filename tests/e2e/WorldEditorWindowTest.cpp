@@ -23,6 +23,7 @@
 #include "render/DrawableBBox.h"
 #include "render/EditorFields.h"
 #include "render/ScriptableRenderObject3D.h"
+#include "tests/e2e/support/EditorDriver.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 #include "world/Npc.h"
@@ -31,57 +32,7 @@
 // helpers of the same names.
 namespace editor_window {
 
-// Wide enough for the whole window (1024 x 530 with its caption), with the map below it.
-constexpr int kWidth = 1024;
-constexpr int kHeight = 640;
-
-ST_ENGINE_RUN EditorRun() {
-  ST_ENGINE_RUN run;
-  run.width = kWidth;
-  run.height = kHeight;
-  run.commandLine = "";
-  run.standInWorld = false;
-  run.extraFiles["editorutils.lua"] = "enableEditor = true\n";
-  return run;
-}
-
-EditorDialog* Window() { return EditorDialog::Instance(); }
-
-int ClientTop() {
-  EditorDialog* dialog = Window();
-  return dialog->GetY() + (dialog->HasCaption() ? dialog->GetCaptionHeight() : 0);
-}
-
-bool ControlCentre(int id, int& x, int& y) {
-  const CDXUTControl* control = Window() != nullptr ? Window()->GetControl(id) : nullptr;
-  if (control == nullptr || !control->GetVisible()) return false;
-  x = Window()->GetX() + control->m_x + control->m_width / 2;
-  y = ClientTop() + control->m_y + control->m_height / 2;
-  return true;
-}
-
-bool ClickControl(CEngineHarness& game, int id) {
-  int x = 0, y = 0;
-  return ControlCentre(id, x, y) && game.ClickAt(x, y);
-}
-
-// Opens the combo box with a click and clicks the item of that text in its drop-down list.
-bool ChooseItem(CEngineHarness& game, int id, const std::string& text) {
-  if (!ClickControl(game, id) || !game.RunFrames(1)) return false;
-  const CDXUTComboBox* combo = Window()->GetComboBox(id);
-  if (combo == nullptr || !combo->IsOpened()) return false;
-  const int row = combo->FindItem(text) - combo->GetTopIndex();
-  if (row < 0 || row >= combo->GetPageSize()) return false;
-  const int rowHeight = static_cast<int>(combo->GetDropHeight()) / combo->GetPageSize();
-  const int x = Window()->GetX() + combo->m_x + (combo->m_width - combo->GetScrollBarWidth()) / 2;
-  const int y = ClientTop() + combo->m_y + combo->m_height + row * rowHeight + rowHeight / 2;
-  return game.ClickAt(x, y) && Window()->GetText(id) == text;
-}
-
-ScriptableRenderObject3D* Selected() {
-  DrawableBBox* box = EditorUtils::Instance() != nullptr ? EditorUtils::Instance()->GetSelected() : nullptr;
-  return box != nullptr ? dynamic_cast<ScriptableRenderObject3D*>(box->GetOwner()) : nullptr;
-}
+using namespace nEditorDriver;
 
 // The editable object whose parent has that name and whose entry's [1] is `first`.
 ScriptableRenderObject3D* ObjectIn(const std::string& parent, const std::string& first) {
@@ -92,24 +43,6 @@ ScriptableRenderObject3D* ObjectIn(const std::string& parent, const std::string&
       return owner;
   }
   return nullptr;
-}
-
-D3DXVECTOR3 GroundPlace(ScriptableRenderObject3D* object) {
-  D3DXMATRIX world;
-  object->GetWorldMatrixOnGround(world);
-  return D3DXVECTOR3(world._41, world._42, world._43);
-}
-
-void LookAt(CEngineHarness& game, const D3DXVECTOR3& target, float distance) {
-  CCamera* camera = CSingleton<CCamera>::Instance();
-  camera->SetOrbit(target, D3DXVECTOR3(-60.0f, 0.0f, 0.0f), distance);
-  camera->UpdateNow();
-  game.RunFrames(2);
-}
-
-bool ToScreen(const D3DXVECTOR3& p, int& x, int& y) {
-  const CCamera* camera = CSingleton<CCamera>::Instance();
-  return ProjectToPixel(p, camera->GetView() * camera->GetProjection(), kWidth, kHeight, 8, x, y);
 }
 
 // A point of the open window's back near (x, y) where no control is: the map shows there.
@@ -138,13 +71,6 @@ void DoubleClickInOneBatch(CEngineHarness& game, int x, int y) {
   InjectMouseButton(InjectedButton::Left, false, x, y, 2);
 }
 
-int ColourDistance(std::uint32_t a, std::uint32_t b) {
-  int most = 0;
-  for (int shift : {0, 8, 16})
-    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)));
-  return most;
-}
-
 // The share of the pixels of the square around the object's middle that clearly change when
 // the object is moved far away (-1 when it is off the screen or nothing could be read).
 double ShareTheObjectCovers(CEngineHarness& game, ScriptableRenderObject3D* object, float middleHeight, int half) {
@@ -158,12 +84,12 @@ double ShareTheObjectCovers(CEngineHarness& game, ScriptableRenderObject3D* obje
   const std::vector<std::uint32_t> hidden = game.BackBuffer();
   object->SetPosition(position);
   object->UpdateTransform();
-  if (!stepped || shown.size() != static_cast<std::size_t>(kWidth) * kHeight || hidden.size() != shown.size())
+  if (!stepped || shown.size() != static_cast<std::size_t>(kEditorWidth) * kEditorHeight || hidden.size() != shown.size())
     return -1.0;
   int differ = 0, total = 0;
-  for (int py = std::max(0, y - half); py < std::min(kHeight, y + half); ++py)
-    for (int px = std::max(0, x - half); px < std::min(kWidth, x + half); ++px, ++total) {
-      const std::size_t i = static_cast<std::size_t>(py) * kWidth + px;
+  for (int py = std::max(0, y - half); py < std::min(kEditorHeight, y + half); ++py)
+    for (int px = std::max(0, x - half); px < std::min(kEditorWidth, x + half); ++px, ++total) {
+      const std::size_t i = static_cast<std::size_t>(py) * kEditorWidth + px;
       if (ColourDistance(shown[i], hidden[i]) > 48) ++differ;
     }
   return total > 0 ? static_cast<double>(differ) / total : -1.0;
@@ -237,7 +163,7 @@ TEST(WorldEditorWindow, AKeyTypedIntoTheWindowLeavesAClickOnTheMapInTheSameFrame
 
   const std::string before = Window()->GetText(327);
   InjectText("5");
-  DoubleClickInOneBatch(game, kWidth / 2, kHeight - 90);
+  DoubleClickInOneBatch(game, kEditorWidth / 2, kEditorHeight - 90);
   EXPECT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 6)) << "the double click on the map was dropped";
   EXPECT_NE(Window()->GetText(327), before) << "the window did not take the character";
 }

@@ -24,6 +24,7 @@
 #include "terrain/MapHeight.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
+#include "tests/e2e/support/WorldDriver.h"
 #include "tools/guiart/ScreenPictures.h"
 #include "world/EnemyArmy.h"
 #include "world/Hero.h"
@@ -40,19 +41,7 @@ struct SPoint {
 
 class WorldMapScreen : public testing::Test {
  protected:
-  void SetUp() override {
-    ST_ENGINE_RUN run;
-    run.width = 800;
-    run.height = 600;
-    run.commandLine = "-nologo";
-    run.standInWorld = false;
-    m_pGame = std::make_unique<CEngineHarness>(run);
-    m_pGame->Start();
-    ASSERT_TRUE(m_pGame->RunFrames(6));
-    ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
-    CHero* hero = CHero::Instance();
-    ASSERT_TRUE(m_pGame->RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
-  }
+  void SetUp() override { StartWithTheHeroShown(m_pGame, 800, 600); }
 
   CEngineHarness& Game() { return *m_pGame; }
   CScene* Current() { return Game().Engine()->GetCurrentScene(); }

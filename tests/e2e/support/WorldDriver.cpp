@@ -19,6 +19,20 @@
 #include "world/Talker.h"
 #include "world/WorldLevel.h"
 
+void StartWithTheHeroShown(std::unique_ptr<CEngineHarness>& game, int width, int height) {
+  ST_ENGINE_RUN run;
+  run.width = width;
+  run.height = height;
+  run.commandLine = "-nologo";
+  run.standInWorld = false;
+  game = std::make_unique<CEngineHarness>(run);
+  game->Start();
+  ASSERT_TRUE(game->RunFrames(6));
+  ASSERT_NE(CEngine::GetWorldLevel(), nullptr);
+  CHero* hero = CHero::Instance();
+  ASSERT_TRUE(game->RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+}
+
 CWorldDriver::CWorldDriver(CEngineHarness& game)
     : m_Game(game), m_nWidth(g_nScreenWidth), m_nHeight(g_nScreenHeight) {}
 

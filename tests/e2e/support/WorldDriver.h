@@ -4,6 +4,7 @@
 // cursor moved over a figure until it shows "Use", a talk begun by a click there, and the
 // game menu's screens chosen with clicks. It reads the camera and the hero only to decide,
 // as a player reads the screen; every act is an input event.
+#include <memory>
 #include <string>
 
 #include "platform/D3DX9Math.h"
@@ -11,6 +12,11 @@
 class CEngineHarness;
 class CNpc;
 class EnemyArmy;
+
+// The game started without the menu in a width x height window, and run (undrawn, for
+// speed) until the hero's appearance has ended and he is shown on the world map. Fails the
+// test when the map or the hero does not come.
+void StartWithTheHeroShown(std::unique_ptr<CEngineHarness>& game, int width, int height);
 
 class CWorldDriver {
  public:
