@@ -3,8 +3,8 @@
 // the battle's bar, looking toward the enemy, and that bar shows nothing of the world map's;
 // the wheel turns the camera out until the whole field shows; the world map's hero and army
 // figures are not drawn and do not walk, nor its trees on the field; the cursor finds the
-// wolves on the upper part of their bodies as drawn; and the wolves' turn is seen as the
-// player's.
+// wolves on the upper part of their bodies as drawn; the cells' glow lies on the ground,
+// under the figures standing before it; and the wolves' turn is seen as the player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -302,7 +302,7 @@ TEST_F(BattleView, TheCellsGlowOnTheGroundNotOnTheFiguresBeforeThem) {
   EXPECT_LT(tinted, overLit / 10) << "pixels of figures tinted by the cells behind them, of " << overLit;
 
   // And the ground does not hide them: with the figures gone, the middle of every lit cell on
-  // the screen glows, the far ones too, where the terrain's mesh is coarsest.
+  // the screen glows, near the camera and far from it.
   int width = 0, height = 0, seen = 0, hidden = 0;
   m_pGame->BackBuffer(&width, &height);
   const CCamera* camera = CSingleton<CCamera>::Instance();

@@ -291,9 +291,9 @@ TEST_P(SaveSlotScreens, CloseByEscapeAndByBack) {
       EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= GetParam().width && top + h <= GetParam().height)
           << "the window " << left << ", " << top << ", " << w << " x " << h << " leaves the screen";
       // Nothing of the screen behind shows through the window: just above the second row of
-      // slots (or below the first row's buttons) its back is one colour from frame to frame,
-      // as its shading runs only from top to bottom.
-      // The pointer goes to the corner, off the row.
+      // slots (a slot's room is 180 pixels high, the first row 64 below the window's top) its
+      // back is one colour from frame to frame, as its shading runs only from top to bottom.
+      // The pointer waits in the screen's corner, off that row.
       ASSERT_TRUE(game.MoveCursorTo(0, 0));
       ASSERT_TRUE(game.RunFrames(2));
       int width = 0, height = 0;
