@@ -290,22 +290,29 @@ TEST_P(SaveSlotScreens, CloseByEscapeAndByBack) {
       const int h = static_cast<int>(game.LuaNumber(std::string("GUIScene.") + s.screen + ".Window[4]"));
       EXPECT_TRUE(left >= 0 && top >= 0 && left + w <= GetParam().width && top + h <= GetParam().height)
           << "the window " << left << ", " << top << ", " << w << " x " << h << " leaves the screen";
-      // Nothing of the screen behind shows through the window: just above the second row of
-      // slots (a slot's room is 180 pixels high, the first row 64 below the window's top) its
-      // back is one colour from frame to frame, as its shading runs only from top to bottom.
-      // The pointer waits in the screen's corner, off that row.
+      // Nothing of the screen behind shows through the window: its shading runs only from top
+      // to bottom, so a row of it is one colour from frame to frame, both the light edge under
+      // its top frame (the window's picture, 128 pixels high, stretched; the title's letters
+      // reach down to it in the middle) and the row just above the second row of slots (a
+      // slot's room is 180 pixels high, the first row 64 below the window's top). The pointer
+      // waits in the screen's corner, off those rows.
       ASSERT_TRUE(game.MoveCursorTo(0, 0));
       ASSERT_TRUE(game.RunFrames(2));
       int width = 0, height = 0;
       const std::vector<std::uint32_t> shown = game.BackBuffer(&width, &height);
-      const int gapRow = top + 64 + 180 - 6;
-      ASSERT_TRUE(gapRow < top + h && left + w <= width && gapRow < height);
-      const int frame = w / 16;  // the window's frame, stretched with it
-      const std::uint32_t back = shown[static_cast<std::size_t>(gapRow) * width + left + frame];
-      int through = 0;
-      for (int x = left + frame; x < left + w - frame; ++x)
-        through += !NearColour(shown[static_cast<std::size_t>(gapRow) * width + x], back, 2);
-      EXPECT_EQ(through, 0) << "pixels of the row " << gapRow << " show what lies behind the window";
+      const struct {
+        int row, titleHalfWidth;
+      } rows[] = {{top + h * 9 / 256, 72}, {top + 64 + 180 - 6, 0}};
+      for (const auto& [row, titleHalfWidth] : rows) {
+        ASSERT_TRUE(row < top + h && left + w <= width && row < height);
+        const int frame = w / 16;  // the window's frame, stretched with it
+        const std::uint32_t back = shown[static_cast<std::size_t>(row) * width + left + frame];
+        int through = 0;
+        for (int x = left + frame; x < left + w - frame; ++x)
+          if (std::abs(x - (left + w / 2)) >= titleHalfWidth)
+            through += !NearColour(shown[static_cast<std::size_t>(row) * width + x], back, 2);
+        EXPECT_EQ(through, 0) << "pixels of the row " << row << " show what lies behind the window";
+      }
       if (byEscape) {
         game.KeepScreenshot(std::string(s.screen) + "From" + s.from + std::to_string(GetParam().width));
         ASSERT_TRUE(game.TapKey("Escape"));

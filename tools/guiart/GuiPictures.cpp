@@ -41,14 +41,18 @@ CCanvas Gem(std::uint32_t colour, bool glow) {
   return c;
 }
 
-// Opaque: a window opened over another screen (the main menu's buttons, the game menu, the
-// map) shows nothing of it through its back.
+// Opaque, its bevel too: a window opened over another screen (the main menu's buttons, the
+// game menu, the map) shows nothing of it through its back or its edges.
 CCanvas Window() {
+  constexpr std::uint32_t top = 0xFF283850u, bottom = 0xFF141C28u;
   CCanvas c(128, 128);
-  c.VerticalGradient(0, 0, 128, 128, 0xFF283850u, 0xFF141C28u);
+  c.VerticalGradient(0, 0, 128, 128, top, bottom);
   c.Frame(0, 0, 128, 128, 2, 0xFF0A0E14u);
   c.Frame(2, 2, 126, 126, 2, 0xFFB08A3Cu);
-  c.Bevel(4, 4, 124, 124, 1, LIGHT_EDGE, DARK_EDGE);
+  // The edges' light and shade laid over the back, as the translucent edges of the other
+  // pictures show it.
+  c.Bevel(4, 4, 124, 124, 1, CCanvas::Mix(top, 0xFFFFFFFFu, (LIGHT_EDGE >> 24) / 255.0f),
+          CCanvas::Mix(bottom, 0xFF000000u, (DARK_EDGE >> 24) / 255.0f));
   return c;
 }
 
