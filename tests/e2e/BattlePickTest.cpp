@@ -40,14 +40,6 @@ struct CPickingTheGamesWay {
   ~CPickingTheGamesWay() { SkinMeshObject::s_bPoseEveryRay = false; }
 };
 
-std::vector<CTacticCreature*> EveryLiveCreature(CTacticAI* ai) {
-  std::vector<CTacticCreature*> all;
-  for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
-    for (CTacticCreature* creature : ai->TroopAt(i)->m_live)
-      if (creature != nullptr) all.push_back(creature);
-  return all;
-}
-
 class BattlePick : public testing::Test {
  protected:
   void SetUp() override {

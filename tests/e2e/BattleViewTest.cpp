@@ -128,8 +128,8 @@ class BattleView : public testing::Test {
     body->Show();
     std::vector<CSimpleAnimation*> others;
     CTacticAI* ai = m_pBattle->AI();
-    for (int i = 0; ai != nullptr && i < ai->GetTotalTroopCount(); ++i)
-      for (CTacticCreature* other : ai->TroopAt(i)->m_live)
+    if (ai != nullptr)
+      for (CTacticCreature* other : EveryLiveCreature(ai))
         if (other != creature && other->GetCurrentAnimation() != nullptr) others.push_back(other->GetCurrentAnimation());
     for (CSimpleAnimation* other : others) other->Hide();
     ran = m_pGame->DrawAgain() && ran;
@@ -276,9 +276,8 @@ TEST_F(BattleView, TheCellsGlowOnTheGroundNotOnTheFiguresBeforeThem) {
     for (CRenderObject* mark : {static_cast<CRenderObject*>(pointed), static_cast<CRenderObject*>(moves),
                                 static_cast<CRenderObject*>(grid)})
       mark->SetVisible(marks);
-    for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
-      for (CTacticCreature* creature : ai->TroopAt(i)->m_live)
-        if (CSimpleAnimation* body = creature->GetCurrentAnimation()) body->SetVisible(figures);
+    for (CTacticCreature* creature : EveryLiveCreature(ai))
+      if (CSimpleAnimation* body = creature->GetCurrentAnimation()) body->SetVisible(figures);
     for (CStandard* standard : ai->m_standards) standard->GetFlagAnimation()->SetVisible(figures);
     EXPECT_TRUE(m_pGame->DrawAgain());
     return m_pGame->BackBuffer();

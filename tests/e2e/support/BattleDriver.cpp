@@ -67,6 +67,14 @@ std::vector<CTacticCreature*> LiveEnemies(CTacticAI* ai) {
   return enemies;
 }
 
+std::vector<CTacticCreature*> EveryLiveCreature(CTacticAI* ai) {
+  std::vector<CTacticCreature*> all;
+  for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
+    for (CTacticCreature* creature : ai->TroopAt(i)->m_live)
+      if (creature != nullptr) all.push_back(creature);
+  return all;
+}
+
 void StartOnTheWorldMap(std::unique_ptr<CEngineHarness>& game, unsigned seed,
                         std::map<std::string, std::string> extraFiles) {
   CrtSrand(seed);

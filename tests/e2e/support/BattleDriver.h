@@ -26,6 +26,8 @@ D3DXVECTOR3 BodyMiddle(const CTacticCreature* creature);
 D3DXVECTOR3 AimPoint(const CTacticCreature* creature, int n);
 // The living creatures of every enemy troop.
 std::vector<CTacticCreature*> LiveEnemies(CTacticAI* ai);
+// The creatures of every troop's live list, both sides.
+std::vector<CTacticCreature*> EveryLiveCreature(CTacticAI* ai);
 
 // The start of every battle test: the dice seeded, the game started without the menu (with
 // these files beside the content, by lower-case name), and the world map running. Fails the
