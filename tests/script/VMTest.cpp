@@ -294,6 +294,11 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
       {"debug.setfenv(io.stdout, {})", "debug.setfenv: not available"},
       {"debug.getfenv(io.stdout)", "debug.getfenv: not available"},
       {"debug.getinfo(1)", "debug.getinfo: not available"},
+      // A userdata of the script's own would carry a finaliser, which runs with the hooks off.
+      {"newproxy(true)", "newproxy: not available"},
+      // The libraries' metatables are not the scripts': no finaliser on io.stdout.
+      {"getmetatable(io.stdout).__gc = function() end", "attempt to index a boolean value"},
+      {"getmetatable('').__index = {}", "attempt to index a boolean value"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.call);
@@ -311,6 +316,8 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
   EXPECT_EQ(env.Eval("loadstring('return 6 * 7')()"), "42");
   EXPECT_EQ(env.Eval("load(coroutine.wrap(function() coroutine.yield('return ') coroutine.yield('42') end))()"), "42");
   EXPECT_EQ(env.Eval("select(2, load(function() return {} end))"), "reader function must return a string");
+  EXPECT_EQ(env.Eval("tostring(getmetatable('')) .. tostring(getmetatable(io.stdout))"), "falsefalse");
+  EXPECT_EQ(env.Eval("('ab'):rep(2) .. tostring(io.stdout):sub(1, 4)"), "ababfile");
   // Reading, the clock, Lua modules and the standard output stay.
   EXPECT_EQ(env.Eval("io.open(D .. 'kept.txt'):read('*a') .. io.open(D .. 'kept.txt', 'rb'):read('*a')"), "keptkept");
   EXPECT_EQ(env.Eval("io.lines(D .. 'kept.txt')()"), "kept");
