@@ -255,18 +255,26 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     std::optional<std::string> archive;
     const char* named;  // what the box, standard error and the error log must name
     bool videoModule = true;
+    const char* memoryCap = nullptr;  // CORVANEX_SCRIPT_MEGABYTES
   };
+  const std::string buildsArchive = ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak");
   const Case cases[] = {
       {"no archive", std::nullopt, "/Resource0.pak"},
       {"damaged archive", std::string("GRES and nothing that makes an archive"), "/Resource0.pak"},
       {"start-up script error", ArchiveWithFirstScript("error('the first script broke')"),
        "PANIC: unprotected error in call to Lua API ("},
-      {"video module missing at the first video", ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak"),
-       "libcorvanex-video.so cannot be loaded", false},
+      {"start-up script error without a message", ArchiveWithFirstScript("local broke = true\nerror({})"),
+       "PANIC: unprotected error in call to Lua API (LocalTexts.lua:2: (error object is not a string))"},
+      {"video module missing at the first video", buildsArchive, "libcorvanex-video.so cannot be loaded", false},
+      {"memory cap too small for the scripts", buildsArchive,
+       "The scripts' memory cap (CORVANEX_SCRIPT_MEGABYTES=\"0.001\") is too small for the game's scripts", true,
+       "0.001"},
   };
   const ScopedEnv scope = ScopeToThisProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::optional<ScopedEnv> memoryCap;
+    if (c.memoryCap != nullptr) memoryCap.emplace("CORVANEX_SCRIPT_MEGABYTES", c.memoryCap);
     const GameFolder game(c.archive, c.videoModule);
     const TempDir cwd;
     const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());

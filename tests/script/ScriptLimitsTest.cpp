@@ -136,6 +136,7 @@ TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
   EXPECT_GT(nScript::ScriptMemoryPeak(env.L()), std::size_t{32} << 20);
 }
 
+// The message names the script and the cap's setting.
 TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
   EXPECT_EXIT(
       {
@@ -145,7 +146,9 @@ TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
         const std::string code = "local t = {}\nwhile true do t[#t + 1] = {} end";
         env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Greedy");
       },
-      testing::ExitedWithCode(1), "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory\\)");
+      testing::ExitedWithCode(1),
+      "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory; the scripts' memory cap is "
+      "CORVANEX_SCRIPT_MEGABYTES=\"32\"\\)");
 }
 
 // A script that never returns keeps the program from its message queue: a quit request (the

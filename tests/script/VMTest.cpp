@@ -15,6 +15,7 @@
 #include "script/LuaGuard.h"
 #include "script/WinConsole.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -140,6 +141,28 @@ TEST(VMDeathTest, AnUnprotectedScriptErrorEndsTheProcessThroughThePanicMessage) 
   }
 }
 
+// A memory cap too small for the state or for Lua's own libraries ends the start with an
+// error naming the setting.
+TEST(VM, AMemoryCapTooSmallForTheLibrariesNamesItsSetting) {
+  for (const char* value : {"0.001", "0.01"}) {  // the state itself; its libraries
+    SCOPED_TRACE(value);
+    const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", value);
+    try {
+      const nScript::VM vm;
+      ADD_FAILURE() << "the state was made";
+    } catch (const CGameException& e) {
+      EXPECT_NE(e.find(std::string("The scripts' memory cap (CORVANEX_SCRIPT_MEGABYTES=\"") + value +
+                       "\") is too small for the game's scripts"),
+                std::string::npos)
+          << e;
+    }
+    EXPECT_EQ(nScript::VM::Instance(), nullptr);
+  }
+  // The state that follows is whole.
+  CScriptEnv env;
+  EXPECT_EQ(env.Eval("type(string.format) .. type(error)"), "functionfunction");
+}
+
 TEST(VMDeathTest, ThePanicIsReportedWithoutAHook) {
   // No display: the "ERROR" box is a line on standard error. The error log is written in
   // the working directory.
@@ -160,7 +183,8 @@ TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
       {
         int fds[2];
         if (pipe(fds) != 0) std::abort();
-        const char input[] = "print('in the prompt')\nerror('bad line')\ncont\nprint('never')\n";
+        // The third line starts as a precompiled chunk does.
+        const char input[] = "print('in the prompt')\nerror('bad line')\n\x1bLuaQ\ncont\nprint('never')\n";
         if (write(fds[1], input, sizeof input - 1) < 0) std::abort();
         close(fds[1]);
         dup2(fds[0], 0);
@@ -169,7 +193,9 @@ TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
         env.Run("debug.debug() print('after')");
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "lua_debug> in the prompt\nlua_debug> .*bad line\nlua_debug> after\n");
+      testing::ExitedWithCode(0),
+      "lua_debug> in the prompt\nlua_debug> .*bad line\nlua_debug> precompiled chunks: not available to the game's "
+      "scripts\nlua_debug> after\n");
 }
 
 TEST(VM, TheDebugConsoleRunsLinesUntilCont) {
