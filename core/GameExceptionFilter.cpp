@@ -1,9 +1,12 @@
 #include "core/GameExceptionFilter.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include "core/CoreHost.h"
 #include "core/CutQuotedValues.h"
@@ -119,7 +122,41 @@ LONG GameExceptionFilter(EXCEPTION_POINTERS* pointers) {
   }
 }
 
+namespace {
+
+// The thread reporting a fatal error now, if any. The report ends the process; a second
+// thread's report (a watchdog's while the main thread reports its own) waits for it instead
+// of showing a second box.
+std::atomic<std::thread::id> g_ReportingThread{};
+
+class CSingleReport {
+ public:
+  CSingleReport() {
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id none{};
+    while (!g_ReportingThread.compare_exchange_weak(none, self)) {
+      if (none == self) {  // a report within this thread's own report
+        m_bOwner = false;
+        return;
+      }
+      none = std::thread::id{};
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~CSingleReport() {
+    if (m_bOwner) g_ReportingThread.store(std::thread::id{});
+  }
+  CSingleReport(const CSingleReport&) = delete;
+  CSingleReport& operator=(const CSingleReport&) = delete;
+
+ private:
+  bool m_bOwner = true;
+};
+
+}  // namespace
+
 void ReportFatalError(const std::string& message) {
+  const CSingleReport single;
   const std::string text = CutQuotedValues(message);
   const std::string line = text.empty() || text.back() != '\n' ? text + "\n" : text;
   WriteLogHeaderOnce();

@@ -18,7 +18,8 @@ constexpr int FATAL_ERROR_EXIT_CODE = 1;
 
 // Reports an error that ends the game: the text goes to the error log (after its header),
 // to standard error and into the "ERROR" box; a quit request while the box is up ends the
-// process with FATAL_ERROR_EXIT_CODE.
+// process with FATAL_ERROR_EXIT_CODE. One report at a time: another thread's report waits
+// until the one under way is done (which normally ends the process).
 void ReportFatalError(const std::string& text);
 
 // "Failed with error at address %X. Status message: %d: %s" to the error log and an "Error" box.

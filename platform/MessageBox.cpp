@@ -48,6 +48,8 @@ class CBoxChildren {
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
 
+bool MessageBoxShowing() { return g_BoxParent.load() != 0; }
+
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   if (text == nullptr) text = "";
   if (caption == nullptr) caption = "";

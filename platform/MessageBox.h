@@ -12,6 +12,10 @@ constexpr int IDOK = 1;
 // code of the CQuitEndsProcess scope around the call (0 without one).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
+// Whether a box is up now (on any thread): a watch over the main thread waits while the
+// player reads one.
+bool MessageBoxShowing();
+
 // Tests install a hook that receives every box instead of the display or standard error.
 using MessageBoxHook = void (*)(const char* text, const char* caption, UINT type);
 void SetMessageBoxHook(MessageBoxHook hook);

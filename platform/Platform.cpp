@@ -8,6 +8,7 @@
 
 #include "platform/CRuntime.h"
 #include "platform/PlatformInternal.h"
+#include "platform/QuitSignalClock.h"
 
 namespace platform_detail {
 
@@ -31,10 +32,12 @@ BOOL PlatformInit() {
   platform_detail::LayerMilliseconds();  // the layer's clock starts here at the latest
   UseClassicNumericLocale();
   KeepFreedMemoryInProcess();
-  if (platform_detail::EnsureSdlVideo()) return TRUE;
+  const bool video = platform_detail::EnsureSdlVideo();
   // Without video the message queue can still carry posted messages and pushed events.
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
-  return FALSE;
+  if (!video && SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
+  // After SDL's own handlers, which it sets with its events.
+  WatchQuitSignals();
+  return video ? TRUE : FALSE;
 }
 
 void PlatformShutdown() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/CRuntime.h"
+#include "platform/OutsideValue.h"
 
 bool ParseRandomSeed(const char* value, unsigned* seed) {
   if (value == nullptr || seed == nullptr || *value == '\0') return false;
@@ -18,13 +19,19 @@ bool ParseRandomSeed(const char* value, unsigned* seed) {
   return true;
 }
 
+std::string RandomSeedValueNotice(const char* value) {
+  unsigned seed = 0;
+  if (value == nullptr || ParseRandomSeed(value, &seed)) return {};
+  return std::string(RANDOM_SEED_VARIABLE) + "=" + QuoteOutsideValue(value) +
+         " is not a seed (a whole number of 0 to 4294967295); the time seeds the game\n";
+}
+
 bool SeedRandomFromEnvironment() {
   const char* value = std::getenv(RANDOM_SEED_VARIABLE);
   if (value == nullptr) return false;
   unsigned seed = 0;
   if (!ParseRandomSeed(value, &seed)) {
-    std::fprintf(stderr, "%s: \"%s\" is not a seed (a whole number of 0 to 4294967295); the time seeds the game\n",
-                 RANDOM_SEED_VARIABLE, value);
+    std::fputs(RandomSeedValueNotice(value).c_str(), stderr);
     return false;
   }
   CrtSrand(seed);

@@ -43,6 +43,10 @@ void CLuaClassBase::PushObject(lua_State* L, nScript::iScriptable* object, const
 }
 
 void CLuaClassBase::StoreMetatable(lua_State* L, const void* metatableKey) {
+  // getmetatable gives scripts false, not the table: a script that changed __gc or __index
+  // would run its own code where the program expects its own (a finaliser runs unhooked).
+  lua_pushboolean(L, 0);
+  lua_setfield(L, -2, "__metatable");
   lua_pushvalue(L, -1);
   lua_pushlightuserdata(L, &g_BindingMark);
   lua_rawset(L, LUA_REGISTRYINDEX);

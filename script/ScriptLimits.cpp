@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "platform/MessageQueue.h"
+#include "script/ScriptWatchdog.h"
 
 namespace nScript {
 
@@ -37,6 +39,10 @@ double g_fCallStart = Now();
 double g_fLastQuitPoll = 0.0;
 double g_fLongestCall = 0.0;
 bool g_bOverBudget = false;
+
+// The watch over the limited state's calls from outside, for time spent where the hook does
+// not run.
+std::unique_ptr<CScriptWatchdog> g_pWatchdog;
 
 // The allocator's bookkeeping, the allocator's user data.
 struct ST_STATE_MEMORY {
@@ -110,6 +116,12 @@ int RaiseOverBudget(lua_State* L) {
 
 void TimeHook(lua_State* L, lua_Debug* /*ar*/) {
   const double now = Now();
+  // Any thread (coroutine) of the game's state: they share its allocator's bookkeeping.
+  if (g_pWatchdog != nullptr && g_pLimitedState != nullptr && MemoryOf(L) == MemoryOf(g_pLimitedState)) {
+    char where[256];
+    DescribeRunningScript(L, where, sizeof where);
+    g_pWatchdog->Seen(where, now);
+  }
   HonourQuitRequest(now);
   if (!g_bOverBudget && now - g_fCallStart <= g_fBudget) {
     if (lua_gethookcount(L) != HOOK_STEP) lua_sethook(L, TimeHook, LUA_MASKCOUNT, HOOK_STEP);
@@ -163,13 +175,17 @@ lua_State* NewLimitedState(const ST_SCRIPT_LIMITS& limits) {
   g_fLongestCall = 0.0;
   g_szRefusal[0] = '\0';
   lua_sethook(L, TimeHook, LUA_MASKCOUNT, HOOK_STEP);
+  g_pWatchdog = std::make_unique<CScriptWatchdog>(L, g_fBudget, TimeHook);
   return L;
 }
 
 void CloseLimitedState(lua_State* L) {
   ST_STATE_MEMORY* memory = MemoryOf(L);
   memory->state = nullptr;
-  if (g_pLimitedState == L) g_pLimitedState = nullptr;
+  if (g_pLimitedState == L) {
+    g_pWatchdog.reset();
+    g_pLimitedState = nullptr;
+  }
   lua_close(L);
   delete memory;
 }
@@ -205,21 +221,33 @@ CScriptCall::CScriptCall() {
   if (g_nCallDepth++ > 0) return;
   g_fCallStart = Now();
   g_bOverBudget = false;
+  if (g_pWatchdog != nullptr) {
+    g_pWatchdog->CallStarted(g_fCallStart);
+    // The hook runs at the call's first instruction, so the watchdog knows the script even
+    // when it then waits in a C function from the start.
+    lua_sethook(g_pLimitedState, TimeHook, LUA_MASKCOUNT, 1);
+  }
 }
 
 CScriptCall::~CScriptCall() {
-  if (--g_nCallDepth > 0) return;
-  const double now = Now();
-  g_fLongestCall = std::max(g_fLongestCall, now - g_fCallStart);
-  g_fCallStart = now;
-  g_bOverBudget = false;
+  if (g_nCallDepth > 1) {
+    --g_nCallDepth;
+    return;
+  }
   // Lua 5.1 does not collect when an allocation fails: what a failed script left is still
   // held, and the next allocation anywhere would fail too. Back in the program (and not
-  // unwinding a program exception through Lua's frames) a full collection frees it.
+  // unwinding a program exception through Lua's frames) a full collection frees it. It is
+  // still the call's time, watched: a collection runs finalisers.
   if (g_bRefused && g_pLimitedState != nullptr && std::uncaught_exceptions() == 0) {
     g_bRefused = false;
     lua_gc(g_pLimitedState, LUA_GCCOLLECT, 0);
   }
+  --g_nCallDepth;
+  const double now = Now();
+  g_fLongestCall = std::max(g_fLongestCall, now - g_fCallStart);
+  g_fCallStart = now;
+  g_bOverBudget = false;
+  if (g_pWatchdog != nullptr) g_pWatchdog->CallEnded();
 }
 
 }  // namespace nScript

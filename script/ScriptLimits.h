@@ -15,6 +15,9 @@
 //   the window's close button); one ends the process at once with exit code 0, as a quit
 //   during the start-up does, since the program would not read its queue before the call
 //   returns.
+// - Where no instruction runs (a C library function busy for seconds, a finaliser, a
+//   blocking read), the hook cannot look: a watchdog thread (ScriptWatchdog.h) ends a call
+//   that is a second past its budget, or a quit that waited a second, from outside.
 // - Memory: the state's allocator refuses to grow past a cap (CORVANEX_SCRIPT_MEGABYTES,
 //   256 MB by default); Lua then raises "not enough memory", and the panic message names
 //   the script that was running (TakeScriptMemoryRefusal). A script that caught the error

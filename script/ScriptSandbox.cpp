@@ -125,6 +125,34 @@ int Xpcall(lua_State* L) {
   return lua_gettop(L);
 }
 
+// Gives the metatable on top of the stack the guard: getmetatable returns false for it, and
+// setmetatable refuses to replace it.
+void GuardMetatable(lua_State* L) {
+  if (lua_istable(L, -1)) {
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+  }
+  lua_pop(L, 1);
+}
+
+// The metatables the standard libraries hand the scripts: the strings' and the files'. A
+// script that reached them could put a finaliser on io.stdout (finalisers run with the hooks
+// off, beyond the time limit) or change every string's methods under the program.
+void GuardLibraryMetatables(lua_State* L) {
+  lua_pushliteral(L, "");
+  if (lua_getmetatable(L, -1) != 0) GuardMetatable(L);
+  lua_pop(L, 1);
+  luaL_getmetatable(L, LUA_FILEHANDLE);
+  GuardMetatable(L);
+}
+
+// Replaces the global name with a function that refuses every call.
+void RefuseGlobal(lua_State* L, const char* name) {
+  lua_pushstring(L, name);
+  lua_pushcclosure(L, Refused, 1);
+  lua_setglobal(L, name);
+}
+
 // Replaces library.name with a function that refuses every call.
 void RefuseField(lua_State* L, const char* library, const char* name) {
   lua_getglobal(L, library);
@@ -171,6 +199,10 @@ void LimitScriptsToTheGame(lua_State* L) {
     RefuseField(L, "debug", name);
   }
   RefuseField(L, "package", "loadlib");
+  // newproxy makes a userdata whose metatable the script writes: a finaliser, run by the
+  // collector with the hooks off, could run for good.
+  RefuseGlobal(L, "newproxy");
+  GuardLibraryMetatables(L);
   s_pfnIoOpen = WrapIoField(L, "open", IoOpen);
   s_pfnIoOutput = WrapIoField(L, "output", IoOutput);
   // Precompiled chunks are not checked by Lua's loader: crafted ones reach memory outside

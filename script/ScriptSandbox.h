@@ -7,7 +7,9 @@
 // TextChunkLoader.h), no writing, deleting or renaming of files (io.open and io.output for
 // writing, io.tmpfile, os.remove, os.rename, os.tmpname), no change of the process's
 // locale (os.setlocale with a locale; asking for the current one stays) and of the debug
-// library only the traceback and the prompt. Reading files, the clock, the date and the
+// library only the traceback and the prompt, no newproxy, and no metatable of the libraries'
+// or the program's values (getmetatable gives false: a finaliser of the script's own on
+// them would run with the hooks off). Reading files, the clock, the date and the
 // rest of the libraries stay; the game's own files (saves, settings) are written by the
 // program's writers, never by the scripts' io. How long a call may run and how much
 // memory the state may hold: ScriptLimits.h.

@@ -1,6 +1,7 @@
 #include "script/VM.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include "core/GameException.h"
 #include "core/GameExceptionFilter.h"
 #include "platform/DebugOutput.h"
+#include "platform/OutsideValue.h"
 #include "script/ConsoleOutput.h"
 #include "script/Function.h"
 #include "script/LuaClassBase.h"
 #include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
+#include "script/ScriptErrorPlace.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptSandbox.h"
 #include "script/ScriptSource.h"
@@ -27,10 +30,18 @@ lua_State* g_pLuaState = nullptr;
 namespace {
 
 constexpr int PANIC_BUFFER_SIZE = 32096;
+constexpr const char* MEMORY_CAP_VARIABLE = "CORVANEX_SCRIPT_MEGABYTES";
 
 const char* ErrorText(lua_State* L, int index) {
   const char* text = lua_tostring(L, index);
   return text != nullptr ? text : "(error object is not a string)";
+}
+
+// The setting of the scripts' memory cap as it can be shown: VAR="value", or "" when unset.
+std::string MemoryCapSetting() {
+  const char* value = std::getenv(MEMORY_CAP_VARIABLE);
+  if (value == nullptr || *value == '\0') return {};
+  return std::string(MEMORY_CAP_VARIABLE) + "=" + QuoteOutsideValue(value);
 }
 
 // Reached when a Lua error has no protected call to catch it; Lua ends the process with
@@ -39,11 +50,17 @@ const char* ErrorText(lua_State* L, int index) {
 // error, "ERROR" box.
 int Panic(lua_State* L) {
   static char buffer[PANIC_BUFFER_SIZE];
-  // Lua's memory error carries no place: the allocator noted the script it refused.
+  // The frames are gone: an error raised without a place gets the one error noted.
+  const std::string place = PlaceToAddToError(L);
   const char* text = ErrorText(L, -1);
+  // Lua's memory error carries no place: the allocator noted the script it refused.
   const std::string refusal = TakeScriptMemoryRefusal();
   if (!refusal.empty() && std::strcmp(text, "not enough memory") == 0) {
-    std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s: %s)\n", refusal.c_str(), text);
+    const std::string setting = MemoryCapSetting();
+    std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s: %s%s%s)\n", refusal.c_str(),
+                  text, setting.empty() ? "" : "; the scripts' memory cap is ", setting.c_str());
+  } else if (!place.empty()) {
+    std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s: %s)\n", place.c_str(), text);
   } else {
     std::snprintf(buffer, sizeof buffer, "PANIC: unprotected error in call to Lua API (%s)\n", text);
   }
@@ -79,7 +96,7 @@ int DebugPrompt(lua_State* L) {
     char buffer[250];
     g_pfnConsoleOutput("lua_debug> ");
     if (std::fgets(buffer, sizeof buffer, stdin) == nullptr || std::strcmp(buffer, "cont\n") == 0) return 0;
-    if (luaL_loadbuffer(L, buffer, std::strlen(buffer), "=(debug command)") != 0 ||
+    if (LoadTextChunk(L, buffer, std::strlen(buffer), "=(debug command)") != 0 ||
         CLuaGuard::ProtectedCall(L, 0, 0, 0) != 0) {
       g_pfnConsoleOutput(ErrorText(L, -1));
       g_pfnConsoleOutput("\n");
@@ -149,33 +166,58 @@ void RunScriptFile(lua_State* L, const std::string& path) {
   RunChunk(L, text.data(), static_cast<int>(text.size()), ("@" + path).c_str());
 }
 
+namespace {
+
+// The standard libraries less what the sandbox takes, and the program's globals. Run as a
+// protected call: a small memory cap may not hold them.
+int OpenLibraries(lua_State* L) {
+  luaL_openlibs(L);
+  // The watch goes first: the sandbox then takes debug.setmetatable from the scripts, and a
+  // program that gives it back (a test) gets the watching one.
+  CLuaClassBase::WatchMetatables(L);
+  LimitScriptsToTheGame(L);
+  NoteErrorPlaces(L);
+  AddBaseCatchers(L);
+  Register<Print>(L, "print");
+  lua_getglobal(L, "debug");
+  lua_pushcfunction(L, CLuaGuard::Call<DebugPrompt>);
+  lua_setfield(L, -2, "debug");
+  lua_pop(L, 1);
+
+  Register<ProfilerNothing>(L, "ProfilerStart");
+  Register<ProfilerNothing>(L, "ProfilerEnd");
+  Register<LuaDoFile>(L, "DoFile");
+  Register<LuaDoFile>(L, "using");
+  Register<LuaFindSaveFiles>(L, "FindSaveFiles");
+  return 0;
+}
+
+// Why the state could not be made: the memory cap when the setting gave it and memory ran out.
+[[noreturn]] void ThrowStateNotMade(const char* why, bool outOfMemory) {
+  const std::string setting = outOfMemory ? MemoryCapSetting() : std::string();
+  if (setting.empty()) THROW_GAME_EXCEPTION(std::string("Не удалось создать состояние Lua: ") + why);
+  THROW_GAME_EXCEPTION("The scripts' memory cap (" + setting + ") is too small for the game's scripts");
+}
+
+}  // namespace
+
 VM::VM() {
   g_pfnConsoleOutput = ConsoleOutputNothing;
   m_pState = NewLimitedState(ScriptLimitsFromEnvironment());
-  if (m_pState == nullptr) THROW_GAME_EXCEPTION("Не удалось создать состояние Lua");
+  if (m_pState == nullptr) ThrowStateNotMade("not enough memory", true);
   lua_atpanic(m_pState, Panic);
-  g_pLuaState = m_pState;
-  m_instance = this;
-
-  luaL_openlibs(m_pState);
-  // The watch goes first: the sandbox then takes debug.setmetatable from the scripts, and a
-  // program that gives it back (a test) gets the watching one.
-  CLuaClassBase::WatchMetatables(m_pState);
-  LimitScriptsToTheGame(m_pState);
-  AddBaseCatchers(m_pState);
   // A console line handles a program exception itself: it is let through to it.
   CLuaGuard::AddCatcher(RunConsoleLine, false);
-  Register<Print>(m_pState, "print");
-  lua_getglobal(m_pState, "debug");
-  lua_pushcfunction(m_pState, CLuaGuard::Call<DebugPrompt>);
-  lua_setfield(m_pState, -2, "debug");
-  lua_pop(m_pState, 1);
-
-  Register<ProfilerNothing>(m_pState, "ProfilerStart");
-  Register<ProfilerNothing>(m_pState, "ProfilerEnd");
-  Register<LuaDoFile>(m_pState, "DoFile");
-  Register<LuaDoFile>(m_pState, "using");
-  Register<LuaFindSaveFiles>(m_pState, "FindSaveFiles");
+  const int status = lua_cpcall(m_pState, OpenLibraries, nullptr);
+  if (status != 0) {
+    const std::string why = ErrorText(m_pState, -1);
+    TakeScriptMemoryRefusal();
+    CloseLimitedState(m_pState);
+    m_pState = nullptr;
+    ThrowStateNotMade(why.c_str(), status == LUA_ERRMEM);
+  }
+  g_pLuaState = m_pState;
+  m_instance = this;
   lua_settop(m_pState, 0);
 }
 

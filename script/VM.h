@@ -8,6 +8,12 @@
 // through the panic function, which writes "PANIC: unprotected error in call to Lua API
 // (<error>)\n" through the output hook and reports it as an error that ends the game (error
 // log, standard error, "ERROR" box: ReportFatalError); the process then exits with code 1.
+// An error without a place of its own (error({}), error("x", 0)) is shown after the place of
+// the script that raised it (ScriptErrorPlace.h); a memory error after the script the
+// allocator refused, and the memory cap's setting when one is set.
+//
+// The constructor throws a CGameException when the state or its libraries do not fit: the
+// message names the memory cap's setting (CORVANEX_SCRIPT_MEGABYTES) when it is set.
 #include <lua.hpp>
 
 #include <string>

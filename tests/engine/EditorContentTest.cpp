@@ -74,7 +74,7 @@ TEST_F(EditorContent, CloneRefusesWhatHasNoCopyNamingThePlace) {
   } cases[] = {
       {"v = {1, {function() end}}", "clone: a function cannot be copied (at [2][1])"},
       {"v = {Pos = {1, 2, coroutine.create(function() end)}}", "clone: a thread cannot be copied (at [Pos][3])"},
-      {"v = {newproxy()}", "clone: a userdata cannot be copied (at [1])"},
+      {"v = {io.stdout}", "clone: a userdata cannot be copied (at [1])"},
       {"v = {1} v[2] = {v}", "clone: the table refers to itself at [2][1]"},
       {"v = {} v.self = v", "clone: the table refers to itself at [self]"},
       {"v = print", "clone: a function cannot be copied (at its top)"},

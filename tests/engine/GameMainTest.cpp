@@ -33,18 +33,9 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
+#include "tests/engine/GameProcessSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
-
-namespace {
-
-// The single-instance check counts only the processes this test process starts: a copy of
-// the game running beside the tests is none of them.
-ScopedEnv ScopeToThisProcess() { return ScopedEnv(INSTANCE_SCOPE_VARIABLE, std::to_string(getpid())); }
-
-}  // namespace
 
 namespace {
 
@@ -163,72 +154,6 @@ TEST_F(MessageLoopTest, AcceleratorsGiveCommandsThatChangeNothing) {
   EXPECT_EQ(g_nFrames, 1);  // the loop went on
 }
 
-namespace {
-
-// Starts the game in the working directory; its standard error and output go to the files
-// when they are named.
-pid_t StartGame(const std::filesystem::path& cwd,
-                const std::string& exe = std::string(CORVANEX_BINARY_DIR) + "/Corvanex",
-                const std::filesystem::path& errors = {}, const std::filesystem::path& output = {},
-                const char* argument = nullptr) {
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  if (!errors.empty())
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (!output.empty())
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(argument), nullptr};
-  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-// Waits for the process to end; -1 when it is still running after the time.
-int WaitExit(pid_t pid, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return -1;
-}
-
-// Waits until the file exists; false when the process ends first or the time runs out.
-// The process is left to be collected by WaitExit.
-bool WaitForFile(pid_t pid, const std::filesystem::path& file, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (std::filesystem::exists(file)) return true;
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-// Ends a started game that nobody collected when the test leaves, however it leaves (a
-// failed wait included): killed and collected, so that no copy outlives its test.
-class KillsLeftOver {
- public:
-  explicit KillsLeftOver(pid_t pid) : m_Pid(pid) {}
-  KillsLeftOver(const KillsLeftOver&) = delete;
-  KillsLeftOver& operator=(const KillsLeftOver&) = delete;
-  ~KillsLeftOver() {
-    // 0: a child of this process that is still there (a collected one is no child any more).
-    if (m_Pid <= 0 || waitpid(m_Pid, nullptr, WNOHANG) != 0) return;
-    kill(m_Pid, SIGKILL);
-    waitpid(m_Pid, nullptr, 0);
-  }
-
- private:
-  pid_t m_Pid;
-};
-
-}  // namespace
 
 TEST(GameProcess, AStartUpMeasuredFromOutsideEndsAtItsFirstFrame) {
   const TempDir cwd;
@@ -323,63 +248,6 @@ TEST(GameProcess, FilesGoBesideAnExecutableInADeepFolder) {
   EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
 }
 
-namespace {
-
-// A game installed in a folder of its own: the executable and its video module (linked, or
-// copied where links are refused) and, when given, the bytes of its Resource0.pak. The folder lies under the
-// build folder, which allows running programs.
-class GameFolder {
- public:
-  explicit GameFolder(const std::optional<std::string>& archive, bool videoModule = true) {
-    for (const char* file : {"Corvanex", VIDEO_MODULE_FILE}) {
-      if (!videoModule && std::string(file) == VIDEO_MODULE_FILE) continue;
-      Link(file);
-    }
-    if (archive) std::ofstream(m_Dir.Path() / "Resource0.pak", std::ios::binary) << *archive;
-  }
-  // The whole game as the build makes it: its archives too.
-  static std::unique_ptr<GameFolder> WithTheBuildsArchives() {
-    auto folder = std::make_unique<GameFolder>(std::nullopt);
-    for (const auto& entry : std::filesystem::directory_iterator(CORVANEX_BINARY_DIR)) {
-      const std::string name = entry.path().filename().string();
-      if (name.rfind("Resource", 0) == 0 && entry.path().extension() == ".pak") folder->Link(name);
-    }
-    return folder;
-  }
-  std::filesystem::path Exe() const { return m_Dir.Path() / "Corvanex"; }
-  // The settings file the game writes beside itself early in its start-up, once it has found
-  // no other copy running.
-  std::filesystem::path Settings() const { return m_Dir.Path() / "graphic.cfg"; }
-  // The game's standard error, written beside it.
-  std::filesystem::path Errors() const { return m_Dir.Path() / "stderr.txt"; }
-
- private:
-  void Link(const std::string& file) {
-    const std::filesystem::path from = std::filesystem::path(CORVANEX_BINARY_DIR) / file;
-    std::error_code linked;
-    std::filesystem::create_hard_link(from, m_Dir.Path() / file, linked);
-    if (linked) std::filesystem::copy_file(from, m_Dir.Path() / file);
-  }
-
-  TempDir m_Dir{CORVANEX_BINARY_DIR};
-};
-
-// An archive holding the one start-up script that runs first.
-std::string ArchiveWithFirstScript(const std::string& script) {
-  NSFileSystem::CArchiveWriter writer;
-  writer.AddData("localtexts.lua", script);
-  std::ostringstream out;
-  writer.Write(out);
-  return out.str();
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-}  // namespace
 
 TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
   struct Case {
@@ -387,18 +255,26 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
     std::optional<std::string> archive;
     const char* named;  // what the box, standard error and the error log must name
     bool videoModule = true;
+    const char* memoryCap = nullptr;  // CORVANEX_SCRIPT_MEGABYTES
   };
+  const std::string buildsArchive = ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak");
   const Case cases[] = {
       {"no archive", std::nullopt, "/Resource0.pak"},
       {"damaged archive", std::string("GRES and nothing that makes an archive"), "/Resource0.pak"},
       {"start-up script error", ArchiveWithFirstScript("error('the first script broke')"),
        "PANIC: unprotected error in call to Lua API ("},
-      {"video module missing at the first video", ReadWholeFile(std::string(CORVANEX_BINARY_DIR) + "/Resource0.pak"),
-       "libcorvanex-video.so cannot be loaded", false},
+      {"start-up script error without a message", ArchiveWithFirstScript("local broke = true\nerror({})"),
+       "PANIC: unprotected error in call to Lua API (LocalTexts.lua:2: (error object is not a string))"},
+      {"video module missing at the first video", buildsArchive, "libcorvanex-video.so cannot be loaded", false},
+      {"memory cap too small for the scripts", buildsArchive,
+       "The scripts' memory cap (CORVANEX_SCRIPT_MEGABYTES=\"0.001\") is too small for the game's scripts", true,
+       "0.001"},
   };
   const ScopedEnv scope = ScopeToThisProcess();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::optional<ScopedEnv> memoryCap;
+    if (c.memoryCap != nullptr) memoryCap.emplace("CORVANEX_SCRIPT_MEGABYTES", c.memoryCap);
     const GameFolder game(c.archive, c.videoModule);
     const TempDir cwd;
     const pid_t pid = StartGame(cwd.Path(), game.Exe().string(), game.Errors());
@@ -418,81 +294,7 @@ TEST(GameProcess, FatalErrorsNameWhatFailedAndEndAsFailed) {
   }
 }
 
-namespace {
 
-// The game's own world level script with its Update wrapped: at the world map's 20th frame
-// the mod runs its code once.
-std::string WorldLevelMod(const std::string& code) {
-  return ReadWholeFile(std::string(CORVANEX_SOURCE_DIR) + "/content/worldlevel.lua") +
-         "\nlocal modUpdate = WorldLevel.Update\nlocal modFrames = 0\n"
-         "function WorldLevel.Update(...)\n"
-         "  modFrames = modFrames + 1\n"
-         "  if modFrames == 20 then\n" +
-         code +
-         "\n  end\n"
-         "  return modUpdate(...)\n"
-         "end\n";
-}
-
-std::string ArchiveWithScript(const std::string& name, const std::string& script) {
-  NSFileSystem::CArchiveWriter writer;
-  writer.AddData(name, script);
-  std::ostringstream out;
-  writer.Write(out);
-  return out.str();
-}
-
-}  // namespace
-
-// A mod's script on the world map (started with "-nologo") that never returns or allocates
-// without end ends the game with an error naming the script; a quit request made while such a
-// script runs ends it at once, as a quit.
-TEST(GameModLimits, AModsScriptOnTheWorldMapStaysInsideItsLimits) {
-  const struct {
-    const char* what;
-    const char* code;
-    const char* setting;
-    const char* value;
-    int exitCode;
-    const char* message;  // on standard error
-  } cases[] = {
-      {"endless", "while true do end", "CORVANEX_SCRIPT_SECONDS", "2", 1, "ran longer than 2 s"},
-      {"greedy", "local t = {} while true do t[#t + 1] = {} end", "CORVANEX_SCRIPT_MEGABYTES", "256", 1,
-       "not enough memory"},
-      {"quit while endless", "io.write('hung\\n') io.flush() while true do end", "CORVANEX_SCRIPT_SECONDS", "600", 0,
-       "A quit request ended the game while a script was running"},
-  };
-  const ScopedEnv scope = ScopeToThisProcess();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::unique_ptr<GameFolder> game = GameFolder::WithTheBuildsArchives();
-    std::ofstream(game->Exe().parent_path() / "Resource1.pak", std::ios::binary)
-        << ArchiveWithScript("worldlevel.lua", WorldLevelMod(c.code));
-    const TempDir cwd;
-    const ScopedEnv setting(c.setting, c.value);
-    const std::filesystem::path output = game->Exe().parent_path() / "stdout.txt";
-    const pid_t pid = StartGame(cwd.Path(), game->Exe().string(), game->Errors(), output, "-nologo");
-    const KillsLeftOver guard(pid);
-    ASSERT_GT(pid, 0);
-    if (c.exitCode == 0) {
-      // The mod's script runs: the request comes while it does.
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-      while (ReadWholeFile(output).find("hung") == std::string::npos && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ASSERT_NE(ReadWholeFile(output).find("hung"), std::string::npos) << ReadWholeFile(game->Errors());
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      kill(pid, SIGTERM);
-      EXPECT_EQ(WaitExit(pid, std::chrono::seconds(5)), 0) << "the quit request waited for the script";
-    } else {
-      EXPECT_EQ(WaitExit(pid, std::chrono::seconds(240)), c.exitCode);
-    }
-    const std::string errors = ReadWholeFile(game->Errors());
-    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-    if (c.exitCode != 0) {
-      EXPECT_NE(errors.find("worldlevel.lua:"), std::string::npos) << errors;
-    }
-  }
-}
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "mesh/UnitShadow.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
+#include "script/VM.h"
 #include "tests/gui/PictureFixture.h"
 
 namespace {
@@ -203,9 +204,11 @@ TEST_F(UnitIconTest, AUnitIconLaysOutItsPartsAndAnswersOnlyWithAUnit) {
   EXPECT_NE(v->GetShownModel(), nullptr);
   EXPECT_TRUE(u->HitTest(D3DXVECTOR2(55, 62), false));
 
-  // The method sets: the GUIElement and Image methods below the icon's own.
+  // The method sets: the GUIElement and Image methods below the icon's own. Scripts get no
+  // class's metatable; the test reads it past the guard.
+  lua_register(nScript::g_pLuaState, "RawMetatable", [](lua_State* L) { return lua_getmetatable(L, 1); });
   m_Script.Run(
-      "function Methods(o) local n = 0 for k in pairs(getmetatable(o).__index) do\n"
+      "function Methods(o) local n = 0 for k in pairs(RawMetatable(o).__index) do\n"
       "  if k ~= 'delete' then n = n + 1 end end return n end\n"
       "t = Troop('Archer', 2) vp = Viewport:new(0, 0, 8, 8)");
   EXPECT_EQ(m_Script.Eval("Methods(vp) .. ' ' .. Methods(u) .. ' ' .. Methods(t)"), "14 25 36");

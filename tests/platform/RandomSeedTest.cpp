@@ -80,3 +80,34 @@ TEST(RandomSeed, TheSettingSeedsTheGameOrLeavesTheGeneratorAlone) {
   }
   unsetenv(RANDOM_SEED_VARIABLE);
 }
+
+// A value that is not a seed is told naming the variable, the value shown tamed: quoted,
+// without terminal escapes, cut short.
+TEST(RandomSeed, AValueThatIsNotASeedIsToldShownSafely) {
+  const std::string longDigits(100000, '7');
+  const struct {
+    const char* value;
+    const char* shown;  // nullptr: nothing is told
+  } cases[] = {
+      {"seven", "\"seven\""},
+      {"", "\"\""},
+      {"-1", "\"-1\""},
+      {"7\n", "\"7?\""},
+      {"\x1b]0;x\x07", "\"?]0;x?\""},
+      {"%s%n", "\"%s%n\""},
+      {longDigits.c_str(), "\"7777777777777777777777777777777777777777...\""},
+      {"7", nullptr},
+      {"4294967295", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(unset)" : std::string(c.value).substr(0, 40));
+    const std::string notice = RandomSeedValueNotice(c.value);
+    if (c.shown == nullptr) {
+      EXPECT_EQ(notice, "");
+      continue;
+    }
+    EXPECT_EQ(notice.rfind(std::string("CORVANEX_RANDOM_SEED=") + c.shown + " is not a seed", 0), 0u) << notice;
+    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line";
+  }
+}

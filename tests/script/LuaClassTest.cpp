@@ -409,15 +409,18 @@ TEST_F(LuaClassTest, ForeignUserdataWithAClassMetatableAreNotObjects) {
   lua_call(env.L(), 0, 0);
   CLuaClassBase::WatchMetatables(env.L());
   env.Run(ERR_HELPER);
+  // A userdata of no class (scripts have no newproxy).
+  lua_newuserdata(env.L(), 0);
+  lua_setglobal(env.L(), "p");
   env.Run(
       "u = Unit:new('real') i = Item:new() h = Hero:new('hero')\n"
-      "p = newproxy(true) debug.setmetatable(p, getmetatable(u))\n"
-      "f = io.open('/dev/null') fm = getmetatable(f) debug.setmetatable(f, getmetatable(u))\n"
+      "um = debug.getmetatable(u) debug.setmetatable(p, um)\n"
+      "f = io.open('/dev/null') fm = debug.getmetatable(f) debug.setmetatable(f, um)\n"
       // An object of another class under Unit's metatable, and a hero under Unit's.
-      "debug.setmetatable(i, getmetatable(u)) debug.setmetatable(h, getmetatable(u))\n"
+      "debug.setmetatable(i, um) debug.setmetatable(h, um)\n"
       // A unit whose metatable is no class's, and one that got its own back.
       "x = Unit:new('x') debug.setmetatable(x, {})  y = Unit:new('y') debug.setmetatable(y, {})\n"
-      "debug.setmetatable(y, getmetatable(u))");
+      "debug.setmetatable(y, um)");
   struct Case {
     const char* code;
     std::string result;

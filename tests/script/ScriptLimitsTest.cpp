@@ -6,15 +6,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/EventInjection.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
 #include "script/LuaGuard.h"
+#include "script/ScriptWatchdog.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -133,6 +136,7 @@ TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
   EXPECT_GT(nScript::ScriptMemoryPeak(env.L()), std::size_t{32} << 20);
 }
 
+// The message names the script and the cap's setting.
 TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
   EXPECT_EXIT(
       {
@@ -142,7 +146,9 @@ TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
         const std::string code = "local t = {}\nwhile true do t[#t + 1] = {} end";
         env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Greedy");
       },
-      testing::ExitedWithCode(1), "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory\\)");
+      testing::ExitedWithCode(1),
+      "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory; the scripts' memory cap is "
+      "CORVANEX_SCRIPT_MEGABYTES=\"32\"\\)");
 }
 
 // A script that never returns keeps the program from its message queue: a quit request (the
@@ -171,5 +177,109 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileAScriptRunsEndsTheGame) {
           env.Run("while true do end");
         },
         testing::ExitedWithCode(0), "A quit request ended the game while a script was running");
+  }
+}
+
+namespace {
+
+// A C function that never returns: time where the instruction hook cannot look.
+int Stuck(lua_State* /*L*/) {
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Standard input becomes a pipe that stays open and never carries a byte: a read blocks. A
+// child that would wait for good is ended by an alarm instead, so the test fails, not hangs.
+void StdinThatNeverAnswers() {
+  alarm(30);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+}
+
+// Runs fn and gives how long it took, in seconds.
+template <class F>
+double Seconds(F&& fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A window to close, as the game's main window.
+void OpenMainWindow() {
+  ASSERT_TRUE(PlatformInit());
+  WNDCLASSEX wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "CorvanexScriptWatch";
+  RegisterClassEx(&wc);
+  ASSERT_NE(CreateWindowEx(0, wc.lpszClassName, "watch", WS_POPUP, 0, 0, 64, 64), nullptr);
+}
+
+}  // namespace
+
+// Where no instruction runs the hook cannot look; the watchdog ends such a call a second past
+// its budget, naming the script the hook saw last. A blocking read is interrupted so that
+// the hook's own error comes first.
+TEST(ScriptLimitsDeathTest, ACallStuckWhereTheHookCannotLookEndsAtItsBudget) {
+  const struct {
+    const char* what;
+    const char* code;
+  } cases[] = {
+      {"a C function that never returns", "local n = 0\nfor i = 1, 50000 do n = n + i end\nStuck()"},
+      {"a read that never gets a byte", "local n = 0\nwhile true do n = n + (io.read() and 1 or 0) end"},
+      {"the debug prompt on such a read", "while true do debug.debug() end"},
+  };
+  constexpr double BUDGET = 0.3;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double took = Seconds([&] {
+      EXPECT_EXIT(
+          {
+            StdinThatNeverAnswers();
+            const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.3");
+            CScriptEnv env;
+            g_pfnConsoleOutput = WriteToStderr;
+            lua_register(env.L(), "Stuck", Stuck);
+            const std::string code = std::string("\n") + c.code;
+            env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "@mods/stuck.lua");
+          },
+          testing::ExitedWithCode(1), "mods/stuck.lua:[0-9]+: ran longer than 0.3 s");
+    });
+    EXPECT_LT(took, BUDGET + nScript::CScriptWatchdog::MARGIN_SECONDS + 1.5);
+  }
+}
+
+// A quit request while a call waits where the hook cannot look ends the process as a quit:
+// TERM through the watchdog, the window's close (which only the main thread can read) once
+// the interrupted read is back in Lua.
+TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
+  const struct {
+    const char* what;
+    void (*request)();
+    const char* code;
+  } cases[] = {
+      {"TERM in a C function", [] { kill(getpid(), SIGTERM); }, "Stuck()"},
+      {"TERM in a read", [] { kill(getpid(), SIGTERM); }, "io.read()"},
+      {"close in a read", [] { InjectWindowEvent(InjectedWindowEvent::Close); }, "while true do io.read() end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double took = Seconds([&] {
+      EXPECT_EXIT(
+          {
+            OpenMainWindow();
+            StdinThatNeverAnswers();
+            const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "600");
+            CScriptEnv env;
+            lua_register(env.L(), "Stuck", Stuck);
+            // The request comes while the call waits.
+            std::thread([request = c.request] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              request();
+            }).detach();
+            env.Run(c.code);
+          },
+          testing::ExitedWithCode(0), "A quit request ended the game while a script was running");
+    });
+    EXPECT_LT(took, 0.3 + nScript::CScriptWatchdog::QUIT_WAIT_SECONDS + 1.5);
   }
 }

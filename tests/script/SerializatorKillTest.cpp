@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "script/ScriptWatchdog.h"
 #include "script/Serializator.h"
 #include "tests/script/SerializatorTestEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -81,4 +83,39 @@ TEST(SerializatorKillTest, SaveKilledHalfWayLeavesAWholeSave) {
   }
   // Some kills came after a finished save.
   EXPECT_GT(newSaves, 0);
+}
+
+// The scripts' watchdog ends the process with _exit from its own thread, wherever the main
+// thread is: a save under way then is cut as a kill would cut it, and the save on disk stays
+// the old one or a new one, whole.
+TEST(SerializatorKillTest, SaveCutByTheScriptsWatchdogLeavesAWholeSave) {
+  CSaveGameEnv env;
+  env.m_Script.Run(BIG_STATE);
+  env.m_Script.Run("Serialize = makeState(200, 'old')");
+  env.m_Serializator.Save("game1");
+  const TempDir logs;  // the watchdog's error log goes to the working folder
+  // Budgets that move the end across the save's steps.
+  const double budgets[] = {0.0, 0.013, 0.029, 0.047, 0.071, 0.11};
+  for (const double budget : budgets) {
+    SCOPED_TRACE(budget);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(logs.Dir().c_str()) != 0) _exit(2);
+      // A call from the program that never comes back: it saves without end.
+      nScript::CScriptWatchdog watchdog(env.m_Script.L(), budget, [](lua_State*, lua_Debug*) {});
+      watchdog.CallStarted(std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      for (int i = 0;; ++i) {
+        env.m_Script.Run(("Serialize = makeState(1500, 'new" + std::to_string(i) + "')").c_str());
+        env.m_Serializator.Save("game1");
+      }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "ended as a script over its budget";
+    env.m_Script.Run("Serialize = {}");
+    env.m_Serializator.Load("game1");
+    EXPECT_EQ(env.m_Script.Eval("tostring(wholeState(Serialize))"), "true");
+  }
 }

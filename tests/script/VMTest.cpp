@@ -15,6 +15,7 @@
 #include "script/LuaGuard.h"
 #include "script/WinConsole.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -140,6 +141,28 @@ TEST(VMDeathTest, AnUnprotectedScriptErrorEndsTheProcessThroughThePanicMessage) 
   }
 }
 
+// A memory cap too small for the state or for Lua's own libraries ends the start with an
+// error naming the setting.
+TEST(VM, AMemoryCapTooSmallForTheLibrariesNamesItsSetting) {
+  for (const char* value : {"0.001", "0.01"}) {  // the state itself; its libraries
+    SCOPED_TRACE(value);
+    const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", value);
+    try {
+      const nScript::VM vm;
+      ADD_FAILURE() << "the state was made";
+    } catch (const CGameException& e) {
+      EXPECT_NE(e.find(std::string("The scripts' memory cap (CORVANEX_SCRIPT_MEGABYTES=\"") + value +
+                       "\") is too small for the game's scripts"),
+                std::string::npos)
+          << e;
+    }
+    EXPECT_EQ(nScript::VM::Instance(), nullptr);
+  }
+  // The state that follows is whole.
+  CScriptEnv env;
+  EXPECT_EQ(env.Eval("type(string.format) .. type(error)"), "functionfunction");
+}
+
 TEST(VMDeathTest, ThePanicIsReportedWithoutAHook) {
   // No display: the "ERROR" box is a line on standard error. The error log is written in
   // the working directory.
@@ -160,7 +183,8 @@ TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
       {
         int fds[2];
         if (pipe(fds) != 0) std::abort();
-        const char input[] = "print('in the prompt')\nerror('bad line')\ncont\nprint('never')\n";
+        // The third line starts as a precompiled chunk does.
+        const char input[] = "print('in the prompt')\nerror('bad line')\n\x1bLuaQ\ncont\nprint('never')\n";
         if (write(fds[1], input, sizeof input - 1) < 0) std::abort();
         close(fds[1]);
         dup2(fds[0], 0);
@@ -169,7 +193,9 @@ TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
         env.Run("debug.debug() print('after')");
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "lua_debug> in the prompt\nlua_debug> .*bad line\nlua_debug> after\n");
+      testing::ExitedWithCode(0),
+      "lua_debug> in the prompt\nlua_debug> .*bad line\nlua_debug> precompiled chunks: not available to the game's "
+      "scripts\nlua_debug> after\n");
 }
 
 TEST(VM, TheDebugConsoleRunsLinesUntilCont) {
@@ -294,6 +320,11 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
       {"debug.setfenv(io.stdout, {})", "debug.setfenv: not available"},
       {"debug.getfenv(io.stdout)", "debug.getfenv: not available"},
       {"debug.getinfo(1)", "debug.getinfo: not available"},
+      // A userdata of the script's own would carry a finaliser, which runs with the hooks off.
+      {"newproxy(true)", "newproxy: not available"},
+      // The libraries' metatables are not the scripts': no finaliser on io.stdout.
+      {"getmetatable(io.stdout).__gc = function() end", "attempt to index a boolean value"},
+      {"getmetatable('').__index = {}", "attempt to index a boolean value"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.call);
@@ -311,6 +342,8 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
   EXPECT_EQ(env.Eval("loadstring('return 6 * 7')()"), "42");
   EXPECT_EQ(env.Eval("load(coroutine.wrap(function() coroutine.yield('return ') coroutine.yield('42') end))()"), "42");
   EXPECT_EQ(env.Eval("select(2, load(function() return {} end))"), "reader function must return a string");
+  EXPECT_EQ(env.Eval("tostring(getmetatable('')) .. tostring(getmetatable(io.stdout))"), "falsefalse");
+  EXPECT_EQ(env.Eval("('ab'):rep(2) .. tostring(io.stdout):sub(1, 4)"), "ababfile");
   // Reading, the clock, Lua modules and the standard output stay.
   EXPECT_EQ(env.Eval("io.open(D .. 'kept.txt'):read('*a') .. io.open(D .. 'kept.txt', 'rb'):read('*a')"), "keptkept");
   EXPECT_EQ(env.Eval("io.lines(D .. 'kept.txt')()"), "kept");
