@@ -2,12 +2,14 @@
 //   fuzz_seeds OUTDIR CONTENTDIR  ->  OUTDIR/<target>/...
 // archives and bitmaps from the tests' hand-built fixtures, effects from the demo content
 // and a few of their own, DDS headers of every format, texture names of every rule,
-// images written by the layer's encoders and by the tests' builders, and keyword text
-// files for the disk reader.
+// images written by the layer's encoders and by the tests' builders, keyword text files
+// for the disk reader, script text and pattern calls.
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/JpegCodec.h"
@@ -500,6 +502,63 @@ void WriteDialogMessagesSeeds(const fs::path& out) {
   CArchiveFixture::Write(out / "clicks_and_typing.bin", bytes);
 }
 
+// Script text: the demo content's smaller scripts, and small chunks of the forms the
+// loaders treat apart (a first line starting with '#', Lua's binary signature at the start
+// or after that line, syntax errors, deep nesting).
+void WriteTextChunkSeeds(const fs::path& out, const fs::path& content) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(content))
+    if (entry.path().extension() == ".lua" && entry.file_size() <= 4096)
+      fs::copy_file(entry.path(), out / entry.path().filename(), fs::copy_options::overwrite_existing);
+  const std::pair<const char*, std::string> chunks[] = {
+      {"shebang.lua", "#!/usr/bin/lua\nreturn 1 + 2\n"},
+      {"signature.luac", std::string("\x1bLua\x51\x00\x01\x04\x08\x04\x08\x00", 12)},
+      {"signature-after-line.luac", "# first\n\x1bLua"},
+      {"error.lua", "local t = { 1, 2\nprint(t[1]"},
+      {"nested.lua", "return " + std::string(150, '(') + "1" + std::string(150, ')')},
+      {"long-string.lua", "local s = [==[ a ]] ]=] ]==] return s .. '\\0\\255\\n'"},
+      {"functions.lua", "local function f(...) return select('#', ...), ... end\nfor i = 1, 3 do f(i) end\n"
+                        "while false do break end repeat local x = #{} until true return f"},
+  };
+  for (const auto& [name, text] : chunks) CArchiveFixture::Write(out / name, text);
+}
+
+// Pattern calls (byte 0 the call, byte 1 the init or count, bytes 2-3 the sizes of subject
+// and pattern, then subject, pattern, replacement): each kind of item, on each function.
+void WritePatternsSeeds(const fs::path& out) {
+  const struct {
+    std::uint8_t call;
+    std::int8_t number;
+    const char* subject;
+    const char* pattern;
+    const char* replacement;
+  } calls[] = {
+      {0, 0, "x(a(b)c)y", "%b()", ""},
+      {1, 0, "key = value; other=2", "(%w+)%s*=%s*(%w+)", ""},
+      {2, 0, "THE (quick) fox", "%f[%a]%a+", ""},
+      {3, 0, "hello world", "(o)()", "[%1%2%%]"},
+      {0x13, 0, "a b c", "%a", ""},
+      {0x23, 0, "abc", "(%w)(%w?)", ""},
+      {0x0B, 2, "aaaa", "a-", "b"},
+      {0x0C, -3, "a.b.c", ".", ""},
+      {1, 0, "say \"hi\" and 'bye'", "([\"'])(.-)%1", ""},
+      {2, 0, "[a-z] ]^-", "[]^%-a-]", ""},
+      {1, 0, "  trim me  ", "^%s*(.-)%s*$", ""},
+      {3, 0, "x\0y", "%z", "%0"},
+  };
+  int i = 0;
+  for (const auto& c : calls) {
+    std::string bytes;
+    const std::string subject = c.subject;
+    const std::string pattern = c.pattern;
+    bytes += static_cast<char>(c.call);
+    bytes += static_cast<char>(c.number);
+    bytes += static_cast<char>(subject.size());
+    bytes += static_cast<char>(pattern.size());
+    bytes += subject + pattern + c.replacement;
+    CArchiveFixture::Write(out / ("call" + std::to_string(i++)), bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -511,7 +570,8 @@ int main(int argc, char** argv) {
        {"archive", "bitmap", "effect", "dds", "texture_name", "image", "keyword", "input_replay", "horizon", "quadtree",
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
-        "world_methods", "barrier", "battle_methods", "spell_icon_places", "dialog_messages"})
+        "world_methods", "barrier", "battle_methods", "spell_icon_places", "dialog_messages", "text_chunk",
+        "patterns"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -535,6 +595,8 @@ int main(int argc, char** argv) {
   WriteBattleMethodsSeeds(out / "battle_methods");
   WriteSpellIconPlacesSeeds(out / "spell_icon_places", content);
   WriteDialogMessagesSeeds(out / "dialog_messages");
+  WriteTextChunkSeeds(out / "text_chunk", content);
+  WritePatternsSeeds(out / "patterns");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

@@ -34,8 +34,10 @@ set(CORVANEX_FUZZ_TARGETS
   battle_methods:BattleMethodsFuzzer.cpp
   spell_icon_places:SpellIconPlacesFuzzer.cpp
   dialog_messages:DialogMessagesFuzzer.cpp
+  text_chunk:TextChunkFuzzer.cpp
+  patterns:PatternsFuzzer.cpp
 )
 # Targets whose code reaches nearly every library: they link the main build's own libraries
 # (built with the same sanitizers) instead of the clang-built readers, so that the engine is
 # not compiled a second time.
-set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods dialog_messages)
+set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods dialog_messages text_chunk patterns)

@@ -60,7 +60,7 @@ bool MatchSet(int c, const char* p, const char* ec) {
 }
 
 // Whether c matches the single-character class [p, ep).
-bool SingleMatch(int c, const char* p, const char* ep) {
+bool ClassMatch(int c, const char* p, const char* ep) {
   switch (*p) {
     case '.': return true;
     case ESCAPE: return MatchClass(c, Byte(p[1]));
@@ -68,6 +68,12 @@ bool SingleMatch(int c, const char* p, const char* ep) {
     default: return Byte(*p) == c;
   }
 }
+
+// The matcher's work since it last looked at the clock. It is kept across calls: a script
+// that calls string.find in a loop, each call a little short of a look, reaches one all the
+// same (the time hook counts a call as one instruction). There is one Lua state in the
+// program.
+std::size_t g_nWorkSinceTimeCheck = 0;
 
 }  // namespace
 
@@ -82,9 +88,8 @@ const char* CPatternMatch::MatchAt(const char* start, const char* pattern) {
 
 const char* CPatternMatch::Match(const char* s, const char* p) {
   if (m_nDepth-- == 0) Raise("pattern too complex");
-  // A shallow pattern can still backtrack for ages ("a-a-a-...b"): the matcher runs inside
-  // the script's time budget.
-  if ((++m_nSteps & TIME_CHECK_STEPS) == 0) CheckScriptTime(m_pState);
+  // A shallow pattern can still backtrack for ages ("a-a-a-...b").
+  CountWork(1);
   const char* result = MatchItems(s, p);
   ++m_nDepth;
   return result;
@@ -157,7 +162,15 @@ const char* CPatternMatch::MatchItems(const char* s, const char* p) {
   }
 }
 
-const char* CPatternMatch::ClassEnd(const char* p) const {
+void CPatternMatch::CountWork(std::size_t work) {
+  g_nWorkSinceTimeCheck += work;
+  if (g_nWorkSinceTimeCheck < WORK_PER_TIME_CHECK) return;
+  g_nWorkSinceTimeCheck = 0;
+  CheckScriptTime(m_pState);
+}
+
+const char* CPatternMatch::ClassEnd(const char* p) {
+  const char* start = p;
   switch (*p++) {
     case ESCAPE:
       if (*p == '\0') Raise("malformed pattern (ends with '%')");
@@ -169,10 +182,19 @@ const char* CPatternMatch::ClassEnd(const char* p) const {
         if (*p == '\0') Raise("malformed pattern (missing ']')");
         if (*(p++) == ESCAPE && *p != '\0') ++p;
       } while (*p != ']');
+      // Read again at every attempt, also where no character is tried on it (at the
+      // subject's end).
+      CountWork(static_cast<std::size_t>(p - start));
       return p + 1;
     default:
       return p;
   }
+}
+
+// A set is read through at every character it is tried on: a long one is long work.
+bool CPatternMatch::SingleMatch(int c, const char* p, const char* ep) {
+  CountWork(static_cast<std::size_t>(ep - p));
+  return ClassMatch(c, p, ep);
 }
 
 // Greedy: as many repetitions as match, then fewer until the rest matches.
@@ -221,29 +243,38 @@ const char* CPatternMatch::EndCapture(const char* s, const char* p) {
 const char* CPatternMatch::MatchBackReference(const char* s, int digit) {
   const SCapture& capture = m_aCaptures[CheckCapture(digit)];
   if (capture.nLength < 0 || m_pSubjectEnd - s < capture.nLength) return nullptr;
+  CountWork(static_cast<std::size_t>(capture.nLength));
   if (std::memcmp(capture.pStart, s, static_cast<std::size_t>(capture.nLength)) != 0) return nullptr;
   return s + capture.nLength;
 }
 
-// %bxy at p ("xy"): from an x at s to the y that balances it.
-const char* CPatternMatch::MatchBalance(const char* s, const char* p) const {
+// %bxy at p ("xy"): from an x at s to the y that balances it. The scan may run to the
+// subject's end at every attempt: its bytes are counted as work.
+const char* CPatternMatch::MatchBalance(const char* s, const char* p) {
   if (p[0] == '\0' || p[1] == '\0') Raise("unbalanced pattern");
   if (s >= m_pSubjectEnd || *s != p[0]) return nullptr;
   const char open = p[0];
   const char close = p[1];
+  const char* start = s;
+  const char* end = nullptr;
   int depth = 1;
   while (++s < m_pSubjectEnd) {
     if (*s == close) {
-      if (--depth == 0) return s + 1;
+      if (--depth == 0) {
+        end = s + 1;
+        break;
+      }
     } else if (*s == open) {
       ++depth;
     }
   }
-  return nullptr;
+  CountWork(static_cast<std::size_t>(s - start));
+  return end;
 }
 
 // %f[set] at s: the character before s is outside the set and the one at s inside it; the
 // start and the end of the subject count as '\0'.
+// (The set's length was counted as ClassEnd found its end.)
 bool CPatternMatch::MatchFrontier(const char* s, const char* p, const char* ep) const {
   const char previous = s == m_pSubject ? '\0' : s[-1];
   const char current = s < m_pSubjectEnd ? *s : '\0';

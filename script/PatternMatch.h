@@ -10,6 +10,11 @@
 // followed by one, as every Lua string is. The subject may hold any bytes. Malformed
 // patterns raise Lua 5.1's own errors ("malformed pattern (missing ']')", "invalid capture
 // index", ...).
+//
+// Matching runs inside the script's time budget: every piece of work (a matching call, a
+// byte of the subject scanned by %b or compared by a back-reference, a byte of a set read
+// from the pattern, each time it is read) is counted, and the clock is looked at once the count reaches
+// WORK_PER_TIME_CHECK, so a long match ends with the time error as a long loop in Lua does.
 #include <cstddef>
 
 #include <lua.hpp>
@@ -41,6 +46,14 @@ class CPatternMatch {
   // is the whole match [start, end).
   void PushCapture(int index, const char* start, const char* end);
 
+  // Counts work done for the match outside the matcher (a replacement text read), in
+  // bytes; looks at the time budget when the count comes round (raising its error).
+  void CountWork(std::size_t work);
+
+  // Units of work between two looks at the clock: a matching call or a byte read is a few
+  // nanoseconds, the clock some tens of them.
+  static constexpr std::size_t WORK_PER_TIME_CHECK = std::size_t{1} << 16;
+
  private:
   struct SCapture {
     const char* pStart;
@@ -54,14 +67,17 @@ class CPatternMatch {
   const char* Match(const char* s, const char* p);
   // Matches the pattern items from p on at s.
   const char* MatchItems(const char* s, const char* p);
-  // Past the single-character class at p (a character, '.', %x or a set [...]).
-  const char* ClassEnd(const char* p) const;
+  // Past the single-character class at p (a character, '.', %x or a set [...]); counts a
+  // set's length.
+  const char* ClassEnd(const char* p);
+  // Whether c matches the single-character class [p, ep); counts the class's length.
+  bool SingleMatch(int c, const char* p, const char* ep);
   const char* MaxExpand(const char* s, const char* p, const char* ep);
   const char* MinExpand(const char* s, const char* p, const char* ep);
   const char* StartCapture(const char* s, const char* p, std::ptrdiff_t what);
   const char* EndCapture(const char* s, const char* p);
   const char* MatchBackReference(const char* s, int digit);
-  const char* MatchBalance(const char* s, const char* p) const;
+  const char* MatchBalance(const char* s, const char* p);
   bool MatchFrontier(const char* s, const char* p, const char* ep) const;
   int CheckCapture(int digit) const;
   int CaptureToClose() const;
@@ -72,9 +88,6 @@ class CPatternMatch {
   const char* m_pSubjectEnd;
   int m_nLevel = 0;
   int m_nDepth = MAX_DEPTH;
-  // Matching steps, the time budget looked at every TIME_CHECK_STEPS + 1 of them.
-  static constexpr unsigned TIME_CHECK_STEPS = 0xFFFF;
-  unsigned m_nSteps = 0;
   SCapture m_aCaptures[MAX_CAPTURES] = {};
 };
 

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
-#include <string_view>
 
 #include "core/GameException.h"
 #include "script/PatternMatch.h"
@@ -38,11 +37,13 @@ int FindOrMatch(lua_State* L, bool find) {
   const char* pattern = luaL_checklstring(L, 2, &patternSize);
   const std::size_t start = StartOffset(L, 3, size);
   if (find && (lua_toboolean(L, 4) != 0 || std::strpbrk(pattern, SPECIALS) == nullptr)) {
-    const std::size_t at =
-        std::string_view(subject + start, size - start).find(std::string_view(pattern, patternSize));
-    if (at != std::string_view::npos) {
-      lua_pushinteger(L, static_cast<lua_Integer>(start + at + 1));
-      lua_pushinteger(L, static_cast<lua_Integer>(start + at + patternSize));
+    // glibc's memmem takes time linear in the sizes; a plain search that compares at every
+    // offset takes seconds for a long text that nearly matches everywhere.
+    const void* at = memmem(subject + start, size - start, pattern, patternSize);
+    if (at != nullptr) {
+      const std::size_t offset = static_cast<std::size_t>(static_cast<const char*>(at) - subject);
+      lua_pushinteger(L, static_cast<lua_Integer>(offset + 1));
+      lua_pushinteger(L, static_cast<lua_Integer>(offset + patternSize));
       return 2;
     }
     lua_pushnil(L);
@@ -107,6 +108,8 @@ int Gmatch(lua_State* L) {
 void AddReplacementText(lua_State* L, CPatternMatch& match, luaL_Buffer* buffer, const char* s, const char* e) {
   std::size_t size = 0;
   const char* text = lua_tolstring(L, 3, &size);
+  // A long text of empty captures adds nothing to the result, but takes its time.
+  match.CountWork(size);
   for (std::size_t i = 0; i < size; ++i) {
     if (text[i] != '%') {
       luaL_addchar(buffer, text[i]);

@@ -7,6 +7,7 @@
 #include "script/LuaGuard.h"
 #include "script/PatternMatcher.h"
 #include "script/ScriptLimits.h"
+#include "script/StringRepeat.h"
 #include "script/TextChunkLoader.h"
 
 namespace nScript {
@@ -215,6 +216,7 @@ void LimitScriptsToTheGame(lua_State* L) {
   LoadTextFilesOnly(L);
   // The library's pattern matcher has no depth limit: a long pattern ends the process.
   BoundPatternDepth(L);
+  RepeatStringsInTheLimits(L);
   // The library's line reader loops for good on a file of zero bytes.
   ReadLinesInTheLimits(L);
 

@@ -1,13 +1,22 @@
 // The game's string.find, match, gmatch and gsub: the same results and errors as the system's
-// Lua 5.1 library for every feature of its patterns, and a catchable "pattern too complex"
-// where the library's matcher would recurse until the stack is gone.
+// Lua 5.1 library for every feature of its patterns, a catchable "pattern too complex"
+// where the library's matcher would recurse until the stack is gone, and the time limit's
+// error where a match would run for long.
 #include "script/PatternMatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <lua.hpp>
+
+#include "script/LuaGuard.h"
+#include "script/PatternMatch.h"
+#include "script/ScriptLimits.h"
+#include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -57,6 +66,8 @@ function Outcome(expression, lib)
 end
 )lua";
 
+// A limited state as the game's (the matcher looks at the time budget), each chunk run as a
+// call of the program, but with the library's functions at hand beside the game's.
 class PatternMatcherTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -70,9 +81,10 @@ class PatternMatcherTest : public testing::Test {
       end
     )lua");
   }
-  void TearDown() override { lua_close(L); }
+  void TearDown() override { nScript::CloseLimitedState(L); }
 
   void Run(const char* code) const {
+    const nScript::CScriptCall call;
     if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
       FAIL() << lua_tostring(L, -1);
     }
@@ -83,6 +95,7 @@ class PatternMatcherTest : public testing::Test {
     bool succeeded;
   };
   SOutcome Evaluate(const char* expression, const char* lib) const {
+    const nScript::CScriptCall call;
     lua_getglobal(L, "Outcome");
     lua_pushstring(L, expression);
     lua_getglobal(L, lib);
@@ -96,8 +109,34 @@ class PatternMatcherTest : public testing::Test {
     return outcome;
   }
 
-  lua_State* L = luaL_newstate();
+  lua_State* L = nScript::NewLimitedState(nScript::ParseScriptLimits(nullptr, nullptr));
 };
+
+// Runs the code as a call of the program, protected: "" when it returned, else its error;
+// and the seconds it took.
+std::string RunMeasured(const CScriptEnv& env, const std::string& code, double* seconds) {
+  lua_State* L = env.L();
+  const int top = lua_gettop(L);
+  if (luaL_loadbuffer(L, code.data(), code.size(), "=long") != 0) return "does not compile";
+  const auto start = std::chrono::steady_clock::now();
+  const int status = CLuaGuard::ProtectedCall(L, 0, 0, 0);
+  *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string error = status == 0 ? "" : lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "?";
+  lua_settop(L, top);
+  return error;
+}
+
+// Short matches, each a few hundred units of work, made until the time error stops them;
+// how many were made is left in g_nShortMatches.
+int g_nShortMatches = 0;
+int MatchShortUntilStopped(lua_State* L) {
+  const std::string subject(100, 'a');
+  for (g_nShortMatches = 0; g_nShortMatches < 100000; ++g_nShortMatches) {
+    nScript::CPatternMatch match(L, subject.data(), subject.size());
+    if (match.MatchAt(subject.data(), ".-b") != nullptr) return luaL_error(L, "matched");
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -339,4 +378,106 @@ TEST_F(PatternMatcherTest, DeepPatternsRaiseACatchableErrorInsteadOfOverflowingT
     EXPECT_STREQ(lua_tostring(L, 5), "b") << code;
     lua_settop(L, 0);
   }
+}
+
+// Balanced pairs and sets, short and long, against the results of Lua 5.1's library (each
+// checked on the library as well).
+TEST_F(PatternMatcherTest, BalancedPairsAndSetsGiveLua51sResults) {
+  const struct {
+    const char* expression;
+    const char* expected;
+  } cases[] = {
+      {R"~(lib.find("x(a(b)c)y", "%b()"))~", "{boolean true, number 2, number 8}"},
+      {R"~(lib.match("f(a)(b(c))g", "%b()%b()"))~", R"~({boolean true, "(a)(b(c))"})~"},
+      {R"~(lib.gsub("((a)) ((b", "%b()", "#"))~", R"~({boolean true, "# ((b", number 1})~"},
+      {R"~(lib.match("if [x[y]z] then", "(%b[])"))~", R"~({boolean true, "[x[y]z]"})~"},
+      {R"~(lib.find("))((", "%b()"))~", "{boolean true, nil nil}"},
+      {R"~(lib.match("<<>><>", "%b<>"))~", R"~({boolean true, "<<>>"})~"},
+      {R"~(lib.match("'a'b'c'", "%b''"))~", R"~({boolean true, "'a'"})~"},
+      {R"~(lib.match("(a)", "^%b()$"))~", R"~({boolean true, "(a)"})~"},
+      {R"~(lib.match("((x)", "%b()"))~", R"~({boolean true, "(x)"})~"},
+      {R"~(lib.gsub("a(b)c(d(e))f", "%b()", "[%0]"))~", R"~({boolean true, "a[(b)]c[(d(e))]f", number 2})~"},
+      {R"~(lib.match("f(x) g(y)", "(%a)(%b())"))~", R"~({boolean true, "f", "(x)"})~"},
+      {R"~(each(lib.gmatch("(a)(b(c))d(", "%b()")))~", R"~({boolean true, {{"(a)"}, {"(b(c))"}, {}}})~"},
+      {R"~(lib.find(string.rep("(", 50) .. string.rep(")", 49), "%b()"))~", "{boolean true, number 2, number 99}"},
+      {R"~(lib.find(string.rep("(", 50) .. string.rep(")", 50), "%b()", 2))~", "{boolean true, number 2, number 99}"},
+      {R"~(lib.match("x(a)y", "%b()*"))~", "{boolean true, nil nil}"},
+      {R"~(lib.match("Hello World 42", "[%u%d]+"))~", R"~({boolean true, "H"})~"},
+      {R"~(each(lib.gmatch("_a1 b_2 3c", "[%a_][%w_]*")))~", R"~({boolean true, {{"_a1"}, {"b_2"}, {"c"}, {}}})~"},
+      {R"~(lib.gsub("a-b-c-d-e", "[a-c-e]", "#"))~", R"~({boolean true, "######d##", number 8})~"},
+      {R"~(lib.gsub("a+b-c", "[%-+]", "#"))~", R"~({boolean true, "a#b#c", number 2})~"},
+      {R"~(lib.gsub("a]b-c^d", "[]-a]", "#"))~", R"~({boolean true, "##b-c#d", number 3})~"},
+      {R"~(lib.gsub("\1\2 a\31 ~", "[\1-\31]", "."))~", R"~({boolean true, ".. a. ~", number 3})~"},
+      {R"~(lib.match("]]]x", "[^]]+"))~", R"~({boolean true, "x"})~"},
+      {R"~(lib.gsub("a.b%c", "[%.%%]", ""))~", R"~({boolean true, "abc", number 2})~"},
+      {R"~(lib.match("abc123", "^[^%d]*"))~", R"~({boolean true, "abc"})~"},
+      {R"~(lib.find(string.rep("b", 1000) .. "a", "[" .. string.rep("c", 5000) .. "a]"))~",
+       "{boolean true, number 1001, number 1001}"},
+      {R"~(lib.gsub(string.rep("ab", 500) .. "c", "[" .. string.rep("xy", 3000) .. "ab]+", "<>"))~",
+       R"~({boolean true, "<>c", number 1})~"},
+      {R"~(lib.gsub("one two", "%f[" .. string.rep("x", 3000) .. "%a]", "|"))~", R"~({boolean true, "|one |two", number 2})~"},
+      {R"~(lib.match("abcabc", "(a.c)%1"))~", R"~({boolean true, "abc"})~"},
+      {R"~(lib.match("xyzaaaab", "(a*)%1b"))~", R"~({boolean true, "aa"})~"},
+      {R"~(lib.find("aXbXc", "(%u).-%1()"))~", R"~({boolean true, number 2, number 4, "X", number 5})~"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Evaluate(c.expression, "ORIGINAL").text, c.expected) << c.expression;
+    EXPECT_EQ(Evaluate(c.expression, "GAME").text, c.expected) << c.expression;
+  }
+}
+
+// Work the library does inside one matching step (a %b scan to the subject's end, a set read
+// through, a back-reference compared, a replacement text read, tried again at every offset)
+// counts against the time budget: each call below would run for minutes or more, and ends
+// with the time limit's error instead. A plain find takes time linear in its sizes.
+TEST(PatternMatcherTime, LongScansEndWithTheTimeErrorWithinTheBudget) {
+  const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.5");
+  CScriptEnv env;
+  const struct {
+    const char* code;
+    const char* error;  // "" when the call returns
+  } cases[] = {
+      {"string.find(('('):rep(3e6), '%b()')", "long:1: ran longer than 0.5 s"},
+      {"string.find(('b'):rep(70000), '[' .. ('a'):rep(2e6) .. ']')", "long:1: ran longer than 0.5 s"},
+      {"string.match(('b'):rep(1e5), '[' .. ('a'):rep(2e6) .. 'b]*c')", "long:1: ran longer than 0.5 s"},
+      {"string.match(('b'):rep(1e5), '[' .. ('a'):rep(2e6) .. 'b]-c')", "long:1: ran longer than 0.5 s"},
+      {"string.gsub(('b'):rep(1e5), '%f[' .. ('a'):rep(2e6) .. ']', '')", "long:1: ran longer than 0.5 s"},
+      // The set is read at the subject's end only (where no character is tried on it), by
+      // millions of ways of backtracking.
+      {"string.find(('a'):rep(30), ('a-'):rep(8) .. '%f[%z][' .. ('b'):rep(1e7) .. ']')", "long:1: ran longer than 0.5 s"},
+      {"for _ in ('b'):rep(70000):gmatch('[' .. ('a'):rep(2e6) .. ']') do end", "long:1: ran longer than 0.5 s"},
+      {"string.find(('a'):rep(4e6), '(a*)%1b')", "long:1: ran longer than 0.5 s"},
+      {"string.gsub(('x'):rep(1e6), '(x-)', ('%1'):rep(1e6))", "long:1: ran longer than 0.5 s"},
+      {"assert(not string.find(('a'):rep(1e6), ('a'):rep(5e5) .. 'b', 1, true))", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    double elapsed = 0.0;
+    const std::string error = RunMeasured(env, c.code, &elapsed);
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // Generous: the budget is a tenth of it.
+    EXPECT_LT(elapsed, 5.0);
+    EXPECT_EQ(env.Eval("('(x)'):match('%b()')"), "(x)");
+  }
+}
+
+// The work is counted across calls: a script calling a matcher in a tight loop, each call
+// short of a look at the clock, still gets one within WORK_PER_TIME_CHECK units. (The time
+// hook, which counts a call as one instruction, could otherwise leave seconds between looks.)
+TEST(PatternMatcherTime, WorkIsCountedAcrossCalls) {
+  lua_State* L = nScript::NewLimitedState(nScript::ParseScriptLimits("0.05", nullptr));
+  {
+    const nScript::CScriptCall call;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    lua_pushcfunction(L, MatchShortUntilStopped);
+    ASSERT_NE(lua_pcall(L, 0, 0, 0), 0);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("ran longer than 0.05 s"), std::string::npos) << lua_tostring(L, -1);
+    // Each match is some 300 units.
+    EXPECT_LT(g_nShortMatches, 1000);
+  }
+  nScript::CloseLimitedState(L);
 }
