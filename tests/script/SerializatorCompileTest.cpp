@@ -116,3 +116,24 @@ TEST_F(CSaveCompileTest, APrecompiledTextFailsTheSaveUnread) {
   S().Load("game1");
   EXPECT_EQ(Eval("Serialize.v"), "1");
 }
+
+// Long lists load back as they were saved, written by the game's writer (every item with its
+// key) or by one that leaves the keys out, whose lists Lua's compiler stores in blocks of 50
+// counted in a word of their own beyond 511 blocks (25,550 items).
+TEST_F(CSaveCompileTest, LongListsComeBackWhole) {
+  for (const char* writer : {"saveToFile", "listWriter"}) {
+    for (int items : {30000, 100000}) {
+      SCOPED_TRACE(std::string(writer) + " " + std::to_string(items));
+      Run("saveToFile = saveToFile or utils.SaveToFileTable utils.SaveToFileTable = " + std::string(writer));
+      Run("local list, names = {}, {} for i = 1, " + std::to_string(items) +
+          " do list[i] = i * 0.5 end for i = 1, " + std::to_string(items / 10) + " do names[i] = {'n' .. i} end "
+          "Serialize = {curContinent = 0, list = list, names = names, tail = {1, 2, 3}} expected = Serialize");
+      S().Save("long");
+      Run("Serialize = {}");
+      S().Load("long");
+      EXPECT_EQ(Eval("sameTable(Serialize, expected)"), "true");
+      EXPECT_EQ(Eval("#Serialize.list .. ' ' .. Serialize.list[#Serialize.list]"),
+                std::to_string(items) + " " + std::to_string(items / 2));
+    }
+  }
+}
