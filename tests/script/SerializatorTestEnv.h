@@ -1,7 +1,8 @@
 #pragma once
 // Set-up of the saved-game tests: a game folder of its own, a Lua state running the game's
-// own content/utils.lua and content/Serialize.lua, a Serializator registered with Lua, and a
-// host that records what the engine would have been asked.
+// own content/utils.lua and content/Serialize.lua and a world level on continent 0, a
+// Serializator registered with Lua, and a host that records what the engine would have been
+// asked.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +24,9 @@ class CSaveGameEnv {
                   "/content/' .. name .. '.lua') end")
                      .c_str());
     m_Script.Run("DoFile('Config') DoFile('Serialize')");
+    // The world level's continent, which every save carries (SavedWorld.Save) and every load
+    // requires the content to hold.
+    m_Script.Run("WorldLevel = {curContinent = 0}");
     m_Serializator.RegisterLua();
   }
   ~CSaveGameEnv() {
