@@ -19,7 +19,9 @@
 // no continent the content holds (Serialize.curContinent), whether it would load where the
 // game is or change continents, and a save whose table a part refuses: the table is checked
 // whole (every object's Check, then the scripts' SerializeTables:Check when they have one)
-// before any of it is applied or the engine is asked for another continent.
+// before any of it is applied or the engine is asked for another continent. Every refusal's
+// reason also goes to standard error and the error log: the Load screen keeps only that the
+// save is damaged.
 //
 // Lua sees the instance as the global object "Serializator" with the methods Save(name) and
 // Load(name); RegisterLua makes it after every creation of the Lua state. A third method,

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "core/Config.h"
+#include "core/CutQuotedValues.h"
+#include "core/ErrorLog.h"
 #include "core/GameException.h"
 #include "core/HostSlot.h"
 #include "core/SafeFile.h"
@@ -30,8 +32,15 @@ namespace {
   THROW_GAME_EXCEPTION("Не удалось сохранить игру '" + name + "': " + reason);
 }
 
+// A refused save. Whoever asked may keep only that the load failed (the Load screen says the
+// save is damaged), so the reason, naming the file and the field, also goes to standard
+// error and the error log, where a modder looks.
 [[noreturn]] void LoadRefused(const std::string& path, const std::string& reason) {
-  THROW_GAME_EXCEPTION("Не удалось загрузить сохранение '" + path + "': " + reason);
+  const std::string message = "Не удалось загрузить сохранение '" + path + "': " + reason;
+  const std::string line = CutQuotedValues(message) + "\n";
+  std::fputs(line.c_str(), stderr);
+  WriteErrorLog(line);
+  THROW_GAME_EXCEPTION(message);
 }
 
 // The temporary file of the save being written: the one file Serializator:WriteText may

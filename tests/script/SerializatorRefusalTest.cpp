@@ -1,11 +1,13 @@
 // Refused saves as the game loads them, with the content's own NeedChangeContinent and Load
 // screen: a save naming no continent of the content is refused from the main menu and on the
-// map alike.
+// map alike, and the reason of every refusal reaches standard error and the error log while
+// the screen says the save is damaged.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/ErrorLog.h"
 #include "core/GameException.h"
 #include "script/Serializator.h"
 #include "tests/script/SerializatorTestEnv.h"
@@ -87,4 +89,47 @@ TEST_F(CSaveRefusalTest, ASaveWithoutAContinentOfTheContentIsRefusedEitherWay) {
   }
   EXPECT_EQ(m_Env.m_Host.continentChanges, (std::vector<std::pair<int, std::string>>{{2, "good"}}));
   EXPECT_EQ(Eval("loaded") + " " + Eval("Serialize.curContinent"), "true 2");
+}
+
+// The Load screen, from the main menu and on the map, tells the player only that the save is
+// damaged; the reason, naming the file and the field, goes to standard error and the error
+// log.
+TEST_F(CSaveRefusalTest, TheLoadScreenSaysTheSaveIsDamagedAndTheLogSaysWhy) {
+  Run("GUIScene = {} said = {} Message = {new = function(self, text) table.insert(said, text) end} "
+      "DoFile('gui/SaveLoad') DoFile('Journal')");
+  const struct {
+    const char* damage;
+    const char* field;
+  } cases[] = {
+      {"s.curContinent = 99", "Serialize.curContinent names continent 99"},
+      {"s.curContinent = nil", "Serialize.curContinent"},
+      {"s.Journal = 5", "Journal"},
+  };
+  const char* const screens[] = {"GUIScene.Load:FromMainMenu('bad')", "GUIScene.Load:AddTrigger('bad')"};
+  for (const auto& c : cases) {
+    for (const char* screen : screens) {
+      SCOPED_TRACE(std::string(c.damage) + " " + screen);
+      SaveDamaged("bad", c.damage);
+      Run("said = {} WorldLevel = {curContinent = 0, frame = 5}");
+      const std::string logBefore = ReadWholeFile(m_Env.m_Dir.Path() / GetErrorLogName());
+      testing::internal::CaptureStderr();
+      Run(screen);
+      const std::string stderrText = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(Eval("table.concat(said, ';')"), "This save is damaged and cannot be loaded");
+      const std::string logged = ReadWholeFile(m_Env.m_Dir.Path() / GetErrorLogName()).substr(logBefore.size());
+      for (const std::string& text : {logged, stderrText}) {
+        EXPECT_NE(text.find("'" + Path("bad") + "'"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.field), std::string::npos) << text;
+        EXPECT_EQ(text.back(), '\n');
+      }
+    }
+  }
+  // A save that loads says nothing there.
+  SaveDamaged("good", "");
+  const std::string logBefore = ReadWholeFile(m_Env.m_Dir.Path() / GetErrorLogName());
+  testing::internal::CaptureStderr();
+  Run("said = {} GUIScene.Load:AddTrigger('good')");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ReadWholeFile(m_Env.m_Dir.Path() / GetErrorLogName()), logBefore);
+  EXPECT_EQ(Eval("#said"), "0");
 }

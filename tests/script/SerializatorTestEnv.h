@@ -2,7 +2,7 @@
 // Set-up of the saved-game tests: a game folder of its own, a Lua state running the game's
 // own content/utils.lua and content/Serialize.lua and a world level on continent 0, a
 // Serializator registered with Lua, and a host that records what the engine would have been
-// asked.
+// asked. The game folder is the working directory, where the error log goes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -44,6 +44,7 @@ class CSaveGameEnv {
   }
 
   TempDir m_Dir;
+  ScopedCwd m_Cwd{m_Dir.Path()};  // the error log of refused saves is written there
   CScriptEnv m_Script;
   Serializator m_Serializator;
   CFakeScriptHost m_Host;
