@@ -4,7 +4,9 @@
 // the screen says the save is damaged.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ErrorLog.h"
