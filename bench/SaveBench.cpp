@@ -20,6 +20,7 @@
 #include "script/Serializator.h"
 #include "script/VM.h"
 #include "tests/support/EngineHostsScope.h"
+#include "tests/support/FakeScriptHost.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -73,7 +74,10 @@ class CSaveBenchEnv {
     return value;
   }
 
-  CEngineHostsScope m_Hosts;  // a load clears the messages through the script host
+  CEngineHostsScope m_Hosts;
+  // A load clears the messages through the script host and asks it whether the content holds
+  // the save's continent (0 here; the stand-in holds 0 to 3).
+  CFakeScriptHost m_ScriptHost;
   TempDir m_Dir;
   nScript::VM* m_pVM = nullptr;
   Serializator* m_pSerializator = new Serializator;

@@ -52,10 +52,10 @@ SerializeTables = {
 -- run (WorldLevel.Update counts its frames) holds what this session did to it: beaten armies
 -- taken off the map, figures moved, a battle request pending. A loaded game starts instead
 -- from the world as a new game builds it, so that it is the same game whenever it is loaded;
--- the world built for it loads it at once, before its first frame. The demo world has a
--- single continent: a save naming another one, or none (made before saves kept it), loads
--- where it is. Where no world runs (the main menu sets SavedWorld.intoNewWorld while it
--- loads), the save's world is built for it.
+-- the world built for it loads it at once, before its first frame. A save naming another
+-- continent loads where it is; one naming no continent the content holds (or none at all)
+-- is refused by the load, whichever way it would go. Where no world runs (the main menu sets
+-- SavedWorld.intoNewWorld while it loads), the save's world is built for it.
 function NeedChangeContinent()
   if SavedWorld.intoNewWorld then return true end
   if type(WorldLevel) ~= "table" or type(WorldLevel.curContinent) ~= "number" then return false end

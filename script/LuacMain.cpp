@@ -10,6 +10,8 @@
 #include "core/SafeFile.h"
 #include "script/SaveChunk.h"
 #include "script/SaveChunkCode.h"
+#include "script/ScriptLimits.h"
+#include "script/TextChunkLoader.h"
 
 namespace nScript {
 namespace {
@@ -85,7 +87,7 @@ ST_LUAC_OPTIONS ParseOptions(int argc, char** argv) {
 }
 
 struct SStateCloser {
-  void operator()(lua_State* L) const { lua_close(L); }
+  void operator()(lua_State* L) const { CloseSideState(L); }
 };
 
 int AppendPiece(lua_State* /*L*/, const void* piece, std::size_t size, void* out) {
@@ -167,15 +169,22 @@ int Run(int argc, char** argv, std::string& program) {
   }
   if (o.inputs.empty()) throw SLuacFailure{"no input files given", true};
 
-  std::unique_ptr<lua_State, SStateCloser> state(luaL_newstate());
+  // The inputs are the scripts' output (a save's text): they are compiled as the scripts'
+  // own chunks are loaded, text only and within the scripts' memory cap and time budget.
+  std::unique_ptr<lua_State, SStateCloser> state(NewSideState(ScriptLimitsFromEnvironment()));
   if (!state) throw SLuacFailure{"not enough memory for state", false};
   lua_State* L = state.get();
   std::vector<ST_CHUNK_FUNCTION> parts;
   for (const std::string& input : o.inputs) {
     const char* name = input == "-" ? nullptr : input.c_str();
-    if (luaL_loadfile(L, name) != 0) {
+    const int status = LoadTextFile(L, name, CheckSideStateTime);
+    if (status != 0) {
       const char* text = lua_tostring(L, -1);
-      throw SLuacFailure{text != nullptr ? text : "cannot load " + input, false};
+      std::string message = text != nullptr ? text : "cannot load " + input;
+      // Lua's own messages name the file; these do not.
+      if (status == LUA_ERRMEM || status == LUA_ERRRUN || message == PRECOMPILED_REFUSED)
+        message = (name != nullptr ? input : std::string("stdin")) + ": " + message;
+      throw SLuacFailure{message, false};
     }
     parts.push_back(TakeFunction(L));
     lua_pop(L, 1);

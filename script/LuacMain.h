@@ -10,6 +10,12 @@
 // Several input files become one main function that runs them in order, as luac makes it.
 // The chunk is written in this build's own layout (see SaveChunk.h).
 //
+// The inputs are script text only: a precompiled input is refused (PRECOMPILED_REFUSED,
+// script/TextChunkLoader.h) without being read further, since Lua 5.1 would take its counts
+// on trust. They are compiled in a Lua state of their own under the scripts' memory cap and
+// time budget (script/ScriptLimits.h, the settings as the environment gives them): Lua's
+// parser slows down without end on some texts, and a compile over either limit fails.
+//
 // Unlike the command-line tool it never ends the process: a failure (no input, a script
 // that does not compile, a file that cannot be opened or written) prints
 // "<program>: <message>" to standard error and returns 1 with the message in *message.

@@ -27,8 +27,10 @@ class CCodeCheck {
     if (m_F.upvalues != 0 || m_F.parameters != 0) return Fail(error, "a saved game's code takes upvalues or parameters");
     if (m_F.code.empty() || InstrOp(m_F.code.back()) != LOP_RETURN)
       return Fail(error, "a saved game's code does not end with a return");
-    for (std::size_t pc = 0; pc < m_F.code.size(); ++pc) {
-      if (!Instruction(pc)) return Fail(error, "a saved game's code does more than build a table");
+    for (std::size_t pc = 0; pc < m_F.code.size();) {
+      const std::size_t words = Instruction(pc);
+      if (words == 0) return Fail(error, "a saved game's code does more than build a table");
+      pc += words;
     }
     return true;
   }
@@ -51,7 +53,12 @@ class CCodeCheck {
     return e == 0 ? x : static_cast<std::uint64_t>((x & 7u) + 8u) << (e - 1);
   }
 
-  bool Instruction(std::size_t pc) const {
+  // A SETLIST whose block number is the next word, not an instruction.
+  static bool LongSetList(std::uint32_t i) { return InstrOp(i) == LOP_SETLIST && InstrC(i) == 0; }
+
+  // The words the instruction at pc takes (1, or 2 with a word of data after it), or 0 when
+  // it is refused.
+  std::size_t Instruction(std::size_t pc) {
     const std::uint32_t i = m_F.code[pc];
     const unsigned a = InstrA(i), b = InstrB(i), c = InstrC(i);
     switch (InstrOp(i)) {
@@ -60,8 +67,9 @@ class CCodeCheck {
       case LOP_LOADK:
         return Register(a) && Constant(InstrBx(i));
       case LOP_LOADBOOL:
-        // A set C skips the next instruction, which must exist.
-        return Register(a) && (c == 0 || pc + 2 < m_F.code.size());
+        // A set C skips the next instruction, which must exist and must not be one whose
+        // data word the skip would land on and run.
+        return Register(a) && (c == 0 || (pc + 2 < m_F.code.size() && !LongSetList(m_F.code[pc + 1])));
       case LOP_LOADNIL:
         return a <= b && Register(b);
       case LOP_SETGLOBAL:
@@ -74,19 +82,27 @@ class CCodeCheck {
         return Register(a) && SizeHint(b) <= bound && SizeHint(c) <= bound;
       }
       case LOP_SETLIST:
-        // B values above A go in; B 0 (up to the stack top) and C 0 (the block number in the
-        // next instruction) do not come from a constructor of plain values.
-        return b != 0 && c != 0 && a + b < m_F.maxStackSize;
+        // B values above A go in as block C of 50 items; B 0 (up to the stack top) does not
+        // come from a constructor of plain values.
+        if (b == 0 || a + b >= m_F.maxStackSize) return 0;
+        ++m_nSetLists;
+        if (c != 0) return 1;
+        // Beyond 511 blocks the compiler writes C 0 and the block number as the next word,
+        // which Lua reads as data and never runs. The word must not be the final return, and
+        // each block before it has a SETLIST of its own, so its number is at most theirs.
+        if (pc + 2 >= m_F.code.size()) return 0;
+        return m_F.code[pc + 1] >= 1 && m_F.code[pc + 1] <= m_nSetLists ? 2 : 0;
       case LOP_DIV:
         return Register(a) && NumberConstant(b) && NumberConstant(c);
       case LOP_RETURN:
         return b == 1 && pc + 1 == m_F.code.size();
       default:
-        return false;
+        return 0;
     }
   }
 
   const ST_CHUNK_FUNCTION& m_F;
+  std::uint64_t m_nSetLists = 0;  // SETLIST instructions met so far
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 // one function with no nested functions and no upvalues, only those instructions, every
 // register below the function's stack size, every constant index inside its constant list,
 // every skip landing inside the code, table size hints bounded by the code's length, and a
-// final return of nothing. Such code cannot call anything, loop or reach outside the
-// tables it makes, whatever its environment holds; Lua's own check of the code runs after
-// this one.
+// final return of nothing. A list constructor of more than 511 blocks of 50 items stores a
+// block number as a word of data after its SETLIST: the word is skipped, never checked as an
+// instruction, must be a block number the code can have reached, and no skip may land on it.
+// Such code cannot call anything, loop or reach outside the tables it makes, whatever its
+// environment holds; Lua's own check of the code runs after this one.
 #include <string>
 
 #include "script/SaveChunk.h"

@@ -250,4 +250,97 @@ CScriptCall::~CScriptCall() {
   if (g_pWatchdog != nullptr) g_pWatchdog->CallEnded();
 }
 
+// --- Side states ------------------------------------------------------------------------------
+
+namespace {
+
+// A side state's bookkeeping, its allocator's user data.
+struct ST_SIDE_STATE {
+  std::size_t used = 0;
+  std::size_t cap = 0;
+  double budget = 0.0;
+  double deadline = 0.0;  // steady clock seconds
+  bool overBudget = false;
+};
+
+double SideNow() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// As the game state's allocator: a block that would take the state past its cap is refused.
+void* SideAlloc(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto* side = static_cast<ST_SIDE_STATE*>(data);
+  if (newSize == 0) {
+    std::free(block);
+    side->used -= oldSize;
+    return nullptr;
+  }
+  if (newSize > oldSize && newSize - oldSize > side->cap - std::min(side->cap, side->used)) return nullptr;
+  void* grown = std::realloc(block, newSize);
+  if (grown == nullptr) return nullptr;
+  side->used = side->used - oldSize + newSize;
+  return grown;
+}
+
+ST_SIDE_STATE* SideOf(lua_State* L) {
+  void* data = nullptr;
+  lua_getallocf(L, &data);
+  return static_cast<ST_SIDE_STATE*>(data);
+}
+
+constexpr int SIDE_HOOK_STEP = 10000;
+
+// Pushes "<script>:<line>: " of the innermost Lua function running, or "" when none is.
+void PushSideWhere(lua_State* L) {
+  lua_Debug frame;
+  for (int level = 0; lua_getstack(L, level, &frame) != 0; ++level) {
+    if (lua_getinfo(L, "Sl", &frame) != 0 && frame.currentline > 0) {
+      lua_pushfstring(L, "%s:%d: ", frame.short_src, frame.currentline);
+      return;
+    }
+  }
+  lua_pushliteral(L, "");
+}
+
+void SideHook(lua_State* L, lua_Debug* /*ar*/) {
+  ST_SIDE_STATE* side = SideOf(L);
+  if (!side->overBudget && SideNow() <= side->deadline) return;
+  // From now on at every instruction: a pcall in the code cannot keep it running.
+  if (!side->overBudget) lua_sethook(L, SideHook, LUA_MASKCOUNT, 1);
+  CheckSideStateTime(L);
+}
+
+}  // namespace
+
+lua_State* NewSideState(const ST_SCRIPT_LIMITS& limits) {
+  auto* side = new ST_SIDE_STATE;
+  side->cap = limits.memoryCapBytes;
+  side->budget = limits.timeBudgetSeconds;
+  side->deadline = SideNow() + limits.timeBudgetSeconds;
+  lua_State* L = lua_newstate(SideAlloc, side);
+  if (L == nullptr) {
+    delete side;
+    return nullptr;
+  }
+  lua_sethook(L, SideHook, LUA_MASKCOUNT, SIDE_HOOK_STEP);
+  return L;
+}
+
+void CloseSideState(lua_State* L) {
+  ST_SIDE_STATE* side = SideOf(L);
+  lua_close(L);
+  delete side;
+}
+
+void CheckSideStateTime(lua_State* L) {
+  ST_SIDE_STATE* side = SideOf(L);
+  if (!side->overBudget && SideNow() <= side->deadline) return;
+  side->overBudget = true;
+  PushSideWhere(L);
+  lua_pushfstring(L, "ran longer than %f s", static_cast<lua_Number>(side->budget));
+  lua_concat(L, 2);
+  lua_error(L);
+}
+
 }  // namespace nScript

@@ -80,4 +80,18 @@ class CScriptCall {
   CScriptCall& operator=(const CScriptCall&) = delete;
 };
 
+// --- Side states ------------------------------------------------------------------------------
+// A Lua state of its own beside the game's, for work done on the scripts' output (the save's
+// compiler): it has the scripts' memory cap, and its time budget counts from its making, for
+// its whole life. Code running in it past the budget gets the error
+// "<script>:<line>: ran longer than N s", raised again at every instruction once over; C
+// code working in it without running Lua (Lua's parser runs no hooks) looks with
+// CheckSideStateTime. It shares nothing with the game's state: not its timing, not its
+// memory bookkeeping, not its refusals. Null when Lua cannot make one; closed with
+// CloseSideState.
+lua_State* NewSideState(const ST_SCRIPT_LIMITS& limits);
+void CloseSideState(lua_State* L);
+// Raises the time error on a side state past its budget.
+void CheckSideStateTime(lua_State* L);
+
 }  // namespace nScript

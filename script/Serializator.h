@@ -15,10 +15,13 @@
 // only builds tables (SaveChunkCode.h); it runs protected, in an environment of its own that
 // holds nothing, and the Serialize it builds there replaces the global one. A missing file
 // does nothing; an empty, truncated or foreign file is refused with CGameException naming it,
-// and the running game (its Serialize included) is left as it was. So is a save whose table
-// a part refuses: the table is checked whole (every object's Check, then the scripts'
-// SerializeTables:Check when they have one) before any of it is applied or the engine is
-// asked for another continent.
+// and the running game (its Serialize included) is left as it was. So is a save that names
+// no continent the content holds (Serialize.curContinent), whether it would load where the
+// game is or change continents, and a save whose table a part refuses: the table is checked
+// whole (every object's Check, then the scripts' SerializeTables:Check when they have one)
+// before any of it is applied or the engine is asked for another continent. Every refusal's
+// reason also goes to standard error and the error log: the Load screen keeps only that the
+// save is damaged.
 //
 // Lua sees the instance as the global object "Serializator" with the methods Save(name) and
 // Load(name); RegisterLua makes it after every creation of the Lua state. A third method,

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "core/Config.h"
+#include "core/CutQuotedValues.h"
+#include "core/ErrorLog.h"
 #include "core/GameException.h"
 #include "core/HostSlot.h"
 #include "core/SafeFile.h"
@@ -30,8 +32,15 @@ namespace {
   THROW_GAME_EXCEPTION("Не удалось сохранить игру '" + name + "': " + reason);
 }
 
+// A refused save. Whoever asked may keep only that the load failed (the Load screen says the
+// save is damaged), so the reason, naming the file and the field, also goes to standard
+// error and the error log, where a modder looks.
 [[noreturn]] void LoadRefused(const std::string& path, const std::string& reason) {
-  THROW_GAME_EXCEPTION("Не удалось загрузить сохранение '" + path + "': " + reason);
+  const std::string message = "Не удалось загрузить сохранение '" + path + "': " + reason;
+  const std::string line = CutQuotedValues(message) + "\n";
+  std::fputs(line.c_str(), stderr);
+  WriteErrorLog(line);
+  THROW_GAME_EXCEPTION(message);
 }
 
 // The temporary file of the save being written: the one file Serializator:WriteText may
@@ -91,6 +100,30 @@ bool NeedsAnotherContinent() {
   const nScript::CScriptCall scriptCall;
   lua_call(L, 0, 1);
   return lua_toboolean(L, -1) != 0;
+}
+
+// The continent the save names (Serialize.curContinent), which the content must hold: the
+// game goes on in that continent's world, whether the load changes to it or takes the save
+// where it is. Anything else (no number, NaN, a continent without its files) refuses the save
+// naming the field, before any of it is applied; a save taken with it would pass it on to
+// every later save.
+int SavedContinent(const std::string& path, const nScript::Table& serialize) {
+  lua_State* L = nScript::g_pLuaState;
+  double continent = NAN;
+  {
+    lua::CLuaStackGuard guard(L);
+    serialize.PushValue();
+    lua_getfield(L, -1, "curContinent");
+    if (lua_isnumber(L, -1)) continent = lua_tonumber(L, -1);
+  }
+  if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
+    LoadRefused(path, "Serialize.curContinent не является номером континента");
+  // A change rebuilds the world from the continent's files: a continent the content does not
+  // hold would end the game half-way through it.
+  if (!CHostSlot<IScriptHost>::Get().ContinentExists(static_cast<int>(continent)))
+    LoadRefused(path, "Serialize.curContinent names continent " + std::to_string(static_cast<int>(continent)) +
+                          ", which the content does not hold");
+  return static_cast<int>(continent);
 }
 
 // The message on top of the stack, or a stand-in when it is not text.
@@ -178,26 +211,12 @@ void Serializator::Load(const std::string& name) {
     CKeptGlobal running(L, "Serialize");
     RunSaveFile(name, path);
     nScript::Table serialize("Serialize");
+    const int continent = SavedContinent(path, serialize);
     if (NeedsAnotherContinent()) {
-      double continent = NAN;
-      {
-        lua::CLuaStackGuard guard(L);
-        serialize.PushValue();
-        lua_getfield(L, -1, "curContinent");
-        if (lua_isnumber(L, -1)) continent = lua_tonumber(L, -1);
-      }
-      if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
-        LoadRefused(path, "Serialize.curContinent не является номером континента");
-      IScriptHost& host = CHostSlot<IScriptHost>::Get();
-      // The change rebuilds the world from the continent's files: a continent the content
-      // does not hold would end the game half-way through it.
-      if (!host.ContinentExists(static_cast<int>(continent)))
-        LoadRefused(path, "Serialize.curContinent names continent " + std::to_string(static_cast<int>(continent)) +
-                              ", which the content does not hold");
       // The world goes with the continent change: the save must be one the new world takes.
       CheckSave(path, serialize);
       running.Forget();
-      host.ChangeContinent(static_cast<int>(continent), name);
+      CHostSlot<IScriptHost>::Get().ChangeContinent(continent, name);
     } else {
       CheckSave(path, serialize);
       running.Forget();

@@ -13,11 +13,13 @@ namespace {
 struct ST_FILE_READER {
   std::FILE* file = nullptr;
   bool extraLine = false;
+  void (*checkPiece)(lua_State*) = nullptr;
   char buffer[LUAL_BUFFERSIZE];
 };
 
-const char* ReadFilePiece(lua_State* /*L*/, void* data, std::size_t* size) {
+const char* ReadFilePiece(lua_State* L, void* data, std::size_t* size) {
   auto* reader = static_cast<ST_FILE_READER*>(data);
+  if (reader->checkPiece != nullptr) reader->checkPiece(L);
   if (reader->extraLine) {
     reader->extraLine = false;
     *size = 1;
@@ -111,9 +113,10 @@ int LoadTextChunk(lua_State* L, const char* data, std::size_t size, const char* 
   return luaL_loadbuffer(L, data, size, chunkName);
 }
 
-int LoadTextFile(lua_State* L, const char* path) {
+int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*)) {
   const int nameIndex = lua_gettop(L) + 1;
   ST_FILE_READER reader;
+  reader.checkPiece = checkPiece;
   if (path == nullptr) {
     lua_pushliteral(L, "=stdin");
     reader.file = stdin;

@@ -25,8 +25,11 @@ bool IsPrecompiledChunk(const char* data, std::size_t size);
 // the message (a precompiled chunk is a syntax error).
 int LoadTextChunk(lua_State* L, const char* data, std::size_t size, const char* chunkName);
 
-// luaL_loadfile of text only: the file at the path, or standard input for null.
-int LoadTextFile(lua_State* L, const char* path);
+// luaL_loadfile of text only: the file at the path, or standard input for null. The check,
+// when given, runs before every piece of the file goes to Lua's parser and may raise an
+// error, which ends the load with that error as its message (Lua's parser runs no hooks, so
+// this is where a long compile can be stopped).
+int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*) = nullptr);
 
 // Replaces loadfile, dofile and require's loader of Lua files (package.loaders[2]) with
 // ones that load text only, as Lua's own do otherwise.

@@ -137,7 +137,8 @@ GUIScene.Load = {
   isChild = true,
 
   -- Loads the save on the next step. A damaged save is refused with a message and the
-  -- game goes on as it was; a missing one changes nothing.
+  -- game goes on as it was (the load writes why to standard error and the error log); a
+  -- missing one changes nothing.
   AddTrigger = function(self, name)
     Later(function()
       local ok = pcall(function() Serializator:Load(name) end)

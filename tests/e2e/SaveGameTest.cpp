@@ -22,7 +22,7 @@ state = {
   army = { {type = "Archer", count = 12}, {type = "Knight", count = 3} },
   quests = {["Lost Ring"] = "done", ["Old Bridge"] = 2},
   flags = {true, false, true}, note = "line one\nline \"two\"",
-  curContinent = 0,
+  curContinent = 1,  -- the demo's continent: a load requires one the content holds
 }
 function sameTable(a, b)
   if type(a) ~= "table" or type(b) ~= "table" then return a == b end

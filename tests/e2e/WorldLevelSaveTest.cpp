@@ -245,6 +245,10 @@ TEST(WorldLevelSave, AQuickSaveThatCannotBeAGameIsRefusedNamingTheField) {
       {"s.DefeatedArmies = {{}}", "Serialize.DefeatedArmies[1]", false},
       {"s.curContinent = 2", "curContinent", true},
       {"s.curContinent = -1", "curContinent", true},
+      // Loaded where the game is, as the content loads a save of another continent.
+      {"s.curContinent = 99", "curContinent", false},
+      {"s.curContinent = 0/0", "curContinent", false},
+      {"s.curContinent = nil", "curContinent", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.damage);

@@ -196,3 +196,53 @@ TEST(SerializatorChunkTest, SaveCodeMayOnlyBuildTables) {
     EXPECT_FALSE(nScript::CheckSaveCode(bad, nullptr)) << nScript::LuaOpcodeName(nScript::InstrOp(patch));
   }
 }
+
+// A list of more than 511 blocks of 50 items: beyond block 511 the compiler writes SETLIST
+// with C 0 and the block number as the next word, which is data. Such code is taken; a
+// block number no constructor makes, a skip landing on the word, and a word that would be
+// the final return (or missing) are refused.
+TEST(SerializatorChunkTest, LongListsStoreTheirBlockNumberAsData) {
+  CScriptEnv env;
+  std::string text = "Serialize = {";
+  for (int i = 0; i < 30000; ++i) text += std::to_string(i % 7) + ",";
+  text += "}";
+  const nScript::ST_CHUNK_FUNCTION f = Parse(env.L(), text);
+  std::string error;
+  ASSERT_TRUE(nScript::CheckSaveCode(f, &error)) << error;
+  std::size_t at = 0;  // the first SETLIST with its block number in the next word
+  while (at < f.code.size() && !(nScript::InstrOp(f.code[at]) == nScript::LOP_SETLIST && nScript::InstrC(f.code[at]) == 0))
+    ++at;
+  ASSERT_LT(at + 2, f.code.size());
+  ASSERT_EQ(f.code[at + 1], 512u);
+
+  const std::uint32_t RETURN = nScript::LOP_RETURN | (1u << 23);
+  const std::uint32_t LONG_SETLIST = nScript::LOP_SETLIST | (1u << 23);  // SETLIST 0 1 0
+  std::vector<std::pair<const char*, nScript::ST_CHUNK_FUNCTION>> refused;
+  nScript::ST_CHUNK_FUNCTION bad = f;
+  bad.code[at + 1] = 0;
+  refused.emplace_back("block number 0", bad);
+  bad.code[at + 1] = 513;
+  refused.emplace_back("a block number beyond the blocks before it", bad);
+  bad.code[at + 1] = 0xFFFFFFFFu;
+  refused.emplace_back("block number 2^32 - 1", bad);
+  bad = f;
+  bad.code.insert(bad.code.begin() + static_cast<std::ptrdiff_t>(at), nScript::LOP_LOADBOOL | (1u << 23) | (1u << 14));
+  refused.emplace_back("a LOADBOOL skipping onto the word", bad);
+  bad = f;
+  bad.code.resize(at + 1);
+  refused.emplace_back("the word missing at the end", bad);
+  bad.code.push_back(RETURN);
+  refused.emplace_back("the final return as the word", bad);
+  // ... even where as many blocks came before as the return's word reads as.
+  bad.maxStackSize = 2;
+  bad.code.assign(1, nScript::LOP_NEWTABLE);
+  bad.code.insert(bad.code.end(), RETURN, nScript::LOP_SETLIST | (1u << 23) | (1u << 14));
+  bad.code.push_back(LONG_SETLIST);
+  bad.code.push_back(RETURN);
+  refused.emplace_back("the final return as the word of the block it reads as", std::move(bad));
+  for (const auto& [what, code] : refused) {
+    error.clear();
+    EXPECT_FALSE(nScript::CheckSaveCode(code, &error)) << what;
+    EXPECT_FALSE(error.empty()) << what;
+  }
+}

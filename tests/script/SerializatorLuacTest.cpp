@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "script/SaveChunk.h"
+#include "script/TextChunkLoader.h"
 #include "tests/script/ScriptTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -111,4 +113,51 @@ TEST_F(CLuacTest, OutputReplacesALinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(Read("victim.txt"), "victim");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Path("a.out"))));
   EXPECT_EQ(Read("a.out"), nScript::LuacCapturedBytes());
+}
+
+// The inputs are compiled as the scripts' own text is loaded: a precompiled input is refused
+// before Lua reads its counts (this one claims 10^8 constants, 1.6 GB to Lua's reader), and
+// a compile past the scripts' time budget or memory cap fails. Each failure names the input
+// and writes nothing.
+TEST_F(CLuacTest, InputsAreTextCompiledWithinTheScriptsLimits) {
+  std::string precompiled = nScript::ChunkHeader(nScript::HostChunkLayout());
+  precompiled += std::string(sizeof(std::size_t), '\0');  // no source name
+  precompiled += std::string(12, '\0');                   // lines, counts of upvalues and parameters, vararg, stack
+  for (std::int32_t count : {0, 100000000}) precompiled.append(reinterpret_cast<const char*>(&count), 4);
+  Write("precompiled.out", precompiled);
+  Write("hashline.out", "#!/usr/bin/lua\n" + precompiled);
+  // Each "and" makes Lua's parser walk the jumps of all before it: about half a minute.
+  Write("slow.lua", "x = a" + [] {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += " and a";
+    return text;
+  }());
+  Write("large.lua", "x = {" + [] {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "[" + std::to_string(i) + "] = 's" + std::to_string(i) + "',";
+    return text;
+  }() + "}");
+  const struct {
+    const char* input;
+    const char* seconds;
+    const char* megabytes;
+    std::string message;
+  } cases[] = {
+      {"precompiled.out", nullptr, nullptr, Path("precompiled.out") + ": " + nScript::PRECOMPILED_REFUSED},
+      {"hashline.out", nullptr, nullptr, Path("hashline.out") + ": " + nScript::PRECOMPILED_REFUSED},
+      {"slow.lua", "0.3", nullptr, Path("slow.lua") + ": ran longer than 0.3 s"},
+      {"large.lua", nullptr, "4", Path("large.lua") + ": not enough memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", c.seconds != nullptr ? c.seconds : "");
+    const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", c.megabytes != nullptr ? c.megabytes : "");
+    std::string message;
+    EXPECT_EQ(Luac({"-o", Path("out"), Path(c.input)}, &message), 1);
+    EXPECT_EQ(message, c.message);
+    EXPECT_FALSE(std::filesystem::exists(Path("out")));
+    EXPECT_TRUE(nScript::LuacCapturedPieces().empty());
+  }
+  // Within the default limits the large text compiles.
+  EXPECT_EQ(Luac({"-o", Path("out"), Path("large.lua")}), 0);
 }

@@ -153,7 +153,7 @@ TEST_F(CSerializatorTest, BattleInProgressIsResumedByTheLoadAndClearedBySaving) 
 TEST_F(CSerializatorTest, ObjectsSaveAndLoadInOrderAfterTheScripts) {
   std::vector<std::string> log;
   CRecordingObject hero(log, "hero"), clock(log, "clock");
-  Run("SerializeTables.Save = function(self, s) table.insert(order, 'scripts save') s.quest = 4 end "
+  Run("SerializeTables.Save = function(self, s) table.insert(order, 'scripts save') s.quest = 4 s.curContinent = 0 end "
       "SerializeTables.Load = function(self, s) table.insert(order, 'scripts load ' .. s.quest) end order = {}");
   S().Save("game1");
   Run("Serialize = {}");
@@ -330,7 +330,7 @@ TEST_F(CSerializatorTest, CraftedSaveCannotReachTheProgramOrTheGlobals) {
   }
   // Globals the code is allowed to set land in the save's own environment, not the game's.
   const std::string source = m_Env.Saves() + "globals.lua";
-  CSaveGameEnv::WriteFile(source, "pwned = true os = 1 Serialize = {v = 1}");
+  CSaveGameEnv::WriteFile(source, "pwned = true os = 1 Serialize = {v = 1, curContinent = 0}");
   std::string args[] = {"luac", "-o", m_Env.Saves() + "globals.out", source};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
   ASSERT_EQ(nScript::LuacMain(4, argv), 0);

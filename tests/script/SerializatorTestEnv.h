@@ -1,7 +1,8 @@
 #pragma once
 // Set-up of the saved-game tests: a game folder of its own, a Lua state running the game's
-// own content/utils.lua and content/Serialize.lua, a Serializator registered with Lua, and a
-// host that records what the engine would have been asked.
+// own content/utils.lua and content/Serialize.lua and a world level on continent 0, a
+// Serializator registered with Lua, and a host that records what the engine would have been
+// asked. The game folder is the working directory, where the error log goes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,6 +24,9 @@ class CSaveGameEnv {
                   "/content/' .. name .. '.lua') end")
                      .c_str());
     m_Script.Run("DoFile('Config') DoFile('Serialize')");
+    // The world level's continent, which every save carries (SavedWorld.Save) and every load
+    // requires the content to hold.
+    m_Script.Run("WorldLevel = {curContinent = 0}");
     m_Serializator.RegisterLua();
   }
   ~CSaveGameEnv() {
@@ -40,6 +44,7 @@ class CSaveGameEnv {
   }
 
   TempDir m_Dir;
+  ScopedCwd m_Cwd{m_Dir.Path()};  // the error log of refused saves is written there
   CScriptEnv m_Script;
   Serializator m_Serializator;
   CFakeScriptHost m_Host;
