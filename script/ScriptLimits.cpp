@@ -224,8 +224,9 @@ CScriptCall::CScriptCall() {
   if (g_pWatchdog != nullptr) {
     g_pWatchdog->CallStarted(g_fCallStart);
     // The hook runs at the call's first instruction, so the watchdog knows the script even
-    // when it then waits in a C function from the start.
-    lua_sethook(g_pLimitedState, TimeHook, LUA_MASKCOUNT, 1);
+    // when it then waits in a C function from the start. A hook the program put in its place
+    // for a while (a tool's instruction count) stays.
+    if (lua_gethook(g_pLimitedState) == TimeHook) lua_sethook(g_pLimitedState, TimeHook, LUA_MASKCOUNT, 1);
   }
 }
 

@@ -89,8 +89,9 @@ void CScriptWatchdog::Look(double now) {
   if (ran > m_fBudget + MARGIN_SECONDS && now - m_fBoxSeen > MARGIN_SECONDS) EndOverBudget();
   if (ran >= NUDGE_AFTER_SECONDS && now - m_fLastSeen.load() >= UNSEEN_SECONDS) {
     // Setting a hook from outside the running thread is what Lua's own interpreter does from
-    // its signal handler: the fields are plain stores that the running code reads.
-    lua_sethook(m_pState, m_pfnHook, LUA_MASKCOUNT, 1);
+    // its signal handler: the fields are plain stores that the running code reads. A hook the
+    // program put in the time hook's place for a while (a tool's instruction count) stays.
+    if (lua_gethook(m_pState) == m_pfnHook) lua_sethook(m_pState, m_pfnHook, LUA_MASKCOUNT, 1);
     pthread_kill(m_MainThread, WAKE_SIGNAL);
   }
 }
