@@ -1,9 +1,12 @@
 #include "core/ErrorLog.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <ctime>
 
 #include "core/CutQuotedValues.h"
+#include "core/SafeFile.h"
 
 std::string GetErrorLogName() {
   const std::time_t now = std::time(nullptr);
@@ -16,9 +19,8 @@ std::string GetErrorLogName() {
 }
 
 void WriteErrorLog(const std::string& message) {
-  std::FILE* file = std::fopen(GetErrorLogName().c_str(), "ab");
-  if (file == nullptr) return;
-  const std::string text = CutQuotedValues(message);
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  const int fd = OpenRegularFileToAppend(GetErrorLogName());
+  if (fd < 0) return;
+  WriteAllBytes(fd, CutQuotedValues(message));
+  ::close(fd);
 }

@@ -1,48 +1,49 @@
 #include "core/FstreamFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
+
+#include "core/SafeFile.h"
 
 namespace NSFileSystem {
 
 CFstreamFile::CFstreamFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
-  m_Stream.open(path, std::ios::binary);
-  if (!m_Stream) {
-    m_Stream.close();
+  const int fd = OpenRegularFileToRead(path.c_str(), true, nullptr);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (m_pStream = ::fdopen(fd, "rb")) == nullptr) {
+    ::close(fd);
     return;
   }
-  m_Stream.seekg(0, std::ios::end);
-  const std::streamoff end = m_Stream.tellg();
-  m_Stream.seekg(0, std::ios::beg);
   // Sizes are 32-bit in this layer; a larger file shows its first 4 GB.
-  m_nSize = static_cast<std::uint32_t>(std::clamp<std::streamoff>(end, 0, std::numeric_limits<std::uint32_t>::max()));
+  m_nSize = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), std::numeric_limits<std::uint32_t>::max()));
+}
+
+CFstreamFile::~CFstreamFile() {
+  if (m_pStream != nullptr) std::fclose(m_pStream);
 }
 
 unsigned CFstreamFile::Read(char* buffer, unsigned count) {
-  // A read that met the end leaves the stream failed; clear it so the file stays usable.
-  m_Stream.clear();
-  m_Stream.read(buffer, count);
-  return static_cast<unsigned>(std::max<std::streamsize>(m_Stream.gcount(), 0));
+  return static_cast<unsigned>(std::fread(buffer, 1, count, m_pStream));
 }
 
+// A seek also clears the end-of-file flag of a read that met the end.
 void CFstreamFile::Seek(unsigned position) {
-  m_Stream.clear();
-  m_Stream.seekg(position, std::ios::beg);
+  ::fseeko(m_pStream, static_cast<off_t>(position), SEEK_SET);
 }
 
 int CFstreamFile::Skip(int count) {
-  m_Stream.clear();
-  m_Stream.seekg(count, std::ios::cur);
+  ::fseeko(m_pStream, static_cast<off_t>(count), SEEK_CUR);
   return count;
 }
 
 unsigned CFstreamFile::Tell() {
-  m_Stream.clear();
-  return static_cast<unsigned>(m_Stream.tellg());
+  return static_cast<unsigned>(::ftello(m_pStream));
 }
 
 }  // namespace NSFileSystem

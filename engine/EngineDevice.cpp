@@ -1,12 +1,17 @@
 // CEngine: the device's creation, its reset after a loss, the gamma ramp and screenshots.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "core/Config.h"
 #include "core/GameException.h"
 #include "core/GlobalTimer.h"
 #include "core/ProcessGlobals.h"
+#include "core/SafeFile.h"
 #include "engine/Engine.h"
 #include "mesh/MO3DManager.h"
 #include "mesh/ParticleSystem.h"
@@ -211,20 +216,29 @@ void CEngine::ApplyGamma() {
 }
 
 void CEngine::TakeScreenshot() {
+  IDirect3DSurface9* surface = nullptr;
+  if (FAILED(g_pD3DDevice->GetRenderTarget(0, &surface)) || surface == nullptr) return;
+  ID3DXBuffer* picture = nullptr;
+  const HRESULT encoded = D3DXSaveSurfaceToFileInMemory(&picture, D3DXIFF_JPG, surface, nullptr, nullptr);
+  surface->Release();
+  if (FAILED(encoded) || picture == nullptr) return;
+  const std::string_view bytes(static_cast<const char*>(picture->GetBufferPointer()), picture->GetBufferSize());
   const std::string directory = m_pConfig->m_sExeDir + "ScreenShots/";
   // Made when missing, so that the first Print Screen is not lost.
   CreateDirectory(directory.c_str());
-  std::string path;
+  // The first free number: each name is created only when nothing stands there, so a file,
+  // a link or a pipe under a name is skipped, never followed, overwritten or waited on.
   for (unsigned n = 0;; ++n) {
     char name[32];
     std::snprintf(name, sizeof(name), "ScreenShot%03u.jpg", n);
-    path = directory + name;
-    std::FILE* existing = std::fopen(path.c_str(), "rb");
-    if (existing == nullptr) break;
-    std::fclose(existing);
+    const std::string path = directory + name;
+    const int fd = CreateNewFile(path);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd >= 0) {
+      const bool written = WriteAllBytes(fd, bytes);
+      if (::close(fd) != 0 || !written) ::unlink(path.c_str());
+    }
+    break;
   }
-  IDirect3DSurface9* surface = nullptr;
-  if (FAILED(g_pD3DDevice->GetRenderTarget(0, &surface)) || surface == nullptr) return;
-  D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_JPG, surface, nullptr, nullptr);
-  surface->Release();
+  picture->Release();
 }

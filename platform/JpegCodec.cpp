@@ -88,7 +88,7 @@ bool Decompress(Reader* r, std::uint64_t maxPixels, std::vector<std::uint8_t>* r
   const std::uint64_t pixels = std::uint64_t{c.image_width} * c.image_height;
   if (pixels > maxPixels) return false;
   c.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(
-      pixels * kWorkBytesPerPixel + kWorkBytesExtra, kMaxImagePixels * kWorkBytesPerPixel / 2));
+      pixels * kWorkBytesPerPixel + kWorkBytesExtra, kMaxImagePixels * kWorkBytesPerPixel + kWorkBytesExtra));
   const bool cmyk = c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK;
   c.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&c);
@@ -184,7 +184,9 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, std::uint64_t maxPix
 }
 
 bool EncodeJpeg(const std::uint32_t* argb, UINT width, UINT height, int quality, std::vector<std::uint8_t>* file) {
-  if (argb == nullptr || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+  if (argb == nullptr || width == 0 || height == 0 || width > kMaxWrittenImageSide ||
+      height > kMaxWrittenImageSide)
+    return false;
   Writer writer;
   if (!Compress(&writer, argb, width, height, std::clamp(quality, 1, 100))) return false;
   file->assign(writer.buffer, writer.buffer + writer.size);

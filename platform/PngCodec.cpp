@@ -125,7 +125,9 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, std::uint64_t maxPixe
 }
 
 bool EncodePng(const std::uint32_t* argb, UINT width, UINT height, std::vector<std::uint8_t>* file) {
-  if (argb == nullptr || width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+  if (argb == nullptr || width == 0 || height == 0 || width > kMaxWrittenImageSide ||
+      height > kMaxWrittenImageSide)
+    return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = width;

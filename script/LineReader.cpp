@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
 
 namespace nScript {
@@ -128,8 +129,8 @@ int FileLines(lua_State* L) {
 }
 
 // io.lines([name]): the default input's lines, or the named file's, closed at the end. The
-// file is made as io.open makes it: its handle takes this function's environment, the io
-// library's, which knows how to close it.
+// file is opened as io.open opens it (ScriptFileOpen.h): its handle takes this function's
+// environment, the io library's, which knows how to close it.
 int IoLines(lua_State* L) {
   if (lua_isnoneornil(L, 1)) {
     lua_rawgeti(L, LUA_ENVIRONINDEX, IO_INPUT);
@@ -139,15 +140,7 @@ int IoLines(lua_State* L) {
     return 1;
   }
   const char* name = luaL_checkstring(L, 1);
-  auto** handle = static_cast<std::FILE**>(lua_newuserdata(L, sizeof(std::FILE*)));
-  *handle = nullptr;
-  luaL_getmetatable(L, LUA_FILEHANDLE);
-  lua_setmetatable(L, -2);
-  *handle = std::fopen(name, "r");
-  if (*handle == nullptr) {
-    const char* reason = lua_pushfstring(L, "%s: %s", name, std::strerror(errno));
-    return luaL_argerror(L, 1, reason);
-  }
+  if (!PushScriptFile(L, name, "r")) return luaL_argerror(L, 1, lua_tostring(L, -1));
   PushLines(L, lua_gettop(L), true);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "script/LineReader.h"
 #include "script/LuaGuard.h"
 #include "script/PatternMatcher.h"
+#include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
 #include "script/StringRepeat.h"
 #include "script/TextChunkLoader.h"
@@ -16,7 +17,6 @@ namespace {
 
 // The library functions wrapped below. The wrappers call them directly from C and share
 // their environment (where the io library keeps its files), so no script can reach them.
-lua_CFunction s_pfnIoOpen = nullptr;
 lua_CFunction s_pfnIoOutput = nullptr;
 lua_CFunction s_pfnLoadString = nullptr;
 lua_CFunction s_pfnSetLocale = nullptr;
@@ -26,14 +26,15 @@ int Refuse(lua_State* L, const char* name) { return luaL_error(L, "%s: not avail
 // Stands in for a removed function; its upvalue is the name the script called.
 int Refused(lua_State* L) { return Refuse(L, lua_tostring(L, lua_upvalueindex(1))); }
 
-// io.open for reading only: the mode "r" or "rb", or none.
+// io.open for reading only: the mode "r" or "rb", or none; a regular file only
+// (ScriptFileOpen.h).
 int IoOpen(lua_State* L) {
   if (!lua_isnoneornil(L, 2)) {
     const char* mode = lua_isstring(L, 2) ? lua_tostring(L, 2) : nullptr;
     if (mode == nullptr || (std::strcmp(mode, "r") != 0 && std::strcmp(mode, "rb") != 0))
       return Refuse(L, "io.open for writing");
   }
-  return s_pfnIoOpen(L);
+  return OpenScriptFileForReading(L);
 }
 
 // io.output with a file name would create that file: only an open file or no argument.
@@ -203,8 +204,9 @@ void LimitScriptsToTheGame(lua_State* L) {
   // collector with the hooks off, could run for good.
   RefuseGlobal(L, "newproxy");
   GuardLibraryMetatables(L);
-  s_pfnIoOpen = WrapIoField(L, "open", IoOpen);
+  WrapIoField(L, "open", IoOpen);
   s_pfnIoOutput = WrapIoField(L, "output", IoOutput);
+  OpenInputFilesAsRegularFiles(L);
   // Precompiled chunks are not checked by Lua's loader: crafted ones reach memory outside
   // the state. Scripts load text only.
   lua_getglobal(L, "loadstring");

@@ -9,10 +9,11 @@
 // locale (os.setlocale with a locale; asking for the current one stays) and of the debug
 // library only the traceback and the prompt, no newproxy, and no metatable of the libraries'
 // or the program's values (getmetatable gives false: a finaliser of the script's own on
-// them would run with the hooks off). Reading files, the clock, the date and the
-// rest of the libraries stay; the game's own files (saves, settings) are written by the
-// program's writers, never by the scripts' io. How long a call may run and how much
-// memory the state may hold: ScriptLimits.h.
+// them would run with the hooks off). Reading files (regular files only, opened without
+// waiting on a pipe: ScriptFileOpen.h), the clock, the date and the rest of the libraries
+// stay; the game's own files (saves, settings) are written by the program's writers, never
+// by the scripts' io. How long a call may run and how much memory the state may hold:
+// ScriptLimits.h.
 //
 // A refused call raises the Lua error "<name>: not available to the game's scripts", so a
 // script that guards it with pcall goes on and one that does not ends as any script error;

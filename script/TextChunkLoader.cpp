@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/ScriptFileOpen.h"
+
 namespace nScript {
 
 namespace {
@@ -32,8 +34,7 @@ const char* ReadFilePiece(lua_State* L, void* data, std::size_t* size) {
 
 // Lua's own message for a file it cannot use: "cannot open name: reason". The chunk name
 // ("@name") is at nameIndex and is replaced by the message.
-int FileError(lua_State* L, const char* what, int nameIndex) {
-  const char* reason = std::strerror(errno);
+int FileError(lua_State* L, const char* what, const char* reason, int nameIndex) {
   const char* name = lua_tostring(L, nameIndex) + 1;
   lua_pushfstring(L, "cannot %s %s: %s", what, name, reason);
   lua_remove(L, nameIndex);
@@ -68,8 +69,10 @@ const char* PushNextTemplate(lua_State* L, const char* path) {
   return end;
 }
 
+// Whether the file opens as a regular file: what is not one (a pipe, a folder) is passed
+// over as Lua passes over a file that does not open.
 bool Readable(const char* path) {
-  std::FILE* file = std::fopen(path, "r");
+  std::FILE* file = OpenScriptFile(path, "r", nullptr);
   if (file == nullptr) return false;
   std::fclose(file);
   return true;
@@ -122,8 +125,9 @@ int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*))
     reader.file = stdin;
   } else {
     lua_pushfstring(L, "@%s", path);
-    reader.file = std::fopen(path, "r");
-    if (reader.file == nullptr) return FileError(L, "open", nameIndex);
+    const char* reason = nullptr;
+    reader.file = OpenScriptFile(path, "r", &reason);
+    if (reader.file == nullptr) return FileError(L, "open", reason, nameIndex);
   }
   // A first line starting with '#' (a "#!" line) is skipped, as Lua's loader does; what
   // follows it is checked as the start of the chunk.
@@ -146,7 +150,7 @@ int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*))
   if (path != nullptr) std::fclose(reader.file);
   if (readFailed) {
     lua_settop(L, nameIndex);
-    return FileError(L, "read", nameIndex);
+    return FileError(L, "read", std::strerror(errno), nameIndex);
   }
   lua_remove(L, nameIndex);
   return status;

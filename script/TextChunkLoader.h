@@ -8,7 +8,8 @@
 // ESC, even after a first line starting with '#', which it skips: so do these.
 //
 // Chunks loaded from a file carry its name in Lua's "@name" form, so an error message
-// names the script: "worldlevel.lua:174: attempt to ...".
+// names the script: "worldlevel.lua:174: attempt to ...". Files open as the scripts' io
+// opens them (ScriptFileOpen.h): a regular file only, without waiting on a pipe.
 #include <lua.hpp>
 
 #include <cstddef>

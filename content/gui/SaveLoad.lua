@@ -17,7 +17,8 @@ local function SaveAndSay(name)
   return "The game could not be saved"
 end
 
--- Whether a save of that name lies in the game's "Saves" folder.
+-- Whether a save of that name lies in the game's "Saves" folder: io.open opens a regular
+-- file only, at once, so a pipe or a folder under the name is no save.
 local function IsSaved(name)
   local file = io.open(Config.GamePath .. "Saves/" .. name .. ".sav", "rb")
   if file == nil then return false end
@@ -52,7 +53,8 @@ end
 
 -- The slot at (x, y): its picture, or its place marked, and its button with the caption.
 -- Where each picture stands goes into self.pictures[name] = {x, y, w, h}, for whoever drives
--- the screen. A picture that cannot be read (damaged) is treated as missing.
+-- the screen. A picture that cannot be read (damaged, or larger than an image file may be:
+-- refused from its header, before it is decoded) is treated as missing.
 local function Slot(self, x, y, name, caption, pictured, onClick)
   local path = Config.GamePath .. "Saves/" .. name .. ".bmp"
   local px = x + (SLOT_W - PICTURE_W) / 2

@@ -3,7 +3,9 @@
 #include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "core/GameException.h"
 #include "tests/core/ArchiveFixture.h"
 #include "tests/core/FileSystemTestEnv.h"
+#include "tests/support/BlockGuard.h"
 
 namespace {
 
@@ -94,6 +97,36 @@ TEST(FileSystem, DiskFilesAreReachedOnlyByAbsolutePathInArchiveMode) {
   EXPECT_EQ(ReadByName(fileSystem, env.Dir() + "a.txt"), "disk copy");
   EXPECT_EQ(ReadByName(fileSystem, env.Dir() + "missing.txt"), "<not found>");
   EXPECT_EQ(ReadByName(fileSystem, env.Dir()), "<not found>");  // a folder is not a file
+}
+
+// A disk path naming what is not a regular file (a pipe without a writer, a link to one, a
+// device) is not found, at once; a link to a regular file reads it.
+TEST(FileSystem, DiskPathsOfPipesAndDevicesAreNotFoundAtOnce) {
+  CFileSystemEnv env;
+  env.WriteArchive(0, CArchiveFixture().Add("a.txt", "archived").Build());
+  const std::string regular = env.WriteFile("regular.txt", "on disk");
+  ASSERT_EQ(::mkfifo((env.Dir() + "pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink(env.Dir() + "pipe", env.Dir() + "linked-pipe");
+  std::filesystem::create_symlink(regular, env.Dir() + "linked-regular");
+  CFileSystem* fileSystem = env.Mount();
+  const CBlockGuard guard("opening a disk file");
+  for (const std::string& path : {env.Dir() + "pipe", env.Dir() + "linked-pipe", std::string("/dev/zero")}) {
+    EXPECT_EQ(ReadByName(fileSystem, path), "<not found>") << path;
+  }
+  EXPECT_EQ(ReadByName(fileSystem, env.Dir() + "linked-regular"), "on disk");
+  // Reads, seeks and skips move through the disk file as through an entry.
+  std::unique_ptr<NSFileSystem::CBaseFile> file(fileSystem->OpenFile(regular));
+  ASSERT_NE(file, nullptr);
+  char piece[4] = {};
+  file->Seek(3);
+  EXPECT_EQ(file->Read(piece, 4), 4u);
+  EXPECT_EQ(std::string(piece, 4), "disk");
+  EXPECT_EQ(file->Read(piece, 4), 0u);  // at the end
+  file->Seek(0);
+  EXPECT_EQ(file->Skip(1), 1);
+  EXPECT_EQ(file->Tell(), 1u);
+  EXPECT_EQ(file->Read(piece, 2), 2u);  // a seek after meeting the end reads again
+  EXPECT_EQ(std::string(piece, 2), "n ");
 }
 
 TEST(FileSystem, ScrambledArchiveReadsBackInAnyPieces) {

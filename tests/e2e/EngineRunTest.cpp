@@ -2,10 +2,12 @@
 // scene on screen, the frame state machine's scene switches, a lost device, screenshots and
 // gamma.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "core/AsciiLower.h"
@@ -18,6 +20,8 @@
 #include "screens/MainMenuScene.h"
 #include "script/ReadCursorDat.h"
 #include "tests/e2e/support/EngineHarness.h"
+#include "tests/support/BlockGuard.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -215,6 +219,44 @@ TEST(EngineRun, ScreenshotsAreNumberedJpegFilesOfTheWindowSize) {
   ASSERT_TRUE(read);
   EXPECT_EQ(status, 0) << line;
   EXPECT_STREQ(line, "JPEG 480 360");
+}
+
+// What is planted under a screenshot's name is passed over to the next free number: a link
+// is neither followed nor replaced (what it names, outside the game's folders, stays as it
+// was or is not made), and a pipe holds nothing up.
+TEST(EngineRun, ScreenshotsPassOverWhatIsPlantedUnderTheirNames) {
+  const TempDir outside;
+  const std::string victim = outside.Dir() + "victim.txt", made = outside.Dir() + "made.jpg";
+  CEngineHarness game;
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2));
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> plant;
+  } cases[] = {
+      {"a link to a file outside", [&](const std::string& at) { std::filesystem::create_symlink(victim, at); }},
+      {"a link to a missing file outside", [&](const std::string& at) { std::filesystem::create_symlink(made, at); }},
+      {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& at) { std::filesystem::create_directory(at); }},
+  };
+  const std::string first = game.ScreenshotDir() + "ScreenShot000.jpg";
+  const std::string second = game.ScreenshotDir() + "ScreenShot001.jpg";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(game.ScreenshotDir());
+    std::filesystem::create_directory(game.ScreenshotDir());
+    std::ofstream(victim) << "victim";
+    c.plant(first);
+    {
+      const CBlockGuard guard("a screenshot");
+      game.Engine()->TakeScreenshot();
+    }
+    EXPECT_EQ(ReadWholeFile(victim), "victim");
+    EXPECT_FALSE(std::filesystem::exists(made));
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(first))) << "it was replaced";
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(second)));
+    EXPECT_EQ(ReadWholeFile(second).substr(0, 3), "\xFF\xD8\xFF") << "not a JPEG";
+  }
 }
 
 TEST(EngineRun, GammaFunctionsMoveTheRampOnTheDevice) {

@@ -5,6 +5,7 @@
 // at 1024 x 768. With CORVANEX_SCREENSHOT_DIR set, the screens are kept there as
 // "SaveSlots800.jpg", "LoadSlots800.jpg" and "<screen>From<opener><width>.jpg".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -20,10 +22,12 @@
 #include "engine/Engine.h"
 #include "platform/EventInjection.h"
 #include "platform/ImageDecode.h"
+#include "platform/JpegCodec.h"
 #include "script/Serializator.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
 #include "tests/e2e/support/WorldDriver.h"
+#include "tests/support/BlockGuard.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
 
@@ -93,6 +97,15 @@ int YellowInTopQuarter(const DecodedImage& picture) {
     }
   }
   return yellow;
+}
+
+// A JPEG file of width x height pixels of one colour, which packs small.
+std::string OneColourJpeg(UINT width, UINT height) {
+  const std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0xFF406080u);
+  std::vector<std::uint8_t> file;
+  EXPECT_TRUE(EncodeJpeg(pixels.data(), width, height, 90, &file));
+  EXPECT_LT(file.size(), 1u << 20);
+  return std::string(file.begin(), file.end());
 }
 
 std::size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
@@ -225,6 +238,9 @@ TEST(SaveSlots, ADamagedPictureLeavesItsSlotMarkedAndTheScreenWorking) {
                    "\x01\x00\x18\x00",
                    30)},
       {"a file far larger than a picture", std::string(3u << 20, '\xFF')},
+      // A real picture far beyond what an image file may hold, small enough to pass for a
+      // save's picture: refused from its header, before it is decoded.
+      {"a JPEG of 5000 x 5000 pixels in under 1 MB", OneColourJpeg(5000, 5000)},
   };
   CEngineHarness game(WorldRunOfSize({800, 600}));
   game.Start();
@@ -253,6 +269,64 @@ TEST(SaveSlots, ADamagedPictureLeavesItsSlotMarkedAndTheScreenWorking) {
   EXPECT_TRUE(game.RunUndrawnUntil(
       [&] { return game.WorldLevelIsCurrent() && game.LuaString("tostring(WorldLevel.beforeLoad)") == "nil"; }, 120))
       << "slot 3 did not load";
+}
+
+// What is not a file under a save's names (a pipe without a writer, a link to one, a folder)
+// holds nothing up: the Load screen opens at once, marks the slot as empty (no save there)
+// or as a save without its picture, and closes by Escape.
+TEST(SaveSlots, PipesAndFoldersUnderASavesNamesLeaveTheLoadScreenWorking) {
+  CEngineHarness game(WorldRunOfSize({800, 600}));
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(6));
+  game.LuaRun("Serializator:Save('game1')");
+  const std::string save = Serializator::SavePath("game1"), picture = Serializator::ThumbnailPath("game1");
+  const std::string savedBytes = ReadWholeFile(save), pictureBytes = OneColourJpeg(256, 192);
+  ASSERT_FALSE(savedBytes.empty());
+  const std::string pipe = game.GameDir() + "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto makePipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+  auto linkToPipe = [&](const std::string& path) { std::filesystem::create_symlink(pipe, path); };
+  auto folder = [](const std::string& path) { std::filesystem::create_directory(path); };
+  auto place = [](const std::function<void(const std::string&)>& plant, const std::string& path,
+                  const std::string& bytes) {
+    if (plant) {
+      plant(path);
+    } else {
+      std::ofstream(path, std::ios::binary) << bytes;
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> atSave, atPicture;  // null: the real file
+    std::size_t noPicture, empty;
+  } cases[] = {
+      {"a pipe as the save, its picture kept", makePipe, nullptr, 0, 5},
+      {"a pipe as the save, a folder as its picture", makePipe, folder, 0, 5},
+      {"a link to a pipe as the save", linkToPipe, nullptr, 0, 5},
+      {"a folder as the save", folder, nullptr, 0, 5},
+      {"a pipe as the picture", nullptr, makePipe, 1, 4},
+      {"a link to a pipe as the picture", nullptr, linkToPipe, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& path : {save, picture}) std::filesystem::remove_all(path);
+    place(c.atSave, save, savedBytes);
+    place(c.atPicture, picture, pictureBytes);
+    const CBlockGuard guard("the Load screen", 300);
+    ASSERT_TRUE(game.PressKey("Escape"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
+    ASSERT_TRUE(game.RunFrames(2));
+    ASSERT_TRUE(game.ClickButton("Load"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("Load"); }, 30)) << "Load opened nothing";
+    ASSERT_TRUE(game.RunFrames(2));
+    EXPECT_EQ(CountOf(game.ScreenTexts(), "No picture"), c.noPicture);
+    EXPECT_EQ(CountOf(game.ScreenTexts(), "Empty"), c.empty);
+    EXPECT_EQ(PictureOnScreen(game, "Load", "game1").w, 0);
+    ASSERT_TRUE(game.TapKey("Escape"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "Escape left Load open";
+    ASSERT_TRUE(game.ClickButton("Continue"));
+    ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30));
+  }
 }
 
 class SaveSlotScreens : public testing::TestWithParam<ST_SLOTS_SIZE> {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -412,10 +413,14 @@ TEST_F(LuaClassTest, ForeignUserdataWithAClassMetatableAreNotObjects) {
   // A userdata of no class (scripts have no newproxy).
   lua_newuserdata(env.L(), 0);
   lua_setglobal(env.L(), "p");
+  const TempDir dir;
+  std::ofstream(dir.Dir() + "file.txt") << "a file";
+  lua_pushstring(env.L(), (dir.Dir() + "file.txt").c_str());
+  lua_setglobal(env.L(), "FILE");
   env.Run(
       "u = Unit:new('real') i = Item:new() h = Hero:new('hero')\n"
       "um = debug.getmetatable(u) debug.setmetatable(p, um)\n"
-      "f = io.open('/dev/null') fm = debug.getmetatable(f) debug.setmetatable(f, um)\n"
+      "f = io.open(FILE) fm = debug.getmetatable(f) debug.setmetatable(f, um)\n"
       // An object of another class under Unit's metatable, and a hero under Unit's.
       "debug.setmetatable(i, um) debug.setmetatable(h, um)\n"
       // A unit whose metatable is no class's, and one that got its own back.

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,13 +119,21 @@ TEST(ScriptLimitsDeathTest, AnUnprotectedCallOverItsBudgetEndsTheGame) {
 // stays usable and never held much more than the cap.
 TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
   const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "48");
+  // A file of 1 GB of zero bytes (sparse: it takes no room on the disk), read whole and as
+  // one line.
+  const TempDir dir;
+  const std::string zeros = dir.Dir() + "zeros";
+  std::ofstream(zeros).close();
+  std::filesystem::resize_file(zeros, std::uintmax_t{1} << 30);
   CScriptEnv env;
+  lua_pushstring(env.L(), zeros.c_str());
+  lua_setglobal(env.L(), "ZEROS");
   const char* const greedy[] = {
       "local t = {} while true do t[#t + 1] = {} end",
       "local s = string.rep('x', 2 ^ 30)",
       "local s = string.rep('x', 2 ^ 20) local t = {} for i = 1, 1e6 do t[i] = s .. i end",
-      "io.open('/dev/zero'):read('*a')",
-      "for line in io.lines('/dev/zero') do end",
+      "io.open(ZEROS):read('*a')",
+      "for line in io.lines(ZEROS) do end",
       "local t = {} for i = 1, 2e6 do t[i] = coroutine.create(function() end) end",
       "local t = {} for i = 1, 1e7 do t[i] = i end",
   };
