@@ -66,7 +66,7 @@ N = {}
 Classes = { 'TacticCreature', 'TacticAI', 'TacticLevel' }
 function MethodNames(object)
   local list = {}
-  for name, value in pairs(getmetatable(object).__index) do
+  for name, value in pairs(RawMetatable(object).__index) do
     if type(value) == 'function' and name ~= 'delete' and name ~= 'OnOpenSpellBook'
        and name ~= 'OnOpenGameMenu' and name ~= 'SetCurrent' then
       list[#list + 1] = name
@@ -170,6 +170,8 @@ class CBattleFuzzRun {
   CBattleFuzzRun() : m_pVM(new nScript::VM), L(m_pVM->m_pState) {
     Run(ContentFile("tacticAI.lua"));
     Run(ContentFile("TacticLevel.lua"));
+    // Scripts get no class's metatable; the set-up reads the method tables past the guard.
+    lua_register(L, "RawMetatable", [](lua_State* state) { return lua_getmetatable(state, 1); });
     Run(kTroopTestFixtures);
     Run(kBattleFuzzScript);
     RegisterTacticAIClass();

@@ -77,7 +77,7 @@ M.EnemyArmy = EnemyArmy:new(0, 0, 30, 'Fuzz')
 M.AttackSphere = AttackSphere:new(0, 0, 50)
 M.CWorldHero = CWorldHero()
 M.CBorder = CBorder()
-for _, class in ipairs({ 'WorldUnit', 'EnemyArmy', 'AttackSphere' }) do N[class] = names(getmetatable(M[class]).__index) end
+for _, class in ipairs({ 'WorldUnit', 'EnemyArmy', 'AttackSphere' }) do N[class] = names(RawMetatable(M[class]).__index) end
 for _, class in ipairs({ 'CWorldHero', 'CBorder' }) do N[class] = names(M[class]) end
 for i, class in ipairs(Classes) do O[i] = M[class] end
 )";
@@ -330,6 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RegisterAttackSphereClass();
   CLuaTableObject<CHero>::Register("CWorldHero", &objects);
   CBorder::Register(&objects);
+  // Scripts get no class's metatable; the set-up reads the method tables past the guard.
+  lua_register(L, "RawMetatable", [](lua_State* state) { return lua_getmetatable(state, 1); });
   const int loaded = luaL_loadstring(L, kWorldFuzzScript);
   if (loaded != 0 || lua_pcall(L, 0, 0, 0) != 0) {
     std::fprintf(stderr, "the set-up script failed (%d): %s %s\n", loaded, luaL_typename(L, -1), lua_tostring(L, -1));
