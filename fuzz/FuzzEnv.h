@@ -1,7 +1,7 @@
 #pragma once
 // What the fuzz targets share: a private temporary folder that stands for the game's
 // directory (one per process, so runs side by side never share files), and writing one
-// input into a file there.
+// input into a file there; and a finding, told on standard error and ended as a crash.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,3 +35,11 @@ class CFuzzEnv {
   TempDir m_Folder;
   std::string m_sDir;
 };
+
+// A target's own finding: the condition failed, so the input shows a fault.
+inline void FuzzCheck(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+  }
+}

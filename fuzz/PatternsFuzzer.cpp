@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzEnv.h"
 #include "script/ScriptLimits.h"
 #include "script/VM.h"
 
@@ -49,13 +50,6 @@ Each = function(subject, pattern)
   return results
 end
 )lua";
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
 
 struct SCall {
   int op = 0;
@@ -128,7 +122,7 @@ std::string Run(lua_State* L, const SCall& call) {
     lua_getglobal(L, "Replacement");
     lua_pushinteger(L, call.replacementKind);
     lua_pushlstring(L, call.replacement.data(), call.replacement.size());
-    Check(lua_pcall(L, 2, 1, 0) == 0, "Replacement failed");
+    FuzzCheck(lua_pcall(L, 2, 1, 0) == 0, "Replacement failed");
     ++arguments;
   }
   if (call.argument && call.op != 2) {
@@ -155,7 +149,7 @@ std::string Run(lua_State* L, const SCall& call) {
 }
 
 lua_State* StateWithHelpers(lua_State* L) {
-  Check(luaL_loadstring(L, HELPERS) == 0 && lua_pcall(L, 0, 0, 0) == 0, "the helpers do not load");
+  FuzzCheck(luaL_loadstring(L, HELPERS) == 0 && lua_pcall(L, 0, 0, 0) == 0, "the helpers do not load");
   return L;
 }
 

@@ -34,13 +34,6 @@ end, function(text, step)
 end
 )lua";
 
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
-
 struct SLoad {
   bool loaded = false;
   std::string message;
@@ -57,10 +50,10 @@ SLoad TakeProgramLoad(lua_State* L, int status) {
   SLoad load;
   load.loaded = status == 0;
   if (load.loaded) {
-    Check(lua_isfunction(L, -1), "loaded, but no function");
+    FuzzCheck(lua_isfunction(L, -1), "loaded, but no function");
   } else {
-    Check(status == LUA_ERRSYNTAX || status == LUA_ERRMEM, "a status of neither syntax nor memory");
-    Check(lua_type(L, -1) == LUA_TSTRING, "refused without a message");
+    FuzzCheck(status == LUA_ERRSYNTAX || status == LUA_ERRMEM, "a status of neither syntax nor memory");
+    FuzzCheck(lua_type(L, -1) == LUA_TSTRING, "refused without a message");
     load.message = lua_tostring(L, -1);
   }
   lua_pop(L, 1);
@@ -74,11 +67,11 @@ SLoad ScriptLoad(lua_State* L, int loader, const char* data, std::size_t size, i
   lua_pushvalue(L, loader);
   lua_pushlstring(L, data, size);
   lua_pushinteger(L, step);
-  Check(lua_pcall(L, 2, 2, 0) == 0, "a script's loader failed");
+  FuzzCheck(lua_pcall(L, 2, 2, 0) == 0, "a script's loader failed");
   SLoad load;
   load.loaded = lua_isfunction(L, -2);
   if (!load.loaded) {
-    Check(lua_isnil(L, -2) && lua_type(L, -1) == LUA_TSTRING, "a script's loader gave neither function nor message");
+    FuzzCheck(lua_isnil(L, -2) && lua_type(L, -1) == LUA_TSTRING, "a script's loader gave neither function nor message");
     load.message = lua_tostring(L, -1);
   }
   lua_pop(L, 2);
@@ -92,21 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static nScript::VM* vm = new nScript::VM;
   lua_State* L = vm->m_pState;
   lua_settop(L, 0);
-  Check(luaL_loadstring(L, LOADERS) == 0 && lua_pcall(L, 0, 2, 0) == 0, "the loaders do not load");
+  FuzzCheck(luaL_loadstring(L, LOADERS) == 0 && lua_pcall(L, 0, 2, 0) == 0, "the loaders do not load");
   const char* text = reinterpret_cast<const char*>(data);
 
   const SLoad chunk = TakeProgramLoad(L, nScript::LoadTextChunk(L, text, size, "=fuzz"));
   const bool precompiled = size > 0 && data[0] == LUA_SIGNATURE[0];
-  Check(nScript::IsPrecompiledChunk(text, size) == precompiled, "the signature not seen");
-  if (precompiled) Check(!chunk.loaded && chunk.message == nScript::PRECOMPILED_REFUSED, "a precompiled chunk loaded");
+  FuzzCheck(nScript::IsPrecompiledChunk(text, size) == precompiled, "the signature not seen");
+  if (precompiled) FuzzCheck(!chunk.loaded && chunk.message == nScript::PRECOMPILED_REFUSED, "a precompiled chunk loaded");
 
   const SLoad whole = ScriptLoad(L, 1, text, size, 0);
   const int step = 1 + (size == 0 ? 0 : data[size - 1] % 16);
   const SLoad pieces = ScriptLoad(L, 2, text, size, step);
   const bool deep = chunk.TooDeep() || whole.TooDeep() || pieces.TooDeep();
   if (!deep) {
-    Check(whole.loaded == chunk.loaded && whole.message == chunk.message, "loadstring differs");
-    Check(pieces.loaded == chunk.loaded && pieces.message == chunk.message, "load differs");
+    FuzzCheck(whole.loaded == chunk.loaded && whole.message == chunk.message, "loadstring differs");
+    FuzzCheck(pieces.loaded == chunk.loaded && pieces.message == chunk.message, "load differs");
   }
 
   // The file loader sees the text after a skipped first line as the start of the chunk.
@@ -118,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     seen.replace(0, lineEnd == std::string::npos ? seen.size() : lineEnd + 1, "\n");
   }
   if (seen.size() > 1 && seen[0] == '\n' && seen[1] == LUA_SIGNATURE[0] && text[0] == '#') {
-    Check(!file.loaded && file.message == nScript::PRECOMPILED_REFUSED, "a precompiled file loaded");
+    FuzzCheck(!file.loaded && file.message == nScript::PRECOMPILED_REFUSED, "a precompiled file loaded");
   } else {
     const SLoad expected = TakeProgramLoad(L, nScript::LoadTextChunk(L, seen.data(), seen.size(), "=fuzz"));
-    if (!file.TooDeep() && !expected.TooDeep()) Check(file.loaded == expected.loaded, "the file loader differs");
+    if (!file.TooDeep() && !expected.TooDeep()) FuzzCheck(file.loaded == expected.loaded, "the file loader differs");
   }
   // The input's garbage goes with it (libFuzzer looks for leaks after a run that freed less
   // than it allocated).

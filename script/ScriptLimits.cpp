@@ -264,11 +264,6 @@ struct ST_SIDE_STATE {
   bool overBudget = false;
 };
 
-double SideNow() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 // As the game state's allocator: a block that would take the state past its cap is refused.
 void* SideAlloc(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
   auto* side = static_cast<ST_SIDE_STATE*>(data);
@@ -306,7 +301,7 @@ void PushSideWhere(lua_State* L) {
 
 void SideHook(lua_State* L, lua_Debug* /*ar*/) {
   ST_SIDE_STATE* side = SideOf(L);
-  if (!side->overBudget && SideNow() <= side->deadline) return;
+  if (!side->overBudget && Now() <= side->deadline) return;
   // From now on at every instruction: a pcall in the code cannot keep it running.
   if (!side->overBudget) lua_sethook(L, SideHook, LUA_MASKCOUNT, 1);
   CheckSideStateTime(L);
@@ -318,7 +313,7 @@ lua_State* NewSideState(const ST_SCRIPT_LIMITS& limits) {
   auto* side = new ST_SIDE_STATE;
   side->cap = limits.memoryCapBytes;
   side->budget = limits.timeBudgetSeconds;
-  side->deadline = SideNow() + limits.timeBudgetSeconds;
+  side->deadline = Now() + limits.timeBudgetSeconds;
   lua_State* L = lua_newstate(SideAlloc, side);
   if (L == nullptr) {
     delete side;
@@ -336,7 +331,7 @@ void CloseSideState(lua_State* L) {
 
 void CheckSideStateTime(lua_State* L) {
   ST_SIDE_STATE* side = SideOf(L);
-  if (!side->overBudget && SideNow() <= side->deadline) return;
+  if (!side->overBudget && Now() <= side->deadline) return;
   side->overBudget = true;
   PushSideWhere(L);
   lua_pushfstring(L, "ran longer than %f s", static_cast<lua_Number>(side->budget));
