@@ -29,6 +29,16 @@ namespace {
 using nScript::ParseScriptLimits;
 using nScript::ST_SCRIPT_LIMITS;
 
+// A window to close, as the game's main window.
+void OpenMainWindow() {
+  ASSERT_TRUE(PlatformInit());
+  WNDCLASSEX wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "CorvanexScriptWatch";
+  RegisterClassEx(&wc);
+  ASSERT_NE(CreateWindowEx(0, wc.lpszClassName, "watch", WS_POPUP, 0, 0, 64, 64), nullptr);
+}
+
 // Runs the code as a call of the program, protected: "" when it returned, else its error.
 std::string CallProtected(const CScriptEnv& env, const std::string& code, const char* name) {
   lua_State* L = env.L();
@@ -176,12 +186,7 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileAScriptRunsEndsTheGame) {
     SCOPED_TRACE(c.what);
     EXPECT_EXIT(
         {
-          ASSERT_TRUE(PlatformInit());
-          WNDCLASSEX wc{};
-          wc.lpfnWndProc = DefWindowProc;
-          wc.lpszClassName = "CorvanexScriptQuit";
-          RegisterClassEx(&wc);
-          ASSERT_NE(CreateWindowEx(0, wc.lpszClassName, "quit", WS_POPUP, 0, 0, 64, 64), nullptr);
+          OpenMainWindow();
           const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "600");
           CScriptEnv env;
           c.request();
@@ -213,16 +218,6 @@ double Seconds(F&& fn) {
   const auto start = std::chrono::steady_clock::now();
   fn();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A window to close, as the game's main window.
-void OpenMainWindow() {
-  ASSERT_TRUE(PlatformInit());
-  WNDCLASSEX wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "CorvanexScriptWatch";
-  RegisterClassEx(&wc);
-  ASSERT_NE(CreateWindowEx(0, wc.lpszClassName, "watch", WS_POPUP, 0, 0, 64, 64), nullptr);
 }
 
 }  // namespace
