@@ -1,5 +1,5 @@
--- Settings the scripts share. The engine writes ScreenWidth, ScreenHeight and GamePath
--- into this table after it has run.
+-- Settings the scripts share. The engine writes ScreenWidth, ScreenHeight, GamePath and the
+-- display's size (DisplayWidth, DisplayHeight) into this table after it has run.
 Config = {
   -- Size of the thumbnail stored with a saved game.
   SaveWidth = 256,

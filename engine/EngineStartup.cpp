@@ -207,6 +207,9 @@ void CEngine::InitScripts() {
   config.SetNumber("ScreenWidth", static_cast<float>(m_pConfig->m_nWidth));
   config.SetNumber("ScreenHeight", static_cast<float>(m_pConfig->m_nHeight));
   config.SetString("GamePath", m_pConfig->m_sExeDir.c_str());
+  // The display's size: the options screen offers no screen size larger than it.
+  config.SetNumber("DisplayWidth", static_cast<float>(GetSystemMetrics(SM_CXSCREEN)));
+  config.SetNumber("DisplayHeight", static_cast<float>(GetSystemMetrics(SM_CYSCREEN)));
 
   vm->DoFile("Serialize");
   lua_register(nScript::g_pLuaState, "_PlayMovie", CLuaGuard::Call<LuaPlayMovie>);
