@@ -103,8 +103,16 @@ bool CWorldLevel::SaveOptions() {
   if (NSound::AmbientSoundManager* ambient = NSound::AmbientSoundManager::Instance())
     record.m_fAmbientVolume = ambient->GetMasterVolume();
   host.FillEngineSettings(record, options.m_nTexQuality);
-  // The battle reads the automatic camera from the running settings: the choice holds at once.
+  // The switches hold at once, so they become the running settings too: the battle reads the
+  // automatic camera from them, and scripts and a world map built again by a load in the same
+  // run start from them. The screen size, full screen and the texture quality wait for the
+  // next start.
   config->m_bAutoCamera = record.m_bAutoCamera;
+  config->m_bGrass = record.m_bGrass;
+  config->m_bShadow = record.m_bShadow;
+  config->m_bShadowUnits = record.m_bShadowUnits;
+  config->m_bReflection = record.m_bReflection;
+  config->m_bGrid = record.m_bGrid;
   // The settings are written whole to a temporary file renamed over the old one; a failure
   // is reported to the caller instead of passing unnoticed.
   return record.WriteFile(config->GetSettingsPath());

@@ -177,3 +177,25 @@ TEST_F(OptionsScreen, OffersNoSizeLargerThanTheDisplayAndSaysWhatWaitsForTheNext
   EXPECT_EQ(Line("Screen: "), "Screen: 1024 x 768");
   EXPECT_EQ(Line("Full screen: "), "Full screen: on");
 }
+
+TEST_F(OptionsScreen, SwitchesAppliedHoldThroughALoadInTheSameRun) {
+  Open();
+  Click("Grass: ");
+  Click("Shadows: ");
+  const std::string grass = Line("Grass: "), shadows = Line("Shadows: ");
+  ASSERT_TRUE(Game().ClickButton("Apply"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("GameMenu"); }, 20));
+  ASSERT_TRUE(Game().PressKey("Escape"));
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().WorldLevelIsCurrent(); }, 20));
+  // A quick save and its load build the scripts and the world map again.
+  ASSERT_TRUE(Game().PressKey("F5"));
+  ASSERT_TRUE(Game().RunFrames(2));
+  Game().LuaRun("BeforeTheLoad = true");  // gone with the scripts the load builds again
+  ASSERT_TRUE(Game().PressKey("F8"));
+  ASSERT_TRUE(Game().RunUndrawnUntil(
+      [&] { return Game().WorldLevelIsCurrent() && Game().LuaString("tostring(BeforeTheLoad)") == "nil"; }, 120));
+  ASSERT_TRUE(Game().RunFrames(6));
+  Open();
+  EXPECT_EQ(Line("Grass: "), grass);
+  EXPECT_EQ(Line("Shadows: "), shadows);
+}
