@@ -2,7 +2,8 @@
 // menu, clicks on its lines. Back and Escape leave every setting as it was (the screen, the
 // settings file and the sound managers); "Apply" writes the switches and gives the volumes to
 // the sound managers, which the file then keeps; sizes larger than the display are not
-// offered, and a screen size or full screen applied says that it waits for the next start.
+// offered, and a screen size or full screen applied says that it waits for the next start;
+// switches applied hold through a load in the same run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
