@@ -108,12 +108,11 @@ bool GLDevice::Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const {
 
 void GLDevice::FlushBatch() {
   if (!batch_.Pending()) return;
-  batch_.Draw(&vertexArray_);
+  batch_.Draw(&vertexArray_, &boundIndexBuffer_);
   ++drawsIssued_;
   // The batch pointed the vertex array at its own buffers.
   attribBuffer_ = 0;
   dirtyVertexInput_ = true;
-  boundIndexBuffer_ = 0xFFFFFFFFu;
 }
 
 HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices,

@@ -156,7 +156,7 @@ void CGLDrawBatch::Append(D3DPRIMITIVETYPE type, const std::uint8_t* vertices, U
   ++m_nDrawsMerged;
 }
 
-void CGLDrawBatch::Draw(CGLVertexArrayState* vertexArray) {
+void CGLDrawBatch::Draw(CGLVertexArrayState* vertexArray, GLuint* boundIndexBuffer) {
   if (!Pending()) return;
   // Each batch goes to the rings after the ones before it (the rings never make GL wait for
   // what it still draws from, nor allocate a store per batch). The vertices start on a whole
@@ -168,7 +168,10 @@ void CGLDrawBatch::Draw(CGLVertexArrayState* vertexArray) {
   const GLenum mode = ListMode(m_eType);
   if (Indexed(m_eType)) {
     const std::size_t indices = m_IndexRing.Write(m_Indices.data(), m_Indices.size() * 4, 16);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexRing.Name());
+    if (*boundIndexBuffer != m_IndexRing.Name()) {
+      gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexRing.Name());
+      *boundIndexBuffer = m_IndexRing.Name();
+    }
     gl.DrawElementsBaseVertex(mode, static_cast<GLsizei>(m_Indices.size()), GL_UNSIGNED_INT,
                               reinterpret_cast<const void*>(indices), first);
   } else {

@@ -51,8 +51,9 @@ class CGLDrawBatch {
   void Append(D3DPRIMITIVETYPE type, const std::uint8_t* vertices, UINT count, const D3DMATRIX* worldViewProj);
   // Draws the pending vertices in one GL call through the bound vertex array (its attribute
   // pointers, array and element buffers change; *vertexArray as PointVertexAttributes takes
-  // it) and empties the batch.
-  void Draw(CGLVertexArrayState* vertexArray);
+  // it) and empties the batch. *boundIndexBuffer is the element buffer the vertex array holds:
+  // the index ring is bound only where another is, and *boundIndexBuffer follows.
+  void Draw(CGLVertexArrayState* vertexArray, GLuint* boundIndexBuffer);
   // On (the default): the batch's vertices go to a whole vertex of the ring and are read from
   // its start (see Draw); off: 16 bytes aligned, read from where they are.
   void SetStreamFromBaseVertex(bool enabled) { m_bFromBaseVertex = enabled; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -124,6 +125,36 @@ int BattleCellOf(const CGexField& field, int column, int row) {
   return (field.GetV() - row) * field.GetW() + field.GetH() + column;
 }
 
+// The cells a troop may walk to in one turn, by the movement rule as the field shows it: a
+// step goes from a cell to one of the six around it (their centres one row pitch apart), onto
+// a free cell only (not closed, nobody on it), at most `steps` steps from a cell where one of
+// the troop's creatures stands. Worked out here from the cells' centres and their freedom
+// alone, and kept as the steps each cell takes (0 where the troop stands, -1 unreached).
+std::vector<int> StepsByTheRule(const CGexField& field, const CTacticTroop& troop, int steps) {
+  const int count = field.GetCellCount();
+  std::vector<int> taken(static_cast<std::size_t>(count), -1);
+  std::vector<int> front;
+  for (std::size_t k = 0; k < troop.m_live.GetCount(); ++k) {
+    taken[static_cast<std::size_t>(troop.m_live[k]->GetCell())] = 0;
+    front.push_back(troop.m_live[k]->GetCell());
+  }
+  const float pitch = CGexField::ROW_PITCH;
+  for (int step = 1; step <= steps && !front.empty(); ++step) {
+    std::vector<int> next;
+    for (const int from : front)
+      for (int to = 0; to < count; ++to) {
+        if (taken[static_cast<std::size_t>(to)] >= 0 || !field.GetCell(to).bFree) continue;
+        const float apart = std::hypot(field.GetCell(to).x - field.GetCell(from).x,
+                                       field.GetCell(to).z - field.GetCell(from).z);
+        if (std::fabs(apart - pitch) > 0.05f * pitch) continue;
+        taken[static_cast<std::size_t>(to)] = step;
+        next.push_back(to);
+      }
+    front.swap(next);
+  }
+  return taken;
+}
+
 }  // namespace
 
 TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
@@ -182,6 +213,18 @@ TEST(BattleField, F4LaysTheFieldWhereTheArmiesStandWalkShootAndFall) {
     (heroes.m_reachable[i] ? reachable : unreachable).emplace_back(cell.x, field->GetCentre().y, cell.z);
   }
   ASSERT_GT(reachable.size(), 6u);
+  // Those cells are the ones the movement rule gives: each free cell within the troop's move
+  // of its creatures, by free cells, and none farther or behind another creature.
+  const std::vector<int> byRule = StepsByTheRule(*field, heroes, heroes.m_nMoveDistance);
+  int farthest = 0, beyond = 0;
+  for (int i = 0; i < field->GetCellCount(); ++i) {
+    EXPECT_EQ(static_cast<bool>(heroes.m_reachable[i]), byRule[i] > 0) << "cell " << i << ", steps " << byRule[i];
+    farthest += byRule[i] == heroes.m_nMoveDistance;
+  }
+  for (const int far : StepsByTheRule(*field, heroes, heroes.m_nMoveDistance + 1))
+    beyond += far == heroes.m_nMoveDistance + 1;
+  EXPECT_GT(farthest, 0) << "no cell at the end of the move";
+  EXPECT_GT(beyond, 0) << "no free cell a step beyond the move to tell it from";
   ASSERT_GT(battle->GetMoveMarks()->GetCount(), 0u);
   ASSERT_TRUE(game.RunFrames(2));
   ASSERT_TRUE(game.DrawAgain());

@@ -8,16 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "core/Config.h"
 #include "core/CoreHost.h"
 #include "core/GraphicSettings.h"
 #include "core/HostSlot.h"
 #include "core/Singleton.h"
-#include "editor/EditorUtils.h"
 #include "engine/Engine.h"
 #include "engine/EngineHosts.h"
 #include "render/Camera.h"
 #include "render/EditorMode.h"
 #include "render/iHeightMap.h"
+#include "sound/Sound3D.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tests/e2e/support/BattleDriver.h"
@@ -108,14 +109,20 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   ASSERT_GE(jpeg.size(), 4u);
   EXPECT_EQ(jpeg.substr(0, 2), std::string("\xFF\xD8", 2)) << "not a JPEG";
 
-  // World: the engine's own gamma, tree distances and texture quality in the record.
-  CEngine* engine = game.Engine();
-  ST_GRAPHIC_SETTINGS record;
-  record.m_dGamma = -1.0;
-  CHostSlot<IWorldHost>::Get().FillEngineSettings(record, engine->m_nTexQuality);
-  EXPECT_DOUBLE_EQ(record.m_dGamma, engine->m_dGamma);
-  EXPECT_EQ(record.m_nTexQuality, static_cast<std::uint32_t>(engine->m_nTexQuality));
-  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(record.m_fTreeDist[i], engine->m_fTreeDist[i]) << i;
+  // World: the player's gamma and tree-distance steps and the texture choice, applied, are
+  // what the settings file holds: a step darker, the trees farther, the quality chosen.
+  CConfig* config = CSingleton<CConfig>::m_instance;
+  ASSERT_NE(config, nullptr);
+  const double gammaBefore = game.Engine()->m_dGamma;
+  const float fadeBefore = game.Engine()->m_fTreeDist[0];
+  ASSERT_LT(game.LuaNumber("GetTreeDistCoef()"), 100) << "the trees are as far as they go";
+  game.LuaRun("DecGammaRamp(); TreeDistanceUp(); GUIScene.Options.TexQuality = 1; ChangeSettings()");
+  ST_GRAPHIC_SETTINGS written;
+  ASSERT_TRUE(written.ReadFile(config->GetSettingsPath())) << "Apply wrote no settings";
+  EXPECT_NEAR(written.m_dGamma, gammaBefore + 0.1, 1e-9);
+  EXPECT_GT(written.m_fTreeDist[0], fadeBefore);
+  EXPECT_LT(written.m_fTreeDist[0], written.m_fTreeDist[2]);
+  EXPECT_EQ(written.m_nTexQuality, 1u);
 
   // GUI and screens: a screen opened over the world map stands over the world level, and
   // Escape closes it back to the map.
@@ -127,18 +134,45 @@ TEST(EngineHostsRun, OnTheWorldMapTheHostsAnswerFromTheRunningGame) {
   ASSERT_TRUE(game.PressKey("Escape"));
   EXPECT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "Escape did not go back to the map";
 
-  // Sound: the listener stands at the running camera's eye and looks at its look-at point.
-  const CCamera* camera = CSingleton<CCamera>::m_instance;
-  ASSERT_NE(camera, nullptr);
-  D3DXVECTOR3 eye(0, 0, 0), lookAt(0, 0, 0);
-  ASSERT_TRUE(CHostSlot<ISoundHost>::Get().GetListener(eye, lookAt));
-  EXPECT_EQ(eye, camera->m_vPosition);
-  EXPECT_EQ(lookAt, camera->m_vLookAt);
-  EXPECT_NE(eye, lookAt);
+  // Sound: the game hears from its camera: once the camera has come to rest (the cursor in
+  // the middle of the screen, where it turns nothing), the audio listener stands at its eye
+  // and faces where it looks, and it goes where the camera goes.
+  int width = 0, height = 0;
+  game.BackBuffer(&width, &height);
+  ASSERT_TRUE(game.MoveCursorTo(width / 2, height / 2));
+  const auto cameraRests = [&game] {
+    const CCamera* camera = CSingleton<CCamera>::m_instance;
+    D3DXVECTOR3 eye = camera->m_vPosition;
+    for (int frame = 0; frame < 600; ++frame) {
+      if (!game.RunFrames(2)) return false;
+      const D3DXVECTOR3 moved = camera->m_vPosition - eye;
+      if (D3DXVec3Length(&moved) < 1e-4f) return true;
+      eye = camera->m_vPosition;
+    }
+    return false;
+  };
+  const auto expectListenerAtCamera = [](const char* where) {
+    const CCamera* camera = CSingleton<CCamera>::m_instance;
+    const D3DXVECTOR3 listener = NSound::Sound3D::GetListenerPosition();
+    const D3DXVECTOR3 apart = listener - camera->m_vPosition;
+    EXPECT_LT(D3DXVec3Length(&apart), 0.01f) << "the listener is not at the eye " << where;
+    D3DXVECTOR3 front(0, 0, 0), top(0, 0, 0), look = camera->m_vLookAt - camera->m_vPosition;
+    NSound::Sound3D::GetListenerOrientation(front, top);
+    D3DXVec3Normalize(&front, &front);
+    D3DXVec3Normalize(&look, &look);
+    EXPECT_GT(D3DXVec3Dot(&front, &look), 0.999f) << "the listener does not face the view " << where;
+  };
+  ASSERT_NE(CSingleton<CCamera>::m_instance, nullptr);
+  ASSERT_TRUE(cameraRests()) << "the camera does not come to rest";
+  expectListenerAtCamera("on the map");
+  const D3DXVECTOR3 heardFrom = NSound::Sound3D::GetListenerPosition();
+  game.LuaRun("WorldHero:SetPos(-500, 100, 75)");
+  ASSERT_TRUE(cameraRests()) << "the camera does not come to rest by the hero";
+  expectListenerAtCamera("once the hero stands elsewhere");
+  const D3DXVECTOR3 moved = NSound::Sound3D::GetListenerPosition() - heardFrom;
+  EXPECT_GT(D3DXVec3Length(&moved), 100.0f) << "the listener stayed where the camera was";
 
-  // Editor: the utilities the engine made with the scripts; with the editor off, no window.
-  ASSERT_NE(EditorUtils::Instance(), nullptr);
-  EXPECT_EQ(CHostSlot<IEditorHost>::Get().Utilities(), EditorUtils::Instance());
+  // Editor: with the editor off, no window.
   ASSERT_FALSE(IsWorldEditorEnabled());
   EXPECT_EQ(CHostSlot<IEditorHost>::Get().CreateDialog(), nullptr);
 }

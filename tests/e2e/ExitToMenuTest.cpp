@@ -31,21 +31,14 @@ struct SExitStart {
   bool startsOnMenu;
 };
 
-ST_ENGINE_RUN ExitRun(const std::string& commandLine) {
-  ST_ENGINE_RUN run;
-  run.commandLine = commandLine;
-  run.standInWorld = false;
-  return run;
-}
-
 SExitStart Replaying() {
-  SExitStart start{"-replay", ExitRun("-replay"), true};
+  SExitStart start{"-replay", ContentRun("-replay"), true};
   start.run.extraFiles["input.dat"] = std::string(4, '\0');  // a recording of no frames: the player takes over
   return start;
 }
 
 SExitStart EditorOn() {
-  SExitStart start{"editor", ExitRun(""), false};
+  SExitStart start{"editor", ContentRun(""), false};
   start.run.extraFiles["editorutils.lua"] = "enableEditor = true\n";
   return start;
 }
@@ -59,9 +52,9 @@ bool WorldLevelRuns(CEngineHarness& game) {
 
 TEST(ExitToMenu, EveryWayOfStartingComesBackToAWorkingMenu) {
   const SExitStart starts[] = {
-      {"videos and menu", ExitRun(""), true},
-      {"-nologo", ExitRun("-nologo"), false},
-      {"-save", ExitRun("-save"), true},
+      {"videos and menu", ContentRun(""), true},
+      {"-nologo", ContentRun("-nologo"), false},
+      {"-save", ContentRun("-save"), true},
       Replaying(),
       EditorOn(),
   };

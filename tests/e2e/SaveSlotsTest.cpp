@@ -136,6 +136,14 @@ bool WalkAFewSteps(CEngineHarness& game) {
   return game.RunFrames(10) && walked;
 }
 
+// Escape closes the Load screen opened from the game menu, Continue the menu: the map again.
+void CloseLoadToTheMap(CEngineHarness& game) {
+  ASSERT_TRUE(game.TapKey("Escape"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "Escape left Load open";
+  ASSERT_TRUE(game.ClickButton("Continue"));
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30)) << "Continue left the menu open";
+}
+
 ST_ENGINE_RUN WorldRunOfSize(const ST_SLOTS_SIZE& size) {
   ST_ENGINE_RUN run = WorldRunHeroStanding();
   run.width = size.width;
@@ -249,19 +257,11 @@ TEST(SaveSlots, ADamagedPictureLeavesItsSlotMarkedAndTheScreenWorking) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(Serializator::ThumbnailPath("game3"), std::ios::binary | std::ios::trunc) << c.bytes;
-    ASSERT_TRUE(game.PressKey("Escape"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
-    ASSERT_TRUE(game.RunFrames(2));
-    ASSERT_TRUE(game.ClickButton("Load"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("Load"); }, 30)) << "Load opened nothing";
-    ASSERT_TRUE(game.RunFrames(2));
+    ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).OpenFromGameMenu("Load", "Load"));
     EXPECT_EQ(CountOf(game.ScreenTexts(), "No picture"), 1u);
     EXPECT_EQ(CountOf(game.ScreenTexts(), "Empty"), 4u);
     EXPECT_EQ(PictureOnScreen(game, "Load", "game3").w, 0);
-    ASSERT_TRUE(game.TapKey("Escape"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30));
-    ASSERT_TRUE(game.ClickButton("Continue"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30));
+    ASSERT_NO_FATAL_FAILURE(CloseLoadToTheMap(game));
   }
   // The save itself loads from its slot.
   game.LuaRun("WorldLevel.beforeLoad = true");
@@ -313,19 +313,11 @@ TEST(SaveSlots, PipesAndFoldersUnderASavesNamesLeaveTheLoadScreenWorking) {
     place(c.atSave, save, savedBytes);
     place(c.atPicture, picture, pictureBytes);
     const CBlockGuard guard("the Load screen", 300);
-    ASSERT_TRUE(game.PressKey("Escape"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "no game menu";
-    ASSERT_TRUE(game.RunFrames(2));
-    ASSERT_TRUE(game.ClickButton("Load"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("Load"); }, 30)) << "Load opened nothing";
-    ASSERT_TRUE(game.RunFrames(2));
+    ASSERT_NO_FATAL_FAILURE(CWorldDriver(game).OpenFromGameMenu("Load", "Load"));
     EXPECT_EQ(CountOf(game.ScreenTexts(), "No picture"), c.noPicture);
     EXPECT_EQ(CountOf(game.ScreenTexts(), "Empty"), c.empty);
     EXPECT_EQ(PictureOnScreen(game, "Load", "game1").w, 0);
-    ASSERT_TRUE(game.TapKey("Escape"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("GameMenu"); }, 30)) << "Escape left Load open";
-    ASSERT_TRUE(game.ClickButton("Continue"));
-    ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 30));
+    ASSERT_NO_FATAL_FAILURE(CloseLoadToTheMap(game));
   }
 }
 

@@ -249,7 +249,8 @@ class WholeDemo : public testing::Test {
 
   // Space through the talk's lines, the first answer at a choice, to its end: a key only
   // where the talk waits for the player (a line or the answers), as a player reads and goes on.
-  void TalkThrough() {
+  // The lines shown each time the talk waits are added to `read`, one " | " after each.
+  void TalkThrough(std::string* read = nullptr) {
     CTalker* talker = CTalker::Get();
     const auto waitsForPlayer = [&] {
       return !talker->IsBusy() || talker->GetState() == CTalker::TS_SPEECH || talker->GetState() == CTalker::TS_CHOICE;
@@ -257,6 +258,8 @@ class WholeDemo : public testing::Test {
     for (int press = 0; press < 12; ++press) {
       ASSERT_TRUE(Game().RunUntil(waitsForPlayer, 120)) << "the talk waits in state " << talker->GetState();
       if (!talker->IsBusy()) return;
+      for (const auto& line : talker->GetLines())
+        if (read != nullptr) *read += line->GetText() + " | ";
       ASSERT_TRUE(Game().PressKey(talker->GetState() == CTalker::TS_CHOICE ? "1" : "Space"));
     }
     ASSERT_TRUE(Game().RunUntil([&] { return !talker->IsBusy(); }, 120)) << "the talk did not end";
@@ -286,6 +289,9 @@ class WholeDemo : public testing::Test {
 
 const std::string kDemoQuestNote = "Captain Brenna asked me to break the wolf pack of the old forest.";
 const std::string kDemoPackBrokenNote = "I broke the wolf pack of the old forest.";
+// Brenna's thanks, and the note that closes her quest: only a quest that is done gives them.
+const std::string kDemoBrennaThanks = "Then the road is open again. Well done.";
+const std::string kDemoQuestClosedNote = "Wolves of the Old Forest: the pack is broken, and Captain Brenna thanked me.";
 
 }  // namespace
 
@@ -361,10 +367,25 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   ASSERT_NO_FATAL_FAILURE(WalkToward(pack, 4.0f, asked));
   EXPECT_FALSE(Game().RunUntil(asked, 30)) << "the beaten pack asked for battle again";
 
-  // The notes say the pack is broken.
+  // The notes say the pack is broken; the quest is still open.
   const std::string met = ReadNotes();
   EXPECT_NE(met.find(kDemoQuestNote), std::string::npos) << met;
   EXPECT_NE(met.find(kDemoPackBrokenNote), std::string::npos) << met;
+  EXPECT_EQ(met.find(kDemoQuestClosedNote), std::string::npos) << met;
+
+  // Back to the town past the gate's west side: the hero tells Brenna the pack is broken, she
+  // thanks him, and the notes close her quest.
+  ASSERT_NO_FATAL_FAILURE(WalkToward(D3DXVECTOR3(atBrenna.x - 20.0f, 0.0f, atBrenna.z - 35.0f), 5.0f));
+  ASSERT_NO_FATAL_FAILURE(WalkToward(atBrenna, 20.0f));
+  brenna = NPCCollector::Instance()->FindFirst("Brenna");
+  ASSERT_NE(brenna, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ClickToTalk(brenna));
+  KeepDemoScreenshot(Game(), "DemoThanks");
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(TalkThrough(&said));
+  EXPECT_NE(said.find(kDemoBrennaThanks), std::string::npos) << said;
+  const std::string closed = ReadNotes();
+  EXPECT_NE(closed.find(kDemoQuestClosedNote), std::string::npos) << closed;
 
   // Saved in slot 1 from the game menu: the file is written and the game goes on.
   const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
@@ -427,6 +448,7 @@ TEST_F(WholeDemo, FromTheFirstVideoToTheLoadedSave) {
   const std::string loaded = ReadNotes();
   EXPECT_NE(loaded.find(kDemoQuestNote), std::string::npos) << loaded;
   EXPECT_NE(loaded.find(kDemoPackBrokenNote), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find(kDemoQuestClosedNote), std::string::npos) << loaded;
   CDemoMap loadedMap(Game());
   ASSERT_TRUE(loadedMap.Open()) << "M opened no map";
   EXPECT_FALSE(loadedMap.ArmyMarkedAt(pack.x, pack.z)) << "the beaten pack is back after the load";

@@ -41,13 +41,6 @@ bool ShowsMessage(const std::string& text) {
   return false;
 }
 
-ST_ENGINE_RUN SaveRun(const std::string& commandLine) {
-  ST_ENGINE_RUN run;
-  run.commandLine = commandLine;
-  run.standInWorld = false;
-  return run;
-}
-
 void SaveKey(CEngineHarness& game, const char* name) {
   InjectKey(name, true);
   ASSERT_TRUE(game.RunFrames(2));
@@ -75,6 +68,20 @@ void SaveWalk(CEngineHarness& game) {
   ASSERT_TRUE(game.RunFrames(4));
 }
 
+// A new game of the warrior on the world map whose saves are damaged after they are made:
+// each save passes through the Lua function damage(s), which the test sets. The messages the
+// game shows gather in the Lua table said.
+void StartWithDamagingSaves(CEngineHarness& game) {
+  game.Start();
+  game.LuaRun("heroType = 'Warrior'");
+  game.Engine()->SetState(ES_NEW_GAME);
+  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
+  game.LuaRun("said = {} local new = Message.new "
+              "Message.new = function(self, text, ...) table.insert(said, text) return new(self, text, ...) end "
+              "saveParts = SerializeTables.Save "
+              "SerializeTables.Save = function(self, s) saveParts(self, s) damage(s) end");
+}
+
 // The share of pixels of the dialog picture's corner (6, 506 .. 88 high of 800 x 600) that
 // differ between the two pictures of the 480 x 360 window.
 double SaveDialogCornerChanged(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -93,7 +100,7 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
   const TempDir kept(std::filesystem::temp_directory_path(), "corvanex-e2e-saves");  // outlives the first game
   D3DXVECTOR3 saved;
   {
-    CEngineHarness game(SaveRun(""));
+    CEngineHarness game(ContentRun(""));
     game.Start();
     game.LuaRun("heroType = 'Valkyr'");
     game.Engine()->SetState(ES_NEW_GAME);
@@ -159,7 +166,7 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
   }
 
   // The game starts again on the same saves: F8 brings back the valkyrie where she was.
-  CEngineHarness game(SaveRun("-nologo"));
+  CEngineHarness game(ContentRun("-nologo"));
   std::filesystem::copy(kept.Dir(), game.GameDir() + "Saves", std::filesystem::copy_options::recursive);
   game.Start();
   ASSERT_TRUE(game.RunFrames(4));
@@ -174,15 +181,8 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
 // loads it: the hero stays where he walked, the journal and Serialize stay; one that asks
 // for another continent does not tear the world down.
 TEST(WorldLevelSave, RefusedQuickSaveLeavesTheWorldAsItWas) {
-  CEngineHarness game(SaveRun(""));
-  game.Start();
-  game.LuaRun("heroType = 'Warrior'");
-  game.Engine()->SetState(ES_NEW_GAME);
-  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
-  game.LuaRun("said = {} local new = Message.new "
-              "Message.new = function(self, text, ...) table.insert(said, text) return new(self, text, ...) end "
-              "saveParts = SerializeTables.Save "
-              "SerializeTables.Save = function(self, s) saveParts(self, s) damage(s) end");
+  CEngineHarness game(ContentRun(""));
+  ASSERT_NO_FATAL_FAILURE(StartWithDamagingSaves(game));
   const char* const damages[] = {"s.HeroPos.type = 7", "s.Journal = {'a note', {}}"};
   for (const char* damage : damages) {
     SCOPED_TRACE(damage);
@@ -212,15 +212,8 @@ TEST(WorldLevelSave, RefusedQuickSaveLeavesTheWorldAsItWas) {
 // hero, the army, the quests and Serialize stay as they were, and the refusal names the
 // field. One case per kind of field the check refuses.
 TEST(WorldLevelSave, AQuickSaveThatCannotBeAGameIsRefusedNamingTheField) {
-  CEngineHarness game(SaveRun(""));
-  game.Start();
-  game.LuaRun("heroType = 'Warrior'");
-  game.Engine()->SetState(ES_NEW_GAME);
-  ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
-  game.LuaRun("said = {} local new = Message.new "
-              "Message.new = function(self, text, ...) table.insert(said, text) return new(self, text, ...) end "
-              "saveParts = SerializeTables.Save "
-              "SerializeTables.Save = function(self, s) saveParts(self, s) damage(s) end");
+  CEngineHarness game(ContentRun(""));
+  ASSERT_NO_FATAL_FAILURE(StartWithDamagingSaves(game));
   const struct {
     const char* damage;
     const char* field;

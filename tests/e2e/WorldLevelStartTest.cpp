@@ -26,13 +26,6 @@
 
 namespace {
 
-ST_ENGINE_RUN WorldLevelRun(const std::string& commandLine) {
-  ST_ENGINE_RUN run;
-  run.commandLine = commandLine;
-  run.standInWorld = false;
-  return run;
-}
-
 // The engine's current scene is its world level, which is the current one of the world.
 void ExpectWorldLevelCurrent(CEngineHarness& game, const char* when) {
   CWorldLevel* level = CEngine::GetWorldLevel();
@@ -52,7 +45,7 @@ void StartNewGame(CEngineHarness& game, const char* heroClass) {
 }  // namespace
 
 TEST(WorldLevelStart, WithoutTheMenuTheWorldLevelIsTheFirstSceneAndRunsItsScript) {
-  CEngineHarness game(WorldLevelRun("-nologo"));
+  CEngineHarness game(ContentRun("-nologo"));
   game.Start();
   ExpectWorldLevelCurrent(game, "at the start");
   ASSERT_TRUE(game.RunFrames(6));
@@ -67,7 +60,7 @@ TEST(WorldLevelStart, WithoutTheMenuTheWorldLevelIsTheFirstSceneAndRunsItsScript
 }
 
 TEST(WorldLevelStart, ANewGameKeepsTheChosenHeroAndASecondOneReplacesTheLevel) {
-  CEngineHarness game(WorldLevelRun(""));
+  CEngineHarness game(ContentRun(""));
   game.Start();
   EXPECT_EQ(CEngine::GetWorldLevel(), nullptr) << "the menu comes first";
 
@@ -100,7 +93,7 @@ TEST(WorldLevelStart, ANewGameKeepsTheChosenHeroAndASecondOneReplacesTheLevel) {
 }
 
 TEST(WorldLevelStart, TheWorldLevelSurvivesALostDeviceWhileItIsCurrent) {
-  CEngineHarness game(WorldLevelRun("-nologo"));
+  CEngineHarness game(ContentRun("-nologo"));
   game.Start();
   ASSERT_TRUE(game.RunFrames(4));
   PlatformSimulateDeviceLoss(g_pD3DDevice);
@@ -110,7 +103,7 @@ TEST(WorldLevelStart, TheWorldLevelSurvivesALostDeviceWhileItIsCurrent) {
 }
 
 TEST(WorldLevelStart, TheEmergencySaveWritesTheGameOnlyWhileAWorldLevelExists) {
-  CEngineHarness game(WorldLevelRun("-nologo"));
+  CEngineHarness game(ContentRun("-nologo"));
   game.Start();
   ASSERT_TRUE(game.RunFrames(2));
   // The exception filter's save: the engine's core host saves the running game.
@@ -122,7 +115,7 @@ TEST(WorldLevelStart, TheEmergencySaveWritesTheGameOnlyWhileAWorldLevelExists) {
 }
 
 TEST(WorldLevelStart, TheLevelsLuaFaceChecksItsArguments) {
-  CEngineHarness game(WorldLevelRun("-nologo"));
+  CEngineHarness game(ContentRun("-nologo"));
   game.Start();
   CWorldLevel* engineLevel = CEngine::GetWorldLevel();
   // A level made by a script is not the engine's and goes with its delete.
@@ -139,7 +132,7 @@ TEST(WorldLevelStart, TheLevelsLuaFaceChecksItsArguments) {
 }
 
 TEST(WorldLevelStart, AContinentChangeBuildsANewLevelAndKeepsTheRunningGamesState) {
-  CEngineHarness game(WorldLevelRun(""));
+  CEngineHarness game(ContentRun(""));
   game.Start();
   StartNewGame(game, "Mage");
   ASSERT_NE(CEngine::GetWorldLevel(), nullptr);

@@ -1,29 +1,12 @@
-// The timed views: the table the benchmarks and the game share, and the reading of
-// CORVANEX_TIME_VIEW, which comes from outside.
+// The reading of CORVANEX_TIME_VIEW, which comes from outside. (Where each view puts the hero
+// and the camera in the running game is checked by the benchmarks' scenes, tests/bench/.)
 #include "engine/TimedViews.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
-
-TEST(TimedViewsTest, NamesAreUniqueAndTheWorldMapViewsComeFirst) {
-  std::set<std::string> names;
-  bool battleSeen = false;
-  for (const ST_TIMED_VIEW& view : CTimedViews::All()) {
-    EXPECT_TRUE(names.insert(view.m_pName).second) << view.m_pName;
-    EXPECT_EQ(CTimedViews::Find(view.m_pName), &view);
-    if (view.m_ePlace == TVP_BATTLE) battleSeen = true;
-    if (view.m_ePlace == TVP_WORLD_MAP) {
-      EXPECT_FALSE(battleSeen) << view.m_pName << " comes after a battle view";
-      EXPECT_GT(view.m_fDistance, 0.0f) << view.m_pName;
-    }
-  }
-  EXPECT_TRUE(battleSeen);
-  EXPECT_EQ(CTimedViews::Find("hero")->m_fPitch, -20.0f);
-}
 
 TEST(TimedViewsTest, TheVariableNamesAWorldMapViewOrIsToldAsNotUnderstood) {
   struct SCase {

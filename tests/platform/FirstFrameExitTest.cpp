@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ProcessStartClock.h"
+#include "tests/support/ValueNotices.h"
 
 // The variable comes from outside the game: only the exact "1" ends the process at its
 // first frame; anything else a shell or a launcher could leave there changes nothing.
@@ -37,10 +38,7 @@ TEST(FirstFrameExit, TheProcessClockCountsFromThisProcessStart) {
 // error, naming the variable and the value shown tamed, instead of being passed over.
 TEST(FirstFrameExit, AValueNotUnderstoodIsToldShownSafely) {
   const std::string longOnes(4096, '1');
-  const struct {
-    const char* value;
-    const char* shown;  // nullptr: nothing is told
-  } cases[] = {
+  ExpectValueNotices("CORVANEX_EXIT_AT_FIRST_FRAME", " is not understood", &FirstFrameExitValueNotice, {
       {"3", "\"3\""},
       {"abc", "\"abc\""},
       {"0,0", "\"0,0\""},
@@ -53,16 +51,5 @@ TEST(FirstFrameExit, AValueNotUnderstoodIsToldShownSafely) {
       {"0", nullptr},
       {"", nullptr},
       {nullptr, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
-    const std::string notice = FirstFrameExitValueNotice(c.value);
-    if (c.shown == nullptr) {
-      EXPECT_EQ(notice, "");
-      continue;
-    }
-    EXPECT_EQ(notice.rfind(std::string("CORVANEX_EXIT_AT_FIRST_FRAME=") + c.shown + " is not understood", 0), 0u)
-        << notice;
-    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line";
-  }
+  });
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/ValueNotices.h"
+
 // The variable comes from outside the game: only two whole numbers "W,N" within the limits
 // ask for a timed run; anything else a shell or a launcher could leave there changes
 // nothing (and leaves the result as it was).
@@ -62,10 +64,7 @@ TEST(FrameTimingExit, OnlyTwoCountsWithinTheLimitsAskForATimedRun) {
 // The value is shown tamed: no terminal control bytes, no flood from a huge value.
 TEST(FrameTimingExit, AValueNotUnderstoodIsToldShownSafely) {
   const std::string longDigits(4096, '9');
-  const struct {
-    const char* value;
-    const char* shown;  // nullptr: nothing is told
-  } cases[] = {
+  ExpectValueNotices("CORVANEX_TIME_FRAMES", " is not understood", &FrameTimingValueNotice, {
       {"0,0", "\"0,0\""},
       {"abc", "\"abc\""},
       {"-1,5", "\"-1,5\""},
@@ -78,15 +77,5 @@ TEST(FrameTimingExit, AValueNotUnderstoodIsToldShownSafely) {
       {"0,1", nullptr},
       {"", nullptr},
       {nullptr, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
-    const std::string notice = FrameTimingValueNotice(c.value);
-    if (c.shown == nullptr) {
-      EXPECT_EQ(notice, "");
-      continue;
-    }
-    EXPECT_EQ(notice.rfind(std::string("CORVANEX_TIME_FRAMES=") + c.shown + " is not understood", 0), 0u) << notice;
-    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line";
-  }
+  });
 }

@@ -82,23 +82,76 @@ TEST_F(OcclusionQueryTest, CountsThePixelsOfTheQueriedDrawsThatPassTheDepthTest)
   EXPECT_EQ(query->Release(), 0u);
 }
 
-// Asked right after the end of a count of many draws, the query does not wait for them: it
-// answers S_FALSE and leaves the buffer alone, with or without the flush flag, and gives the
-// count once the draws are done.
+// GL as a renderer that is still drawing answers it, whatever its speed: the count is not
+// available yet. Asking GL for the count itself or finishing would wait for the draws; the
+// stand-ins note either, and the flushes. The real functions are back when it goes.
+class CStillDrawing {
+ public:
+  CStillDrawing() : m_Real(gl) {
+    s_pReal = &m_Real;
+    s_nWaits = s_nFlushes = 0;
+    gl.GetQueryObjectuiv = &GetQueryObjectuiv;
+    gl.Finish = &Finish;
+    gl.Flush = &Flush;
+  }
+  ~CStillDrawing() {
+    gl.GetQueryObjectuiv = m_Real.GetQueryObjectuiv;
+    gl.Finish = m_Real.Finish;
+    gl.Flush = m_Real.Flush;
+    s_pReal = nullptr;
+  }
+  CStillDrawing(const CStillDrawing&) = delete;
+  CStillDrawing& operator=(const CStillDrawing&) = delete;
+
+  int Waits() const { return s_nWaits; }
+  int Flushes() const { return s_nFlushes; }
+
+ private:
+  static void APIENTRY GetQueryObjectuiv(GLuint id, GLenum name, GLuint* value) {
+    if (name == GL_QUERY_RESULT_AVAILABLE) {
+      *value = GL_FALSE;
+      return;
+    }
+    if (name == GL_QUERY_RESULT) ++s_nWaits;
+    s_pReal->GetQueryObjectuiv(id, name, value);
+  }
+  static void APIENTRY Finish() {
+    ++s_nWaits;
+    s_pReal->Finish();
+  }
+  static void APIENTRY Flush() {
+    ++s_nFlushes;
+    s_pReal->Flush();
+  }
+
+  GLApi m_Real;
+  static inline const GLApi* s_pReal = nullptr;
+  static inline int s_nWaits = 0;
+  static inline int s_nFlushes = 0;
+};
+
+// Asked right after the end of a count while the draws are not done, the query does not wait
+// for them: it answers S_FALSE and leaves the buffer alone; with the flush flag it sends the
+// queued commands on, so that asking again finds the count. It gives the count once the draws
+// are done.
 TEST_F(OcclusionQueryTest, AnswersNotReadyWithoutWaitingForTheCountedDraws) {
   IDirect3DQuery9* query = nullptr;
   ASSERT_EQ(device_->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query), D3D_OK);
-  constexpr int kDraws = 3000;
+  constexpr int kDraws = 3;
   for (const DWORD flags : {DWORD{0}, D3DGETDATA_FLUSH}) {
     SCOPED_TRACE(flags);
     ASSERT_NO_FATAL_FAILURE(BeginDepthTestedScene());
     ASSERT_EQ(query->Issue(D3DISSUE_BEGIN), D3D_OK);
-    // Whole-target quads: far more drawing than asking for the count takes.
     for (int i = 0; i < kDraws; ++i) DrawScreenQuad(0, 0, kWidth, kHeight);
     ASSERT_EQ(query->Issue(D3DISSUE_END), D3D_OK);
-    DWORD pixels = 12345;
-    EXPECT_EQ(query->GetData(&pixels, sizeof pixels, flags), S_FALSE);
-    EXPECT_EQ(pixels, 12345u);
+    {
+      const CStillDrawing drawing;
+      DWORD pixels = 12345;
+      EXPECT_EQ(query->GetData(&pixels, sizeof pixels, flags), S_FALSE);
+      EXPECT_EQ(pixels, 12345u);
+      EXPECT_EQ(drawing.Waits(), 0) << "the query waited for the draws";
+      if (flags != 0) EXPECT_GT(drawing.Flushes(), 0) << "the flush flag sent nothing on";
+    }
     EXPECT_EQ(CountWhenDrawn(query), static_cast<DWORD>(kDraws) * kWidth * kHeight);
     device_->EndScene();
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/CRuntime.h"
+#include "tests/support/ValueNotices.h"
 
 // The variable comes from outside the game: only a decimal number that fits the generator's
 // seed is a seed; anything else a shell or a launcher could leave there is refused whole,
@@ -85,10 +86,7 @@ TEST(RandomSeed, TheSettingSeedsTheGameOrLeavesTheGeneratorAlone) {
 // without terminal escapes, cut short.
 TEST(RandomSeed, AValueThatIsNotASeedIsToldShownSafely) {
   const std::string longDigits(100000, '7');
-  const struct {
-    const char* value;
-    const char* shown;  // nullptr: nothing is told
-  } cases[] = {
+  ExpectValueNotices("CORVANEX_RANDOM_SEED", " is not a seed", &RandomSeedValueNotice, {
       {"seven", "\"seven\""},
       {"", "\"\""},
       {"-1", "\"-1\""},
@@ -99,15 +97,5 @@ TEST(RandomSeed, AValueThatIsNotASeedIsToldShownSafely) {
       {"7", nullptr},
       {"4294967295", nullptr},
       {nullptr, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "(unset)" : std::string(c.value).substr(0, 40));
-    const std::string notice = RandomSeedValueNotice(c.value);
-    if (c.shown == nullptr) {
-      EXPECT_EQ(notice, "");
-      continue;
-    }
-    EXPECT_EQ(notice.rfind(std::string("CORVANEX_RANDOM_SEED=") + c.shown + " is not a seed", 0), 0u) << notice;
-    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << "one line";
-  }
+  });
 }

@@ -186,12 +186,7 @@ TEST(LuaGuardDeathTest, AnUncaughtErrorFromACoroutineEndsTheGameWithTheProgramsT
 TEST(LuaGuardDeathTest, TheDebugPromptShowsAProgramExceptionAndGoesOn) {
   EXPECT_EXIT(
       {
-        int fds[2];
-        if (pipe(fds) != 0) std::abort();
-        const char input[] = "DoFile({})\nprint('still here')\ncont\n";
-        if (write(fds[1], input, sizeof input - 1) < 0) std::abort();
-        close(fds[1]);
-        dup2(fds[0], 0);
+        TypeOnStandardInput("DoFile({})\nprint('still here')\ncont\n");
         CScriptEnv env;
         g_pfnConsoleOutput = WriteToStderr;
         env.Run("debug.debug()");

@@ -113,18 +113,6 @@ TEST(ScriptLimits, ACallOverItsBudgetEndsWithAnErrorNamingTheScript) {
   }
 }
 
-TEST(ScriptLimitsDeathTest, AnUnprotectedCallOverItsBudgetEndsTheGame) {
-  EXPECT_EXIT(
-      {
-        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.2");
-        CScriptEnv env;
-        g_pfnConsoleOutput = WriteToStderr;
-        const std::string code = "local n = 0\nwhile true do n = n + 1 end";
-        env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Update");
-      },
-      testing::ExitedWithCode(1), "PANIC: unprotected error in call to Lua API \\(Update:2: ran longer than 0.2 s\\)");
-}
-
 // Past the cap an allocation fails and the script gets Lua's "not enough memory"; the state
 // stays usable and never held much more than the cap.
 TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
@@ -157,19 +145,34 @@ TEST(ScriptLimits, TheStateCannotGrowPastItsMemoryCap) {
   EXPECT_GT(nScript::ScriptMemoryPeak(env.L()), std::size_t{32} << 20);
 }
 
-// The message names the script and the cap's setting.
-TEST(ScriptLimitsDeathTest, RunningOutOfMemoryEndsTheGameNamingTheScript) {
-  EXPECT_EXIT(
-      {
-        const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "32");
-        CScriptEnv env;
-        g_pfnConsoleOutput = WriteToStderr;
-        const std::string code = "local t = {}\nwhile true do t[#t + 1] = {} end";
-        env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Greedy");
-      },
-      testing::ExitedWithCode(1),
-      "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory; the scripts' memory cap is "
-      "CORVANEX_SCRIPT_MEGABYTES=\"32\"\\)");
+// A chunk run without protection past a limit ends the game: Lua's panic message names the
+// script, and for the memory cap its setting.
+TEST(ScriptLimitsDeathTest, AnUnprotectedCallPastALimitEndsTheGameNamingTheScript) {
+  const struct {
+    const char* variable;
+    const char* value;
+    const char* name;
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"CORVANEX_SCRIPT_SECONDS", "0.2", "Update", "local n = 0\nwhile true do n = n + 1 end",
+       "PANIC: unprotected error in call to Lua API \\(Update:2: ran longer than 0.2 s\\)"},
+      {"CORVANEX_SCRIPT_MEGABYTES", "32", "Greedy", "local t = {}\nwhile true do t[#t + 1] = {} end",
+       "PANIC: unprotected error in call to Lua API \\(Greedy:2: not enough memory; the scripts' memory cap is "
+       "CORVANEX_SCRIPT_MEGABYTES=\"32\"\\)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variable);
+    EXPECT_EXIT(
+        {
+          const ScopedEnv limit(c.variable, c.value);
+          CScriptEnv env;
+          g_pfnConsoleOutput = WriteToStderr;
+          const std::string code = c.code;
+          env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), c.name);
+        },
+        testing::ExitedWithCode(1), c.message);
+  }
 }
 
 // A script that never returns keeps the program from its message queue: a quit request (the

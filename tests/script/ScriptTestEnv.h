@@ -2,8 +2,10 @@
 // Set-up shared by the scripting tests: a fresh Lua state per test with the output hook
 // captured, and resource archives holding scripts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -68,6 +70,26 @@ class CScriptEnv {
 
 // The output hook of a death-test child: standard error, where EXPECT_EXIT looks.
 inline void WriteToStderr(const char* text) { std::fputs(text, stderr); }
+
+// In a death-test child: standard input reads the text and then its end, as typed at the
+// debug prompt.
+inline void TypeOnStandardInput(const std::string& text) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  if (write(fds[1], text.data(), text.size()) < 0) std::abort();
+  close(fds[1]);
+  dup2(fds[0], 0);
+}
+
+// The bytes of a precompiled chunk, as Lua's string.dump makes them from a function that
+// sets the global ran.
+inline std::string PrecompiledChunk() {
+  CScriptEnv env;
+  env.VM().DoString("return string.dump(function() ran = true end)");
+  std::size_t size = 0;
+  const char* bytes = lua_tolstring(env.L(), -1, &size);
+  return std::string(bytes, size);
+}
 
 // Resource0.pak in a temporary game folder, made of the named files; fs::FileSystemArchive
 // reads it. Files are given as {archive name, text}.

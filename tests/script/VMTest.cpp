@@ -181,13 +181,8 @@ TEST(VMDeathTest, ThePanicIsReportedWithoutAHook) {
 TEST(VMDeathTest, TheDebugPromptReadsStandardInputAndWritesThroughTheHook) {
   EXPECT_EXIT(
       {
-        int fds[2];
-        if (pipe(fds) != 0) std::abort();
         // The third line starts as a precompiled chunk does.
-        const char input[] = "print('in the prompt')\nerror('bad line')\n\x1bLuaQ\ncont\nprint('never')\n";
-        if (write(fds[1], input, sizeof input - 1) < 0) std::abort();
-        close(fds[1]);
-        dup2(fds[0], 0);
+        TypeOnStandardInput("print('in the prompt')\nerror('bad line')\n\x1bLuaQ\ncont\nprint('never')\n");
         CScriptEnv env;
         g_pfnConsoleOutput = WriteToStderr;
         env.Run("debug.debug() print('after')");
@@ -257,14 +252,7 @@ TEST(VM, TheDebugConsoleClosesAtTheEndOfItsInput) {
 
 // A script from the archives that is a precompiled chunk is not run.
 TEST(VM, PrecompiledScriptsAreNotRun) {
-  std::string dumped;
-  {
-    CScriptEnv env;
-    env.VM().DoString("return string.dump(function() ran = true end)");
-    std::size_t size = 0;
-    const char* bytes = lua_tolstring(env.L(), -1, &size);
-    dumped.assign(bytes, size);
-  }
+  const std::string dumped = PrecompiledChunk();
   CScriptArchive archive({{"compiled.lua", dumped}});
   CScriptEnv env;
   EXPECT_EQ(env.Eval("select(2, pcall(DoFile, 'compiled'))"), "precompiled chunks: not available to the game's scripts");
@@ -361,14 +349,7 @@ TEST(VM, ScriptsCannotRunProgramsLoadNativeCodeOrWriteFiles) {
 // disk. Text files load as before, named after their file.
 TEST(VM, PrecompiledFilesLoadOnNoPath) {
   const TempDir dir;
-  std::string dumped;
-  {
-    CScriptEnv env;
-    env.VM().DoString("return string.dump(function() ran = true end)");
-    std::size_t size = 0;
-    const char* bytes = lua_tolstring(env.L(), -1, &size);
-    dumped.assign(bytes, size);
-  }
+  const std::string dumped = PrecompiledChunk();
   std::ofstream(dir.Dir() + "bin.lua", std::ios::binary) << dumped;
   std::ofstream(dir.Dir() + "hashbin.lua", std::ios::binary) << "#!/usr/bin/lua\n" << dumped;
   std::ofstream(dir.Dir() + "text.lua") << "#!/usr/bin/lua\nlocal n = ...\nreturn 'text', n";

@@ -1,7 +1,8 @@
 // A steady frame allocates nothing and sends no redundant GL state: once the world map or
 // the battle has settled (the level shown, the camera at rest, the creatures idling), the
 // frames that follow make no call of operator new on the game's thread, set no sampler
-// parameter (each sampler state has its object, set up once), and send no more vertex
+// parameter (each sampler state has its object, set up once), bind no buffer where it is
+// already bound and give no attribute pointer again as it stands, and send no more vertex
 // attribute pointers and buffer binds than the state cache lets through today. Per-frame
 // allocations cost a software-rendered frame time and scatter the heap over a long session;
 // each GL state call makes Mesa revalidate. The frame the device draws while leaving such
@@ -37,6 +38,8 @@ constexpr int PRINTED_STACKS = 8;
 struct SSteadyCounts {
   long allocations = 0;
   std::uint64_t calls[CGLCallCounter::E_CALL_COUNT] = {};
+  std::uint64_t redundantBinds = 0;     // buffers bound where they were bound
+  std::uint64_t redundantPointers = 0;  // attribute pointers given again as they stood
 };
 
 SSteadyCounts CountOver(CEngineHarness& game, int frames, const char* scene) {
@@ -53,29 +56,36 @@ SSteadyCounts CountOver(CEngineHarness& game, int frames, const char* scene) {
     line += " " + std::string(CGLCallCounter::Name(kind)) + " " +
             std::to_string(static_cast<double>(counts.calls[call]) / frames);
   }
+  counts.redundantBinds = calls.RedundantBufferBinds();
+  counts.redundantPointers = calls.RedundantAttribPointers();
+  line += ", redundant: glBindBuffer " + std::to_string(counts.redundantBinds) + " glVertexAttribPointer " +
+          std::to_string(counts.redundantPointers);
   std::printf("%s\n", line.c_str());
   return counts;
 }
 
 // The most vertex attribute pointers and buffer binds a frame of the scene sends: what it
-// sends today with the state cache skipping what is already set (world map 83.8 and 98.5;
-// battle up to 219.7 and 247.5, which vary by a few per cent from run to run with the
+// sends today with the state cache skipping what is already set (world map 83.8 and 95.5;
+// battle up to 219.7 and 244.5, which vary by a few per cent from run to run with the
 // creatures' idle poses), and a twentieth more. Sending every call again, as without the
-// cache, is twice as many and more. More than the bound means state is sent again that the
-// device already holds (or the scene draws more than it did: then the bound moves with a
-// reason).
+// cache, is twice as many and more. More than the bound means state is sent again (or the
+// scene draws more than it did: then the bound moves with a reason). A call that sets what
+// GL holds already is counted exactly, one in all the frames is one too many: the bounds
+// watch what goes back and forth between two states.
 struct SStateBounds {
   double attributePointers;
   double bufferBinds;
 };
-constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 104.0};
-constexpr SStateBounds BATTLE_BOUNDS{231.0, 260.0};
+constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 100.5};
+constexpr SStateBounds BATTLE_BOUNDS{231.0, 257.0};
 
 // What every steady frame keeps to.
 void ExpectSteady(const SSteadyCounts& counts, const char* scene, const SStateBounds& bounds) {
   EXPECT_EQ(counts.allocations, 0) << "allocations in " << COUNTED_FRAMES << " " << scene << " frames";
   EXPECT_GT(counts.calls[CGLCallCounter::E_DRAW], 0u) << "nothing was drawn";
   EXPECT_EQ(counts.calls[CGLCallCounter::E_SAMPLER_PARAMETER], 0u) << "sampler parameters set in " << scene << " frames";
+  EXPECT_EQ(counts.redundantBinds, 0u) << "buffers bound where they were bound in " << scene << " frames";
+  EXPECT_EQ(counts.redundantPointers, 0u) << "attribute pointers given as they stood in " << scene << " frames";
   const struct {
     CGLCallCounter::E_CALL call;
     double bound;

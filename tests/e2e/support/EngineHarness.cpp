@@ -352,10 +352,15 @@ bool CEngineHarness::TapKey(const char* name) {
   return RunFrames(2);
 }
 
-ST_ENGINE_RUN WorldRunHeroStanding() {
+ST_ENGINE_RUN ContentRun(const std::string& commandLine) {
   ST_ENGINE_RUN run;
-  run.commandLine = "-nologo";
+  run.commandLine = commandLine;
   run.standInWorld = false;
+  return run;
+}
+
+ST_ENGINE_RUN WorldRunHeroStanding() {
+  ST_ENGINE_RUN run = ContentRun("-nologo");
   std::string level = ContentFile("worldlevel.lua");
   const std::string appearance = "\"showbeginhero\", ";
   if (const std::size_t at = level.find(appearance); at != std::string::npos) level.erase(at, appearance.size());

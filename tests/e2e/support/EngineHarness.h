@@ -35,6 +35,10 @@ struct ST_ENGINE_RUN {
   bool standInWorld = true;
 };
 
+// A run on the shipped content (the world level itself, no stand-in scene) with that command
+// line.
+ST_ENGINE_RUN ContentRun(const std::string& commandLine);
+
 // A run straight onto the world map ("-nologo", the world level itself) whose hero stands at
 // once: the warrior's appearance at the start of a new game has a test of its own.
 ST_ENGINE_RUN WorldRunHeroStanding();

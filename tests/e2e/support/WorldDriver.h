@@ -50,8 +50,10 @@ class CWorldDriver {
   // test when a step does not succeed or no talk begins.
   void BeginTalkWith(CNpc* npc);
 
-  // The game menu (Escape), one of its buttons, and then a button of the screen that opens
-  // (Save, "Slot 1"). Fails the test when a screen does not open or a button is missing.
+  // The game menu (Escape), then one of its buttons, which opens the screen (Load, "Load").
+  // Fails the test when a screen does not open or the button is missing.
+  void OpenFromGameMenu(const std::string& button, const std::string& screen);
+  // The same, then a button of the screen that opens (Save, "Slot 1").
   void ChooseInGameMenu(const std::string& button, const std::string& screen, const std::string& choice);
   // The game left by the game menu's "Exit to menu", then the main menu's Load screen opened.
   // Fails the test when a screen does not come.
