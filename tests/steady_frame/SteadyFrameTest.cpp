@@ -58,7 +58,8 @@ SSteadyCounts CountOver(CEngineHarness& game, int frames, const char* scene) {
 }
 
 // The most vertex attribute pointers and buffer binds a frame of the scene sends: what it
-// sends today with the state cache skipping what is already set (world map 83.8 and 98.5;
+// sends today with the state cache skipping what is already set (world map 83.8 and 104.5,
+// of which 6 binds are the tufts' placed positions, uploaded each frame for both layers;
 // battle up to 219.7 and 247.5, which vary by a few per cent from run to run with the
 // creatures' idle poses), and a twentieth more. Sending every call again, as without the
 // cache, is twice as many and more. More than the bound means state is sent again that the
@@ -68,7 +69,7 @@ struct SStateBounds {
   double attributePointers;
   double bufferBinds;
 };
-constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 104.0};
+constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 110.0};
 constexpr SStateBounds BATTLE_BOUNDS{231.0, 260.0};
 
 // What every steady frame keeps to.
