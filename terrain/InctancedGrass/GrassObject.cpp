@@ -406,6 +406,26 @@ HRESULT GrassObject::Draw(const char* technique, float ignored, int b) {
   if (!batch.visible || effect == nullptr || m_pGeometry == nullptr) return D3D_OK;
   const HRESULT set = effect->SetTechnique(technique);
   if (FAILED(set)) return set;
+  DrawPasses([&] {
+    for (int q = 0; q < QUARTERS; ++q) {
+      const int d = (m_bSkipFadedOut ? batch.seen : batch.counts)[static_cast<std::size_t>(q)];
+      if (d <= 0) continue;
+      m_pGeometry->SetSource(d);
+      effect->SetVectorArray(GetInstanceArrayHandle(), &batch.local[static_cast<std::size_t>(q * m_nQuarter)],
+                             static_cast<UINT>(d));
+      effect->CommitChanges();
+      device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(d * m_nVertsPerTuft), 0,
+                                   static_cast<UINT>(d * m_nTrisPerTuft));
+    }
+  });
+  m_pGeometry->ResetSource();
+  return D3D_OK;
+}
+
+template <class DrawInPass>
+void GrassObject::DrawPasses(DrawInPass drawInPass) {
+  ID3DXEffect* effect = GetD3DEffect();
+  IDirect3DDevice9* device = GetDevice();
   DWORD alphaRef = 0;
   device->GetRenderState(D3DRS_ALPHAREF, &alphaRef);
   device->SetRenderState(D3DRS_ALPHAREF, 0);
@@ -415,29 +435,17 @@ HRESULT GrassObject::Draw(const char* technique, float ignored, int b) {
     for (UINT pass = 0; pass < passes; ++pass) {
       if (FAILED(effect->BeginPass(pass))) continue;
       effect->SetTexture("g_txScene", texture != nullptr ? texture->GetD3DTexture() : nullptr);
-      for (int q = 0; q < QUARTERS; ++q) {
-        const int d = (m_bSkipFadedOut ? batch.seen : batch.counts)[static_cast<std::size_t>(q)];
-        if (d <= 0) continue;
-        m_pGeometry->SetSource(d);
-        effect->SetVectorArray(GetInstanceArrayHandle(), &batch.local[static_cast<std::size_t>(q * m_nQuarter)],
-                               static_cast<UINT>(d));
-        effect->CommitChanges();
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(d * m_nVertsPerTuft), 0,
-                                     static_cast<UINT>(d * m_nTrisPerTuft));
-      }
+      drawInPass();
       effect->EndPass();
     }
     effect->End();
   }
-  m_pGeometry->ResetSource();
   device->SetRenderState(D3DRS_ALPHAREF, alphaRef);
-  return D3D_OK;
 }
 
 HRESULT GrassObject::DrawPlaced(const char* technique) {
   m_nPlacedDraws = 0;
   ID3DXEffect* effect = GetD3DEffect();
-  IDirect3DDevice9* device = GetDevice();
   if (effect == nullptr || m_pPlaced == nullptr) return D3D_OK;
   const HRESULT set = effect->SetTechnique(technique);
   if (FAILED(set)) return set;
@@ -450,21 +458,9 @@ HRESULT GrassObject::DrawPlaced(const char* technique) {
       m_pPlaced->AddSlot(b * QUARTERS + q, &batch.local[static_cast<std::size_t>(q * m_nQuarter)], d, batch.centre);
     }
   }
-  DWORD alphaRef = 0;
-  device->GetRenderState(D3DRS_ALPHAREF, &alphaRef);
-  device->SetRenderState(D3DRS_ALPHAREF, 0);
-  UINT passes = 0;
-  if (SUCCEEDED(effect->Begin(&passes, 0))) {
-    CTexture* texture = GetBoundTexture();
-    for (UINT pass = 0; pass < passes; ++pass) {
-      if (FAILED(effect->BeginPass(pass))) continue;
-      effect->SetTexture("g_txScene", texture != nullptr ? texture->GetD3DTexture() : nullptr);
-      effect->CommitChanges();
-      m_nPlacedDraws += m_pPlaced->Draw();
-      effect->EndPass();
-    }
-    effect->End();
-  }
-  device->SetRenderState(D3DRS_ALPHAREF, alphaRef);
+  DrawPasses([&] {
+    effect->CommitChanges();
+    m_nPlacedDraws += m_pPlaced->Draw();
+  });
   return D3D_OK;
 }

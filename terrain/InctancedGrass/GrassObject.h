@@ -146,6 +146,10 @@ class GrassObject : public EffectFactory {
   void MoveCentre(const SBlock& centre);
   void Place(SBatch& batch);
   void FadeBatch(SBatch& batch, const D3DXVECTOR3& eye);
+  // The effect's passes (its technique set) with the layer's texture and the alpha reference
+  // at 0; drawInPass() draws inside each pass.
+  template <class DrawInPass>
+  void DrawPasses(DrawInPass drawInPass);
   // Whether the tuft standing at the point lies wholly outside the view's planes.
   bool OutOfView(const D3DXVECTOR3& foot) const;
 
