@@ -7,22 +7,28 @@
 // "Wait" button (the field is left alone) or over the field (the creatures are picked every
 // frame).
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
+#include "bench/BenchViews.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "core/Config.h"
 #include "engine/Engine.h"
 #include "engine/TimedViews.h"
 #include "gui/Cursor.h"
 #include "gui/GUIScene.h"
+#include "platform/CRuntime.h"
+#include "platform/RandomSeed.h"
 #include "render/CameraInterpolator.h"
 #include "render/RenderDevice.h"
 #include "script/VM.h"
 #include "tactic/TacticAI.h"
+#include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
 #include "tests/support/TempDir.h"
@@ -108,9 +114,46 @@ inline std::string ToTheWolvesQuestion(CBenchGame& game) {
   return {};
 }
 
-// The player's "Fight": the question's own answer, as its button gives it.
+// The seed of the battle's random numbers when the setting gives none: every run plays the
+// same battle, whatever the benchmarks before it drew.
+inline constexpr unsigned BATTLE_SEED = 1;
+
+// The seed the battle plays with: the game's own setting (RANDOM_SEED_VARIABLE), else
+// BATTLE_SEED.
+inline unsigned BattleSeed() {
+  unsigned seed = BATTLE_SEED;
+  ParseRandomSeed(std::getenv(RANDOM_SEED_VARIABLE), &seed);
+  return seed;
+}
+
+// The player's "Fight": the question's own answer, as its button gives it, with the battle's
+// random numbers seeded first.
 inline bool AcceptBattle() {
+  CrtSrand(BattleSeed());
   return LuaRun("GUIScene.RequestBeforeBattle.select = true GUIScene.RequestBeforeBattle.scene:OnOk()");
+}
+
+// Where the battle stands, for a failure's message: the phase, the acting troop's side,
+// whether the battle is the current scene and whether the hero lives, and the seed.
+inline std::string BattleStateNow() {
+  static const char* const kPhases[] = {
+      "the player's turn", "the enemy's turn",   "a forced attack",    "the player's troop walks",
+      "the player's attack", "the enemy walks",  "the enemy's attack", "the forced troop walks",
+      "the forced attack runs", "the player's spell", "the enemy's spell", "the victory",
+      "the opening",       "the troop's spells"};
+  CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;
+  CTacticAI* ai = level != nullptr ? level->GetTacticAI() : nullptr;
+  if (ai == nullptr) return "no battle; seed " + std::to_string(BattleSeed());
+  const int phase = ai->GetPhase();
+  const bool named = phase >= 0 && phase < static_cast<int>(std::size(kPhases));
+  const CTacticTroop* troop = ai->GetCurrentTroop();
+  const CTacticCreature* hero = ai->m_pHeroCreature;
+  return "phase " + std::to_string(phase) + " (" + (named ? kPhases[phase] : "unknown") + "), the acting troop's side " +
+         (troop != nullptr ? std::to_string(troop->GetSide()) : std::string("none")) +
+         (BattleCurrent() ? ", the battle is the current scene" : ", the battle is not the current scene") +
+         (hero == nullptr ? ", no hero in the battle" : hero->GetLiveHealth() > 0 ? ", the hero lives" : ", the hero is dead") +
+         "; seed " +
+         std::to_string(BattleSeed());
 }
 
 // Turns until the battle is current and one of its frames was presented: a turn to a
@@ -156,7 +199,7 @@ inline std::string BackToTheWorldMapView(CBenchGame& game) {
   if (!LuaRun("GUIScene.RequestBeforeBattle.select = false GUIScene.RequestBeforeBattle.scene:OnOk()") ||
       !RunUntil(game, 60, WorldLevelCurrent))
     return "the question did not close back to the world map";
-  CTimedViews::ParkCursorMidScreen();
+  ParkCursorMidScreen();
   if (!CTimedViews::ApplyWorldView(*CTimedViews::Find("hero"))) return "the view could not be put on the world map";
   for (int frame = 0; frame < 60; ++frame) {
     if (!game.RunToPresent()) return "a warm-up frame was not presented";
@@ -193,15 +236,15 @@ inline std::string ToPlayersFirstTurn(CBenchGame& game, E_BATTLE_CURSOR cursor) 
     return ai != nullptr && !ai->IsOpeningRunning() && ai->GetPhase() == TP_PLAYER_TURN &&
            ai->GetCurrentTroop() != nullptr && ai->GetCurrentTroop()->GetSide() == 0;
   };
-  if (!RunUntil(game, 3000, playersTurn)) return "the battle did not come to the player's turn";
+  if (!RunUntil(game, 3000, playersTurn)) return "the battle did not come to the player's turn: " + BattleStateNow();
   if (!RunUntil(game, 1000, [] { return !BattleCameraFlies(); })) return "the battle's camera did not come to rest";
   float x = 0.5f * g_fScreenWidth, y = 0.5f * g_fScreenHeight;
   if (cursor == BC_ON_BAR) WaitButtonCentre(&x, &y);
-  CTimedViews::ParkCursor(x, y);
+  ParkCursor(x, y);
   for (int frame = 0; frame < 30; ++frame) {
     if (!game.RunToPresent()) return "a warm-up frame was not presented";
   }
-  if (!playersTurn()) return "the player's turn ended while it warmed";
+  if (!playersTurn()) return "the player's turn ended while it warmed: " + BattleStateNow();
   const std::string& state = CSingleton<CCursor>::m_instance->GetState();
   const bool onControl = state == "Use" || state == "NoChange";
   if (cursor == BC_ON_BAR && !onControl) return "the parked cursor is not on the battle bar's button";

@@ -9,22 +9,53 @@
 #include <filesystem>
 #include <string>
 
+#include <cmath>
+
+#include "core/Config.h"
+#include "core/Singleton.h"
 #include "engine/TimedViews.h"
+#include "gui/Cursor.h"
 #include "platform/D3DX9Tex.h"
+#include "render/Camera.h"
+#include "render/CameraState.h"
 #include "render/RenderDevice.h"
 
 namespace nBench {
 
 inline constexpr const char* BENCH_PICTURES_VARIABLE = "CORVANEX_BENCH_PICTURES";
 
+// The cursor stays at (x, y), in screen pixels, whatever the mouse does.
+inline void ParkCursor(float x, float y) {
+  if (CCursor* cursor = CSingleton<CCursor>::m_instance) cursor->Park(x, y);
+}
+
+// The cursor parked in the middle of the screen, over the hero of a world-map view.
+inline void ParkCursorMidScreen() { ParkCursor(0.5f * g_fScreenWidth, 0.5f * g_fScreenHeight); }
+
+// The camera's eye, target, angles and distance now (all zero without a camera).
+inline ST_CAMERA_STATE CameraNow() {
+  ST_CAMERA_STATE state;
+  if (const CCamera* camera = CSingleton<CCamera>::m_instance) camera->GetState(state);
+  return state;
+}
+
+// Whether two cameras show the same view: eye, target, angles and distance within 0.001.
+inline bool SameView(const ST_CAMERA_STATE& a, const ST_CAMERA_STATE& b) {
+  const auto near = [](const D3DXVECTOR3& u, const D3DXVECTOR3& v) {
+    return std::fabs(u.x - v.x) <= 0.001f && std::fabs(u.y - v.y) <= 0.001f && std::fabs(u.z - v.z) <= 0.001f;
+  };
+  return near(a.m_vPosition, b.m_vPosition) && near(a.m_vTgPosition, b.m_vTgPosition) &&
+         near(a.m_vRotation, b.m_vRotation) && std::fabs(a.m_fDistance - b.m_fDistance) <= 0.001f;
+}
+
 // The camera as it was when the watch began, against the camera after each frame.
 class CCameraWatch {
  public:
-  CCameraWatch() : m_Start(CTimedViews::CameraNow()) {}
+  CCameraWatch() : m_Start(CameraNow()) {}
 
   // After a frame: false once the camera has left the view it had when the watch began.
   bool Still() {
-    m_bMoved = m_bMoved || !CTimedViews::SameView(m_Start, CTimedViews::CameraNow());
+    m_bMoved = m_bMoved || !SameView(m_Start, CameraNow());
     return !m_bMoved;
   }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/BenchGame.h"
+#include "bench/QuitWatch.h"
 #include "platform/VideoModule.h"
 #include "tests/support/TempDir.h"
 
@@ -73,6 +74,7 @@ inline bool RunChild(const std::filesystem::path& exe, const char* variable, con
     _exit(127);
   }
   close(pipeEnds[1]);
+  CQuitWatch::SetChild(pid > 0 ? pid : 0);
   if (pid < 0) {
     close(pipeEnds[0]);
     return *why = "fork failed", false;
@@ -96,6 +98,7 @@ inline bool RunChild(const std::filesystem::path& exe, const char* variable, con
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
+  CQuitWatch::SetChild(0);
   run->seconds = std::chrono::duration<double>(Clock::now() - start).count();
   run->cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;

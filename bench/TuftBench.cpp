@@ -1,9 +1,11 @@
 // The grass tufts around the hero, warm, on the offscreen device at 800 x 600: both demo
 // layers over a flat meadow full of grass seen from above, every batch visible, so a frame
-// draws all 8,640 tufts (9 x 4 x 210 + 9 x 4 x 30) in 72 draws placed from the effect's
-// constant array. Against it, in turns: one flat draw of the same tufts' triangles already
-// in place (same texture, blending and pixels). Figures: ms per frame of each and their
-// ratio (goal: at most 1.5), tufts per frame, and BuildBatch's time per call, steady and
+// draws all 8,640 tufts (9 x 4 x 210 + 9 x 4 x 30), as the game draws them (each layer's
+// tufts placed into a vertex buffer, a few draws) and the old way (72 draws placed from the
+// effect's constant array). Against them, in turns: one flat draw of the same tufts'
+// triangles already in place (same texture, blending and pixels). The run fails when the
+// two ways' pictures differ in any bit. Figures: ms per frame of each, the game's way over
+// the flat draw (goal: at most 1.5), the draws, tufts per frame, and BuildBatch's time per call, steady and
 // when the hero crosses into a new block (goal: at most 0.5 ms). The run fails when a frame
 // drew no tuft or the flat draw drew nothing.
 // BM_TuftsBattleCamera_Warm: the same meadow from the battle's opening camera (55 units
@@ -274,20 +276,36 @@ void BM_TuftsAgainstOneFlatDraw_Warm(benchmark::State& state) {
     state.SkipWithError("the flat tufts could not be made");
     return;
   }
-  std::vector<double> tuftTimes, flatTimes;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+  const auto tuftFrame = [&scene](bool placed) {
+    scene.Grass().SetPlacedDraws(placed);
     scene.BeginFrame();
     scene.Grass().Render();
     scene.EndFrame(false);
+  };
+  std::vector<double> tuftTimes, quarterTimes, flatTimes;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    tuftFrame(true);
+    const auto placed = std::chrono::steady_clock::now();
+    tuftFrame(false);
     const auto middle = std::chrono::steady_clock::now();
     scene.BeginFrame();
     scene.DrawFlat();
     scene.EndFrame(false);
     const auto end = std::chrono::steady_clock::now();
-    tuftTimes.push_back(std::chrono::duration<double, std::milli>(middle - start).count());
+    tuftTimes.push_back(std::chrono::duration<double, std::milli>(placed - start).count());
+    quarterTimes.push_back(std::chrono::duration<double, std::milli>(middle - placed).count());
     flatTimes.push_back(std::chrono::duration<double, std::milli>(end - middle).count());
   }
+  tuftFrame(false);
+  const CBackBufferPixels perQuarter = ReadBackBuffer(g_pD3DDevice);
+  tuftFrame(true);
+  if (ReadBackBuffer(g_pD3DDevice).m_Data != perQuarter.m_Data) {
+    state.SkipWithError("the placed tufts' picture differs from the draw per quarter's");
+    return;
+  }
+  int draws = 0;
+  for (int layer = 0; layer < 2; ++layer) draws += scene.Grass().GetLayer(layer)->GetPlacedDrawCount();
   scene.BeginFrame();
   scene.DrawFlat();
   if (scene.EndFrame(true) == 0) state.SkipWithError("the flat draw drew nothing");
@@ -295,6 +313,8 @@ void BM_TuftsAgainstOneFlatDraw_Warm(benchmark::State& state) {
   state.counters["tufts_per_frame"] = scene.DrawnTufts();
   state.counters["triangles"] = scene.FlatTriangles();
   state.counters["ms_tufts"] = tufts;
+  state.counters["ms_tufts_per_quarter"] = nBench::Median(quarterTimes);
+  state.counters["draws"] = draws;
   state.counters["ms_flat"] = flat;
   state.counters["ratio"] = tufts / std::max(flat, 1e-9);
 }

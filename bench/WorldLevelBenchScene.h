@@ -6,6 +6,7 @@
 
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
+#include "bench/BenchViews.h"
 #include "engine/Engine.h"
 #include "engine/TimedViews.h"
 #include "render/RenderDevice.h"
@@ -53,7 +54,7 @@ inline const char* StartWorldLevelScene(CBenchGame& game, const ST_TIMED_VIEW& v
   }
   CWorldLevel* level = CEngine::GetWorldLevel();
   if (level->GetHero() == nullptr) return "the level has no hero";
-  CTimedViews::ParkCursorMidScreen();
+  ParkCursorMidScreen();
   if (!CTimedViews::ApplyWorldView(view)) return "the view could not be put on the world level";
   for (int frame = 0; frame < 30; ++frame) {
     if (!game.RunToPresent()) return "the view was not presented";

@@ -1,4 +1,5 @@
-// Where the world level's frame goes: BM_WorldLevelFrameProfileWarm800x600/<way>/<view> draws
+// Where the world level's frame goes: BM_WorldLevelFrameProfileWarm800x600/<way>/<view> (and
+// BM_WorldLevelFrameProfileWarm1024x768/0/<view>, the game's default size) draws
 // the frames of BM_WorldLevelFrameWarm800x600/0/<view> (the same scene at the same named
 // view), as the game draws them (<way> 0) or the old way of BM_WorldLevelFrameWaysWarm800x600
 // below (1, at the view behind the hero), part by part and prints a table of
@@ -280,6 +281,7 @@ void DrawTheNewWay(CWorldLevel* level, bool newWay) {
   CWater::SetSkipWhenHidden(newWay);
   for (CUpdateObject* object : level->GetObjects()) {
     if (auto* tufts = dynamic_cast<InstancedGrass*>(object)) {
+      tufts->SetPlacedDraws(newWay);
       for (int layer = 0; layer < InstancedGrass::LAYERS; ++layer) {
         if (GrassObject* grass = tufts->GetLayer(layer)) grass->SetSkipFadedOut(newWay);
       }
@@ -287,10 +289,11 @@ void DrawTheNewWay(CWorldLevel* level, bool newWay) {
   }
 }
 
-void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
+void ProfileFrames(benchmark::State& state, int width, int height) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-profile"};
-  if (!nBench::MakeGameFolder(folder.Path())) return state.SkipWithError("no Resource0.pak beside the benchmark");
+  if (!nBench::MakeGameFolder(folder.Path(), width, height))
+    return state.SkipWithError("no Resource0.pak beside the benchmark");
   nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
   const ST_TIMED_VIEW& view = CTimedViews::All()[static_cast<std::size_t>(state.range(1))];
   int armies = 0;
@@ -341,6 +344,10 @@ void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) {
   state.counters["armies_in_view"] = armies;
   state.counters["frame_ms"] = nBench::Median(plain);
 }
+
+void BM_WorldLevelFrameProfileWarm800x600(benchmark::State& state) { ProfileFrames(state, 800, 600); }
+// The same at the game's default window size.
+void BM_WorldLevelFrameProfileWarm1024x768(benchmark::State& state) { ProfileFrames(state, 1024, 768); }
 
 // Renders and presents the frame of the last update again (the engine's render step); its
 // time in ms, or a negative number when the engine did not render.
@@ -413,4 +420,9 @@ BENCHMARK(BM_WorldLevelFrameProfileWarm800x600)
     ->Args({0, 1})
     ->Args({0, 2})
     ->Args({1, 0})
+    ->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WorldLevelFrameProfileWarm1024x768)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
     ->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -90,7 +90,7 @@ void BM_WorldSceneFrameWarm800x600(benchmark::State& state) {
     if (!game.RunToPresent()) break;
   }
   if (!WorldSceneCurrent()) return state.SkipWithError("F3 did not open the world scene");
-  CTimedViews::ParkCursorMidScreen();
+  nBench::ParkCursorMidScreen();
   // Warm: the refinement settles, the tufts are placed, the shaders are compiled.
   for (int frame = 0; frame < 30; ++frame) {
     if (!game.RunToPresent()) return state.SkipWithError("the world scene was not presented");

@@ -44,6 +44,25 @@ technique TShader_Instancing
     }
 }
 
+// The same tufts with every vertex already in the world (POSITION.xyz) and its tuft's fade
+// in POSITION.w: a layer drawn in a few draws instead of one per quarter, the same picture.
+technique TShader_Placed
+{
+    pass P0
+    {
+        VertexShader = TuftPlacedVS;
+        PixelShader = TuftPS;
+        ZEnable = True;
+        ZWriteEnable = True;
+        CullMode = None;
+        AlphaBlendEnable = True;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+        AlphaTestEnable = True;
+        AlphaFunc = Greater;
+    }
+}
+
 vertex_shader TuftVS {
   void main() {
     vec4 place = BOXINSTANCEARRAY_POSITION[int(iPosition.w + 0.5)];
@@ -62,6 +81,27 @@ vertex_shader TuftVS {
     // Without any light the tufts are shown fully lit rather than black.
     if (dot(VAMBIENT.rgb + VDIFFUSE.rgb + VDIFFUSE1.rgb + VDIFFUSE2.rgb, vec3(1.0)) <= 0.0) light = vec3(1.0);
     vDiffuse = vec4(clamp(light, 0.0, 1.0), clamp(place.w, 0.0, 1.0));
+    vTexCoord0 = iTexCoord0;
+    vec3 eye = (world * g_mView).xyz;
+    vFog = d3d_FogFactor(length(eye));
+  }
+}
+
+vertex_shader TuftPlacedVS {
+  void main() {
+    if (iPosition.w < FADED_OUT) {
+      gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+      return;
+    }
+    vec4 world = vec4(iPosition.xyz, 1.0);
+    gl_Position = world * g_mViewProj;
+    vec3 n = normalize(iNormal + vec3(0.0, 0.001, 0.0));
+    vec3 light = VAMBIENT.rgb;
+    light += VDIFFUSE.rgb * abs(dot(n, -VDIR.xyz));
+    light += VDIFFUSE1.rgb * abs(dot(n, -VDIR1.xyz));
+    light += VDIFFUSE2.rgb * abs(dot(n, -VDIR2.xyz));
+    if (dot(VAMBIENT.rgb + VDIFFUSE.rgb + VDIFFUSE1.rgb + VDIFFUSE2.rgb, vec3(1.0)) <= 0.0) light = vec3(1.0);
+    vDiffuse = vec4(clamp(light, 0.0, 1.0), clamp(iPosition.w, 0.0, 1.0));
     vTexCoord0 = iTexCoord0;
     vec3 eye = (world * g_mView).xyz;
     vFog = d3d_FogFactor(length(eye));

@@ -1,6 +1,5 @@
 #include "engine/TimedViews.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,10 +24,6 @@ const ST_TIMED_VIEW kViews[] = {
     {"town", "the town from its gate", TVP_WORLD_MAP, -500.0f, 112.0f, 180.0f, -15.0f, 0.0f, 40.0f},
     {"battle", "the battle from the player's first turn", TVP_BATTLE, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
 };
-
-bool Near(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-  return std::fabs(a.x - b.x) <= 0.001f && std::fabs(a.y - b.y) <= 0.001f && std::fabs(a.z - b.z) <= 0.001f;
-}
 
 }  // namespace
 
@@ -58,15 +53,6 @@ std::string CTimedViews::ValueNotice(const char* value) {
          "world map: " + names + ")\n";
 }
 
-void CTimedViews::ParkCursor(float x, float y) {
-  CCursor* cursor = CSingleton<CCursor>::m_instance;
-  if (cursor == nullptr) return;
-  cursor->m_bMouseDriven = false;
-  cursor->SetPosition(x, y);
-}
-
-void CTimedViews::ParkCursorMidScreen() { ParkCursor(0.5f * g_fScreenWidth, 0.5f * g_fScreenHeight); }
-
 bool CTimedViews::ApplyWorldView(const ST_TIMED_VIEW& view) {
   CWorldLevel* level = CEngine::GetWorldLevel();
   CHero* hero = level != nullptr ? level->GetHero() : nullptr;
@@ -74,40 +60,26 @@ bool CTimedViews::ApplyWorldView(const ST_TIMED_VIEW& view) {
   if (view.m_ePlace != TVP_WORLD_MAP || hero == nullptr || camera == nullptr) return false;
   // A flight still running (the level's opening one towards the hero's preset) would carry
   // the camera away from the view.
-  if (CameraInterpolator* flights = CSingleton<CameraInterpolator>::m_instance) {
-    flights->m_bActive = false;
-    flights->StopCollide();
-  }
+  if (CameraInterpolator* flights = CSingleton<CameraInterpolator>::m_instance) flights->StopAll();
   // The jump puts the camera behind the hero at his preset; the view's orbit replaces it.
   hero->SetPos(view.m_fHeroX, view.m_fHeroZ, view.m_fHeroYaw);
   D3DXVECTOR3 target = *camera->GetTarget();
   target.x = view.m_fHeroX;
   target.z = view.m_fHeroZ;
   camera->SetOrbit(target, D3DXVECTOR3(view.m_fPitch, view.m_fYaw, 0.0f), view.m_fDistance);
-  camera->m_fZoomDistance = view.m_fDistance;
+  camera->SetZoomDistance(view.m_fDistance);
   camera->UpdateNow();
   return true;
 }
 
-ST_CAMERA_STATE CTimedViews::CameraNow() {
-  ST_CAMERA_STATE state;
-  if (const CCamera* camera = CSingleton<CCamera>::m_instance) camera->GetState(state);
-  return state;
-}
-
-bool CTimedViews::SameView(const ST_CAMERA_STATE& a, const ST_CAMERA_STATE& b) {
-  return Near(a.m_vPosition, b.m_vPosition) && Near(a.m_vTgPosition, b.m_vTgPosition) &&
-         Near(a.m_vRotation, b.m_vRotation) && std::fabs(a.m_fDistance - b.m_fDistance) <= 0.001f;
-}
-
 void CTimedViews::ApplyAskedViewOnce() {
   CWorldLevel* level = CEngine::GetWorldLevel();
-  if (level == nullptr || level == m_pViewedLevel ||
+  if (level == nullptr || level->GetEngineLevelNumber() == m_nViewedLevel ||
       CSingleton<CEngine>::m_instance->GetCurrentScene() != static_cast<CScene*>(level))
     return;
-  m_pViewedLevel = level;
+  m_nViewedLevel = level->GetEngineLevelNumber();
   const ST_TIMED_VIEW* asked = ParseValue(std::getenv(TIMED_VIEW_VARIABLE));
   if (asked == nullptr) return;
-  ParkCursorMidScreen();
+  if (CCursor* cursor = CSingleton<CCursor>::m_instance) cursor->Park(0.5f * g_fScreenWidth, 0.5f * g_fScreenHeight);
   ApplyWorldView(*asked);
 }

@@ -4,11 +4,10 @@
 // their check and the game's own frame timing (TIMED_VIEW_VARIABLE beside
 // CORVANEX_TIME_FRAMES) all take their views from here, so that they time the same picture.
 // A timed view parks the cursor first: resting at a screen edge it would turn the world-map
-// camera, and over the battle field it would pick creatures every frame.
+// camera, and over the battle field it would pick creatures every frame. The benchmarks' own
+// helpers around the views live with them (bench/BenchViews.h).
 #include <span>
 #include <string>
-
-#include "render/CameraState.h"
 
 inline constexpr const char* TIMED_VIEW_VARIABLE = "CORVANEX_TIME_VIEW";
 
@@ -45,24 +44,16 @@ class CTimedViews {
   // views it understands); empty for an unset or empty value and for a world-map view.
   static std::string ValueNotice(const char* value);
 
-  // The cursor stays at (x, y), in screen pixels, whatever the mouse does.
-  static void ParkCursor(float x, float y);
-  // The cursor parked in the middle of the screen, over the hero of a world-map view.
-  static void ParkCursorMidScreen();
   // Puts the world level's hero and the camera at the view; false without a current world
   // level, its hero or the camera, or for a battle view.
   static bool ApplyWorldView(const ST_TIMED_VIEW& view);
 
-  // The camera's eye, target, angles and distance now (all zero without a camera).
-  static ST_CAMERA_STATE CameraNow();
-  // Whether two cameras show the same view: eye, target, angles and distance within 0.001.
-  static bool SameView(const ST_CAMERA_STATE& a, const ST_CAMERA_STATE& b);
-
   // For the running game, once a frame before the scene's update: the first frame each new
-  // world level is current, the view TIMED_VIEW_VARIABLE names is applied and the cursor
-  // parked; nothing without one.
+  // world level is current (a level rebuilt by a load included), the view
+  // TIMED_VIEW_VARIABLE names is applied and the cursor parked in the middle of the screen,
+  // over the hero; nothing without one.
   void ApplyAskedViewOnce();
 
  private:
-  const void* m_pViewedLevel = nullptr;  // the world level the variable was last read for
+  int m_nViewedLevel = 0;  // the number of the world level the variable was last read for
 };

@@ -51,6 +51,15 @@ class CCursor : public CMeshObject2DRes, public CSingleton<CCursor> {
   virtual void SetTexture(CCursorTexture* texture);
   CCursorTexture* GetCursorTexture() const { return m_pCursorTexture.Get(); }
 
+  // Stops following the mouse and stands at (x, y), in screen pixels, whatever the mouse
+  // does, until FollowMouse.
+  void Park(float x, float y) {
+    m_bMouseDriven = false;
+    SetPosition(x, y);
+  }
+  void FollowMouse() { m_bMouseDriven = true; }
+  bool IsMouseDriven() const { return m_bMouseDriven; }
+
   // The number of cursors alive (the data reader belongs to them).
   static int GetLiveCount() { return s_nLiveCount; }
 

@@ -96,6 +96,8 @@ class CCamera : public CSingleton<CCamera>, public CUpdateObject, public Seriali
     m_fDistance = distance;
     m_bOrbitChanged = true;
   }
+  // The distance the wheel zoom starts from, as if the player had chosen it.
+  void SetZoomDistance(float distance) { m_fZoomDistance = distance; }
   D3DXVECTOR3* GetTarget() { return &m_vTgPosition; }
   D3DXVECTOR3* GetRotation() { return &m_vRotation; }
   float GetTargetX() const { return m_vTgPosition.x; }

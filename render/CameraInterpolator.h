@@ -68,6 +68,11 @@ class CameraInterpolator : public CRenderObject, public CSingleton<CameraInterpo
     m_bCollideActive = false;
     m_fLastCollideStep = 0.0f;
   }
+  // Ends every move where it stands: the main move and the collision zoom.
+  void StopAll() {
+    m_bActive = false;
+    StopCollide();
+  }
 
   bool m_bEnabled = false;
   bool m_bActive = false;

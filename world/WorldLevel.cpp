@@ -115,6 +115,7 @@ int LuaContinentTessalateNow(lua_State* /*L*/) { return 0; }
 
 CWorldLevel::CWorldLevel() {
   m_bEngineLevel = true;
+  m_nEngineLevelNumber = ++s_nEngineLevelsMade;
   s_pEngineLevel = this;
   m_pShadowManager = new CShadowManager();
   if (IconBlinker::m_instance == nullptr) new IconBlinker();  // becomes the instance

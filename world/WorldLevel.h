@@ -89,6 +89,10 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   // The level the engine made (null while there is none): set by the native constructor,
   // cleared by the destructor.
   static inline CWorldLevel* s_pEngineLevel = nullptr;
+  // Which of the engine's levels this is: 1 for the first the process made, one more for
+  // each after it (a level rebuilt by a load is a new one, wherever it lies in memory);
+  // 0 for a level the native constructor did not make.
+  int GetEngineLevelNumber() const { return m_nEngineLevelNumber; }
   // The current world level, through which scripts, the talker, the hero and the armies reach
   // it; the level sets it at construction, initialisation, resume and before dialogs.
   static inline CWorldLevel* s_pCurrent = nullptr;
@@ -253,6 +257,8 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   E_HERO_TYPE m_eHeroType = Warrior;
   bool m_bLoading = false;
   bool m_bEngineLevel = false;  // made by the native constructor
+  int m_nEngineLevelNumber = 0;
+  static inline int s_nEngineLevelsMade = 0;
   int m_nLayout = 0;
   float m_fTurnSpeed = 0.0f;  // degrees per millisecond
   nScript::Function m_UpdateFunction;

@@ -95,7 +95,10 @@ GrassObject::GrassObject(IDirect3DDevice9* device, const char* textureName, cons
   }
 }
 
-GrassObject::~GrassObject() noexcept(false) { delete m_pGeometry; }
+GrassObject::~GrassObject() noexcept(false) {
+  m_pPlaced.reset();
+  delete m_pGeometry;
+}
 
 void GrassObject::LoadVariants(const std::string& tuftName, std::vector<std::vector<SVertex>>& vertices,
                                std::vector<std::vector<std::uint32_t>>& indices) {
@@ -175,6 +178,7 @@ void GrassObject::BuildGeometry(IDirect3DDevice9* device, const std::string& tuf
   if (highest > std::numeric_limits<std::uint32_t>::max())
     THROW_GAME_EXCEPTION("GrassObject: the tuft " + tuftName + " has too many vertices");
   m_bWideIndices = highest - 1 > 0xFFFF;
+  std::vector<int> copyVariants;
   std::vector<SVertex> allVertices;
   allVertices.reserve(static_cast<std::size_t>(copies) * static_cast<std::size_t>(m_nVertsPerTuft));
   std::vector<std::uint32_t> allIndices;
@@ -182,6 +186,7 @@ void GrassObject::BuildGeometry(IDirect3DDevice9* device, const std::string& tuf
   for (int k = 0, j = 0; k < copies; ++k, j = (j + 1) % m_nQuarter) {
     const int v = std::clamp(static_cast<int>(RandBetween(0.0f, static_cast<float>(m_nVariants - 1))), 0,
                              m_nVariants - 1);
+    if (k < m_nQuarter) copyVariants.push_back(v);
     for (SVertex vertex : vertices[static_cast<std::size_t>(v)]) {
       vertex.index = static_cast<float>(j);
       allVertices.push_back(vertex);
@@ -198,6 +203,12 @@ void GrassObject::BuildGeometry(IDirect3DDevice9* device, const std::string& tuf
     m_pGeometry = new InstancedGeometry(device, copies, kGrassTuftElements, 4, allVertices.data(), vertexBytes,
                                         narrow.data(), static_cast<int>(narrow.size() * 2), D3DFMT_INDEX16);
   }
+  std::vector<std::vector<CPlacedTufts::SVariantVertex>> placed;
+  for (const std::vector<SVertex>& variant : vertices) {
+    std::vector<CPlacedTufts::SVariantVertex>& out = placed.emplace_back();
+    for (const SVertex& v : variant) out.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
+  }
+  m_pPlaced = std::make_unique<CPlacedTufts>(device, m_nBatchCount * QUARTERS, m_nQuarter, placed, indices, copyVariants);
 }
 
 void GrassObject::BuildGrid() {
@@ -395,6 +406,26 @@ HRESULT GrassObject::Draw(const char* technique, float ignored, int b) {
   if (!batch.visible || effect == nullptr || m_pGeometry == nullptr) return D3D_OK;
   const HRESULT set = effect->SetTechnique(technique);
   if (FAILED(set)) return set;
+  DrawPasses([&] {
+    for (int q = 0; q < QUARTERS; ++q) {
+      const int d = (m_bSkipFadedOut ? batch.seen : batch.counts)[static_cast<std::size_t>(q)];
+      if (d <= 0) continue;
+      m_pGeometry->SetSource(d);
+      effect->SetVectorArray(GetInstanceArrayHandle(), &batch.local[static_cast<std::size_t>(q * m_nQuarter)],
+                             static_cast<UINT>(d));
+      effect->CommitChanges();
+      device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(d * m_nVertsPerTuft), 0,
+                                   static_cast<UINT>(d * m_nTrisPerTuft));
+    }
+  });
+  m_pGeometry->ResetSource();
+  return D3D_OK;
+}
+
+template <class DrawInPass>
+void GrassObject::DrawPasses(DrawInPass drawInPass) {
+  ID3DXEffect* effect = GetD3DEffect();
+  IDirect3DDevice9* device = GetDevice();
   DWORD alphaRef = 0;
   device->GetRenderState(D3DRS_ALPHAREF, &alphaRef);
   device->SetRenderState(D3DRS_ALPHAREF, 0);
@@ -404,21 +435,32 @@ HRESULT GrassObject::Draw(const char* technique, float ignored, int b) {
     for (UINT pass = 0; pass < passes; ++pass) {
       if (FAILED(effect->BeginPass(pass))) continue;
       effect->SetTexture("g_txScene", texture != nullptr ? texture->GetD3DTexture() : nullptr);
-      for (int q = 0; q < QUARTERS; ++q) {
-        const int d = (m_bSkipFadedOut ? batch.seen : batch.counts)[static_cast<std::size_t>(q)];
-        if (d <= 0) continue;
-        m_pGeometry->SetSource(d);
-        effect->SetVectorArray(GetInstanceArrayHandle(), &batch.local[static_cast<std::size_t>(q * m_nQuarter)],
-                               static_cast<UINT>(d));
-        effect->CommitChanges();
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(d * m_nVertsPerTuft), 0,
-                                     static_cast<UINT>(d * m_nTrisPerTuft));
-      }
+      drawInPass();
       effect->EndPass();
     }
     effect->End();
   }
-  m_pGeometry->ResetSource();
   device->SetRenderState(D3DRS_ALPHAREF, alphaRef);
+}
+
+HRESULT GrassObject::DrawPlaced(const char* technique) {
+  m_nPlacedDraws = 0;
+  ID3DXEffect* effect = GetD3DEffect();
+  if (effect == nullptr || m_pPlaced == nullptr) return D3D_OK;
+  const HRESULT set = effect->SetTechnique(technique);
+  if (FAILED(set)) return set;
+  m_pPlaced->Begin();
+  for (int b = 0; b < m_nBatchCount; ++b) {
+    const SBatch& batch = m_Batches[static_cast<std::size_t>(b)];
+    if (!batch.visible) continue;
+    for (int q = 0; q < QUARTERS; ++q) {
+      const int d = (m_bSkipFadedOut ? batch.seen : batch.counts)[static_cast<std::size_t>(q)];
+      m_pPlaced->AddSlot(b * QUARTERS + q, &batch.local[static_cast<std::size_t>(q * m_nQuarter)], d, batch.centre);
+    }
+  }
+  DrawPasses([&] {
+    effect->CommitChanges();
+    m_nPlacedDraws += m_pPlaced->Draw();
+  });
   return D3D_OK;
 }

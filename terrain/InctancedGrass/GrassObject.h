@@ -14,6 +14,7 @@
 // behind the hero, half the tufts around him are behind the eye).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "render/Frustum.h"
 #include "terrain/InctancedGrass/EffectFactory.h"
 #include "terrain/InctancedGrass/InstancedGeometry.h"
+#include "terrain/InctancedGrass/PlacedTufts.h"
 
 class CGrassMap;
 class CMapHeight;
@@ -68,6 +70,14 @@ class GrassObject : public EffectFactory {
   void SetLights();
   // Draws batch b's quarters that hold tufts; the result of setting the technique or D3D_OK.
   HRESULT Draw(const char* technique, float ignored, int batch);
+  // Draws every visible batch's quarters, in batch and quarter order, with the picture Draw
+  // gives for b = 0, 1, ... (the same tufts, fades and order) in a few draws of a technique
+  // that reads placed vertices (CPlacedTufts); the result of setting the technique (an
+  // effect without it draws nothing) or D3D_OK. The batches are built and the matrices and
+  // lights set first, as for Draw.
+  HRESULT DrawPlaced(const char* technique);
+  // The draws the last DrawPlaced made.
+  int GetPlacedDrawCount() const { return m_nPlacedDraws; }
   // Whether tufts that show no pixel (faded out, or outside the view) are left out of the
   // draws (the default); off, every placed tuft is drawn, the alpha test hides the faded
   // ones and clipping the ones out of view (tests compare the pictures).
@@ -136,6 +146,10 @@ class GrassObject : public EffectFactory {
   void MoveCentre(const SBlock& centre);
   void Place(SBatch& batch);
   void FadeBatch(SBatch& batch, const D3DXVECTOR3& eye);
+  // The effect's passes (its technique set) with the layer's texture and the alpha reference
+  // at 0; drawInPass() draws inside each pass.
+  template <class DrawInPass>
+  void DrawPasses(DrawInPass drawInPass);
   // Whether the tuft standing at the point lies wholly outside the view's planes.
   bool OutOfView(const D3DXVECTOR3& foot) const;
 
@@ -166,6 +180,8 @@ class GrassObject : public EffectFactory {
   int m_nPlacements = 0;
   std::array<SBatch, MAX_BATCHES> m_Batches;
   InstancedGeometry* m_pGeometry = nullptr;
+  std::unique_ptr<CPlacedTufts> m_pPlaced;
+  int m_nPlacedDraws = 0;
   CMapHeight* m_pMapHeight = nullptr;
   CFrustum* m_pFrustum = nullptr;
   CGrassMap* m_pGrassMap = nullptr;

@@ -60,10 +60,18 @@ void InstancedGrass::Render() {
   if (!m_bCreated || !m_bEnabled) return;
   const D3DXMATRIX& view = m_pCamera->GetView();
   const D3DXMATRIX viewProjection = view * m_pCamera->GetProjection();
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
   for (GrassObject* layer : m_pLayers) {
     layer->SetViewProjection(viewProjection);
+    for (int i = 0; i < BATCHES; ++i) layer->BuildBatch(i, true);
+    if (m_bPlacedDraws) {
+      // The placed tufts are in the world already.
+      layer->SetMatrices(&identity, &viewProjection, &view);
+      layer->SetLights();
+      if (SUCCEEDED(layer->DrawPlaced(PLACED_TECHNIQUE))) continue;
+    }
     for (int i = 0; i < BATCHES; ++i) {
-      layer->BuildBatch(i, true);
       layer->SetMatrices(&layer->GetBatchMatrix(i), &viewProjection, &view);
       layer->SetLights();
       layer->Draw(TECHNIQUE, 0.5f, i);

@@ -16,12 +16,16 @@ class InstancedGrass : public CRenderObject3D, public CSingleton<InstancedGrass>
   static constexpr int LAYERS = 2;
   static constexpr int BATCHES = 9;
   static constexpr const char* TECHNIQUE = "TShader_Instancing";
+  // The technique that draws a layer's placed tufts (GrassObject::DrawPlaced); an effect
+  // without it is drawn batch by batch with TECHNIQUE.
+  static constexpr const char* PLACED_TECHNIQUE = "TShader_Placed";
 
   InstancedGrass();
   ~InstancedGrass() noexcept(false) override;
 
   void Update(float elapsedMs) override { (void)elapsedMs; }
-  // Both layers, all nine batches each, when created and enabled.
+  // Both layers, all nine batches each, when created and enabled: each layer in a few draws
+  // of its placed tufts, or, batch by batch, in a draw per quarter (SetPlacedDraws).
   void Render() override;
   void OnLostDevice() override;
   void OnResetDevice() override;
@@ -36,6 +40,9 @@ class InstancedGrass : public CRenderObject3D, public CSingleton<InstancedGrass>
   // is then not kept either.
   void CreateLayers();
   void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+  // Whether the layers are drawn placed (the default) or a draw per quarter; both give the
+  // same picture (tests and the benchmark compare them).
+  void SetPlacedDraws(bool placed) { m_bPlacedDraws = placed; }
   bool IsEnabled() const { return m_bEnabled; }
   bool IsCreated() const { return m_bCreated; }
   GrassObject* GetLayer(int layer) const { return layer >= 0 && layer < LAYERS ? m_pLayers[layer] : nullptr; }
@@ -47,6 +54,7 @@ class InstancedGrass : public CRenderObject3D, public CSingleton<InstancedGrass>
 
   bool m_bCreated = false;
   bool m_bEnabled = false;
+  bool m_bPlacedDraws = true;
   std::array<GrassObject*, LAYERS> m_pLayers{};
   std::array<std::string, LAYERS> m_sTuftNames;
   std::array<std::string, LAYERS> m_sTextures;

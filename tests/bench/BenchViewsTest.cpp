@@ -13,6 +13,7 @@
 #include "bench/BenchViews.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "engine/TimedViews.h"
+#include "tactic/TacticCreature.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "world/Hero.h"
@@ -32,12 +33,24 @@ bool CameraStaysFor(nBench::CBenchGame& game, int frames) {
   return still;
 }
 
+// Every creature's scale, which the battle's placing draws from the random numbers.
+std::string CreatureScales() {
+  CTacticAI* ai = CSingleton<CTacticLevel>::m_instance->GetTacticAI();
+  std::string scales;
+  for (int i = 0; i < ai->GetTotalTroopCount(); ++i)
+    for (CTacticCreature* creature : ai->TroopAt(i)->m_live)
+      if (creature != nullptr)
+        scales += std::to_string(creature->m_vScale.x) + "," + std::to_string(creature->m_vScale.y) + "," +
+                  std::to_string(creature->m_vScale.z) + " ";
+  return scales;
+}
+
 // The world level's hero and the camera stand at the view.
 void ExpectAtView(const ST_TIMED_VIEW& view) {
   const D3DXVECTOR3 hero = *CEngine::GetWorldLevel()->GetHero()->GetPosition();
   EXPECT_NEAR(hero.x, view.m_fHeroX, 0.01f);
   EXPECT_NEAR(hero.z, view.m_fHeroZ, 0.01f);
-  const ST_CAMERA_STATE camera = CTimedViews::CameraNow();
+  const ST_CAMERA_STATE camera = nBench::CameraNow();
   EXPECT_NEAR(camera.m_vRotation.x, view.m_fPitch, 0.01f);
   EXPECT_NEAR(camera.m_vRotation.y, view.m_fYaw, 0.01f);
   EXPECT_NEAR(camera.m_fDistance, view.m_fDistance, 0.01f);
@@ -62,8 +75,8 @@ TEST_F(BenchViewsTest, EachWorldMapViewKeepsItsCameraAndAnEdgeCursorTurnsIt) {
     ExpectAtView(view);
     EXPECT_TRUE(CameraStaysFor(game, WATCHED_FRAMES)) << "the camera moved at the view";
     // The cursor resting at the left edge, as it rests offscreen when nothing parks it.
-    CTimedViews::ParkCursor(0.0f, 0.5f * g_fScreenHeight);
-    CSingleton<CCursor>::m_instance->m_bMouseDriven = true;
+    nBench::ParkCursor(0.0f, 0.5f * g_fScreenHeight);
+    CSingleton<CCursor>::m_instance->FollowMouse();
     EXPECT_FALSE(CameraStaysFor(game, WATCHED_FRAMES)) << "the watch did not see the edge turn the camera";
   }
 }
@@ -79,6 +92,7 @@ TEST_F(BenchViewsTest, TheWorldMapBesideTheWolvesAndTheBattlesFirstTurnKeepTheir
       {"the battle, cursor on the bar", true, nBench::BC_ON_BAR},
       {"the battle, cursor over the field", true, nBench::BC_OVER_FIELD},
   };
+  std::string firstScales;
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
     nBench::SBattleGame battle;
@@ -90,6 +104,15 @@ TEST_F(BenchViewsTest, TheWorldMapBesideTheWolvesAndTheBattlesFirstTurnKeepTheir
     ASSERT_EQ(reached, "");
     EXPECT_TRUE(CameraStaysFor(game, WATCHED_FRAMES)) << "the camera moved";
     EXPECT_EQ(c.battle, nBench::BattleCurrent());
+    if (!c.battle) continue;
+    // What a failure would tell of the battle.
+    EXPECT_EQ(nBench::BattleStateNow(),
+              "phase 0 (the player's turn), the acting troop's side 0, the battle is the current scene, the hero lives; "
+              "seed 1");
+    // Seeded alike, each battle places its creatures alike, whatever was drawn before it.
+    const std::string scales = CreatureScales();
+    if (firstScales.empty()) firstScales = scales;
+    EXPECT_EQ(scales, firstScales);
   }
 }
 
@@ -104,7 +127,7 @@ TEST_F(BenchViewsTest, TheGameTakesTheAskedViewAtItsWorldLevel) {
   ASSERT_TRUE(nBench::RunUntil(game, 200, nBench::WorldLevelCurrent));
   for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(game.RunToPresent());
   ExpectAtView(view);
-  EXPECT_FALSE(CSingleton<CCursor>::m_instance->m_bMouseDriven);
+  EXPECT_FALSE(CSingleton<CCursor>::m_instance->IsMouseDriven());
   EXPECT_TRUE(CameraStaysFor(game, WATCHED_FRAMES)) << "the camera moved at the asked view";
 }
 

@@ -65,8 +65,9 @@ SSteadyCounts CountOver(CEngineHarness& game, int frames, const char* scene) {
 }
 
 // The most vertex attribute pointers and buffer binds a frame of the scene sends: what it
-// sends today with the state cache skipping what is already set (world map 83.8 and 95.5;
-// battle up to 219.7 and 244.5, which vary by a few per cent from run to run with the
+// sends today with the state cache skipping what is already set (world map 83.8 and 101.5,
+// of which 6 binds are the tufts' placed positions, uploaded each frame for both layers;
+// battle up to 219.7 and 247.5, which vary by a few per cent from run to run with the
 // creatures' idle poses), and a twentieth more. Sending every call again, as without the
 // cache, is twice as many and more. More than the bound means state is sent again (or the
 // scene draws more than it did: then the bound moves with a reason). A call that sets what
@@ -76,8 +77,8 @@ struct SStateBounds {
   double attributePointers;
   double bufferBinds;
 };
-constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 100.5};
-constexpr SStateBounds BATTLE_BOUNDS{231.0, 257.0};
+constexpr SStateBounds WORLD_MAP_BOUNDS{88.0, 106.5};
+constexpr SStateBounds BATTLE_BOUNDS{231.0, 260.0};
 
 // What every steady frame keeps to.
 void ExpectSteady(const SSteadyCounts& counts, const char* scene, const SStateBounds& bounds) {

@@ -74,6 +74,43 @@ TEST_F(InstancedGrassDrawTest, TuftsShowWhereTheMapHasGrassOnly) {
   EXPECT_EQ(GreenIn(DrawFrame(), 0, side), 0) << "a disabled grass draws nothing";
 }
 
+// Drawn placed, a layer takes a few draws where a draw per quarter takes up to 36, and the
+// picture is the same to the last bit: the same tufts, fades and order. Seen from a low
+// camera beside the hero, part of the tufts are faded, part behind the eye and part of the
+// ground has no grass, so the quarters draw unequal numbers of tufts.
+TEST_F(InstancedGrassDrawTest, PlacedDrawsGiveThePictureOfADrawPerQuarter) {
+  for (int layer = 0; layer < 2; ++layer) m_pGrass->SetFadeDistance(layer, 60 + 10 * layer);
+  m_pGrass->OnLostDevice();
+  m_pGrass->OnResetDevice();
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  camera->SetOrbit(D3DXVECTOR3(-6.0f, CTuftTestEnv::GROUND, 0.0f), D3DXVECTOR3(-20.0f, 60.0f, 0), 20.0f);
+  camera->UpdateNow();
+  m_pGrass->SetPlacedDraws(false);
+  const ST_PIXELS perQuarter = DrawFrame();
+  m_pGrass->SetPlacedDraws(true);
+  const ST_PIXELS placed = DrawFrame();
+  ASSERT_EQ(placed.m_Data.size(), perQuarter.m_Data.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < placed.m_Data.size(); ++i) differing += placed.m_Data[i] == perQuarter.m_Data[i] ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
+  for (int layer = 0; layer < 2; ++layer) {
+    const GrassObject* grass = m_pGrass->GetLayer(layer);
+    int quarters = 0, partial = 0;
+    for (int b = 0; b < InstancedGrass::BATCHES; ++b) {
+      for (int q = 0; q < GrassObject::QUARTERS && grass->IsBatchVisible(b); ++q) {
+        quarters += grass->GetQuarterDrawCount(b, q) > 0 ? 1 : 0;
+        partial += grass->GetQuarterDrawCount(b, q) < grass->GetQuarterCount(b, q) ? 1 : 0;
+      }
+    }
+    SCOPED_TRACE("layer " + std::to_string(layer) + ": " + std::to_string(quarters) + " quarters drawn, " +
+                 std::to_string(partial) + " of them in part");
+    EXPECT_GT(partial, 0) << "every quarter drew all its tufts";
+    EXPECT_GE(grass->GetPlacedDrawCount(), 1) << "layer " << layer;
+    EXPECT_LT(grass->GetPlacedDrawCount(), quarters) << "layer " << layer;
+  }
+}
+
 TEST_F(InstancedGrassDrawTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
   const ST_PIXELS before = DrawFrame();
   PlatformSimulateDeviceLoss(g_pD3DDevice);
