@@ -39,6 +39,7 @@ function SavedWorld.Load(s)
   if class == nil then return end
   heroType = class
   if type(WorldLevel) == "table" then WorldLevel.heroClass = class end
+  if type(UseHeroClass) == "function" then UseHeroClass(class) end
 end
 
 SerializeTables = {

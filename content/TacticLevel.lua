@@ -105,9 +105,7 @@ end
 
 -- The unit key of the hero himself: his class (Warrior, Mage or Valkyr).
 function TacticLevel.HeroUnit()
-  local class = WorldLevel ~= nil and WorldLevel.heroClass or nil
-  if type(class) ~= "string" then class = type(heroType) == "string" and heroType or "Warrior" end
-  return class
+  return HeroClass()
 end
 
 -- A troop of the battle: unit, the troop's numbers (a copy of the unit's), and one entry per

@@ -18,7 +18,8 @@ namespace {
 
 // The demo's tables in the order the game runs them, the forest pack attacking.
 void RunDemoTables(const CScriptEnv& lua) {
-  for (const char* file : {"armys.lua", "Units.lua", "quests.lua", "worldlevel.lua", "HeroArmy.lua", "TacticLevel.lua"})
+  for (const char* file :
+       {"Hero.lua", "armys.lua", "Units.lua", "quests.lua", "worldlevel.lua", "HeroArmy.lua", "TacticLevel.lua"})
     lua.Run(ContentFile(file).c_str());
   lua.Run("TacticLevel.armyWhoAttack = WorldLevel.Armys.ForestWolves");
 }
