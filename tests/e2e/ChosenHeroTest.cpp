@@ -34,9 +34,10 @@ int PortraitFigurePixels(CEngineHarness& game, const CTalker* talker) {
   const std::vector<std::uint32_t> shown = game.BackBuffer(&width);
   figure->Hide();
   const bool drawn = game.DrawAgain();
-  figure->Show();
-  if (!drawn) return -1;
   const std::vector<std::uint32_t> hidden = game.BackBuffer();
+  figure->Show();
+  // The picture as the game shows it again.
+  if (!game.DrawAgain() || !drawn) return -1;
   int changed = 0;
   for (DWORD y = area.Y; y < area.Y + area.Height; ++y)
     for (DWORD x = area.X; x < area.X + area.Width; ++x)
@@ -79,6 +80,7 @@ TEST(ChosenHero, TheTalksPortraitTheSpellBookAndTheArmyShowTheHeroChosen) {
     ASSERT_TRUE(game.PressKey("B"));
     ASSERT_TRUE(game.RunUntil([&] { return game.ScreenIsCurrent("SpellBook"); }, 20)) << "B opened no spell book";
     EXPECT_TRUE(ShowsText(game, c.book)) << "the map's spell book does not read " << c.book;
+    game.KeepScreenshot(std::string("SpellBookOnTheMap") + c.hero);
     ASSERT_TRUE(game.PressKey("Escape"));
     ASSERT_TRUE(game.RunUntil([&] { return game.WorldLevelIsCurrent(); }, 20));
 
@@ -100,6 +102,7 @@ TEST(ChosenHero, TheTalksPortraitTheSpellBookAndTheArmyShowTheHeroChosen) {
         << "the hero's line did not come";
     EXPECT_EQ(PortraitFigure(talker), c.figure) << "the portrait shows another figure than the hero's";
     EXPECT_GT(PortraitFigurePixels(game, talker), 200) << "the portrait draws no figure";
+    game.KeepScreenshot(std::string("TalkPortrait") + c.hero);
     // The next new game ends the talk with its world.
   }
 }
