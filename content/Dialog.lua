@@ -13,18 +13,35 @@ local function Figure(name)
   return name .. ".skm;1;" .. name .. ".ska"
 end
 
+-- The portrait's clips of a figure "mesh.skm;levels;track.ska" of the heroes' rig.
+local function Animation(model)
+  return { Talk = { {model, 0, 5, 55, 60, 1} }, Inactive = { {model, 0, 10, 50, 60, 1} } }
+end
+
 local function Speaker(figure, style)
-  local talk = { {Figure(figure), 0, 5, 55, 60, 1} }
   return {
-    Animation = { Talk = talk, Inactive = { {Figure(figure), 0, 10, 50, 60, 1} } },
+    Animation = Animation(Figure(figure)),
     ConversationCamera = { ax = 10, ay = 180, az = 0, cx = 0, cy = 1.6, cz = 0, dist = 3, fov = 35 },
     TextStyle = style,
   }
 end
 
+-- The figure of the hero the player chose (HeroClass, Hero.lua) in the skin he wears on the
+-- map; nil where the hero's tables give none.
+local function HeroFigure()
+  if type(HeroClass) ~= "function" or type(Hero) ~= "table" then return nil end
+  local class = Hero[HeroClass()]
+  local skin = type(class) == "table" and type(class.Skins) == "table" and class.Skins[class.CurSkin] or nil
+  local clips = type(skin) == "table" and type(skin.Animation) == "table" and skin.Animation.WaitWorld or nil
+  local model = type(clips) == "table" and type(clips[1]) == "table" and clips[1][1] or nil
+  return type(model) == "string" and model or nil
+end
+
 Dialog = {
   WidthText = 400,  -- set by Talker:Begin: the width the lines may take, in 800 x 600 units
   Answer = nil,     -- the answer last chosen
+  -- The hero's portrait takes the chosen hero's figure as each talk begins (the warrior's
+  -- stands in where none is known).
   Speakers = {
     Hero = Speaker("heroWarrior", "Hero"),
     Brenna = Speaker("npcCaptain", "Npc"),
@@ -113,6 +130,8 @@ end
 
 -- Starts the talk of that person.
 function Dialog:Begin(npcName)
+  local hero, figure = self.Speakers.Hero, HeroFigure()
+  if type(hero) == "table" and figure ~= nil then hero.Animation = Animation(figure) end
   local talk = self.Talks[npcName] or self.Talks.Default
   local run = coroutine.create(function()
     talk(npcName)

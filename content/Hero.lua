@@ -67,11 +67,27 @@ Hero = {
   },
 }
 
--- What the battle and the scripts read of the hero as a unit (CWorldHero:GetTable()).
+-- The class of the hero: the world level's (WorldLevel.heroClass, set when the level is
+-- built and by a loaded game), else the one the hero choice set (heroType), else the warrior.
+function HeroClass()
+  local class = type(WorldLevel) == "table" and WorldLevel.heroClass or nil
+  if type(class) ~= "string" then class = type(heroType) == "string" and heroType or "Warrior" end
+  return class
+end
+
+-- What the battle and the scripts read of the hero as a unit (CWorldHero:GetTable()); the
+-- world map's spell book shows its BattleParams.Magic and .Intelligence. UseHeroClass makes
+-- these the numbers of the class's own battle unit (Unit[class], Units.lua), the ones the
+-- hero goes into battle with, so that the book on the map and the book in battle agree.
 Unit = Unit or {}
-Unit.Hero = Unit.Hero or {
-  BattleParams = { attack = 1, defence = 1, leadership = 10, mana = 10 },
-}
+Unit.Hero = Unit.Hero or { BattleParams = {} }
+
+-- Makes the class the hero's: the world level's class and the hero's numbers as a unit.
+function UseHeroClass(class)
+  if type(WorldLevel) == "table" then WorldLevel.heroClass = class end
+  local unit = Unit[class]
+  if type(unit) == "table" and type(unit.BattleParams) == "table" then Unit.Hero.BattleParams = unit.BattleParams end
+end
 
 -- Called when the hero's rank-change scene has ended: the hero has reached a new level.
 function FuncLevel()

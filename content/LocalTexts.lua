@@ -48,5 +48,15 @@ LocalTexts = {
   },
 }
 
+-- The name a player reads for a unit key ("Archer" -> "Archers", "Valkyr" -> "Valkyrie"),
+-- the key itself where UnitNames has none. "Hero", the world map's name for the hero as a
+-- unit, reads as his class (HeroClass, Hero.lua).
+function LocalTexts.UnitName(key)
+  if key == "Hero" and type(HeroClass) == "function" then key = HeroClass() end
+  local text = type(LocalTexts.UnitNames) == "table" and LocalTexts.UnitNames[key] or nil
+  if type(text) == "string" then return text end
+  return tostring(key or "")
+end
+
 -- The same table under the name the battle's turn banner reads.
 LocalText = LocalTexts

@@ -39,10 +39,48 @@ function SavedWorld.Load(s)
   if class == nil then return end
   heroType = class
   if type(WorldLevel) == "table" then WorldLevel.heroClass = class end
+  if type(UseHeroClass) == "function" then UseHeroClass(class) end
+end
+
+-- The hero's gold (Serialize.HeroGold). A hero that a game builds, a loaded one among them,
+-- starts with the gold of a new hero; the load gives him what he had when the game was
+-- saved. A save without it (one from before the gold was kept) leaves him the new hero's.
+-- His experience needs no keeping: it is his class's to begin with, and nothing adds to it.
+-- A save keeps its numbers as floats (docs/saved-games.md): gold beyond what the purse holds
+-- (as the largest purse comes back) is the most it holds.
+SavedHero = {}
+
+local GOLD_MAX, GOLD_MIN = 2147483647, -2147483648  -- what the hero's purse holds
+
+-- The running hero's gold, or nil where there is no hero (or no live one).
+local function HeroGold()
+  if type(WorldHero) ~= "table" then return nil end
+  local ok, gold = pcall(function() return WorldHero:GetGold() end)
+  return ok and type(gold) == "number" and gold or nil
+end
+
+function SavedHero.Save(s)
+  s.HeroGold = HeroGold()
+end
+
+function SavedHero.Check(s)
+  local gold = s.HeroGold
+  if gold == nil then return end
+  if type(gold) ~= "number" or gold ~= gold or gold == math.huge or gold == -math.huge then
+    error("Serialize.HeroGold is not an amount of gold", 0)
+  end
+end
+
+function SavedHero.Load(s)
+  local have = HeroGold()
+  if type(s.HeroGold) ~= "number" or have == nil then return end
+  -- In two steps, each within what the purse holds.
+  WorldHero:SubGold(have)
+  WorldHero:AddGold(math.max(GOLD_MIN, math.min(GOLD_MAX, s.HeroGold)))
 end
 
 SerializeTables = {
-  Parts = { "SavedWorld", "QuestLog", "Journal", "HeroArmy", "TacticLevel" },
+  Parts = { "SavedWorld", "SavedHero", "QuestLog", "Journal", "HeroArmy", "TacticLevel" },
   Save = function(self, s) EachPart(self.Parts, "Save", s) end,
   Load = function(self, s) EachPart(self.Parts, "Load", s) end,
   Check = function(self, s) EachPart(self.Parts, "Check", s) end,

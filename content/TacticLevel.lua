@@ -105,9 +105,7 @@ end
 
 -- The unit key of the hero himself: his class (Warrior, Mage or Valkyr).
 function TacticLevel.HeroUnit()
-  local class = WorldLevel ~= nil and WorldLevel.heroClass or nil
-  if type(class) ~= "string" then class = type(heroType) == "string" and heroType or "Warrior" end
-  return class
+  return HeroClass()
 end
 
 -- A troop of the battle: unit, the troop's numbers (a copy of the unit's), and one entry per
@@ -189,6 +187,18 @@ local function EnemySide(army)
   return side
 end
 
+-- The names of the armies on the world map now (enabled: WorldMapMarks, answered by the
+-- world level), as a set; nil where no world level answers.
+local function ArmiesOnMap()
+  local marks = type(WorldMapMarks) == "function" and WorldMapMarks() or nil
+  if type(marks) ~= "table" or type(marks.armies) ~= "table" then return nil end
+  local names = {}
+  for _, army in ipairs(marks.armies) do
+    if type(army) == "table" and type(army[1]) == "string" then names[army[1]] = true end
+  end
+  return names
+end
+
 -- Called by the battle as it sets up, before the field is laid: builds the two sides
 -- (TacticLevel.HeroArmyTroops and TacticLevel.EnemyArmyTroops, arrays of
 -- {Unit, BattleParams, Units = {{BattleParams}, ..}}) from the hero's army and the attacking
@@ -206,12 +216,14 @@ function TacticLevel:Init()
   self.result = nil
   -- The armies of the world map stay on the map while the battle borrows its ground: their
   -- figures (the attacker's among them, standing on the field) rest unseen until the battle
-  -- hands control back (DeInit).
+  -- hands control back (DeInit). Only the armies on the map are put to rest: one that is off
+  -- it (beaten, or hidden by a script) stays off after the battle.
   self.armiesAtRest = {}
+  local onMap = ArmiesOnMap()
   for name, army in pairs(type(WorldArmies) == "table" and WorldArmies or {}) do
     local beaten = type(WorldLevel) == "table" and type(WorldLevel.Armys) == "table" and
                    type(WorldLevel.Armys[name]) == "table" and WorldLevel.Armys[name].Defeated == true
-    if not beaten then
+    if not beaten and (onMap == nil or onMap[name]) then
       army:Disable()
       self.armiesAtRest[name] = army
     end

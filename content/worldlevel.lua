@@ -84,6 +84,8 @@ function WorldLevel.Init(className)
   -- The hero of this continent: the level places and shows him after this function.
   WorldHero = CWorldHero()
   WorldLevel.heroClass = className
+  -- The hero's numbers as a unit are those of his class (Hero.lua).
+  if type(UseHeroClass) == "function" then UseHeroClass(className) end
   WorldLevel.frame = 0
 end
 

@@ -3,6 +3,7 @@
 -- front, "Back" (or Escape) returns to the main menu. The main menu opens this screen for its
 -- "NewGame" choice.
 --
+-- Each class shows by the name the player reads for it everywhere (LocalTexts.UnitName).
 -- The chosen class goes into the global heroType ("Warrior", "Mage" or "Valkyr"), where the
 -- world level of the new game looks for it; ChooseHeroState counts what the player did, for
 -- the tests.
@@ -46,14 +47,12 @@ GUIScene.ChooseHeroScene = {
     Valkyr = Figure("heroValkyrie"),
   },
 
-  Names = { Warrior = "Warrior", Mage = "Mage", Valkyr = "Valkyrie" },
-
   Load = function(self)
     local W, H = Config.ScreenWidth, Config.ScreenHeight
     self.rotator = ChooseHeroRotator:new(self.Stage)
     self.rotator:SubscribeOnEndRotate(self, self.OnEndRotate)
     Text:new(W / 2, 48, 24, "Choose your hero", FONT, "|", "colorYellow.tga")
-    self.name = Text:new(W / 2, 80, 20, self.Names[self.rotator:GetChoosed()], FONT, "|", "colorWhiteBlue.tga")
+    self.name = Text:new(W / 2, 80, 20, LocalTexts.UnitName(self.rotator:GetChoosed()), FONT, "|", "colorWhiteBlue.tga")
     -- "Choose" in the middle with the turning arrows close beside it, "Back" apart at the
     -- left edge: at 800 x 600 a gap of 60 pixels keeps it clear of "<<".
     local y = H - 60
@@ -67,7 +66,7 @@ GUIScene.ChooseHeroScene = {
 
   OnEndRotate = function(self)
     ChooseHeroState.turns = ChooseHeroState.turns + 1
-    self.name:SetText(self.Names[self.rotator:GetChoosed()])
+    self.name:SetText(LocalTexts.UnitName(self.rotator:GetChoosed()))
   end,
 
   -- The hero in front starts the new game.

@@ -8,14 +8,8 @@
 local FONT = "fCenturyGothic"
 local BAR_H = 44
 
--- The name a player reads for a unit key ("Archer" -> "Archers"); the key itself when the
--- texts have none.
-local function UnitName(name)
-  local names = type(LocalTexts) == "table" and LocalTexts.UnitNames or nil
-  local text = type(names) == "table" and names[name] or nil
-  if type(text) == "string" then return text end
-  return tostring(name or "")
-end
+-- The name a player reads for a unit key ("Archer" -> "Archers").
+local UnitName = LocalTexts.UnitName
 
 local function Txt(key, default)
   local text = type(LocalTexts) == "table" and LocalTexts[key] or nil

@@ -2,16 +2,14 @@
 -- I inventory, M the map of the continent ("MapContinent" .. WorldLevel.curContinent).
 -- Each shows a few lines and returns to the map with "Back" or Escape.
 
--- The hero's battle values that the spell book shows (the hero's own scripts may fill them).
-Unit = Unit or {}
-Unit.Hero = Unit.Hero or { BattleParams = { Magic = 5, Intelligence = 5 } }
-
 GUIScene.SpellBook = {}
 
 -- The spell book: the spells the hero's army has learned (Spell[school][level][number] with
 -- Learned = true, content/Spells.lua), each with its caption, its price in Intelligence and
 -- what it does. The battle opens it with {Magic, Scene = "Tactic", CurIntelligence, UnitName}
--- (the acting troop's first creature); a click on a spell the troop can pay for chooses it
+-- (the acting troop's first creature), the world map with the hero's numbers as a unit
+-- (Unit.Hero, Hero.lua) and the UnitName "Hero"; the name shows as the player reads it
+-- (LocalTexts.UnitName). A click on a spell the troop can pay for chooses it
 -- (GUIScene.SpellBook.SelectedSpell = its name) and closes the book, and the battle then aims
 -- it. Escape or "Back" closes the book with no spell. Opened from the world map the book
 -- only lists the spells: they are cast in battle.
@@ -85,7 +83,7 @@ function GUIScene.SpellBook:Load(args)
   local h = math.min(BOOK_H, BookNumber(Config.ScreenHeight) - 16)
   local lines = math.max(1, math.min(MAX_LINES, math.floor((h - 130) / LINE_H)))
   local x, y = WorldGui.Window(self, w, h, "Spell book")
-  local who = type(args.UnitName) == "string" and args.UnitName ~= "" and (args.UnitName .. " - ") or ""
+  local who = type(args.UnitName) == "string" and args.UnitName ~= "" and (LocalTexts.UnitName(args.UnitName) .. " - ") or ""
   Text:new(x + 30, y + 70, 16, who .. "Magic: " .. BookNumber(args.Magic) .. "   Intelligence: " .. intelligence,
            WorldGui.FONT, "<", "colorYellow.tga", 1, false)
   local spells = book.LearnedSpells()
@@ -154,7 +152,7 @@ end, { { "Book", "NotesBook" } })
 GUIScene.ArmyScreen = WorldGui.ShortScreen("Army", function()
   local troops = type(HeroArmy) == "table" and type(HeroArmy.Troops) == "table" and HeroArmy.Troops or {}
   local hero = type(TacticLevel) == "table" and type(TacticLevel.HeroUnit) == "function" and TacticLevel.HeroUnit()
-  local lines = { "The hero" .. (type(hero) == "string" and (": " .. hero) or "") }
+  local lines = { "The hero" .. (type(hero) == "string" and (": " .. LocalTexts.UnitName(hero)) or "") }
   for _, troop in ipairs(troops) do
     if type(troop) == "table" and type(troop.Unit) == "string" and troop.Unit ~= "Hero"
        and type(troop.Units) == "table" and #troop.Units > 0 then

@@ -333,9 +333,10 @@ TEST_F(ChooseHeroTest, TheGameScriptBuildsTheStageAndChoosesAHero) {
   nGUI::RegisterTextClass();
   nGUI::RegisterImageClass();
   m_Script.Run("Config = {ScreenWidth = 320, ScreenHeight = 240}");
-  const std::string script = ReadWholeFile(std::filesystem::path(CORVANEX_SOURCE_DIR) / "content" / "gui" /
-                                           "ChooseHeroScene.lua");
-  m_Script.Run(script.c_str());
+  const std::filesystem::path content = std::filesystem::path(CORVANEX_SOURCE_DIR) / "content";
+  // The names the game reads, loaded before every script as the game loads them.
+  m_Script.Run(ReadWholeFile(content / "LocalTexts.lua").c_str());
+  m_Script.Run(ReadWholeFile(content / "gui" / "ChooseHeroScene.lua").c_str());
   CSingleton<CCamera>::Instance()->m_bNeedTgHeight = false;
   LoadScene();
   ASSERT_EQ(m_pRotator->GetHeroCount(), 3);

@@ -18,7 +18,8 @@ namespace {
 
 // The demo's tables in the order the game runs them, the forest pack attacking.
 void RunDemoTables(const CScriptEnv& lua) {
-  for (const char* file : {"armys.lua", "Units.lua", "quests.lua", "worldlevel.lua", "HeroArmy.lua", "TacticLevel.lua"})
+  for (const char* file :
+       {"Hero.lua", "armys.lua", "Units.lua", "quests.lua", "worldlevel.lua", "HeroArmy.lua", "TacticLevel.lua"})
     lua.Run(ContentFile(file).c_str());
   lua.Run("TacticLevel.armyWhoAttack = WorldLevel.Armys.ForestWolves");
 }
@@ -286,6 +287,38 @@ TEST(TacticLevelContent, EndBattleRecordsAWonBattleForTheWorldMapAndKeepsTheSurv
                        "s = s .. t.Unit .. #t.Units .. ' ' end return s end)()"),
               c.heroArmy)
         << c.what;
+  }
+}
+
+// An army off the map when the battle begins (hidden by a script, as the world level's marks
+// tell) is not the battle's to bring back: after the battle it is still off the map, and the
+// armies the battle put to rest are on it again.
+TEST(TacticLevelContent, AnArmyOffTheMapBeforeTheBattleStaysOffAfterIt) {
+  const struct {
+    const char* hidden;  // by a script before the battle
+    const char* after;   // which armies are on the map after it
+  } cases[] = {
+      {"", "ForestWolves WolfPack "},
+      {"WolfPack", "ForestWolves "},
+      {"ForestWolves", "WolfPack "},
+      {"WolfPack ForestWolves", ""},
+  };
+  for (const auto& c : cases) {
+    CScriptEnv lua;
+    RunDemoTables(lua);
+    lua.Run("WorldArmies = {} for _, name in ipairs({ 'ForestWolves', 'WolfPack' }) do WorldArmies[name] = { on = true, "
+            "Disable = function(self) self.on = false end, Enable = function(self) self.on = true end } end "
+            "WorldMapMarks = function() local a = {} for name, army in pairs(WorldArmies) do "
+            "if army.on then a[#a + 1] = { name, 0, 0 } end end return { armies = a } end "
+            "function OnMap() local s = '' for _, name in ipairs({ 'ForestWolves', 'WolfPack' }) do "
+            "if WorldArmies[name].on then s = s .. name .. ' ' end end return s end");
+    lua.Run((std::string("for name in string.gmatch('") + c.hidden + "', '%a+') do WorldArmies[name]:Disable() end").c_str());
+    ASSERT_EQ(Call(lua, "Init"), "ok") << c.hidden;
+    EXPECT_EQ(lua.Eval("OnMap()"), "") << c.hidden << ": an army shows in the battle";
+    SetEngine(lua, "{ 0, 0, 0, 4, 0, 1 }");  // lost: no army is beaten
+    ASSERT_EQ(Call(lua, "EndBattle"), "ok");
+    ASSERT_EQ(Call(lua, "DeInit"), "ok");
+    EXPECT_EQ(lua.Eval("OnMap()"), c.after) << "hidden before the battle: " << c.hidden;
   }
 }
 

@@ -234,6 +234,30 @@ TEST_F(TacticScreensContent, TheSpellBookOpensFromTheBattleWithNoSpellChosenAndC
   EXPECT_EQ(Eval("Calls"), "OnOk;");
 }
 
+// The book names the caster as the player reads the unit: the battle's hero by his class's
+// name, the world map's "Hero" by the class he is of.
+TEST_F(TacticScreensContent, TheSpellBookNamesTheCasterAsThePlayerReadsIt) {
+  const struct {
+    const char* setUp;
+    const char* unitName;
+    const char* line;
+  } cases[] = {
+      {"", "Valkyr", "Valkyrie - Magic: 0   Intelligence: 8"},
+      {"", "Archer", "Archers - Magic: 0   Intelligence: 8"},
+      {"function HeroClass() return 'Valkyr' end", "Hero", "Valkyrie - Magic: 0   Intelligence: 8"},
+      {"function HeroClass() return 'Mage' end", "Hero", "Mage - Magic: 0   Intelligence: 8"},
+      {"", "Shaman", "Shaman - Magic: 0   Intelligence: 8"},
+  };
+  for (const auto& c : cases) {
+    m_Lua.Run(c.setUp);
+    m_Lua.Run("NewScene('SpellBook')");
+    ASSERT_EQ(Try(std::string("GUIScene.SpellBook:Load({ Magic = 0, Scene = 'Tactic', CurIntelligence = 8, UnitName = '") +
+                  c.unitName + "' })"),
+              "ok");
+    EXPECT_NE(Eval("Texts()").find(c.line), std::string::npos) << c.line << " in " << Eval("Texts()");
+  }
+}
+
 TEST_F(TacticScreensContent, TheSpellBookListsTheLearnedSpellsAndAClickOnOneThatCanBePaidChoosesIt) {
   m_Lua.Run(ContentFile("Spells.lua").c_str());
   m_Lua.Run("NewScene('SpellBook') B = GUIScene.SpellBook");
