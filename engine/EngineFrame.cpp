@@ -11,6 +11,7 @@
 #include "engine/TestScene.h"
 #include "screens/MainMenuScene.h"
 #include "gui/Cursor.h"
+#include "platform/CRuntime.h"
 #include "platform/DIKeyCodes.h"
 #include "platform/DebugOutput.h"
 #include "platform/DxErr.h"
@@ -139,6 +140,8 @@ void CEngine::SwitchToMainMenu() {
   m_pCurrentScene = m_pMainMenu;
   m_pMainMenu->Activate(nullptr);
   m_nState = ES_UPDATE;
+  // The old world's memory, freed above, goes back to the system.
+  GiveFreedMemoryBack();
   // With m_bShowCredits the credits open over the new menu once it has drawn (see Render).
 }
 
@@ -195,6 +198,8 @@ void CEngine::SwitchNewGame() {
   m_pCamera->ResetMode();
   m_pPrevScene = nullptr;
   m_pCurrentScene->Activate(nullptr);
+  // The old world's memory and what loading the new one needed only for a while go back.
+  GiveFreedMemoryBack();
 }
 
 void CEngine::SwitchContinent() {
@@ -224,6 +229,7 @@ void CEngine::SwitchContinent() {
   m_pCamera->ResetMode();
   m_pPrevScene = nullptr;
   m_pCurrentScene->Activate(nullptr);
+  GiveFreedMemoryBack();
 }
 
 void CEngine::SwitchNextScene() {

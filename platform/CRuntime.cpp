@@ -33,3 +33,11 @@ bool KeepFreedMemoryInProcess() {
   return true;
 #endif
 }
+
+bool GiveFreedMemoryBack() {
+#if defined(__GLIBC__)
+  return malloc_trim(0) == 1;
+#else
+  return false;
+#endif
+}

@@ -19,3 +19,8 @@ void UseClassicNumericLocale();
 // zeroing on every frame. Returns false when the allocator refused a setting (or is not the
 // C library's, as under a sanitizer, where it changes nothing).
 bool KeepFreedMemoryInProcess();
+
+// Hands the memory freed inside the process back to the system (the allocator keeps it
+// otherwise, see above): for the moments a level ends or changes, when what the old one held
+// has gone and the frames' own churn is not the point. Returns true when some was returned.
+bool GiveFreedMemoryBack();

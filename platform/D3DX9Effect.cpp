@@ -729,8 +729,10 @@ bool Effect::Build(EffectDescription&& description, std::string* errors) {
     const std::string source = vertex ? EffectVertexShaderSource(common, block.body, block.firstLine)
                                       : EffectPixelShaderSource(common, block.body, block.firstLine);
     std::string log;
+    // Another effect object with the same block (the same file loaded again) shares the
+    // compiled shader; the stage carries this effect's own parameter values.
     std::shared_ptr<GLShaderStage> stage =
-        CompileStage(&device_->Programs(), vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, &log);
+        device_->Programs().Compile(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source, samplerUnits, &log);
     if (stage == nullptr) {
       *errors += std::string(vertex ? "vertex_shader " : "pixel_shader ") + block.name + " (line " +
                  std::to_string(block.firstLine) + "): GLSL does not compile:\n" + log + "\n";
@@ -738,7 +740,6 @@ bool Effect::Build(EffectDescription&& description, std::string* errors) {
       continue;
     }
     stage->uniforms = uniforms_;
-    stage->samplerUnits = samplerUnits;
     (vertex ? vertexStages : pixelStages)[block.name] = std::move(stage);
   }
   if (!ok) return false;

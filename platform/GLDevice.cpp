@@ -122,7 +122,10 @@ bool GLDevice::Initialise(HWND hwnd, D3DPRESENT_PARAMETERS* parameters, HRESULT*
   programs_ = std::make_unique<GLProgramCache>();
   programs_->SetDeleteListener([this](GLuint id) {
     cache_.ForgetProgram(id);
-    if (program_ != nullptr && program_->id == id) program_ = nullptr;
+    if (program_ != nullptr && program_->id == id) {
+      program_ = nullptr;
+      programUniforms_ = nullptr;
+    }
   });
   gl.GenVertexArrays(1, &vao_);
   gl.GenVertexArrays(1, &presentVao_);
@@ -196,7 +199,7 @@ GLDevice::~GLDevice() {
   if (depthStencil_ != nullptr) depthStencil_->ReleaseSurfaceBinding();
   renderTarget_ = depthStencil_ = nullptr;
   DestroyBackBuffer();
-  // Last: the effect stages released with the state above drop their programs from the cache.
+  // Last: the compiled shaders and programs go with the cache.
   programs_.reset();
   if (current) {
     gl.DeleteVertexArrays(1, &vao_);

@@ -151,6 +151,7 @@ class GLDevice final : public IDirect3DDevice9 {
   // Effects: the shaders of a pass (null: fixed function for that stage).
   void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
   GLProgramCache& Programs() { return *programs_; }
+  const GLProgramCache& Programs() const { return *programs_; }
   // Saves the current state into `saved` (made on the first save, reused by later ones).
   // Nothing is copied yet: each part of the state is copied into every open save just before
   // its first change.
@@ -349,6 +350,9 @@ class GLDevice final : public IDirect3DDevice9 {
   std::uint32_t dirtySamplers_ = 0xFFFFFFFFu, dirtyTextures_ = 0xFFFFFFFFu;
   std::uint64_t stamps_[kGroupCount] = {};
   GLProgram* program_ = nullptr;
+  // The effect parameters program_ reads: the current pass's (programs are shared by the
+  // effects whose stages have the same text), null for the fixed function.
+  const GLEffectUniforms* programUniforms_ = nullptr;
   bool programBatched_ = false;
   CGLStateCache cache_;
   CGLDrawBatch batch_;

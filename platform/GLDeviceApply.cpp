@@ -289,6 +289,7 @@ bool GLDevice::ApplyProgram(bool batched) {
     if (vertex == nullptr || pixel == nullptr) return false;
     std::string log;
     program_ = programs_->Get(*vertex, *pixel, &log);
+    programUniforms_ = program_ != nullptr ? ProgramUniforms(*vertex, *pixel).get() : nullptr;
     if (program_ == nullptr) {
       if (log != lastLinkError_) {
         const std::string text = "device layer: shaders do not link: " + log + "\n";

@@ -1,5 +1,6 @@
 // The uniforms of the device's state, by group: a group is sent to a program when its stamp
 // changed since the program last received it. Effect parameters follow their own stamps.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -221,12 +222,14 @@ void GLDevice::UploadUniforms() {
     p.groupStamp[kGroupVSConstants] = stamps_[kGroupVSConstants];
   }
 
-  if (p.uniforms != nullptr) {
-    const std::vector<GLEffectUniforms::Param>& params = p.uniforms->params;
-    for (std::size_t i = 0; i < params.size(); ++i) {
+  if (programUniforms_ != nullptr) {
+    // The program may have received another effect's values last: the stamps tell.
+    const std::vector<GLEffectUniforms::Param>& params = programUniforms_->params;
+    const std::size_t count = std::min(params.size(), p.paramLocation.size());
+    for (std::size_t i = 0; i < count; ++i) {
       const GLEffectUniforms::Param& param = params[i];
       const GLint location = p.paramLocation[i];
-      if (location < 0 || p.paramStamp[i] == param.stamp) continue;
+      if (location < 0 || p.paramStamp[i] == param.stamp || param.stamp == 0) continue;
       p.paramStamp[i] = param.stamp;
       const GLsizei n = param.elements;
       if (param.kind == GLEffectUniforms::Kind::Float) {

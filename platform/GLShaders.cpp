@@ -30,63 +30,65 @@ std::string ProgramLog(GLuint program) {
 
 std::uint64_t NextStamp() { return ++g_stamp; }
 
-GLShaderStage::~GLShaderStage() {
-  if (cache != nullptr) cache->DropStage(id);
-  if (shader != 0) gl.DeleteShader(shader);
+namespace {
+
+// The key of a compiled shader: its type, then its samplers' units (set on the program when
+// it is linked, so part of what the compiled shader means), then its text.
+std::string CompiledKey(GLenum type, const std::string& source, const GLSamplerUnits& samplerUnits) {
+  std::string key = std::to_string(type) + "\n";
+  for (const auto& [name, unit] : samplerUnits) key += name + "=" + std::to_string(unit) + ";";
+  key += "\n";
+  key += source;
+  return key;
 }
 
-std::shared_ptr<GLShaderStage> CompileStage(GLProgramCache* cache, GLenum type, const std::string& source,
-                                            std::string* log) {
-  const GLuint shader = gl.CreateShader(type);
-  if (shader == 0) {
-    if (log != nullptr) *log = "glCreateShader failed";
-    return nullptr;
-  }
-  const char* text = source.c_str();
-  const GLint length = static_cast<GLint>(source.size());
-  gl.ShaderSource(shader, 1, &text, &length);
-  gl.CompileShader(shader);
-  GLint ok = GL_FALSE;
-  gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    if (log != nullptr) *log = ShaderLog(shader);
-    gl.DeleteShader(shader);
-    return nullptr;
-  }
-  auto stage = std::make_shared<GLShaderStage>();
-  stage->shader = shader;
-  stage->type = type;
-  stage->id = NextStamp();
-  stage->cache = cache;
-  return stage;
-}
+}  // namespace
 
 GLProgramCache::~GLProgramCache() { Clear(); }
 
 void GLProgramCache::Clear() {
-  clearing_ = true;
   for (auto& [key, program] : programs_) DeleteProgram(program->id);
   programs_.clear();
-  for (auto& [key, stage] : fixed_) stage->cache = nullptr;
+  for (auto& [key, compiled] : compiled_) gl.DeleteShader(compiled.shader);
+  compiled_.clear();
   fixed_.clear();
-  clearing_ = false;
-}
-
-void GLProgramCache::DropStage(std::uint64_t stageId) {
-  if (clearing_) return;
-  for (auto it = programs_.begin(); it != programs_.end();) {
-    if (it->first.first == stageId || it->first.second == stageId) {
-      DeleteProgram(it->second->id);
-      it = programs_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 void GLProgramCache::DeleteProgram(GLuint id) {
   if (deleteListener_) deleteListener_(id);
   gl.DeleteProgram(id);
+}
+
+std::shared_ptr<GLShaderStage> GLProgramCache::Compile(GLenum type, const std::string& source,
+                                                       const GLSamplerUnits& samplerUnits, std::string* log) {
+  std::string key = CompiledKey(type, source, samplerUnits);
+  auto it = compiled_.find(key);
+  if (it == compiled_.end()) {
+    const GLuint shader = gl.CreateShader(type);
+    if (shader == 0) {
+      if (log != nullptr) *log = "glCreateShader failed";
+      return nullptr;
+    }
+    const char* text = source.c_str();
+    const GLint length = static_cast<GLint>(source.size());
+    gl.ShaderSource(shader, 1, &text, &length);
+    gl.CompileShader(shader);
+    ++compilations_;
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      if (log != nullptr) *log = ShaderLog(shader);
+      gl.DeleteShader(shader);
+      return nullptr;
+    }
+    it = compiled_.emplace(std::move(key), Compiled{shader, NextStamp()}).first;
+  }
+  auto stage = std::make_shared<GLShaderStage>();
+  stage->shader = it->second.shader;
+  stage->type = type;
+  stage->id = it->second.id;
+  stage->samplerUnits = samplerUnits;
+  return stage;
 }
 
 const GLShaderStage* GLProgramCache::Fixed(const std::string& key, GLenum type,
@@ -95,7 +97,7 @@ const GLShaderStage* GLProgramCache::Fixed(const std::string& key, GLenum type,
   if (it != fixed_.end()) return it->second.get();
   std::string log;
   const std::string source = generate();
-  std::shared_ptr<GLShaderStage> stage = CompileStage(this, type, source, &log);
+  std::shared_ptr<GLShaderStage> stage = Compile(type, source, {}, &log);
   if (stage == nullptr) {
     // A generated shader that does not compile is a fault of the layer: report it loudly.
     std::string text = "device layer: generated shader does not compile:\n" + log + "\n" + source + "\n";
@@ -122,6 +124,7 @@ GLProgram* GLProgramCache::Get(const GLShaderStage& vertex, const GLShaderStage&
   for (unsigned c = 0; c < 4; ++c) gl.BindAttribLocation(id, kAttribBatchMatrix + c, BatchMatrixAttributeName(c));
   gl.BindFragDataLocation(id, 0, "oColor");
   gl.LinkProgram(id);
+  ++links_;
   gl.DetachShader(id, vertex.shader);
   gl.DetachShader(id, pixel.shader);
   GLint ok = GL_FALSE;
@@ -153,15 +156,13 @@ GLProgram* GLProgramCache::Get(const GLShaderStage& vertex, const GLShaderStage&
       if (location >= 0) gl.Uniform1i(location, unit);
     }
   }
-  // The program bound before is put back; one deleted meanwhile (its stage dropped while it
-  // was bound) went with that switch, and nothing is bound in its place.
+  // The program bound before is put back (none when it is no longer a program).
   gl.UseProgram(gl.IsProgram(static_cast<GLuint>(previous)) == GL_TRUE ? static_cast<GLuint>(previous) : 0u);
 
-  program->uniforms = vertex.uniforms != nullptr ? vertex.uniforms : pixel.uniforms;
-  if (program->uniforms != nullptr) {
-    for (const GLEffectUniforms::Param& p : program->uniforms->params)
+  if (const std::shared_ptr<GLEffectUniforms>& uniforms = ProgramUniforms(vertex, pixel)) {
+    for (const GLEffectUniforms::Param& p : uniforms->params)
       program->paramLocation.push_back(gl.GetUniformLocation(id, p.name.c_str()));
-    program->paramStamp.assign(program->uniforms->params.size(), 0);
+    program->paramStamp.assign(uniforms->params.size(), 0);
   }
   GLProgram* raw = program.get();
   programs_.emplace(key, std::move(program));

@@ -1,7 +1,9 @@
 #pragma once
 // Compiled shader stages and linked programs. A program is one vertex stage and one pixel
-// stage (generated fixed-function ones, or an effect's); programs are linked on first use and
-// cached by the pair. Platform-internal.
+// stage (generated fixed-function ones, or an effect's). A stage's text is compiled once per
+// device and a pair of compiled stages linked once, whichever effect object asks: effects
+// loaded from the same file (one per creature's bar, one per spell) share the GL objects and
+// keep only their parameter values apart. Platform-internal.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,33 +35,36 @@ struct GLEffectUniforms {
 // A fresh number for stamps (never 0).
 std::uint64_t NextStamp();
 
-class GLProgramCache;
+using GLSamplerUnits = std::vector<std::pair<std::string, int>>;
 
+// One user's stage: the compiled shader (owned by the program cache, shared by every stage of
+// the same type, text and sampler units) and, for an effect's stage, that effect's own
+// parameter values.
 struct GLShaderStage {
-  GLShaderStage() = default;
-  GLShaderStage(const GLShaderStage&) = delete;
-  GLShaderStage& operator=(const GLShaderStage&) = delete;
-  ~GLShaderStage();
-
   GLuint shader = 0;
   GLenum type = 0;
-  std::uint64_t id = 0;
+  std::uint64_t id = 0;  // the compiled shader's: equal for stages that share it
   // Effect stages: the parameters their uniforms come from, and which texture unit each
   // sampler uniform reads.
   std::shared_ptr<GLEffectUniforms> uniforms;
-  std::vector<std::pair<std::string, int>> samplerUnits;
-  GLProgramCache* cache = nullptr;
+  GLSamplerUnits samplerUnits;
 };
 
-// Compiles a stage. Null with the GL compiler's log in *log on failure.
-std::shared_ptr<GLShaderStage> CompileStage(GLProgramCache* cache, GLenum type, const std::string& source,
-                                            std::string* log);
+// The parameters a program of these stages reads: the vertex stage's when it has any, else
+// the pixel stage's (a pass's stages come from one effect).
+inline const std::shared_ptr<GLEffectUniforms>& ProgramUniforms(const GLShaderStage& vertex,
+                                                                const GLShaderStage& pixel) {
+  return vertex.uniforms != nullptr ? vertex.uniforms : pixel.uniforms;
+}
 
 struct GLProgram {
   GLuint id = 0;
   GLint builtin[kUBuiltinCount] = {};
   std::uint64_t groupStamp[kGroupCount] = {};  // what the program's uniforms hold
-  std::shared_ptr<GLEffectUniforms> uniforms;
+  // The effect parameters' locations, in the order of ProgramUniforms' list (the same for
+  // every effect whose stages share the text, which declares them), and the stamps of the
+  // values last sent: stamps are unique across effects, so another effect's values are sent
+  // when it draws with the program.
   std::vector<GLint> paramLocation;
   std::vector<std::uint64_t> paramStamp;
 };
@@ -71,13 +76,23 @@ class GLProgramCache {
   GLProgramCache& operator=(const GLProgramCache&) = delete;
   ~GLProgramCache();
 
-  // The linked program of two stages; null (with the linker's log) when they do not link.
+  // A stage of the text, compiled on the first ask for that type, text and sampler units and
+  // shared afterwards. Null with the GL compiler's log in *log when it does not compile.
+  std::shared_ptr<GLShaderStage> Compile(GLenum type, const std::string& source, const GLSamplerUnits& samplerUnits,
+                                         std::string* log);
+  // The linked program of two stages, linked on the first ask for the pair of compiled
+  // shaders; null (with the linker's log) when they do not link.
   GLProgram* Get(const GLShaderStage& vertex, const GLShaderStage& pixel, std::string* log);
   // A generated stage by its key, compiled on first use.
   const GLShaderStage* Fixed(const std::string& key, GLenum type, const std::function<std::string()>& source);
-  // Forgets (and deletes) every program that uses the stage.
-  void DropStage(std::uint64_t stageId);
   void Clear();
+
+  // Counts: the compiled shaders and linked programs the device holds, and how many
+  // compilations and links it made since it was created.
+  std::size_t CompiledStages() const { return compiled_.size(); }
+  std::size_t LinkedPrograms() const { return programs_.size(); }
+  std::uint64_t Compilations() const { return compilations_; }
+  std::uint64_t Links() const { return links_; }
   // Called with each program's name just before it is deleted, so that the device stops
   // counting on it being bound (null: nobody listens).
   void SetDeleteListener(std::function<void(GLuint)> listener) { deleteListener_ = std::move(listener); }
@@ -85,8 +100,14 @@ class GLProgramCache {
  private:
   void DeleteProgram(GLuint id);
 
+  struct Compiled {
+    GLuint shader = 0;
+    std::uint64_t id = 0;
+  };
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<GLProgram>> programs_;
+  // By type, sampler units and text (see CompiledKey).
+  std::map<std::string, Compiled> compiled_;
   std::map<std::string, std::shared_ptr<GLShaderStage>> fixed_;
-  bool clearing_ = false;
+  std::uint64_t compilations_ = 0, links_ = 0;
   std::function<void(GLuint)> deleteListener_;
 };

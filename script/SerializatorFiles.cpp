@@ -13,6 +13,7 @@
 #include "core/GameException.h"
 #include "core/HostSlot.h"
 #include "core/SafeFile.h"
+#include "platform/CRuntime.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/LuacMain.h"
@@ -221,6 +222,8 @@ void Serializator::Load(const std::string& name) {
       CheckSave(path, serialize);
       running.Forget();
       Restore(serialize);
+      // The world took the save in place: what its old state held goes back to the system.
+      GiveFreedMemoryBack();
     }
   }
   CHostSlot<IScriptHost>::Get().ClearMessages();

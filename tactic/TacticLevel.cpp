@@ -17,6 +17,7 @@
 #include "gui/GUIElement.h"
 #include "gui/GUIScene.h"
 #include "gui/MessageManager.h"
+#include "platform/CRuntime.h"
 #include "render/Camera.h"
 #include "render/CameraInterpolator.h"
 #include "render/Effect.h"
@@ -459,6 +460,8 @@ void CTacticLevel::ClearBattle() {
   s_fBattleRadius = 0.0f;
   // 7.
   m_bCleared = true;
+  // What the battle held is freed: the map does not keep the battle's high-water mark.
+  GiveFreedMemoryBack();
 }
 
 // --- The callback table and the frame -----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/D3DX9Effect.h"
 #include "platform/GLDevice.h"
 #include "platform/GLLoader.h"
+#include "platform/ShaderCounts.h"
 #include "tests/platform/DeviceFixture.h"
 
 namespace {
@@ -830,6 +831,75 @@ TEST_F(EffectTest, AnEffectReleasedWhileItsProgramIsBoundLeavesTheNextOnesDrawin
   EXPECT_THAT(Pixel(p, 4, 4), NearColour(0xFFFF0000));
   EXPECT_THAT(Pixel(p, 12, 4), NearColour(0xFF00FF00));
   EXPECT_THAT(Pixel(p, 20, 4), NearColour(0xFFFF0000));
+}
+
+// Effect objects made from the same text (a file loaded once per creature or per spell) share
+// the device's compiled shaders and linked programs: the counts do not grow with them. Each
+// keeps its own parameters: drawn one after the other with the one program, each effect's tint
+// reaches the picture, also when an effect draws again after another changed the program's
+// uniforms. Another text links its own program.
+TEST_F(EffectTest, EffectsOfOneTextShareTheProgramAndKeepTheirOwnParameters) {
+  const ST_SHADER_COUNTS before = PlatformShaderCounts(device_);
+  ID3DXEffect* first = Create(kEffect);
+  ASSERT_NE(first, nullptr);
+  const ST_SHADER_COUNTS one = PlatformShaderCounts(device_);
+  EXPECT_EQ(one.linkedPrograms, before.linkedPrograms + 1) << "the Sprite pass links when the effect is made";
+  EXPECT_EQ(one.compiledStages, before.compiledStages + 2);
+  std::vector<ID3DXEffect*> effects = {first};
+  for (int i = 0; i < 5; ++i) {
+    effects.push_back(Create(kEffect));
+    ASSERT_NE(effects.back(), nullptr);
+  }
+  const ST_SHADER_COUNTS six = PlatformShaderCounts(device_);
+  EXPECT_EQ(six.compiledStages, one.compiledStages);
+  EXPECT_EQ(six.linkedPrograms, one.linkedPrograms);
+  EXPECT_EQ(six.compilations, one.compilations) << "the same text compiled again";
+  EXPECT_EQ(six.links, one.links) << "the same pair linked again";
+
+  IDirect3DTexture9* white = MakeTexture(1, 1, {0xFFFFFFFF});
+  const D3DMATRIX projection = PixelProjection();
+  const D3DCOLOR tints[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  for (int i = 0; i < 3; ++i) {
+    const float tint[4] = {((tints[i] >> 16) & 0xFF) / 255.0f, ((tints[i] >> 8) & 0xFF) / 255.0f,
+                           (tints[i] & 0xFF) / 255.0f, 1.0f};
+    effects[i]->SetTexture("tDiffuse", white);
+    effects[i]->SetMatrix("mWorldViewProj", &projection);
+    effects[i]->SetVector("vTint", reinterpret_cast<const D3DXVECTOR4*>(tint));
+    effects[i]->SetTechnique("Sprite");
+  }
+  white->Release();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+  device_->SetFVF(kTexturedFvf);
+  // Effects 0, 1, 2, then 0 again with nothing of its own changed since its first draw.
+  const int order[4] = {0, 1, 2, 0};
+  for (int k = 0; k < 4; ++k) {
+    const float x0 = 8.0f * static_cast<float>(k);
+    const TexturedVertex v[4] = {{x0 - 0.5f, -0.5f, 0.5f, 0, 0}, {x0 + 7.5f, -0.5f, 0.5f, 1, 0},
+                                 {x0 - 0.5f, 7.5f, 0.5f, 0, 1}, {x0 + 7.5f, 7.5f, 0.5f, 1, 1}};
+    UINT passes = 0;
+    ID3DXEffect* effect = effects[static_cast<std::size_t>(order[k])];
+    effect->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    effect->BeginPass(0);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    effect->EndPass();
+    effect->End();
+  }
+  device_->EndScene();
+  const std::vector<std::uint32_t> p = ReadBack();
+  for (int k = 0; k < 4; ++k)
+    EXPECT_THAT(Pixel(p, 8 * k + 4, 4), NearColour(tints[order[k]])) << "draw " << k << ", effect " << order[k];
+  EXPECT_EQ(PlatformShaderCounts(device_).linkedPrograms, one.linkedPrograms) << "drawing linked more programs";
+
+  // Another text (one more statement in the pixel shader) is a program of its own.
+  std::string other = kEffect;
+  const std::string at = "vec4 c = ";
+  other.insert(other.find(at), "float unused = 0.0;\n    ");
+  ID3DXEffect* different = Create(other.c_str());
+  ASSERT_NE(different, nullptr);
+  EXPECT_EQ(PlatformShaderCounts(device_).linkedPrograms, one.linkedPrograms + 1);
+  different->Release();
+  for (ID3DXEffect* effect : effects) effect->Release();
 }
 
 TEST_F(EffectTest, EveryEffectOfTheDemoContentCompiles) {

@@ -10,7 +10,9 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ShaderCounts.h"
 #include "tests/render/RenderTestEnv.h"
 #include "tests/support/ContentFile.h"
 
@@ -99,17 +101,21 @@ class HealthBar3DDrawTest : public ::testing::Test {
 
   // The bar of a creature of maximum health 100 standing 10 ahead of the camera.
   void Draw(float live, float preview) {
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    g_pD3DDevice->BeginScene();
+    m_pBar->RenderState(BarState(live, preview, 0.0f));
+    g_pD3DDevice->EndScene();
+    m_Pixels = m_Env.ReadBack();
+  }
+
+  static CHealthBar3D::ST_STATE BarState(float live, float preview, float y) {
     CHealthBar3D::ST_STATE state;
-    state.position = D3DXVECTOR3(0, 0, 10);
+    state.position = D3DXVECTOR3(0, y, 10);
     state.healthRatio = live / 100.0f;
     state.liveHealth = live;
     state.preview = preview;
     state.maxHealth = 100.0f;
-    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    g_pD3DDevice->BeginScene();
-    m_pBar->RenderState(state);
-    g_pD3DDevice->EndScene();
-    m_Pixels = m_Env.ReadBack();
+    return state;
   }
 
   // The colour seen at (x, y) of the plane 10 ahead.
@@ -176,4 +182,32 @@ TEST_F(HealthBar3DDrawTest, TheSharedPartsAreMadeByTheFirstBarAndKeptByTheLast) 
   EXPECT_TRUE(RgbNear(SeenOnBar(0.4f), CHealthBar3D::GetSettings().dwGreen, 2));
   m_pBar.reset();
   EXPECT_EQ(CHealthBar3D::GetLiveBars(), 0);
+}
+
+// Every creature's bar loads its own effect; the bars of a whole battle field compile and link
+// nothing more than the first one did, and each bar still draws its own place and colour
+// with the programs they share.
+TEST_F(HealthBar3DDrawTest, MoreCreaturesLinkNoMorePrograms) {
+  Draw(80, 20);
+  const ST_SHADER_COUNTS one = PlatformShaderCounts(g_pD3DDevice);
+  ASSERT_GT(one.linkedPrograms, 0u);
+  std::vector<std::unique_ptr<CHealthBar3D>> bars;
+  for (int i = 0; i < 12; ++i) bars.push_back(std::make_unique<CHealthBar3D>(nullptr));
+  g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+  g_pD3DDevice->BeginScene();
+  // The first bar green high up, then the others red below it.
+  m_pBar->RenderState(BarState(80, 20, 4.0f));
+  for (const auto& bar : bars) bar->RenderState(BarState(20, 0, -4.0f));
+  g_pD3DDevice->EndScene();
+  m_Pixels = m_Env.ReadBack();
+  const ST_SHADER_COUNTS many = PlatformShaderCounts(g_pD3DDevice);
+  EXPECT_EQ(many.linkedPrograms, one.linkedPrograms);
+  EXPECT_EQ(many.compiledStages, one.compiledStages);
+  EXPECT_EQ(many.links, one.links);
+  EXPECT_EQ(many.compilations, one.compilations);
+  const CHealthBar3D::ST_SETTINGS& s = CHealthBar3D::GetSettings();
+  const float left = -s.fWidth / 2.0f;
+  EXPECT_TRUE(RgbNear(Seen(left + 0.1f * s.fWidth, 4.0f), s.dwGreen, 2)) << std::hex << Seen(left + 0.1f * s.fWidth, 4.0f);
+  EXPECT_TRUE(RgbNear(Seen(left + 0.1f * s.fWidth, -4.0f), s.dwRed, 2)) << std::hex << Seen(left + 0.1f * s.fWidth, -4.0f);
+  EXPECT_FALSE(RgbNear(Seen(left + 0.5f * s.fWidth, -4.0f), s.dwRed, 40)) << "the red bars end at 20 %";
 }
