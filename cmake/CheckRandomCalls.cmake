@@ -3,6 +3,7 @@
 # random seed setting fixes. The C library's own sequence goes on across the games a
 # process runs and is seeded by nobody.
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckRandomCalls.cmake
+cmake_policy(SET CMP0007 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 set(_bad "")
 foreach(_lib ${CORVANEX_LAYERS})
