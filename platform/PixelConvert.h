@@ -1,7 +1,8 @@
 #pragma once
 // Conversion of pixel rows between D3D memory formats and 32-bit ARGB (D3DCOLOR: alpha in the
-// top byte). Used by image loading, saving and by uploads of formats GL cannot read.
-// Platform-internal.
+// top byte). Used by image loading, saving, by uploads of formats GL cannot read and by the
+// content tools' texture writer (tools/image).
+// Otherwise platform-internal.
 #include <cstdint>
 
 #include "platform/D3D9Defs.h"

@@ -1,11 +1,17 @@
 #include "platform/RandomSeed.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/CRuntime.h"
 #include "platform/OutsideValue.h"
+
+namespace {
+// Whether the last look at the variable found a seed there.
+std::atomic<bool> g_bSeedFixed{false};
+}  // namespace
 
 bool ParseRandomSeed(const char* value, unsigned* seed) {
   if (value == nullptr || seed == nullptr || *value == '\0') return false;
@@ -27,6 +33,7 @@ std::string RandomSeedValueNotice(const char* value) {
 }
 
 bool SeedRandomFromEnvironment() {
+  g_bSeedFixed = false;
   const char* value = std::getenv(RANDOM_SEED_VARIABLE);
   if (value == nullptr) return false;
   unsigned seed = 0;
@@ -35,5 +42,10 @@ bool SeedRandomFromEnvironment() {
     return false;
   }
   CrtSrand(seed);
+  g_bSeedFixed = true;
   return true;
+}
+
+void SeedRandomFromClock(unsigned clockReading) {
+  if (!g_bSeedFixed) CrtSrand(clockReading);
 }

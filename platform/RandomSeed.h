@@ -14,5 +14,10 @@ bool ParseRandomSeed(const char* value, unsigned* seed);
 std::string RandomSeedValueNotice(const char* value);
 // Seeds the random numbers from the variable when it holds a seed and returns true; returns
 // false otherwise, saying on standard error when the variable is set to something that is
-// not a seed.
+// not a seed. Each call decides anew whether the process runs on a fixed seed.
 bool SeedRandomFromEnvironment();
+// Seeds the random numbers with a reading of the clock, as the game does again at points of
+// its own (the music's track choice) - unless the last SeedRandomFromEnvironment took a seed
+// from the variable: then the numbers go on as that seed gives them, so that the same seed
+// still gives the same game whenever those points are reached.
+void SeedRandomFromClock(unsigned clockReading);

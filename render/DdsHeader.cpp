@@ -1,6 +1,7 @@
 #include "render/DdsHeader.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/GameException.h"
 #include "platform/LittleEndian.h"
@@ -14,6 +15,46 @@ unsigned FullChain(unsigned w, unsigned h) {
 }
 
 }  // namespace
+
+std::string CDdsHeader::FileHeader(unsigned width, unsigned height, unsigned levels, D3DFORMAT format) {
+  const bool compressed = format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 ||
+                          format == D3DFMT_DXT4 || format == D3DFMT_DXT5;
+  if (!compressed && format != D3DFMT_A8R8G8B8) throw std::invalid_argument("a DDS header is written for A8R8G8B8 or DXT1..5");
+  if (width == 0 || height == 0 || width > MAX_DIMENSION || height > MAX_DIMENSION)
+    throw std::invalid_argument("a DDS texture's sides are 1.." + std::to_string(MAX_DIMENSION));
+  if (levels == 0 || levels > FullChain(width, height))
+    throw std::invalid_argument("a DDS texture has 1 .. its full chain of levels");
+  constexpr std::uint32_t CAPS = 0x1, HEIGHT = 0x2, WIDTH = 0x4, PITCH = 0x8, PIXELFORMAT = 0x1000,
+                          MIPMAPCOUNT = 0x20000, LINEARSIZE = 0x80000;
+  constexpr std::uint32_t ALPHAPIXELS = 0x1, FOURCC = 0x4, RGB = 0x40;
+  constexpr std::uint32_t CAPS_COMPLEX = 0x8, CAPS_TEXTURE = 0x1000, CAPS_MIPMAP = 0x400000;
+  const bool chain = levels > 1;
+  std::string out(FILE_HEADER_BYTES, '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+  WriteLE32(bytes, MAKEFOURCC('D', 'D', 'S', ' '));
+  WriteLE32(bytes + 4, HEADER_SIZE);
+  WriteLE32(bytes + 8, CAPS | HEIGHT | WIDTH | PIXELFORMAT | (compressed ? LINEARSIZE : PITCH) | (chain ? MIPMAPCOUNT : 0));
+  WriteLE32(bytes + 12, height);
+  WriteLE32(bytes + 16, width);
+  // The pitch of a row, or the bytes of the largest level's blocks.
+  const std::uint32_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+  WriteLE32(bytes + 20, compressed ? (width + 3) / 4 * ((height + 3) / 4) * blockBytes : width * 4);
+  WriteLE32(bytes + 28, levels);
+  WriteLE32(bytes + 76, 32);  // the pixel format's size
+  if (compressed) {
+    WriteLE32(bytes + 80, FOURCC);
+    WriteLE32(bytes + 84, static_cast<std::uint32_t>(format));
+  } else {
+    WriteLE32(bytes + 80, RGB | ALPHAPIXELS);
+    WriteLE32(bytes + 88, 32);
+    WriteLE32(bytes + 92, 0x00FF0000u);
+    WriteLE32(bytes + 96, 0x0000FF00u);
+    WriteLE32(bytes + 100, 0x000000FFu);
+    WriteLE32(bytes + 104, 0xFF000000u);
+  }
+  WriteLE32(bytes + 108, CAPS_TEXTURE | (chain ? CAPS_COMPLEX | CAPS_MIPMAP : 0));
+  return out;
+}
 
 void CDdsHeader::ThrowBadFile(const std::string& name, const std::string& why) {
   THROW_GAME_EXCEPTION("Bad DDS file '" + name + "': " + why);

@@ -58,6 +58,13 @@ class CDdsHeader {
   // found in a DDS file, by the header checks and by the level reader alike.
   [[noreturn]] static void ThrowBadFile(const std::string& name, const std::string& why);
 
+  // The FILE_HEADER_BYTES that begin a file of width x height texels with `levels` mip
+  // levels (1: none) in A8R8G8B8 or DXT1 .. DXT5, as Parse reads them back; the levels follow
+  // in the layout FileLevelBytes gives. The content tools write their textures with it.
+  // Throws std::invalid_argument for another format, a side outside 1..MAX_DIMENSION or a
+  // level count outside 1 .. the full chain.
+  static std::string FileHeader(unsigned width, unsigned height, unsigned levels, D3DFORMAT format);
+
   // Halves a level size, at least 1.
   static unsigned Half(unsigned v) { return v > 1 ? v >> 1 : 1; }
 };

@@ -236,13 +236,15 @@ VM::~VM() noexcept(false) {
 }
 
 void VM::DoBuffer(const char* data, int length, const char* name) {
-  // A chunk named by the program carries the name as it is ("=name"); one run from its own
-  // text (DoString) is shown as Lua shows a string's chunk.
-  const std::string chunkName = name == nullptr ? std::string("=?") : name == data ? std::string(name) : std::string("=") + name;
+  // The program's name is shown as it is ("=name"), whatever text it shares.
+  const std::string chunkName = name == nullptr ? std::string("=?") : std::string("=") + name;
   RunChunk(m_pState, data, length, chunkName.c_str());
 }
 
-void VM::DoString(const char* text) { DoBuffer(text, static_cast<int>(std::strlen(text)), text); }
+void VM::DoString(const char* text) {
+  // Named by its own text, which Lua shows as a string's chunk ([string "..."]).
+  RunChunk(m_pState, text, static_cast<int>(std::strlen(text)), text);
+}
 
 void VM::DoFile(const char* name) { RunScriptFile(m_pState, std::string(name) + ".lua"); }
 

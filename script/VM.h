@@ -35,10 +35,11 @@ class VM : public Singleton<VM> {
   VM(const VM&) = delete;
   VM& operator=(const VM&) = delete;
 
-  // Runs a chunk held in memory, named in error messages by the name (the text itself
-  // for DoString, as Lua names a string's chunk). Whatever the chunk returns stays on the
-  // stack.
+  // Runs a chunk held in memory, named in error messages by the name as it is ("?" for
+  // none), even where the name is the chunk's own text. Whatever the chunk returns stays on
+  // the stack.
   void DoBuffer(const char* data, int length, const char* name);
+  // Runs a chunk of text named by that text as Lua names a string's chunk ([string "..."]).
   void DoString(const char* text);
   // Runs the script name + ".lua" read from the resource archives.
   void DoFile(const char* name);

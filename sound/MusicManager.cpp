@@ -8,6 +8,7 @@
 #include "platform/CRuntime.h"
 #include "platform/Counter.h"
 #include "platform/DIKeyCodes.h"
+#include "platform/RandomSeed.h"
 #include "script/Table.h"
 #include "script/VM.h"
 #include "sound/VolumeKeys.h"
@@ -56,7 +57,7 @@ void RegisterMusicManagerClass() { CLuaClass<MusicManager>::Register("MusicManag
 MusicManager::MusicManager() : CUpdateObject(std::string(), nullptr) {
   m_instance = this;
   RegisterLua();
-  CrtSrand(ClockMs());
+  SeedRandomFromClock(ClockMs());
 }
 
 MusicManager::MusicManager(nScript::TableGet& /*args*/) : CUpdateObject(std::string(), nullptr) {}
@@ -80,7 +81,7 @@ const MusicManager::TrackList* MusicManager::FindState(const std::string& state)
 }
 
 void MusicManager::LoadStates(const std::string& scriptName) {
-  CrtSrand(ClockMs());
+  SeedRandomFromClock(ClockMs());
   lua_State* L = nScript::g_pLuaState;
   const int top = lua_gettop(L);
   nScript::VM::Instance()->DoFile(scriptName.c_str());

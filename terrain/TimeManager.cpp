@@ -6,6 +6,7 @@
 
 #include "core/GameException.h"
 #include "core/TruncateToInt.h"
+#include "platform/CRuntime.h"
 #include "platform/D3DX9Math.h"
 #include "render/Effect.h"
 #include "render/RenderDevice.h"
@@ -43,7 +44,7 @@ D3DCOLORVALUE Lerp(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b, float k) {
 
 // A random texture of a (checked, non-empty) list.
 CTexture* AnyOf(const std::vector<CRefPtr<CTexture>>& list) {
-  return list.empty() ? nullptr : list[static_cast<std::size_t>(std::rand()) % list.size()].Get();
+  return list.empty() ? nullptr : list[static_cast<std::size_t>(CrtRand()) % list.size()].Get();
 }
 
 void SetPair(CEffect* effect, const char* in, CTexture* a, const char* out, CTexture* b) {

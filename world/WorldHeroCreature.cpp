@@ -8,6 +8,7 @@
 #include "core/CollisionManager.h"
 #include "mesh/CreateMeshObject.h"
 #include "mesh/BaseMeshObject3D.h"
+#include "platform/CRuntime.h"
 #include "mesh/LoopAnimation.h"
 #include "mesh/SimpleAnimation.h"
 #include "mesh/StackAnim.h"
@@ -106,7 +107,7 @@ void CWorldHeroCreature::SetStandard(const std::string& modelName) {
   record.m_nValues[2] = frames - 1;
   record.m_nValues[3] = frames;
   m_pStandard = new CLoopAnimation(record, mesh, true);
-  if (frames > 0) m_pStandard->m_nCurrentFrame = std::rand() % frames;
+  if (frames > 0) m_pStandard->m_nCurrentFrame = CrtRand() % frames;
 }
 
 void CWorldHeroCreature::RemoveStandard() { m_pStandard = nullptr; }

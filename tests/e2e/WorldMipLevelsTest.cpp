@@ -8,10 +8,12 @@
 // The view: the world map's start, the hero standing, the cursor parked in the middle of the
 // screen so that nothing turns the camera, drawn in two games after the same turns: one with
 // the textures' files replaced by that one level, one with the files as the build makes
-// them, and once more in a third game with the files as made. The picture drawn a second time
-// from the same update and the third game's tell which pixels change between two drawings
-// anyway (fades that step as they are drawn, the tufts placed anew in each game); those are
-// not compared.
+// them, and once more in a third game with the files as made. The games run on one seed of
+// the random seed setting, so that their random draws (the tufts around the hero, the
+// standard's frame) are alike: the near part of the two games with the files as made is the
+// same picture. The picture drawn a second time from the same update and the third game's
+// tell which pixels change between two drawings anyway (fades that step with the clock as
+// they are drawn); those are not compared.
 // With CORVANEX_SCREENSHOT_DIR set, the pictures are kept there as PPM files.
 #include <gtest/gtest.h>
 
@@ -26,12 +28,13 @@
 
 #include "core/Config.h"
 #include "engine/Engine.h"
-#include "platform/CRuntime.h"
+#include "platform/RandomSeed.h"
 #include "render/Camera.h"
 #include "render/DdsHeader.h"
 #include "render/TextureManager.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/PictureShares.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -103,6 +106,7 @@ struct ST_MIP_REGION_CHANGE {
   double m_fMeanDifference = 0;
   double m_fChangedShare = 0;
   int m_nCompared = 0;
+  int m_nGamesDiffer = 0;  // pixels the two games with the same files drew differently
 };
 ST_MIP_REGION_CHANGE MipRegionChange(const std::vector<std::uint32_t>& chains, const std::vector<std::uint32_t>& again,
                                      const std::vector<std::uint32_t>& otherGame,
@@ -113,6 +117,7 @@ ST_MIP_REGION_CHANGE MipRegionChange(const std::vector<std::uint32_t>& chains, c
   for (int y = top; y < bottom; ++y)
     for (int x = 0; x < kMipViewWidth; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * kMipViewWidth + x;
+      r.m_nGamesDiffer += chains[i] != otherGame[i];
       if (chains[i] != again[i] || chains[i] != otherGame[i]) continue;
       int d = 0;
       for (int c = 0; c < 3; ++c) {
@@ -155,9 +160,9 @@ ST_MIP_START_VIEW DrawMipStartView(bool oneLevel) {
   }
   ST_MIP_START_VIEW view;
   CEngineHarness game(run);
-  // Every game draws the same: the tufts around the hero are placed by the C library's
-  // random numbers.
-  CrtSrand(kMipRandomSeed);
+  // Every game draws the same: the tufts around the hero are placed by the game's random
+  // numbers, which the game, run on a seed of the setting, draws from that seed alone.
+  const ScopedEnv seed(RANDOM_SEED_VARIABLE, std::to_string(kMipRandomSeed));
   game.Start();
   EXPECT_EQ(CSingleton<CConfig>::Instance()->m_nTexQuality, kMipDefaultQuality);
   if (!game.RunUntilFadeEnds() || !game.MoveCursorTo(kMipViewWidth / 2, kMipViewHeight / 2) || !game.RunFrames(30)) {
@@ -203,16 +208,18 @@ TEST(WorldMipLevels, TexturesLoadTheirChainsAndTheNearViewKeepsItsColours) {
   const int view = kMipViewHeight - kWorldBarHeight;
   const ST_MIP_REGION_CHANGE nearPart = MipRegionChange(chains.m_Picture, chains.m_Again, otherGame.m_Picture, single.m_Picture, view * 2 / 3, view);
   const ST_MIP_REGION_CHANGE farPart = MipRegionChange(chains.m_Picture, chains.m_Again, otherGame.m_Picture, single.m_Picture, 0, view * 2 / 3);
-  std::printf("near: colour shift %.2f, mean difference %.2f, changed %.4f of %d; "
-              "far: colour shift %.2f, mean difference %.2f, changed %.4f of %d\n",
+  std::printf("near: colour shift %.2f, mean difference %.2f, changed %.4f of %d, %d drawn unlike by two games; "
+              "far: colour shift %.2f, mean difference %.2f, changed %.4f of %d, %d drawn unlike by two games\n",
               nearPart.m_fColourShift, nearPart.m_fMeanDifference, nearPart.m_fChangedShare, nearPart.m_nCompared,
-              farPart.m_fColourShift, farPart.m_fMeanDifference, farPart.m_fChangedShare, farPart.m_nCompared);
+              nearPart.m_nGamesDiffer, farPart.m_fColourShift, farPart.m_fMeanDifference, farPart.m_fChangedShare,
+              farPart.m_nCompared, farPart.m_nGamesDiffer);
+  // On one seed and the same files, two games draw the ground around the hero alike.
+  EXPECT_EQ(nearPart.m_nGamesDiffer, 0) << "two games with the same files drew the near view differently";
   ASSERT_GT(nearPart.m_nCompared, kMipViewWidth * view / 6) << "too few pixels of the near part drawn alike twice";
   // Near, the view keeps its colours on average: at most 2 of 255 in any channel. Single
-  // pixels may move: the node grass's blades are drawn smaller than their texture even there,
-  // and the tufts are placed a little differently from game to game (two games with the same
-  // files differ by a mean of about 1.7 and in 7 of 100 pixels there), so at most a mean
-  // difference of 4 and a tenth of the pixels changed clearly.
+  // pixels may move: the node grass's blades are drawn smaller than their texture even there
+  // (a mean of about 1.3 and 3 of 100 pixels changed clearly), so at most a mean difference
+  // of 4 and a tenth of the pixels changed clearly.
   EXPECT_LE(nearPart.m_fColourShift, 2.0) << "the near view changed its colours";
   EXPECT_LE(nearPart.m_fMeanDifference, 4.0) << "the near view changed";
   EXPECT_LE(nearPart.m_fChangedShare, 0.10) << "the near view changed";

@@ -99,3 +99,38 @@ TEST(RandomSeed, AValueThatIsNotASeedIsToldShownSafely) {
       {nullptr, nullptr},
   });
 }
+
+// The game seeds again from the clock at points of its own (the music's track choice). Run
+// on a seed from the variable, those points leave the numbers as the seed gives them, so the
+// same seed gives the same game; otherwise (the variable unset or not a seed, as the last
+// look at it found) the clock's reading seeds them.
+TEST(RandomSeed, TheClockSeedsAgainOnlyWhenTheSettingGaveNoSeed) {
+  const auto firstNumbers = [] { return std::to_string(CrtRand()) + " " + std::to_string(CrtRand()); };
+  constexpr unsigned kClock = 4711;
+  CrtSrand(7);
+  const std::string fromSeven = firstNumbers();
+  CrtSrand(kClock);
+  const std::string fromClock = firstNumbers();
+  ASSERT_NE(fromSeven, fromClock);
+
+  const struct {
+    const char* value;
+    const std::string& numbers;
+  } cases[] = {
+      {"7", fromSeven},
+      {"seven", fromClock},
+      {nullptr, fromClock},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
+    if (c.value != nullptr)
+      setenv(RANDOM_SEED_VARIABLE, c.value, 1);
+    else
+      unsetenv(RANDOM_SEED_VARIABLE);
+    CrtSrand(7);
+    SeedRandomFromEnvironment();
+    SeedRandomFromClock(kClock);
+    EXPECT_EQ(firstNumbers(), c.numbers);
+  }
+  unsetenv(RANDOM_SEED_VARIABLE);
+}

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,4 +144,51 @@ TEST(DdsHeaderTest, HeadersThatDoNotFitAreClearErrors) {
     EXPECT_NE(e.find("short.dds"), std::string::npos);
   }
   EXPECT_NO_THROW(Parse(b, 128 + 256).CheckFits(h.Plan(0, false), "exact.dds"));
+}
+
+// The header the content tools write their textures with reads back as written: size,
+// levels, format, and the level layout the reader takes from it. Sizes, counts and formats
+// it cannot stand for are refused rather than written.
+TEST(DdsHeaderTest, WrittenHeadersReadBack) {
+  const struct {
+    unsigned w, h, levels;
+    D3DFORMAT format;
+    std::uint64_t largestLevelBytes;
+  } cases[] = {
+      {256, 256, 9, D3DFMT_DXT1, 64 * 64 * 8},
+      {13, 7, 4, D3DFMT_DXT1, 4 * 2 * 8},
+      {16, 4, 1, D3DFMT_DXT5, 4 * 1 * 16},
+      {32, 64, 7, D3DFMT_A8R8G8B8, 32 * 64 * 4},
+      {7, 5, 3, D3DFMT_A8R8G8B8, 7 * 5 * 4},
+      {1, 1, 1, D3DFMT_A8R8G8B8, 4},
+      {CDdsHeader::MAX_DIMENSION, 1, 15, D3DFMT_A8R8G8B8, std::uint64_t{CDdsHeader::MAX_DIMENSION} * 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const std::string bytes = CDdsHeader::FileHeader(c.w, c.h, c.levels, c.format);
+    ASSERT_EQ(bytes.size(), CDdsHeader::FILE_HEADER_BYTES);
+    CDdsHeader h;
+    h.Parse(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), bytes.size(), "written.dds");
+    EXPECT_EQ(h.m_nWidth, c.w);
+    EXPECT_EQ(h.m_nHeight, c.h);
+    EXPECT_EQ(h.m_nMipCount, c.levels);
+    EXPECT_EQ(h.m_Format, c.format);
+    EXPECT_EQ(h.FileLevelBytes(c.w, c.h), c.largestLevelBytes);
+  }
+  const struct {
+    unsigned w, h, levels;
+    D3DFORMAT format;
+  } refused[] = {
+      {0, 4, 1, D3DFMT_A8R8G8B8},
+      {4, 0, 1, D3DFMT_DXT1},
+      {CDdsHeader::MAX_DIMENSION + 1, 4, 1, D3DFMT_A8R8G8B8},
+      {4, 4, 0, D3DFMT_A8R8G8B8},
+      {4, 4, 4, D3DFMT_A8R8G8B8},  // 4 x 4 has 3 levels
+      {5, 3, 4, D3DFMT_DXT1},      // 5 x 3 has 3 levels
+      {4, 4, 1, D3DFMT_R5G6B5},
+      {4, 4, 1, D3DFMT_UNKNOWN},
+  };
+  for (const auto& c : refused)
+    EXPECT_THROW(CDdsHeader::FileHeader(c.w, c.h, c.levels, c.format), std::invalid_argument)
+        << c.w << " x " << c.h << ", " << c.levels << " levels, format " << c.format;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/Config.h"
 #include "core/ErrorLog.h"
@@ -442,4 +443,31 @@ TEST(VM, ScriptErrorsNameTheirScript) {
   env.VM().DoBuffer(named.data(), static_cast<int>(named.size()), "Serialize");
   EXPECT_STREQ(lua_tostring(env.L(), -1), "Serialize:1: inside");
   lua_settop(env.L(), 0);
+}
+
+// A chunk run under a name is named by it as given, even when the name is the chunk's own
+// text (the same bytes); only DoString names a chunk by its text as Lua shows a string's.
+TEST(VM, AChunkIsNamedAsItsCallerSays) {
+  CScriptEnv env;
+  const std::string code = "return select(2,pcall(function() error('x') end))";
+  const struct {
+    const char* how;
+    std::function<void()> run;
+    std::string message;
+  } cases[] = {
+      {"a name of its own", [&] { env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "Serialize"); },
+       "Serialize:1: x"},
+      {"its text as the name", [&] { env.VM().DoBuffer(code.c_str(), static_cast<int>(code.size()), code.c_str()); },
+       code + ":1: x"},
+      {"no name", [&] { env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), nullptr); }, "?:1: x"},
+      {"DoString", [&] { env.VM().DoString(code.c_str()); },
+       "[string \"return select(2,pcall(function() error('x')...\"]:1: x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.run();
+    const char* message = lua_tostring(env.L(), -1);
+    EXPECT_EQ(message != nullptr ? std::string(message) : "(none)", c.message);
+    lua_settop(env.L(), 0);
+  }
 }

@@ -2,7 +2,7 @@
 // DDS header reader (every level of the full chain, in the reader's layout, to the file's last
 // byte) and its levels decoded; DXT1 stays near the picture, the smaller levels keep the
 // picture's average colour, and alpha-cut blades keep their coverage and colour far away.
-#include "tools/font/MipChain.h"
+#include "tools/image/MipChain.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,8 @@ TEST(MipChain, FilesReadBackWithTheGamesReaderLevelByLevel) {
       {"blades", 32, 64, Blades, CMipChain::DF_A8R8G8B8, 7, 0, 0},
       {"tuft swatch", 4, 4, solid, CMipChain::DF_A8R8G8B8, 3, 0, 0},
       {"one row", 8, 1, Speckled, CMipChain::DF_A8R8G8B8, 4, 0, 0},
+      {"odd sides", 7, 5, Speckled, CMipChain::DF_A8R8G8B8, 3, 0, 0},
+      {"odd sides in DXT1", 13, 7, Speckled, CMipChain::DF_DXT1, 4, 3.5, 16},
   };
   for (const ST_CASE& c : cases) {
     SCOPED_TRACE(c.m_pName);
@@ -202,6 +204,35 @@ TEST(MipChain, APictureDoubledForTheDroppedLevelIsItsOwnNextLevel) {
   const double coverage = CMipChain::AlphaCoverage(chain.GetLevels()[1], kCutOff);
   for (std::size_t i = 2; i + 1 < chain.GetLevels().size(); ++i)
     EXPECT_NEAR(CMipChain::AlphaCoverage(chain.GetLevels()[i], kCutOff), coverage, 0.05) << "level " << i;
+}
+
+// A level of an odd side is half of it rounded down, as the reader lays levels out, and
+// still averages all of it: the last row and column count as much as any other, so every
+// level keeps the picture's average colour and a line along the far edges shows in it.
+TEST(MipChain, OddSidesKeepTheirLastRowAndColumn) {
+  const struct {
+    unsigned w, h;
+  } sizes[] = {{5, 5}, {7, 3}, {3, 7}, {1, 5}, {9, 1}, {13, 11}, {3, 2}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    // Grey, with the last column red and the last row blue.
+    Pixels picture(std::size_t{size.w} * size.h, 0xFF404040u);
+    for (unsigned y = 0; y < size.h; ++y)
+      for (unsigned x = 0; x < size.w; ++x) {
+        if (x + 1 == size.w && size.w > 1) picture[std::size_t{y} * size.w + x] = 0xFFFF0000u;
+        if (y + 1 == size.h && size.h > 1) picture[std::size_t{y} * size.w + x] = 0xFF0000FFu;
+      }
+    const CMipChain chain(size.w, size.h, picture);
+    for (std::size_t i = 1; i < chain.GetLevels().size(); ++i) {
+      const CMipChain::ST_LEVEL& level = chain.GetLevels()[i];
+      const CMipChain::ST_LEVEL& before = chain.GetLevels()[i - 1];
+      EXPECT_EQ(level.m_nWidth, CDdsHeader::Half(before.m_nWidth)) << "level " << i;
+      EXPECT_EQ(level.m_nHeight, CDdsHeader::Half(before.m_nHeight)) << "level " << i;
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(MeanChannel(level.m_Pixels, shift), MeanChannel(picture, shift), 1.0)
+            << "level " << i << ", channel at bit " << shift;
+    }
+  }
 }
 
 TEST(MipChain, RefusesPicturesThatDoNotFillTheirSize) {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "tools/font/GlyphAtlas.h"
-#include "tools/font/ImageFiles.h"
-#include "tools/font/MipChain.h"
+#include "tools/image/ImageFiles.h"
+#include "tools/image/MipChain.h"
 
 namespace {
 

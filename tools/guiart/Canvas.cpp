@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/font/ImageFiles.h"
+#include "tools/image/ImageFiles.h"
 
 CCanvas::CCanvas(int width, int height, std::uint32_t colour)
     : m_nWidth(width), m_nHeight(height), m_Pixels(static_cast<std::size_t>(width) * height, colour) {}

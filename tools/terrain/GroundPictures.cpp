@@ -5,8 +5,8 @@
 
 #include "core/GameException.h"
 #include "terrain/BuilderFile.h"
-#include "tools/font/ImageFiles.h"
-#include "tools/font/MipChain.h"
+#include "tools/image/ImageFiles.h"
+#include "tools/image/MipChain.h"
 
 namespace {
 

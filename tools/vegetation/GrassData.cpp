@@ -29,8 +29,8 @@
 #include "terrain/GrassMap.h"
 #include "terrain/GrassNodeFile.h"
 #include "terrain/MapHeight.h"
-#include "tools/font/ImageFiles.h"
-#include "tools/font/MipChain.h"
+#include "tools/image/ImageFiles.h"
+#include "tools/image/MipChain.h"
 #include "tools/terrain/ContinentDescription.h"
 #include "tools/terrain/GroundPictures.h"
 

@@ -13,7 +13,7 @@
 #include "core/Singleton.h"
 #include "terrain/ForestOutline.h"
 #include "terrain/MapHeight.h"
-#include "tools/font/ImageFiles.h"
+#include "tools/image/ImageFiles.h"
 #include "tools/vegetation/ToolFiles.h"
 
 namespace {

@@ -86,7 +86,8 @@ void CEngineHarness::Start() {
   if (!PlatformInit()) throw std::runtime_error("platform did not start");
   m_bPlatform = true;
   // The seed the test setting gives, as the game's entry takes it; without the setting the
-  // random numbers stay as the test seeded them (the entry would seed them with the time).
+  // random numbers stay as the test seeded them (the entry would seed them with the time)
+  // until the music seeds them from the clock. Games that must draw alike use the setting.
   SeedRandomFromEnvironment();
   g_bActive = true;
   WNDCLASSEX wc{};

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/font/ImageFiles.h"
+#include "tools/image/ImageFiles.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/font/MipChain.h"
+#include "tools/image/MipChain.h"
 
 namespace {
 

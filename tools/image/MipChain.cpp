@@ -1,38 +1,37 @@
-#include "tools/font/MipChain.h"
-
-#include <stb/stb_dxt.h>
+#include "tools/image/MipChain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
+
+#include "platform/LittleEndian.h"
+#include "platform/PixelConvert.h"
+#include "render/DdsHeader.h"
 
 namespace {
 
-void Put32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
 unsigned Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
-// The level's texels as DXT1 blocks, rows of blocks top first.
-void PutDxt1(std::string& out, const CMipChain::ST_LEVEL& level) {
-  const unsigned w = level.m_nWidth, h = level.m_nHeight;
-  for (unsigned by = 0; by < (h + 3) / 4; ++by)
-    for (unsigned bx = 0; bx < (w + 3) / 4; ++bx) {
-      unsigned char rgba[64];
-      for (unsigned y = 0; y < 4; ++y)
-        for (unsigned x = 0; x < 4; ++x) {
-          const std::uint32_t c = level.m_Pixels[std::min(by * 4 + y, h - 1) * w + std::min(bx * 4 + x, w - 1)];
-          unsigned char* p = rgba + 4 * (y * 4 + x);
-          p[0] = static_cast<unsigned char>(Channel(c, 16));
-          p[1] = static_cast<unsigned char>(Channel(c, 8));
-          p[2] = static_cast<unsigned char>(Channel(c, 0));
-          p[3] = 0xFF;
-        }
-      unsigned char block[8];
-      stb_compress_dxt_block(block, rgba, 0, STB_DXT_HIGHQUAL);
-      out.append(reinterpret_cast<const char*>(block), sizeof block);
+// How much of each texel of a side of `from` texels the texels of a side of `to` (at most
+// `from`) cover, in units of 1 / to of a texel: texel d covers [d * from, (d + 1) * from)
+// of the side scaled by `to`, texel s is [s * to, (s + 1) * to). Each of the `to` entries
+// lists its texels and weights, which add up to `from`.
+struct ST_SPAN {
+  unsigned m_nFirst = 0;
+  std::vector<std::uint64_t> m_Weights;
+};
+std::vector<ST_SPAN> Spans(unsigned from, unsigned to) {
+  std::vector<ST_SPAN> spans(to);
+  for (unsigned d = 0; d < to; ++d) {
+    const std::uint64_t begin = std::uint64_t{d} * from, end = begin + from;
+    spans[d].m_nFirst = static_cast<unsigned>(begin / to);
+    for (std::uint64_t s = begin / to; s * to < end; ++s) {
+      const std::uint64_t overlap = std::min(end, (s + 1) * to) - std::max(begin, s * to);
+      spans[d].m_Weights.push_back(overlap);
     }
+  }
+  return spans;
 }
 
 }  // namespace
@@ -47,28 +46,34 @@ CMipChain::CMipChain(unsigned width, unsigned height, std::vector<std::uint32_t>
 
 CMipChain::ST_LEVEL CMipChain::Halve(const ST_LEVEL& level) {
   ST_LEVEL half;
-  half.m_nWidth = std::max(1u, level.m_nWidth / 2);
-  half.m_nHeight = std::max(1u, level.m_nHeight / 2);
+  half.m_nWidth = CDdsHeader::Half(level.m_nWidth);
+  half.m_nHeight = CDdsHeader::Half(level.m_nHeight);
   half.m_Pixels.resize(std::size_t{half.m_nWidth} * half.m_nHeight);
+  const std::vector<ST_SPAN> columns = Spans(level.m_nWidth, half.m_nWidth);
+  const std::vector<ST_SPAN> rows = Spans(level.m_nHeight, half.m_nHeight);
+  // Every texel's weights add up to this; the sums are exact, and rounded once.
+  const std::uint64_t total = std::uint64_t{level.m_nWidth} * level.m_nHeight;
   for (unsigned y = 0; y < half.m_nHeight; ++y)
     for (unsigned x = 0; x < half.m_nWidth; ++x) {
-      const unsigned xs[2] = {2 * x, std::min(2 * x + 1, level.m_nWidth - 1)};
-      const unsigned ys[2] = {2 * y, std::min(2 * y + 1, level.m_nHeight - 1)};
-      unsigned alpha = 0, plain[3] = {}, weighted[3] = {};
-      for (unsigned sy : ys)
-        for (unsigned sx : xs) {
-          const std::uint32_t c = level.m_Pixels[std::size_t{sy} * level.m_nWidth + sx];
-          const unsigned a = Channel(c, 24);
+      std::uint64_t alpha = 0, plain[3] = {}, weighted[3] = {};
+      const ST_SPAN& row = rows[y];
+      const ST_SPAN& column = columns[x];
+      for (std::size_t j = 0; j < row.m_Weights.size(); ++j)
+        for (std::size_t i = 0; i < column.m_Weights.size(); ++i) {
+          const std::uint32_t c =
+              level.m_Pixels[(std::size_t{row.m_nFirst} + j) * level.m_nWidth + column.m_nFirst + i];
+          const std::uint64_t weight = row.m_Weights[j] * column.m_Weights[i];
+          const std::uint64_t a = Channel(c, 24) * weight;
           alpha += a;
-          for (int i = 0; i < 3; ++i) {
-            plain[i] += Channel(c, 16 - 8 * i);
-            weighted[i] += Channel(c, 16 - 8 * i) * a;
+          for (int k = 0; k < 3; ++k) {
+            plain[k] += Channel(c, 16 - 8 * k) * weight;
+            weighted[k] += Channel(c, 16 - 8 * k) * a;
           }
         }
-      std::uint32_t out = ((alpha + 2) / 4) << 24;
-      for (int i = 0; i < 3; ++i) {
-        const unsigned value = alpha > 0 ? (weighted[i] + alpha / 2) / alpha : (plain[i] + 2) / 4;
-        out |= static_cast<std::uint32_t>(value) << (16 - 8 * i);
+      std::uint32_t out = static_cast<std::uint32_t>((alpha + total / 2) / total) << 24;
+      for (int k = 0; k < 3; ++k) {
+        const std::uint64_t value = alpha > 0 ? (weighted[k] + alpha / 2) / alpha : (plain[k] + total / 2) / total;
+        out |= static_cast<std::uint32_t>(value) << (16 - 8 * k);
       }
       half.m_Pixels[std::size_t{y} * half.m_nWidth + x] = out;
     }
@@ -126,45 +131,20 @@ void CMipChain::KeepAlphaCoverage(float cutoff, unsigned fromLevel) {
 }
 
 std::string CMipChain::Dds(E_DDS_FORMAT format) const {
-  constexpr std::uint32_t CAPS = 0x1, HEIGHT = 0x2, WIDTH = 0x4, PITCH = 0x8, PIXELFORMAT = 0x1000,
-                          MIPMAPCOUNT = 0x20000, LINEARSIZE = 0x80000;
-  constexpr std::uint32_t ALPHAPIXELS = 0x1, FOURCC = 0x4, RGB = 0x40;
-  constexpr std::uint32_t CAPS_COMPLEX = 0x8, CAPS_TEXTURE = 0x1000, CAPS_MIPMAP = 0x400000;
   const ST_LEVEL& top = m_Levels.front();
-  const bool dxt1 = format == DF_DXT1;
-  const bool chain = m_Levels.size() > 1;
-  std::string out = "DDS ";
-  Put32(out, 124);
-  Put32(out, CAPS | HEIGHT | WIDTH | PIXELFORMAT | (dxt1 ? LINEARSIZE : PITCH) | (chain ? MIPMAPCOUNT : 0));
-  Put32(out, top.m_nHeight);
-  Put32(out, top.m_nWidth);
-  // The pitch of a row, or the bytes of the largest level's blocks.
-  Put32(out, dxt1 ? (top.m_nWidth + 3) / 4 * ((top.m_nHeight + 3) / 4) * 8 : top.m_nWidth * 4);
-  Put32(out, 0);  // depth
-  Put32(out, static_cast<std::uint32_t>(m_Levels.size()));
-  for (int i = 0; i < 11; ++i) Put32(out, 0);
-  Put32(out, 32);  // pixel format size
-  if (dxt1) {
-    Put32(out, FOURCC);
-    out += "DXT1";
-    for (int i = 0; i < 5; ++i) Put32(out, 0);
-  } else {
-    Put32(out, RGB | ALPHAPIXELS);
-    Put32(out, 0);  // four-cc
-    Put32(out, 32);
-    Put32(out, 0x00FF0000u);
-    Put32(out, 0x0000FF00u);
-    Put32(out, 0x000000FFu);
-    Put32(out, 0xFF000000u);
-  }
-  Put32(out, CAPS_TEXTURE | (chain ? CAPS_COMPLEX | CAPS_MIPMAP : 0));
-  for (int i = 0; i < 4; ++i) Put32(out, 0);
+  const D3DFORMAT d3dFormat = format == DF_DXT1 ? D3DFMT_DXT1 : D3DFMT_A8R8G8B8;
+  std::string out = CDdsHeader::FileHeader(top.m_nWidth, top.m_nHeight, static_cast<unsigned>(m_Levels.size()), d3dFormat);
+  CDdsHeader layout;
+  layout.Parse(reinterpret_cast<const unsigned char*>(out.data()), out.size(), out.size(), "mip chain");
   for (const ST_LEVEL& level : m_Levels) {
-    if (dxt1) {
-      PutDxt1(out, level);
-    } else {
-      for (std::uint32_t pixel : level.m_Pixels) Put32(out, pixel);  // B, G, R, A in memory
-    }
+    std::vector<std::uint8_t> bytes(layout.FileLevelBytes(level.m_nWidth, level.m_nHeight));
+    const bool encoded =
+        format == DF_DXT1
+            ? EncodeDxtFromArgb(d3dFormat, level.m_Pixels.data(), level.m_nWidth, level.m_nHeight, bytes.data())
+            : EncodeRowFromArgb(d3dFormat, level.m_Pixels.data(), bytes.data(),
+                                static_cast<UINT>(level.m_Pixels.size()));
+    if (!encoded) throw std::logic_error("the texel encoder refused its own format");
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   return out;
 }

@@ -1,6 +1,6 @@
-#include "tools/font/ImageFiles.h"
+#include "tools/image/ImageFiles.h"
 
-#include "tools/font/MipChain.h"
+#include "tools/image/MipChain.h"
 
 namespace {
 

@@ -4,9 +4,13 @@
 // size instead of skipping texels of the largest one (far grass and ground then neither
 // shimmer nor cost the texture reads of the full picture).
 //
-// Each level averages 2 x 2 texels of the one before (a side of 1 stays 1), colours weighted
-// by their alpha so that the transparent texels around a blade do not darken its far levels.
-// Pixels are 0xAARRGGBB, top row first.
+// Each level is half the size of the one before, rounded down (a side of 1 stays 1), as the
+// game's reader lays levels out. A texel averages the part of the level before that it covers
+// (2 x 2 texels of an even side; of an odd side, two texels whole and a share of the one
+// between, so that the last row and column count as much as the others), colours weighted by
+// their alpha so that the transparent texels around a blade do not darken its far levels.
+// Pixels are 0xAARRGGBB, top row first. The file's header and its DXT1 blocks are the
+// game's own (CDdsHeader, the device layer's block encoder).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,7 +38,8 @@ class CMipChain {
   void KeepAlphaCoverage(float cutoff, unsigned fromLevel = 0);
 
   // The DDS file: the 128-byte header, then every level, largest first. DXT1 blocks of
-  // levels under 4 texels repeat the level's last row and column.
+  // levels under 4 texels repeat the level's last row and column; DXT1 is opaque (the
+  // texels' alpha is not kept).
   std::string Dds(E_DDS_FORMAT format) const;
 
   const std::vector<ST_LEVEL>& GetLevels() const { return m_Levels; }
