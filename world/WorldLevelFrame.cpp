@@ -62,9 +62,6 @@ CInput* Input() { return CSingleton<CInput>::m_instance; }
 CCamera* Camera() { return CSingleton<CCamera>::m_instance; }
 CameraInterpolator* Interpolator() { return CSingleton<CameraInterpolator>::m_instance; }
 
-// The editor's camera is free: toward and away (the wheel, CameraDown and CameraUp) move it
-// along its view, eye and target together, instead of changing its orbit's distance, which
-// the jump to a selection sets to 0 (the camera stands where it was put and turns there).
 // Whether the editor's eye may stand there: over the continent, not too high above it.
 bool EyeInReach(const D3DXVECTOR3& eye) {
   const float ground = iHeightMap::GetTerrainHeight(eye.x, eye.z);
@@ -80,11 +77,17 @@ float ShareInReach(const D3DXVECTOR3& eye, const D3DXVECTOR3& step) {
   float inside = 0.0f, outside = 1.0f;
   for (int i = 0; i < 20; ++i) {
     const float middle = 0.5f * (inside + outside);
-    (EyeInReach(eye + step * middle) ? inside : outside) = middle;
+    if (EyeInReach(eye + step * middle))
+      inside = middle;
+    else
+      outside = middle;
   }
   return inside;
 }
 
+// The editor's camera is free: toward and away (the wheel, CameraDown and CameraUp) move it
+// along its view, eye and target together, instead of changing its orbit's distance, which
+// the jump to a selection sets to 0 (the camera stands where it was put and turns there).
 void StepAlongView(CCamera& camera, float away) {
   if (away == 0.0f || !std::isfinite(away)) return;
   // The view's direction as last built; a view changed since is built first.

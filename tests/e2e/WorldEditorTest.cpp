@@ -648,10 +648,17 @@ TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
   CEngineHarness game(EditorRun());
   ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
   ASSERT_NE(house, nullptr);
+  // A double click on empty ground (the shore left of the town) selects nothing.
+  const int emptyX = 40, emptyY = kEditorHeight - 90;  // above the bottom bar
+  ASSERT_TRUE(game.MoveCursorTo(emptyX, emptyY));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int click = 1; click <= 2; ++click) {
+    InjectMouseButton(InjectedButton::Left, true, emptyX, emptyY, click);
+    InjectMouseButton(InjectedButton::Left, false, emptyX, emptyY, click);
+  }
+  ASSERT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 4));
   ASSERT_TRUE(game.PressKey("F2"));
   ASSERT_FALSE(Window()->IsMinimized());
-  ASSERT_TRUE(ChooseItem(game, 319, Utf8FromCp1251(EditorDialog::Prompt(EditorDialog::EP_TOWN))));
-  ASSERT_EQ(Selected(), nullptr);
   LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, 30.0f), 90.0f);
   ASSERT_TRUE(game.MoveCursorTo(kEditorWidth - 4, kEditorHeight - 4));
   RECT window{};
