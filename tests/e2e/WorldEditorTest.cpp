@@ -639,6 +639,20 @@ int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::
   return differ;
 }
 
+// The picture as it stands with the boxes and without them (the key that hides them held in
+// the input's state); false when a step failed or a picture is not of the run's size.
+bool PicturesWithAndWithoutBoxes(CEngineHarness& game, std::vector<std::uint32_t>& boxes,
+                                 std::vector<std::uint32_t>& none) {
+  CInput* input = CSingleton<CInput>::Instance();
+  if (!game.Step()) return false;
+  boxes = game.BackBuffer();
+  input->m_KeyState[DIK_J] |= 0x80;
+  const bool stepped = game.Step();
+  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
+  none = game.BackBuffer();
+  return stepped && boxes.size() == static_cast<std::size_t>(kEditorWidth) * kEditorHeight && none.size() == boxes.size();
+}
+
 }  // namespace
 
 // The boxes' lines are drawn on the map around the open window, not over it: the window's
@@ -664,17 +678,9 @@ TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
   RECT window{};
   ASSERT_TRUE(Window()->GetOpenRect(window));
 
-  // The same view with the boxes hidden (the key that hides them held in the input's state).
-  CInput* input = CSingleton<CInput>::Instance();
-  ASSERT_TRUE(game.Step());
-  const std::vector<std::uint32_t> boxes = game.BackBuffer();
-  input->m_KeyState[DIK_J] |= 0x80;
-  const bool stepped = game.Step();
-  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
-  ASSERT_TRUE(stepped);
-  const std::vector<std::uint32_t> none = game.BackBuffer();
-  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
-  ASSERT_EQ(none.size(), boxes.size());
+  // The same view with the boxes hidden.
+  std::vector<std::uint32_t> boxes, none;
+  ASSERT_TRUE(PicturesWithAndWithoutBoxes(game, boxes, none));
 
   const int below = DifferingPixels(boxes, none, window.bottom, kEditorHeight);
   const int over = DifferingPixels(boxes, none, window.top, window.bottom);
@@ -726,16 +732,8 @@ TEST(WorldEditor, OpensOnTheTownAndADoubleClickOnAHouseShowsItSelected) {
   // The picture with the boxes and without them (the key that hides them held): the
   // selection's lines around the house.
   ASSERT_TRUE(game.MoveCursorTo(kEditorWidth - 4, kEditorHeight - 4));
-  ASSERT_TRUE(game.Step());
-  const std::vector<std::uint32_t> boxes = game.BackBuffer();
-  CInput* input = CSingleton<CInput>::Instance();
-  input->m_KeyState[DIK_J] |= 0x80;
-  const bool stepped = game.Step();
-  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
-  ASSERT_TRUE(stepped);
-  const std::vector<std::uint32_t> none = game.BackBuffer();
-  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
-  ASSERT_EQ(none.size(), boxes.size());
+  std::vector<std::uint32_t> boxes, none;
+  ASSERT_TRUE(PicturesWithAndWithoutBoxes(game, boxes, none));
   int lines = 0;
   constexpr int kHalf = 60;
   for (int py = std::max(0, y - kHalf); py < std::min(kEditorHeight, y + kHalf); ++py)
