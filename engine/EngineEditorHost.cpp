@@ -62,6 +62,11 @@ bool CEngineEditorHost::TakesEscape() {
   return utilities != nullptr && utilities->HasSomethingToCancel();
 }
 
+bool CEngineEditorHost::IsSelection(const DrawableBBox* box) {
+  const EditorUtils* utilities = EnabledUtilities();
+  return utilities != nullptr && box != nullptr && utilities->GetSelected() == box;
+}
+
 CUpdateObject* CEngineEditorHost::Utilities() { return EditorUtils::Instance(); }
 
 CUpdateObject* CEngineEditorHost::CreateDialog() {

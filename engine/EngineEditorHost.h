@@ -19,6 +19,8 @@ class CEngineEditorHost final : public IEditorHost {
   void ForgetObject(CRenderObject3D* object) override;
   // False without enabled utilities.
   bool TakesEscape() override;
+  // False without enabled utilities.
+  bool IsSelection(const DrawableBBox* box) override;
   // A new EditorTree bound to the entry; null, with the reason on the console, when the
   // entry makes none.
   ScriptableRenderObject3D* CreateTree(const nScript::Table& entry) override;

@@ -170,6 +170,13 @@ void DrawableBBox::DrawLines() {
   if (!m_pEdges && !m_bLinesTried) MakeLines();
   if (!m_pEdges) return;
   ++s_nEdgeDraws;
+  // The editor's selection is drawn wherever it stands, over the open window's see-through
+  // back too (under its controls, which are drawn after the map): what a pick or a choice in
+  // the window selected is seen at once. The other boxes stay off the window.
+  if (m_bSelected && CHostSlot<IEditorHost>::Get().IsSelection(this)) {
+    DrawLinesNow();
+    return;
+  }
   DrawOffEditorWindow([this] { DrawLinesNow(); });
 }
 

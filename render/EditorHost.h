@@ -42,6 +42,8 @@ class IEditorHost {
   // Whether Escape now cancels something of the editor's: an add mode, a drag of the
   // selection or a link. Escape is then the editor's, not the world map's game menu's.
   virtual bool TakesEscape() = 0;
+  // Whether the box is the editor's selection now.
+  virtual bool IsSelection(const DrawableBBox* box) = 0;
   // An editable object is being destroyed: nothing of the editor may keep pointing at it
   // (undo records, pick candidates, the selection, dialog items).
   virtual void ForgetObject(CRenderObject3D* object) = 0;

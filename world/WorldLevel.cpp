@@ -396,6 +396,7 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   CSingleton<CInput>::Instance();
   InitCursor();
   CameraKeys();
+  if (IsWorldEditorEnabled()) LookAtTownInEditor();
   loading.Advance(1);
 
   // 26. Texts and messages; everything placed at once.

@@ -278,6 +278,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
 
  private:
   void SetUpCamera();
+  // With the editor on: the camera looks north at the town nearest the hero, the whole town
+  // in view (nothing without a town).
+  void LookAtTownInEditor();
   void InitCursor();
   void StartSounds();
   int LuaOnOpenSpellBook(nScript::TableGet& args);

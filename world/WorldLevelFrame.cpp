@@ -11,6 +11,7 @@
 #include "render/CameraInterpolator.h"
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
+#include "render/UpdateRenderList.h"
 #include "render/iHeightMap.h"
 #include "script/Function.h"
 #include "script/Table.h"
@@ -23,6 +24,7 @@
 #include "world/Npc.h"
 #include "world/evNPCInfo.h"
 #include "world/Talker.h"
+#include "world/Town.h"
 #include "world/WorldCameraMotion.h"
 #include "world/WorldKeyActions.h"
 #include "world/WorldLevel.h"
@@ -46,10 +48,42 @@ constexpr float kEditorWheelShare = 0.2f;
 constexpr float kEditorWheelMinStep = 2.0f;
 // How far the editor's camera may go along its view in one frame of a held key.
 constexpr float kEditorReach = 1.0e6f;
+// Moving away, the editor's eye stays over the continent and at most this high above the
+// ground under it: the ground it looks down on stays well inside the far plane (the world
+// map's is 5000 away), and the boxes of what it looks at stay within the distance they are
+// drawn at (500 across the ground).
+constexpr float kEditorMaxHeight = 300.0f;
+// The editor opens looking north at the town nearest the hero, from this far and this steep:
+// the whole town in view, its boxes drawn.
+constexpr float kEditorStartDistance = 130.0f;
+constexpr float kEditorStartPitch = -45.0f;
 
 CInput* Input() { return CSingleton<CInput>::m_instance; }
 CCamera* Camera() { return CSingleton<CCamera>::m_instance; }
 CameraInterpolator* Interpolator() { return CSingleton<CameraInterpolator>::m_instance; }
+
+// Whether the editor's eye may stand there: over the continent, not too high above it.
+bool EyeInReach(const D3DXVECTOR3& eye) {
+  const float ground = iHeightMap::GetTerrainHeight(eye.x, eye.z);
+  return ground != iHeightMap::OUTSIDE && eye.y - ground <= kEditorMaxHeight;
+}
+
+// The share of a step away (the eye moving by `step`) that keeps the eye in reach: all of
+// it when the step ends in reach, none when the eye is already out of reach, otherwise the
+// largest share found by halving.
+float ShareInReach(const D3DXVECTOR3& eye, const D3DXVECTOR3& step) {
+  if (EyeInReach(eye + step)) return 1.0f;
+  if (!EyeInReach(eye)) return 0.0f;
+  float inside = 0.0f, outside = 1.0f;
+  for (int i = 0; i < 20; ++i) {
+    const float middle = 0.5f * (inside + outside);
+    if (EyeInReach(eye + step * middle))
+      inside = middle;
+    else
+      outside = middle;
+  }
+  return inside;
+}
 
 // The editor's camera is free: toward and away (the wheel, CameraDown and CameraUp) move it
 // along its view, eye and target together, instead of changing its orbit's distance, which
@@ -59,6 +93,10 @@ void StepAlongView(CCamera& camera, float away) {
   // The view's direction as last built; a view changed since is built first.
   if (camera.m_bOrbitChanged) camera.Recalculate(false);
   const D3DXVECTOR3 view = camera.m_vLookAt - camera.m_vPosition;
+  // The eye moves with the target. Toward what it looks at it always may; away only as far
+  // as the world still shows.
+  if (away > 0.0f) away *= ShareInReach(camera.m_vPosition, -view * away);
+  if (away == 0.0f) return;
   D3DXVECTOR3& target = camera.m_vTgPosition;
   // A target kept above the ground keeps its height in the world, not above the new ground.
   const auto ground = [&camera](const D3DXVECTOR3& at) {
@@ -163,6 +201,32 @@ void CWorldLevel::CameraKeys() {
   m_fMaxDistance = limits.GetNumber("MaxDistanse");
   if (CCamera* camera = Camera())
     camera->m_fDistance = std::fmin(std::fmax(camera->m_fDistance, m_fMinDistance), m_fMaxDistance);
+}
+
+void CWorldLevel::LookAtTownInEditor() {
+  CCamera* camera = Camera();
+  if (camera == nullptr || m_pTowns == nullptr) return;
+  const D3DXVECTOR3 from = m_pHero != nullptr ? *m_pHero->GetPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  const Town* nearest = nullptr;
+  float best = 0.0f;
+  for (CUpdateObject* object : m_pTowns->GetObjects()) {
+    const auto* town = dynamic_cast<const Town*>(object);
+    if (town == nullptr) continue;
+    const float d = CWorldWalk::GroundDistance2(from, town->m_vPosition);
+    if (nearest == nullptr || d < best) {
+      nearest = town;
+      best = d;
+    }
+  }
+  if (nearest == nullptr) return;
+  // A camera that keeps its target above the ground adds the ground's height itself.
+  D3DXVECTOR3 target(nearest->m_vPosition.x, 0.0f, nearest->m_vPosition.z);
+  if (!camera->m_bNeedTgHeight) {
+    const float ground = iHeightMap::GetTerrainHeight(target.x, target.z);
+    target.y = ground == iHeightMap::OUTSIDE ? 0.0f : ground;
+  }
+  camera->SetOrbit(target, D3DXVECTOR3(kEditorStartPitch, 0.0f, 0.0f), kEditorStartDistance);
+  camera->UpdateNow();
 }
 
 void CWorldLevel::MouseCamera() {

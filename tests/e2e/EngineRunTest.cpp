@@ -199,10 +199,12 @@ TEST(EngineRun, ScreenshotsAreNumberedJpegFilesOfTheWindowSize) {
   CEngineHarness game;
   game.Start();
   ASSERT_TRUE(game.RunFrames(2));
-  game.Engine()->TakeScreenshot();
-  game.Engine()->TakeScreenshot();
+  // The key writes the first one into the folder it makes beside the executable.
+  std::filesystem::remove_all(game.ScreenshotDir());
+  ASSERT_TRUE(game.PressKey("PrintScreen"));
   const std::string first = game.ScreenshotDir() + "ScreenShot000.jpg";
-  ASSERT_TRUE(std::filesystem::exists(first));
+  ASSERT_TRUE(std::filesystem::exists(first)) << "Print Screen wrote no screenshot";
+  game.Engine()->TakeScreenshot();
   ASSERT_TRUE(std::filesystem::exists(game.ScreenshotDir() + "ScreenShot001.jpg"));
   // A free number between taken ones is used first.
   std::filesystem::remove(first);

@@ -26,6 +26,7 @@
 #include "render/Camera.h"
 #include "render/DrawableBBox.h"
 #include "render/EditorMode.h"
+#include "render/iHeightMap.h"
 #include "render/ScriptableRenderObject3D.h"
 #include "screens/MainMenuScene.h"
 #include "tests/e2e/support/EditorDriver.h"
@@ -638,14 +639,38 @@ int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::
   return differ;
 }
 
+// The picture as it stands with the boxes and without them (the key that hides them held in
+// the input's state); false when a step failed or a picture is not of the run's size.
+bool PicturesWithAndWithoutBoxes(CEngineHarness& game, std::vector<std::uint32_t>& boxes,
+                                 std::vector<std::uint32_t>& none) {
+  CInput* input = CSingleton<CInput>::Instance();
+  if (!game.Step()) return false;
+  boxes = game.BackBuffer();
+  input->m_KeyState[DIK_J] |= 0x80;
+  const bool stepped = game.Step();
+  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
+  none = game.BackBuffer();
+  return stepped && boxes.size() == static_cast<std::size_t>(kEditorWidth) * kEditorHeight && none.size() == boxes.size();
+}
+
 }  // namespace
 
 // The boxes' lines are drawn on the map around the open window, not over it: the window's
-// see-through back shows the map alone.
+// see-through back shows the map alone, but for the selection (which the next test sees
+// there), so nothing is selected here.
 TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
   CEngineHarness game(EditorRun());
   ScriptableRenderObject3D* house = StartWithTheMillSelected(game);
   ASSERT_NE(house, nullptr);
+  // A double click on empty ground (the shore left of the town) selects nothing.
+  const int emptyX = 40, emptyY = kEditorHeight - 90;  // above the bottom bar
+  ASSERT_TRUE(game.MoveCursorTo(emptyX, emptyY));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int click = 1; click <= 2; ++click) {
+    InjectMouseButton(InjectedButton::Left, true, emptyX, emptyY, click);
+    InjectMouseButton(InjectedButton::Left, false, emptyX, emptyY, click);
+  }
+  ASSERT_TRUE(game.RunUntil([] { return Selected() == nullptr; }, 4));
   ASSERT_TRUE(game.PressKey("F2"));
   ASSERT_FALSE(Window()->IsMinimized());
   LookAt(game, GroundPlace(house) + D3DXVECTOR3(0.0f, 0.0f, 30.0f), 90.0f);
@@ -653,20 +678,94 @@ TEST(WorldEditor, TheBoxesAreNotDrawnOverTheOpenWindow) {
   RECT window{};
   ASSERT_TRUE(Window()->GetOpenRect(window));
 
-  // The same view with the boxes hidden (the key that hides them held in the input's state).
-  CInput* input = CSingleton<CInput>::Instance();
-  ASSERT_TRUE(game.Step());
-  const std::vector<std::uint32_t> boxes = game.BackBuffer();
-  input->m_KeyState[DIK_J] |= 0x80;
-  const bool stepped = game.Step();
-  input->m_KeyState[DIK_J] &= static_cast<std::uint8_t>(~0x80);
-  ASSERT_TRUE(stepped);
-  const std::vector<std::uint32_t> none = game.BackBuffer();
-  ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kEditorWidth) * kEditorHeight);
-  ASSERT_EQ(none.size(), boxes.size());
+  // The same view with the boxes hidden.
+  std::vector<std::uint32_t> boxes, none;
+  ASSERT_TRUE(PicturesWithAndWithoutBoxes(game, boxes, none));
 
   const int below = DifferingPixels(boxes, none, window.bottom, kEditorHeight);
   const int over = DifferingPixels(boxes, none, window.top, window.bottom);
   EXPECT_GT(below, 100) << "no box is drawn on the map below the window";
   EXPECT_LT(over, 20) << over << " pixels of the window show the boxes";
+}
+
+namespace {
+
+// Where a house of Riverford stands, on the ground, from the scripts' table.
+D3DXVECTOR3 HousePlace(CEngineHarness& game, const std::string& house) {
+  const std::string town = "Town.Riverford.Pos", at = "Town.Riverford.Houses." + house + ".Pos";
+  const float x = static_cast<float>(game.LuaNumber(town + "[1] + " + at + "[1]"));
+  const float z = static_cast<float>(game.LuaNumber(town + "[3] + " + at + "[3]"));
+  const float ground = iHeightMap::GetTerrainHeight(x, z);
+  return D3DXVECTOR3(x, ground == iHeightMap::OUTSIDE ? 0.0f : ground, z);
+}
+
+}  // namespace
+
+// A newcomer's first minute: the editor opens with the town in view, and a double click on
+// a house there, with the window open over the map, selects it; its box is drawn where the
+// house stands, though the window's see-through back lies over that place.
+TEST(WorldEditor, OpensOnTheTownAndADoubleClickOnAHouseShowsItSelected) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && game.RunUntilFadeEnds());
+  ASSERT_TRUE(Window() != nullptr && !Window()->IsMinimized());
+  const D3DXVECTOR3 mill = HousePlace(game, "Mill");
+  int x = 0, y = 0;
+  ASSERT_TRUE(ToScreen(mill + D3DXVECTOR3(0.0f, 3.0f, 0.0f), x, y)) << "the town is not in view at the start";
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXVECTOR3 toMill = mill - camera->m_vPosition;
+  EXPECT_LT(D3DXVec3Length(&toMill), 300.0f) << "the town is too far to be seen";
+  RECT window{};
+  ASSERT_TRUE(Window()->GetOpenRect(window));
+  ASSERT_LT(y, window.bottom) << "the house should lie under the window's see-through back";
+  ASSERT_EQ(Selected(), nullptr);
+
+  ASSERT_TRUE(game.MoveCursorTo(x, y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));  // apart from any earlier press
+  InjectMouseButton(InjectedButton::Left, true, x, y, 1);
+  InjectMouseButton(InjectedButton::Left, false, x, y, 1);
+  InjectMouseButton(InjectedButton::Left, true, x, y, 2);
+  InjectMouseButton(InjectedButton::Left, false, x, y, 2);
+  ASSERT_TRUE(game.RunUntil([] { return Selected() != nullptr; }, 6)) << "the double click selected nothing";
+  EXPECT_EQ(Window()->GetText(320), "Mill") << "what was picked is not of the mill";
+
+  // The picture with the boxes and without them (the key that hides them held): the
+  // selection's lines around the house.
+  ASSERT_TRUE(game.MoveCursorTo(kEditorWidth - 4, kEditorHeight - 4));
+  std::vector<std::uint32_t> boxes, none;
+  ASSERT_TRUE(PicturesWithAndWithoutBoxes(game, boxes, none));
+  int lines = 0;
+  constexpr int kHalf = 60;
+  for (int py = std::max(0, y - kHalf); py < std::min(kEditorHeight, y + kHalf); ++py)
+    for (int px = std::max(0, x - kHalf); px < std::min(kEditorWidth, x + kHalf); ++px) {
+      const std::size_t i = static_cast<std::size_t>(py) * kEditorWidth + px;
+      if (ColourDistance(boxes[i], none[i]) > 48) ++lines;
+    }
+  EXPECT_GT(lines, 40) << "the selection is not drawn around the house";
+}
+
+// Sixty notches of the wheel outward: the camera stops where the world still shows, over
+// the continent and not far above it, with the town it looked at still in view.
+TEST(WorldEditor, TheWheelTakesTheCameraOutOnlyAsFarAsTheWorldShows) {
+  CEngineHarness game(EditorRun());
+  game.Start();
+  ASSERT_TRUE(game.RunFrames(2) && game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.MoveCursorTo(kEditorWidth / 2, kEditorHeight - 90));
+  const CCamera* camera = CSingleton<CCamera>::Instance();
+  const D3DXVECTOR3 start = camera->m_vPosition;
+  for (int notch = 0; notch < 60; ++notch) {
+    ASSERT_TRUE(InjectMouseWheel(-1));
+    ASSERT_TRUE(game.RunFrames(1));
+  }
+  ASSERT_TRUE(game.Step());
+  const D3DXVECTOR3 eye = camera->m_vPosition;
+  EXPECT_GT(eye.y, start.y + 20.0f) << "the wheel did not take the camera out";
+  const float ground = iHeightMap::GetTerrainHeight(eye.x, eye.z);
+  ASSERT_NE(ground, iHeightMap::OUTSIDE) << "the camera left the continent";
+  EXPECT_LE(eye.y - ground, 301.0f);
+  int x = 0, y = 0;
+  EXPECT_TRUE(ToScreen(HousePlace(game, "Mill"), x, y)) << "the town left the view";
+  // And back in: the wheel inward still works from the limit.
+  ASSERT_TRUE(InjectMouseWheel(3));
+  EXPECT_TRUE(game.RunUntil([&] { return camera->m_vPosition.y < eye.y - 1.0f; }, 6));
 }

@@ -39,6 +39,7 @@ class CFakeEditorHost final : public IEditorHost {
     if (m_DeleteDialog) m_DeleteDialog();
   }
   bool TakesEscape() override { return m_bTakesEscape; }
+  bool IsSelection(const DrawableBBox* box) override { return box != nullptr && box == m_pSelection; }
   bool DialogMsgProc(HWND, UINT message, WPARAM, LPARAM) override {
     m_nMessage = message;
     return m_bTakesMessages;
@@ -66,6 +67,7 @@ class CFakeEditorHost final : public IEditorHost {
   CUpdateObject* m_pUtilities = nullptr;
   bool m_bTakesMessages = false;
   bool m_bTakesEscape = false;
+  const DrawableBBox* m_pSelection = nullptr;
 
  private:
   // Installs the host while it lives; the host it replaced comes back when it goes.
