@@ -331,9 +331,20 @@ bool CWater::RenderReflection(bool drawObjects, const RECT* rows) {
     return true;
   }
 
-  // The camera mirrored in the plane y = 0.
-  camera->m_vPosition.y = -camera->m_vPosition.y;
-  camera->m_vTgPosition.y = -camera->m_vTgPosition.y;
+  // The camera mirrored in the plane y = 0: the eye and the way it looks as the view drawn
+  // this frame has them. Not the camera's target: one that follows the ground looks at its
+  // target raised by the ground's height there, and one held above the ground looks past
+  // it; mirrored as it stands, the reflection would tilt away from the water's line.
+  D3DXMATRIX toWorld;
+  if (D3DXMatrixInverse(&toWorld, nullptr, &camera->GetView()) != nullptr) {
+    const D3DXVECTOR3 eye(toWorld._41, toWorld._42, toWorld._43);
+    const D3DXVECTOR3 ahead(toWorld._31, toWorld._32, toWorld._33);
+    camera->m_vPosition = D3DXVECTOR3(eye.x, -eye.y, eye.z);
+    camera->m_vTgPosition = D3DXVECTOR3(eye.x + ahead.x, -(eye.y + ahead.y), eye.z + ahead.z);
+  } else {
+    camera->m_vPosition.y = -camera->m_vPosition.y;
+    camera->m_vTgPosition.y = -camera->m_vTgPosition.y;
+  }
   camera->m_bOnGround = false;
   camera->m_fHeight = 0.0f;
   camera->m_bNeedTgHeight = false;
