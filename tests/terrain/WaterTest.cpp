@@ -3,7 +3,8 @@
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
 // comes back unchanged, a device loss and reset give the same picture, with the
 // reflection switched off the water shows no reflection, and a water hidden behind what is
-// drawn before it (as counted the frame before) skips its reflection with the same picture.
+// drawn before it (as counted the frame before) skips its reflection with the same picture,
+// by its own counts only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -345,6 +346,32 @@ TEST_F(WaterTest, HiddenWaterIsToldByTheCountsOfTheFrameBefore) {
       EXPECT_TRUE(pixels.m_Data == open.m_Data);
     }
   }
+}
+
+// Each water counts its own pixels: a water left alone when another goes is not told hidden
+// by the other's counts. The first is counted all behind the cover; the second, made beside
+// it and drawn in the open once the first is gone, draws its reflection.
+TEST_F(WaterTest, AWaterLeftAloneIsNotToldHiddenByTheCountsOfAnother) {
+  CRedSquareAboveWater square;
+  m_Reflected.push_back(&square);
+  MakeWater();
+  constexpr LONG side = CWaterTestEnv::SIDE;
+  const RECT all{0, 0, side, side}, none{0, 0, 0, 0};
+  DrawFrame(&all);
+  const int hiddenFrames = CWater::GetHiddenFrameCount();
+  DrawFrame(&all);
+  ASSERT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, 1) << "the first water was not counted hidden";
+  auto second = std::make_unique<CWater>("WaterPlane", 128, &m_Env.Scene(), &m_Reflected);
+  m_pWater = std::move(second);  // the first goes
+  ASSERT_EQ(CWater::GetInstanceCount(), 1);
+  const int drawn = square.m_nDrawn;
+  const ST_PIXELS pixels = DrawFrame(&none);
+  EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, 1) << "the second water was skipped as hidden";
+  EXPECT_EQ(square.m_nDrawn, drawn + 1);
+  unsigned x = 0, y = 0;
+  ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
+  ASSERT_LT(y, static_cast<unsigned>(side));
+  EXPECT_TRUE(Reddish(pixels.At(x, y)));
 }
 
 TEST_F(WaterTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
