@@ -61,6 +61,9 @@ vertex_shader ReflectionVS {
 
 pixel_shader ReflectionPS {
   void main() {
+    // Only the ground above the water is mirrored in it: the sea bed lies below the plane of
+    // the mirror, between it and the camera under the water, and would hide the sky.
+    if (vTexCoord0.z < 0.0) discard;
     vec2 t = vTexCoord0.xy;
     float shore = 1.0 - smoothstep(1.0, 4.0, vTexCoord0.z);
     float steep = max(1.0 - smoothstep(0.78, 0.9, vTexCoord0.w), smoothstep(62.0, 80.0, vTexCoord0.z));

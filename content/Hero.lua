@@ -33,10 +33,11 @@ local function Skin(model, rankChangeFirst, rankChangeLast)
 end
 
 -- Where a new game puts the hero on the demo continent: on the grass above the western
--- beach. x, z: the place; rot: the yaw in degrees; preset: the camera preset (camera.lua)
--- the game starts with, to: the preset the camera then flies to (and takes at once when a
--- saved game is loaded).
-local START = { x = -570, z = 60, rot = 90, preset = "p2", to = "p1" }
+-- beach. x, z: the place; rot: the yaw in degrees (90 faces west, toward the sea; 212 faces
+-- Riverford, at -500, 170, north-east of the place, so the first view shows the town with
+-- the camera behind the hero); preset: the camera preset (camera.lua) the game starts with,
+-- to: the preset the camera then flies to (and takes at once when a saved game is loaded).
+local START = { x = -570, z = 60, rot = 212, preset = "p2", to = "p1" }
 
 -- One class entry. BaseSkin: the skin a new hero wears; AngleIncrLeft / AngleIncrRight:
 -- turn steps in degrees kept for the turning clips; beginBattleExp / beginMagicExp: the

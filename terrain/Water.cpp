@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "core/Config.h"
 #include "core/FrameSections.h"
@@ -38,6 +37,10 @@ CWater::CWater(const std::string& modelName, int reflectionSize, CScene* owner,
   if (s_nInstances == 0) CreateShared(reflectionSize);
   ++s_nInstances;
   try {
+    // Without the queries the water and its whole reflection are drawn every frame.
+    for (IDirect3DQuery9*& query : m_pShownQueries) {
+      if (g_pD3DDevice == nullptr || FAILED(g_pD3DDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query))) query = nullptr;
+    }
     if (s_pReflection != nullptr && s_pReflection->GetD3DTexture() != nullptr)
       s_pReflection->GetD3DTexture()->GetLevelDesc(0, &m_ReflectionDesc);
     if (m_pEffect != nullptr) {
@@ -54,13 +57,22 @@ CWater::CWater(const std::string& modelName, int reflectionSize, CScene* owner,
     TurnBump();
   } catch (...) {
     // The destructor does not run for a constructor that throws: leave the count here.
+    ReleaseQueries();
     if (--s_nInstances == 0) ReleaseShared();
     throw;
   }
 }
 
 CWater::~CWater() noexcept(false) {
+  ReleaseQueries();
   if (--s_nInstances == 0) ReleaseShared();
+}
+
+void CWater::ReleaseQueries() {
+  for (IDirect3DQuery9*& query : m_pShownQueries) {
+    if (query != nullptr) query->Release();
+    query = nullptr;
+  }
 }
 
 void CWater::CreateShared(int reflectionSize) {
@@ -85,10 +97,6 @@ void CWater::CreateShared(int reflectionSize) {
     if (FAILED(hr)) s_pRenderToSurface = nullptr;
     s_bFovKnown = false;
     RebuildProjection(s_pCamera != nullptr ? s_pCamera->m_fFov : 0.0f);
-    // Without the queries the water and its whole reflection are drawn every frame.
-    for (IDirect3DQuery9*& query : s_pShownQueries) {
-      if (FAILED(g_pD3DDevice->CreateQuery(D3DQUERYTYPE_OCCLUSION, &query))) query = nullptr;
-    }
   } catch (...) {
     ReleaseShared();
     throw;
@@ -98,12 +106,6 @@ void CWater::CreateShared(int reflectionSize) {
 void CWater::ReleaseShared() {
   if (s_pRenderToSurface != nullptr) s_pRenderToSurface->Release();
   s_pRenderToSurface = nullptr;
-  for (IDirect3DQuery9*& query : s_pShownQueries) {
-    if (query != nullptr) query->Release();
-    query = nullptr;
-  }
-  std::fill(std::begin(s_bBandHidden), std::end(s_bBandHidden), false);
-  std::fill(std::begin(s_bBandAsked), std::end(s_bBandAsked), false);
   delete s_pReflection;
   s_pReflection = nullptr;
   s_nReflectionTurn = 0;
@@ -226,21 +228,21 @@ bool CWater::FindShownRows(int* top, int* bottom) {
   g_pD3DDevice->GetViewport(&viewport);
   *top = static_cast<int>(viewport.Y);
   *bottom = static_cast<int>(viewport.Y + viewport.Height);
-  for (IDirect3DQuery9* query : s_pShownQueries) {
+  for (IDirect3DQuery9* query : m_pShownQueries) {
     if (query == nullptr) return true;
   }
   // Last count's answers, taken without waiting for the device (nor pushing it: the present
   // of the last frame has sent the counted draws on).
   int first = -1, last = -1;
   for (int band = 0; band < SHOWN_BANDS; ++band) {
-    if (s_bBandAsked[band]) {
+    if (m_bBandAsked[band]) {
       DWORD pixels = 0;
-      const HRESULT hr = s_pShownQueries[band]->GetData(&pixels, sizeof pixels, 0);
+      const HRESULT hr = m_pShownQueries[band]->GetData(&pixels, sizeof pixels, 0);
       // Not counted yet (or failed): shown, so that its rows are drawn.
-      s_bBandHidden[band] = hr == D3D_OK && pixels == 0;
-      s_bBandAsked[band] = false;
+      m_bBandHidden[band] = hr == D3D_OK && pixels == 0;
+      m_bBandAsked[band] = false;
     }
-    if (s_bBandHidden[band]) continue;
+    if (m_bBandHidden[band]) continue;
     if (first < 0) first = band;
     last = band;
   }
@@ -259,8 +261,8 @@ void CWater::CountShownBands(const D3DVIEWPORT9& viewport) {
     const RECT rect{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y + viewport.Height * band / SHOWN_BANDS),
                     static_cast<LONG>(viewport.X + viewport.Width),
                     static_cast<LONG>(viewport.Y + viewport.Height * (band + 1) / SHOWN_BANDS)};
-    if (FAILED(s_pShownQueries[band]->Issue(D3DISSUE_BEGIN))) {
-      s_bBandHidden[band] = false;
+    if (FAILED(m_pShownQueries[band]->Issue(D3DISSUE_BEGIN))) {
+      m_bBandHidden[band] = false;
       continue;
     }
     for (UINT pass = 0; pass < passes; ++pass) {
@@ -274,7 +276,7 @@ void CWater::CountShownBands(const D3DVIEWPORT9& viewport) {
       m_pModel->Render(m_nFrame, 0);
       m_pEffect->EndPass();
     }
-    s_bBandAsked[band] = SUCCEEDED(s_pShownQueries[band]->Issue(D3DISSUE_END));
+    m_bBandAsked[band] = SUCCEEDED(m_pShownQueries[band]->Issue(D3DISSUE_END));
   }
   m_pEffect->End();  // the writes and the scissor as they were
 }
@@ -331,9 +333,20 @@ bool CWater::RenderReflection(bool drawObjects, const RECT* rows) {
     return true;
   }
 
-  // The camera mirrored in the plane y = 0.
-  camera->m_vPosition.y = -camera->m_vPosition.y;
-  camera->m_vTgPosition.y = -camera->m_vTgPosition.y;
+  // The camera mirrored in the plane y = 0: the eye and the way it looks as the view drawn
+  // this frame has them. Not the camera's target: one that follows the ground looks at its
+  // target raised by the ground's height there, and one held above the ground looks past
+  // it; mirrored as it stands, the reflection would tilt away from the water's line.
+  D3DXMATRIX toWorld;
+  if (D3DXMatrixInverse(&toWorld, nullptr, &camera->GetView()) != nullptr) {
+    const D3DXVECTOR3 eye(toWorld._41, toWorld._42, toWorld._43);
+    const D3DXVECTOR3 ahead(toWorld._31, toWorld._32, toWorld._33);
+    camera->m_vPosition = D3DXVECTOR3(eye.x, -eye.y, eye.z);
+    camera->m_vTgPosition = D3DXVECTOR3(eye.x + ahead.x, -(eye.y + ahead.y), eye.z + ahead.z);
+  } else {
+    camera->m_vPosition.y = -camera->m_vPosition.y;
+    camera->m_vTgPosition.y = -camera->m_vTgPosition.y;
+  }
   camera->m_bOnGround = false;
   camera->m_fHeight = 0.0f;
   camera->m_bNeedTgHeight = false;

@@ -16,9 +16,9 @@
 // the player sees the same picture either way; a band that comes into view shows its
 // reflection from the frame after, once its count has been read.
 //
-// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj", the
-// query and the reflection turn are shared by every water object; the last one destroyed releases
-// them. The caustic numbers come from the Lua table Water (script "Water"), read at
+// The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and the
+// reflection turn are shared by every water object; the last one destroyed releases them.
+// The band queries and their answers are each water's own: they count its own pixels. The caustic numbers come from the Lua table Water (script "Water"), read at
 // creation and again whenever a key went down during a fixed step.
 #include <cstdint>
 #include <list>
@@ -76,6 +76,7 @@ class CWater : public CBaseMeshObject3D {
  private:
   void CreateShared(int reflectionSize);
   static void ReleaseShared();
+  void ReleaseQueries();
   void RebuildProjection(float fov);
   // Clears the reflection texture to the clear colour and, with drawObjects, draws the
   // reflection list from the mirrored camera into it; true when the texture was reached.
@@ -106,6 +107,11 @@ class CWater : public CBaseMeshObject3D {
   float m_fCausticRadius = 0.0f;
   float m_fCausticKoeff = 0.0f;
   int m_nProjSet = -1;  // the build of "mProj" this water's effect holds
+  static constexpr int SHOWN_BANDS = 8;
+  IDirect3DQuery9* m_pShownQueries[SHOWN_BANDS] = {};
+  // Per band: whether its last answer showed no water, and whether a count waits to be read.
+  bool m_bBandHidden[SHOWN_BANDS] = {};
+  bool m_bBandAsked[SHOWN_BANDS] = {};
 
   static inline int s_nInstances = 0;
   static inline CTexture* s_pReflection = nullptr;
@@ -115,11 +121,6 @@ class CWater : public CBaseMeshObject3D {
   static inline bool s_bFovKnown = false;
   static inline int s_nReflectionTurn = 0;
   static inline int s_nProjBuilds = 0;
-  static constexpr int SHOWN_BANDS = 8;
-  static inline IDirect3DQuery9* s_pShownQueries[SHOWN_BANDS] = {};
-  // Per band: whether its last answer showed no water, and whether a count waits to be read.
-  static inline bool s_bBandHidden[SHOWN_BANDS] = {};
-  static inline bool s_bBandAsked[SHOWN_BANDS] = {};
   static inline bool s_bSkipWhenHidden = true;
   static inline int s_nHiddenFrames = 0;
 };

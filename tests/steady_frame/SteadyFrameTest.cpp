@@ -24,6 +24,7 @@
 #include "tests/e2e/support/EngineHarness.h"
 #include "render/RenderDevice.h"
 #include "tests/e2e/support/ScreenProjection.h"
+#include "tests/support/ContentFile.h"
 #include "tests/steady_frame/AllocationCounter.h"
 
 namespace {
@@ -134,7 +135,15 @@ void ExpectSamePictureWithoutSkipping(CEngineHarness& game) {
 }  // namespace
 
 TEST(SteadyFrame, WorldMap) {
-  auto game = std::make_unique<CEngineHarness>(WorldRunHeroStanding());
+  // The view the bounds were measured in: from the start's beach over the sea to the west
+  // (a new game faces the town).
+  ST_ENGINE_RUN run = WorldRunHeroStanding();
+  std::string hero = ContentFile("Hero.lua");
+  const std::size_t facing = hero.find("rot = 212,");
+  ASSERT_NE(facing, std::string::npos);
+  hero.replace(facing, 10, "rot = 90,");
+  run.extraFiles["hero.lua"] = hero;
+  auto game = std::make_unique<CEngineHarness>(run);
   game->Start();
   ASSERT_TRUE(game->RunUntil([&] { return game->WorldLevelIsCurrent(); }, 200));
   ASSERT_TRUE(game->RunUntilFadeEnds());

@@ -3,7 +3,8 @@
 // drawn on the offscreen device an object above the water shows mirrored in it, the camera
 // comes back unchanged, a device loss and reset give the same picture, with the
 // reflection switched off the water shows no reflection, and a water hidden behind what is
-// drawn before it (as counted the frame before) skips its reflection with the same picture.
+// drawn before it (as counted the frame before) skips its reflection with the same picture,
+// by its own counts only.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,28 +205,43 @@ TEST_F(WaterTest, FixedStepsAnimateTurnTheBumpAndReadTheScriptAgainAfterAKeyPres
 
 // The red square is drawn into the reflection only: the water shows it where the camera
 // sees the square's mirror image (x, -y, z), and the sky colour elsewhere. The camera is
-// the player's again afterwards.
+// the player's again afterwards. So too with the camera held above the ground higher than
+// its orbit puts it: it then looks past its target, and the mirror follows the way it looks.
 TEST_F(WaterTest, AnObjectAboveTheWaterShowsMirrored) {
   CRedSquareAboveWater square;
   m_Reflected.push_back(&square);
   MakeWater();
-  const D3DXMATRIX viewBefore = CSingleton<CCamera>::Instance()->GetView();
-  const ST_PIXELS pixels = DrawFrame();
-  CRenderTestEnv::SaveScreenshot("water_reflection");
-  EXPECT_EQ(square.m_nDrawn, 1);
-  EXPECT_EQ(std::memcmp(&viewBefore, &CSingleton<CCamera>::Instance()->GetView(), sizeof(D3DXMATRIX)), 0);
+  const struct {
+    const char* name;
+    float heldAbove;  // the camera's lowest height; 0: not held
+  } views[] = {{"looking at its target", 0.0f}, {"held above the ground", 40.0f}};
+  for (const auto& view : views) {
+    SCOPED_TRACE(view.name);
+    CCamera* camera = CSingleton<CCamera>::Instance();
+    camera->m_bOnGround = view.heldAbove > 0.0f;
+    camera->m_fHeight = view.heldAbove;
+    camera->m_bOrbitChanged = true;
+    camera->UpdateNow();
+    if (view.heldAbove > 0.0f) ASSERT_FLOAT_EQ(camera->m_vPosition.y, view.heldAbove);
+    const D3DXMATRIX viewBefore = camera->GetView();
+    const int drawn = square.m_nDrawn;
+    const ST_PIXELS pixels = DrawFrame();
+    CRenderTestEnv::SaveScreenshot("water_reflection");
+    EXPECT_EQ(square.m_nDrawn, drawn + 1);
+    EXPECT_EQ(std::memcmp(&viewBefore, &camera->GetView(), sizeof(D3DXMATRIX)), 0);
 
-  unsigned x = 0, y = 0;
-  ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
-  ASSERT_LT(x, CWaterTestEnv::SIDE);
-  ASSERT_LT(y, CWaterTestEnv::SIDE);
-  EXPECT_TRUE(Reddish(pixels.At(x, y))) << std::hex << pixels.At(x, y) << " at " << std::dec << x << ", " << y;
-  // Where the square itself would be seen, and to the side of its image: open water.
-  for (const D3DXVECTOR3& elsewhere : {D3DXVECTOR3(0, 4, 6), D3DXVECTOR3(12, -4, 6)}) {
-    ScreenOf(elsewhere, x, y);
+    unsigned x = 0, y = 0;
+    ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
     ASSERT_LT(x, CWaterTestEnv::SIDE);
     ASSERT_LT(y, CWaterTestEnv::SIDE);
-    EXPECT_FALSE(Reddish(pixels.At(x, y))) << std::hex << pixels.At(x, y) << " at " << std::dec << x << ", " << y;
+    EXPECT_TRUE(Reddish(pixels.At(x, y))) << std::hex << pixels.At(x, y) << " at " << std::dec << x << ", " << y;
+    // Where the square itself would be seen, and to the side of its image: open water.
+    for (const D3DXVECTOR3& elsewhere : {D3DXVECTOR3(0, 4, 6), D3DXVECTOR3(12, -4, 6)}) {
+      ScreenOf(elsewhere, x, y);
+      ASSERT_LT(x, CWaterTestEnv::SIDE);
+      ASSERT_LT(y, CWaterTestEnv::SIDE);
+      EXPECT_FALSE(Reddish(pixels.At(x, y))) << std::hex << pixels.At(x, y) << " at " << std::dec << x << ", " << y;
+    }
   }
 }
 
@@ -330,6 +346,32 @@ TEST_F(WaterTest, HiddenWaterIsToldByTheCountsOfTheFrameBefore) {
       EXPECT_TRUE(pixels.m_Data == open.m_Data);
     }
   }
+}
+
+// Each water counts its own pixels: a water left alone when another goes is not told hidden
+// by the other's counts. The first is counted all behind the cover; the second, made beside
+// it and drawn in the open once the first is gone, draws its reflection.
+TEST_F(WaterTest, AWaterLeftAloneIsNotToldHiddenByTheCountsOfAnother) {
+  CRedSquareAboveWater square;
+  m_Reflected.push_back(&square);
+  MakeWater();
+  constexpr LONG side = CWaterTestEnv::SIDE;
+  const RECT all{0, 0, side, side}, none{0, 0, 0, 0};
+  DrawFrame(&all);
+  const int hiddenFrames = CWater::GetHiddenFrameCount();
+  DrawFrame(&all);
+  ASSERT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, 1) << "the first water was not counted hidden";
+  auto second = std::make_unique<CWater>("WaterPlane", 128, &m_Env.Scene(), &m_Reflected);
+  m_pWater = std::move(second);  // the first goes
+  ASSERT_EQ(CWater::GetInstanceCount(), 1);
+  const int drawn = square.m_nDrawn;
+  const ST_PIXELS pixels = DrawFrame(&none);
+  EXPECT_EQ(CWater::GetHiddenFrameCount() - hiddenFrames, 1) << "the second water was skipped as hidden";
+  EXPECT_EQ(square.m_nDrawn, drawn + 1);
+  unsigned x = 0, y = 0;
+  ScreenOf(D3DXVECTOR3(0, -4, 6), x, y);
+  ASSERT_LT(y, static_cast<unsigned>(side));
+  EXPECT_TRUE(Reddish(pixels.At(x, y)));
 }
 
 TEST_F(WaterTest, DrawsTheSamePictureAfterADeviceLossAndReset) {
