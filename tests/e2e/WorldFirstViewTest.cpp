@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "mesh/MeshObject3D.h"
 #include "render/Camera.h"
 #include "render/StaticObjectManager.h"
 #include "render/iHeightMap.h"
