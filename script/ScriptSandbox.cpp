@@ -9,6 +9,7 @@
 #include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
 #include "script/StringRepeat.h"
+#include "script/TableSort.h"
 #include "script/TextChunkLoader.h"
 
 namespace nScript {
@@ -219,6 +220,8 @@ void LimitScriptsToTheGame(lua_State* L) {
   // The library's pattern matcher has no depth limit: a long pattern ends the process.
   BoundPatternDepth(L);
   RepeatStringsInTheLimits(L);
+  // The library's sort compares numbers and strings for seconds without an instruction.
+  SortTablesInTheLimits(L);
   // The library's line reader loops for good on a file of zero bytes.
   ReadLinesInTheLimits(L);
 
