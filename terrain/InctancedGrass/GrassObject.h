@@ -78,6 +78,8 @@ class GrassObject : public EffectFactory {
   HRESULT DrawPlaced(const char* technique);
   // The draws the last DrawPlaced made.
   int GetPlacedDrawCount() const { return m_nPlacedDraws; }
+  // The placed tufts DrawPlaced draws (null when the layer could not build them).
+  const CPlacedTufts* GetPlacedTufts() const { return m_pPlaced.get(); }
   // Whether tufts that show no pixel (faded out, or outside the view) are left out of the
   // draws (the default); off, every placed tuft is drawn, the alpha test hides the faded
   // ones and clipping the ones out of view (tests compare the pictures).
