@@ -71,7 +71,7 @@ class GrassObject : public EffectFactory {
   // Draws batch b's quarters that hold tufts; the result of setting the technique or D3D_OK.
   HRESULT Draw(const char* technique, float ignored, int batch);
   // Draws every visible batch's quarters, in batch and quarter order, with the picture Draw
-  // gives for b = 0, 1, ... (the same tufts, fades and order) in a few draws of a technique
+  // gives for b = 0, 1, ... (the same tufts, fades and order) in one draw of a technique
   // that reads placed vertices (CPlacedTufts); the result of setting the technique (an
   // effect without it draws nothing) or D3D_OK. The batches are built and the matrices and
   // lights set first, as for Draw.

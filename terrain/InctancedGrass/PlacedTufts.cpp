@@ -40,12 +40,18 @@ bool BitsDiffer(float a, float b) { return std::memcmp(&a, &b, sizeof a) != 0; }
 CPlacedTufts::CPlacedTufts(IDirect3DDevice9* device, int slots, int quarter,
                            const std::vector<std::vector<SVariantVertex>>& variants,
                            const std::vector<std::vector<std::uint32_t>>& indices, const std::vector<int>& copyVariants)
-    : m_pDevice(device), m_nQuarter(quarter), m_Variants(variants) {
-  if (slots <= 0 || quarter <= 0 || variants.empty() || copyVariants.size() < static_cast<std::size_t>(quarter)) return;
+    : m_pDevice(device), m_nQuarter(quarter), m_Variants(variants), m_VariantIndices(indices) {
+  if (slots <= 0 || quarter <= 0 || variants.empty() || indices.size() < variants.size() ||
+      copyVariants.size() < static_cast<std::size_t>(quarter))
+    return;
   m_nCopies = slots * quarter;
   m_nVerts = static_cast<int>(variants[0].size());
   m_nTris = static_cast<int>(indices[0].size() / 3);
-  for (int j = 0; j < quarter; ++j) m_CopyVertices.push_back(m_Variants[static_cast<std::size_t>(copyVariants[j])].data());
+  for (int j = 0; j < quarter; ++j) {
+    const auto v = static_cast<std::size_t>(copyVariants[static_cast<std::size_t>(j)]);
+    m_CopyVertices.push_back(m_Variants[v].data());
+    m_CopyIndices.push_back(m_VariantIndices[v].data());
+  }
   const auto vertices = static_cast<UINT>(m_nCopies) * static_cast<UINT>(m_nVerts);
   CheckD3DResult(m_pDevice->CreateVertexDeclaration(kPlacedTuftElements, &m_pDeclaration), __FILE__, __LINE__);
   CheckD3DResult(m_pDevice->CreateVertexBuffer(vertices * kPositionStride, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
@@ -70,14 +76,6 @@ CPlacedTufts::CPlacedTufts(IDirect3DDevice9* device, int slots, int quarter,
       }
     }
   });
-  FillBuffer(m_pIndices, 0, [&](void* out) {
-    auto* index = static_cast<std::uint32_t*>(out);
-    for (int c = 0; c < m_nCopies; ++c) {
-      const std::vector<std::uint32_t>& variant = indices[static_cast<std::size_t>(copyVariants[c % quarter])];
-      const auto base = static_cast<std::uint32_t>(c) * static_cast<std::uint32_t>(m_nVerts);
-      for (int i = 0; i < 3 * m_nTris; ++i) *index++ = variant[static_cast<std::size_t>(i)] + base;
-    }
-  });
   // Every copy starts at its block's origin, not drawn.
   m_Written.assign(static_cast<std::size_t>(m_nCopies), SWritten{0, 0, 0, 0, 0, kNotDrawn});
   WritePlaces({0, m_nCopies});
@@ -93,7 +91,10 @@ CPlacedTufts::~CPlacedTufts() {
   if (m_pDeclaration != nullptr) m_pDeclaration->Release();
 }
 
-void CPlacedTufts::Begin() { m_Slots.clear(); }
+void CPlacedTufts::Begin(float fadedOut) {
+  m_Slots.clear();
+  m_fFadedOut = fadedOut;
+}
 
 void CPlacedTufts::AddSlot(int slot, const D3DXVECTOR4* local, int count, const D3DXVECTOR3& centre) {
   if (count <= 0 || slot < 0 || (slot + 1) * m_nQuarter > m_nCopies) return;
@@ -110,39 +111,28 @@ void CPlacedTufts::SRange::Add(int copy) {
   end = std::max(end, copy + 1);
 }
 
-void CPlacedTufts::Update(const std::vector<SRun>& runs, SRange& places, SRange& fades) {
-  std::size_t next = 0;  // the first slot not yet passed
-  for (const SRun& run : runs) {
-    for (int c = run.first; c < run.end;) {
-      const int slot = c / m_nQuarter;
-      while (next < m_Slots.size() && m_Slots[next].slot < slot) ++next;
-      const SSlot* drawn = next < m_Slots.size() && m_Slots[next].slot == slot ? &m_Slots[next] : nullptr;
-      const int slotEnd = std::min(run.end, (slot + 1) * m_nQuarter);
-      for (; c < slotEnd; ++c) {
-        SWritten& written = m_Written[static_cast<std::size_t>(c)];
-        const int j = c - slot * m_nQuarter;
-        if (drawn == nullptr || j >= drawn->count) {
-          // Not drawn: its place does not matter.
-          if (BitsDiffer(written.fade, kNotDrawn)) {
-            written.fade = kNotDrawn;
-            fades.Add(c);
-          }
-          continue;
-        }
-        const D3DXVECTOR4& place = drawn->local[j];
-        if (BitsDiffer(written.x, place.x) || BitsDiffer(written.y, place.y) || BitsDiffer(written.z, place.z) ||
-            BitsDiffer(written.centreX, drawn->centre.x) || BitsDiffer(written.centreZ, drawn->centre.z)) {
-          written.x = place.x;
-          written.y = place.y;
-          written.z = place.z;
-          written.centreX = drawn->centre.x;
-          written.centreZ = drawn->centre.z;
-          places.Add(c);
-        }
-        if (BitsDiffer(written.fade, place.w)) {
-          written.fade = place.w;
-          fades.Add(c);
-        }
+void CPlacedTufts::Update(SRange& places, SRange& fades) {
+  m_Drawn.clear();
+  for (const SSlot& drawn : m_Slots) {
+    for (int j = 0; j < drawn.count; ++j) {
+      const D3DXVECTOR4& place = drawn.local[j];
+      // Below the threshold the shader would drop the tuft: it is not listed at all.
+      if (place.w < m_fFadedOut) continue;
+      const int c = drawn.slot * m_nQuarter + j;
+      m_Drawn.push_back(c);
+      SWritten& written = m_Written[static_cast<std::size_t>(c)];
+      if (BitsDiffer(written.x, place.x) || BitsDiffer(written.y, place.y) || BitsDiffer(written.z, place.z) ||
+          BitsDiffer(written.centreX, drawn.centre.x) || BitsDiffer(written.centreZ, drawn.centre.z)) {
+        written.x = place.x;
+        written.y = place.y;
+        written.z = place.z;
+        written.centreX = drawn.centre.x;
+        written.centreZ = drawn.centre.z;
+        places.Add(c);
+      }
+      if (BitsDiffer(written.fade, place.w)) {
+        written.fade = place.w;
+        fades.Add(c);
       }
     }
   }
@@ -185,37 +175,41 @@ void CPlacedTufts::WriteFades(const SRange& range) {
   m_nWrittenFades += range.end - range.first;
 }
 
+void CPlacedTufts::WriteIndices() {
+  const auto perCopy = static_cast<UINT>(m_nTris) * 3;
+  FillBuffer(
+      m_pIndices, 0,
+      [&](void* out) {
+        auto* index = static_cast<std::uint32_t*>(out);
+        for (int c : m_Drawn) {
+          const std::uint32_t* variant = m_CopyIndices[static_cast<std::size_t>(c % m_nQuarter)];
+          const auto base = static_cast<std::uint32_t>(c) * static_cast<std::uint32_t>(m_nVerts);
+          for (UINT i = 0; i < perCopy; ++i) *index++ = variant[i] + base;
+        }
+      },
+      0, static_cast<UINT>(m_Drawn.size()) * perCopy * 4);
+  m_Listed = m_Drawn;
+  ++m_nWrittenIndexLists;
+}
+
 int CPlacedTufts::Draw() {
-  if (m_Slots.empty() || m_pPositions == nullptr || m_pSurface == nullptr || m_pFades == nullptr ||
-      m_pIndices == nullptr)
-    return 0;
-  // Runs of drawn slots; a gap of up to one quarter of undrawn tufts is cheaper to drop in
-  // the shader than a draw of its own.
-  std::vector<SRun>& runs = m_Runs;  // kept: a steady frame allocates nothing
-  runs.clear();
-  for (const SSlot& slot : m_Slots) {
-    const int first = slot.slot * m_nQuarter, end = first + slot.count;
-    if (!runs.empty() && first - runs.back().end <= m_nQuarter)
-      runs.back().end = end;
-    else
-      runs.push_back({first, end});
-  }
+  if (m_pPositions == nullptr || m_pSurface == nullptr || m_pFades == nullptr || m_pIndices == nullptr) return 0;
   SRange places, fades;
-  Update(runs, places, fades);
+  Update(places, fades);
+  if (m_Drawn.empty()) return 0;
   WritePlaces(places);
   WriteFades(fades);
+  if (m_Drawn != m_Listed) WriteIndices();
   m_pDevice->SetVertexDeclaration(m_pDeclaration);
   m_pDevice->SetStreamSource(0, m_pPositions, 0, kPositionStride);
   m_pDevice->SetStreamSource(1, m_pSurface, 0, kSurfaceStride);
   m_pDevice->SetStreamSource(2, m_pFades, 0, kFadeStride);
   m_pDevice->SetIndices(m_pIndices);
-  for (const SRun& run : runs) {
-    const auto copies = static_cast<UINT>(run.end - run.first);
-    m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(run.first * m_nVerts),
-                                    copies * static_cast<UINT>(m_nVerts), static_cast<UINT>(run.first * m_nTris * 3),
-                                    copies * static_cast<UINT>(m_nTris));
-  }
+  const int first = m_Drawn.front(), last = m_Drawn.back();
+  m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(first * m_nVerts),
+                                  static_cast<UINT>((last - first + 1) * m_nVerts), 0,
+                                  static_cast<UINT>(m_Drawn.size()) * static_cast<UINT>(m_nTris));
   m_pDevice->SetStreamSource(1, nullptr, 0, 0);
   m_pDevice->SetStreamSource(2, nullptr, 0, 0);
-  return static_cast<int>(runs.size());
+  return 1;
 }

@@ -139,7 +139,7 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
   m_pGrass->OnResetDevice();
   CCamera* camera = CSingleton<CCamera>::Instance();
   GrassObject::SBlock centres[2];
-  long long placesBefore[2] = {}, fadesBefore[2] = {};
+  long long placesBefore[2] = {}, fadesBefore[2] = {}, listsBefore[2] = {};
   for (const SStep& step : steps) {
     SCOPED_TRACE(step.what);
     m_Env.PlaceHero(step.heroX, step.heroZ);
@@ -161,6 +161,7 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
       ASSERT_NE(tufts, nullptr);
       const long long places = tufts->GetWrittenPlaces() - placesBefore[layer];
       const long long fades = tufts->GetWrittenFades() - fadesBefore[layer];
+      const long long lists = tufts->GetWrittenIndexLists() - listsBefore[layer];
       if (step.change == E_BLOCKS) {
         EXPECT_FALSE(grass->GetCentre() == centres[layer]) << "layer " << layer << " kept its blocks";
         EXPECT_GT(places, 0) << "layer " << layer;
@@ -168,10 +169,12 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
       if (step.change == E_NOTHING) {
         EXPECT_EQ(places, 0) << "layer " << layer;
         EXPECT_EQ(fades, 0) << "layer " << layer;
+        EXPECT_EQ(lists, 0) << "layer " << layer;
       }
       centres[layer] = grass->GetCentre();
       placesBefore[layer] = tufts->GetWrittenPlaces();
       fadesBefore[layer] = tufts->GetWrittenFades();
+      listsBefore[layer] = tufts->GetWrittenIndexLists();
     }
   }
 }
