@@ -44,6 +44,18 @@ class InstancedGrassDrawTest : public ::testing::Test {
     g_pD3DDevice->EndScene();
     return m_Env.Render().ReadBack();
   }
+  // Draws the frame a draw per quarter, then placed (kept in `placed`); the pixels whose bits
+  // differ (all of them when the pictures differ in size).
+  int PlacedAgainstPerQuarter(ST_PIXELS& placed) {
+    m_pGrass->SetPlacedDraws(false);
+    const ST_PIXELS perQuarter = DrawFrame();
+    m_pGrass->SetPlacedDraws(true);
+    placed = DrawFrame();
+    if (placed.m_Data.size() != perQuarter.m_Data.size()) return static_cast<int>(placed.m_Data.size() + 1);
+    int differing = 0;
+    for (std::size_t i = 0; i < placed.m_Data.size(); ++i) differing += placed.m_Data[i] == perQuarter.m_Data[i] ? 0 : 1;
+    return differing;
+  }
   // Pixels of the column band [x0, x1) that are tuft green (green well over red and blue).
   static int GreenIn(const ST_PIXELS& p, unsigned x0, unsigned x1) {
     int green = 0;
@@ -85,14 +97,8 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsGiveThePictureOfADrawPerQuarter) {
   CCamera* camera = CSingleton<CCamera>::Instance();
   camera->SetOrbit(D3DXVECTOR3(-6.0f, CTuftTestEnv::GROUND, 0.0f), D3DXVECTOR3(-20.0f, 60.0f, 0), 20.0f);
   camera->UpdateNow();
-  m_pGrass->SetPlacedDraws(false);
-  const ST_PIXELS perQuarter = DrawFrame();
-  m_pGrass->SetPlacedDraws(true);
-  const ST_PIXELS placed = DrawFrame();
-  ASSERT_EQ(placed.m_Data.size(), perQuarter.m_Data.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < placed.m_Data.size(); ++i) differing += placed.m_Data[i] == perQuarter.m_Data[i] ? 0 : 1;
-  EXPECT_EQ(differing, 0);
+  ST_PIXELS placed;
+  EXPECT_EQ(PlacedAgainstPerQuarter(placed), 0);
   EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
   for (int layer = 0; layer < 2; ++layer) {
     const GrassObject* grass = m_pGrass->GetLayer(layer);
@@ -146,14 +152,8 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
     camera->SetOrbit(D3DXVECTOR3(step.heroX - 6.0f, CTuftTestEnv::GROUND, step.heroZ),
                      D3DXVECTOR3(step.pitch, step.yaw, 0), 20.0f);
     camera->UpdateNow();
-    m_pGrass->SetPlacedDraws(false);
-    const ST_PIXELS perQuarter = DrawFrame();
-    m_pGrass->SetPlacedDraws(true);
-    const ST_PIXELS placed = DrawFrame();
-    ASSERT_EQ(placed.m_Data.size(), perQuarter.m_Data.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < placed.m_Data.size(); ++i) differing += placed.m_Data[i] == perQuarter.m_Data[i] ? 0 : 1;
-    EXPECT_EQ(differing, 0);
+    ST_PIXELS placed;
+    EXPECT_EQ(PlacedAgainstPerQuarter(placed), 0);
     EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 20));
     for (int layer = 0; layer < 2; ++layer) {
       const GrassObject* grass = m_pGrass->GetLayer(layer);
