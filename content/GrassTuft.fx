@@ -45,7 +45,7 @@ technique TShader_Instancing
 }
 
 // The same tufts with every vertex already in the world (POSITION.xyz) and its tuft's fade
-// in TEXCOORD1.x: a layer drawn in a few draws instead of one per quarter, the same picture.
+// in TEXCOORD1.x: a layer drawn in one draw instead of one per quarter, the same picture.
 technique TShader_Placed
 {
     pass P0

@@ -21,7 +21,8 @@ constexpr UINT kPositionStride = 12;
 constexpr UINT kSurfaceStride = 20;
 constexpr UINT kFadeStride = 4;
 
-// A fade below any threshold the shader is given: the tuft is dropped before it is shaded.
+// The fade every copy holds until it is first drawn: below any threshold, so that the first
+// drawing writes the copy's own.
 constexpr float kNotDrawn = -std::numeric_limits<float>::infinity();
 
 template <class Buffer, class Fill>
