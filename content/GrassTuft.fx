@@ -45,7 +45,7 @@ technique TShader_Instancing
 }
 
 // The same tufts with every vertex already in the world (POSITION.xyz) and its tuft's fade
-// in POSITION.w: a layer drawn in a few draws instead of one per quarter, the same picture.
+// in TEXCOORD1.x: a layer drawn in one draw instead of one per quarter, the same picture.
 technique TShader_Placed
 {
     pass P0
@@ -89,7 +89,8 @@ vertex_shader TuftVS {
 
 vertex_shader TuftPlacedVS {
   void main() {
-    if (iPosition.w < FADED_OUT) {
+    float fade = iTexCoord1.x;
+    if (fade < FADED_OUT) {
       gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
       return;
     }
@@ -101,7 +102,7 @@ vertex_shader TuftPlacedVS {
     light += VDIFFUSE1.rgb * abs(dot(n, -VDIR1.xyz));
     light += VDIFFUSE2.rgb * abs(dot(n, -VDIR2.xyz));
     if (dot(VAMBIENT.rgb + VDIFFUSE.rgb + VDIFFUSE1.rgb + VDIFFUSE2.rgb, vec3(1.0)) <= 0.0) light = vec3(1.0);
-    vDiffuse = vec4(clamp(light, 0.0, 1.0), clamp(iPosition.w, 0.0, 1.0));
+    vDiffuse = vec4(clamp(light, 0.0, 1.0), clamp(fade, 0.0, 1.0));
     vTexCoord0 = iTexCoord0;
     vec3 eye = (world * g_mView).xyz;
     vFog = d3d_FogFactor(length(eye));

@@ -449,7 +449,7 @@ HRESULT GrassObject::DrawPlaced(const char* technique) {
   if (effect == nullptr || m_pPlaced == nullptr) return D3D_OK;
   const HRESULT set = effect->SetTechnique(technique);
   if (FAILED(set)) return set;
-  m_pPlaced->Begin();
+  m_pPlaced->Begin(m_bSkipFadedOut ? FADED_OUT : -std::numeric_limits<float>::max());
   for (int b = 0; b < m_nBatchCount; ++b) {
     const SBatch& batch = m_Batches[static_cast<std::size_t>(b)];
     if (!batch.visible) continue;

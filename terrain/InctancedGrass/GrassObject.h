@@ -71,13 +71,15 @@ class GrassObject : public EffectFactory {
   // Draws batch b's quarters that hold tufts; the result of setting the technique or D3D_OK.
   HRESULT Draw(const char* technique, float ignored, int batch);
   // Draws every visible batch's quarters, in batch and quarter order, with the picture Draw
-  // gives for b = 0, 1, ... (the same tufts, fades and order) in a few draws of a technique
+  // gives for b = 0, 1, ... (the same tufts, fades and order) in one draw of a technique
   // that reads placed vertices (CPlacedTufts); the result of setting the technique (an
   // effect without it draws nothing) or D3D_OK. The batches are built and the matrices and
   // lights set first, as for Draw.
   HRESULT DrawPlaced(const char* technique);
   // The draws the last DrawPlaced made.
   int GetPlacedDrawCount() const { return m_nPlacedDraws; }
+  // The placed tufts DrawPlaced draws (null when the layer could not build them).
+  const CPlacedTufts* GetPlacedTufts() const { return m_pPlaced.get(); }
   // Whether tufts that show no pixel (faded out, or outside the view) are left out of the
   // draws (the default); off, every placed tuft is drawn, the alpha test hides the faded
   // ones and clipping the ones out of view (tests compare the pictures).

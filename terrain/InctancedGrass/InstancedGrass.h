@@ -24,7 +24,7 @@ class InstancedGrass : public CRenderObject3D, public CSingleton<InstancedGrass>
   ~InstancedGrass() noexcept(false) override;
 
   void Update(float elapsedMs) override { (void)elapsedMs; }
-  // Both layers, all nine batches each, when created and enabled: each layer in a few draws
+  // Both layers, all nine batches each, when created and enabled: each layer in one draw
   // of its placed tufts, or, batch by batch, in a draw per quarter (SetPlacedDraws).
   void Render() override;
   void OnLostDevice() override;

@@ -44,6 +44,18 @@ class InstancedGrassDrawTest : public ::testing::Test {
     g_pD3DDevice->EndScene();
     return m_Env.Render().ReadBack();
   }
+  // Draws the frame a draw per quarter, then placed (kept in `placed`); the pixels whose bits
+  // differ (all of them when the pictures differ in size).
+  int PlacedAgainstPerQuarter(ST_PIXELS& placed) {
+    m_pGrass->SetPlacedDraws(false);
+    const ST_PIXELS perQuarter = DrawFrame();
+    m_pGrass->SetPlacedDraws(true);
+    placed = DrawFrame();
+    if (placed.m_Data.size() != perQuarter.m_Data.size()) return static_cast<int>(placed.m_Data.size() + 1);
+    int differing = 0;
+    for (std::size_t i = 0; i < placed.m_Data.size(); ++i) differing += placed.m_Data[i] == perQuarter.m_Data[i] ? 0 : 1;
+    return differing;
+  }
   // Pixels of the column band [x0, x1) that are tuft green (green well over red and blue).
   static int GreenIn(const ST_PIXELS& p, unsigned x0, unsigned x1) {
     int green = 0;
@@ -85,14 +97,8 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsGiveThePictureOfADrawPerQuarter) {
   CCamera* camera = CSingleton<CCamera>::Instance();
   camera->SetOrbit(D3DXVECTOR3(-6.0f, CTuftTestEnv::GROUND, 0.0f), D3DXVECTOR3(-20.0f, 60.0f, 0), 20.0f);
   camera->UpdateNow();
-  m_pGrass->SetPlacedDraws(false);
-  const ST_PIXELS perQuarter = DrawFrame();
-  m_pGrass->SetPlacedDraws(true);
-  const ST_PIXELS placed = DrawFrame();
-  ASSERT_EQ(placed.m_Data.size(), perQuarter.m_Data.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < placed.m_Data.size(); ++i) differing += placed.m_Data[i] == perQuarter.m_Data[i] ? 0 : 1;
-  EXPECT_EQ(differing, 0);
+  ST_PIXELS placed;
+  EXPECT_EQ(PlacedAgainstPerQuarter(placed), 0);
   EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
   for (int layer = 0; layer < 2; ++layer) {
     const GrassObject* grass = m_pGrass->GetLayer(layer);
@@ -108,6 +114,68 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsGiveThePictureOfADrawPerQuarter) {
     EXPECT_GT(partial, 0) << "every quarter drew all its tufts";
     EXPECT_GE(grass->GetPlacedDrawCount(), 1) << "layer " << layer;
     EXPECT_LT(grass->GetPlacedDrawCount(), quarters) << "layer " << layer;
+  }
+}
+
+// The placed tufts keep what they wrote and send only what changed: the picture of each step
+// of a walk (the hero into other blocks of both layers and back, the camera turned, standing
+// still) is the one a draw per quarter gives of that step, and a frame that changed nothing
+// writes nothing.
+TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
+  enum EChange { E_START, E_BLOCKS, E_CAMERA, E_NOTHING };
+  struct SStep {
+    float heroX, heroZ;
+    float pitch, yaw;
+    EChange change;
+    const char* what;
+  };
+  const SStep steps[] = {
+      {0, 0, -20, 0, E_START, "the start"},
+      {-50, 30, -20, 0, E_BLOCKS, "other blocks of both layers"},
+      {-50, 30, -35, 40, E_CAMERA, "the camera turned"},
+      {-50, 30, -35, 40, E_NOTHING, "standing still"},
+      {-10, -20, -30, 270, E_BLOCKS, "back to the first blocks"},
+      {-30, 20, -30, 270, E_BLOCKS, "a block north, quarters of fewer tufts"},
+      {-30, 20, -30, 180, E_CAMERA, "turned round"},
+      {0, 0, -20, 0, E_BLOCKS, "back to the start"},
+  };
+
+  for (int layer = 0; layer < 2; ++layer) m_pGrass->SetFadeDistance(layer, 60 + 10 * layer);
+  m_pGrass->OnLostDevice();
+  m_pGrass->OnResetDevice();
+  CCamera* camera = CSingleton<CCamera>::Instance();
+  GrassObject::SBlock centres[2];
+  long long placesBefore[2] = {}, fadesBefore[2] = {}, listsBefore[2] = {};
+  for (const SStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    m_Env.PlaceHero(step.heroX, step.heroZ);
+    camera->SetOrbit(D3DXVECTOR3(step.heroX - 6.0f, CTuftTestEnv::GROUND, step.heroZ),
+                     D3DXVECTOR3(step.pitch, step.yaw, 0), 20.0f);
+    camera->UpdateNow();
+    ST_PIXELS placed;
+    EXPECT_EQ(PlacedAgainstPerQuarter(placed), 0);
+    EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 20));
+    for (int layer = 0; layer < 2; ++layer) {
+      const GrassObject* grass = m_pGrass->GetLayer(layer);
+      const CPlacedTufts* tufts = grass->GetPlacedTufts();
+      ASSERT_NE(tufts, nullptr);
+      const long long places = tufts->GetWrittenPlaces() - placesBefore[layer];
+      const long long fades = tufts->GetWrittenFades() - fadesBefore[layer];
+      const long long lists = tufts->GetWrittenIndexLists() - listsBefore[layer];
+      if (step.change == E_BLOCKS) {
+        EXPECT_FALSE(grass->GetCentre() == centres[layer]) << "layer " << layer << " kept its blocks";
+        EXPECT_GT(places, 0) << "layer " << layer;
+      }
+      if (step.change == E_NOTHING) {
+        EXPECT_EQ(places, 0) << "layer " << layer;
+        EXPECT_EQ(fades, 0) << "layer " << layer;
+        EXPECT_EQ(lists, 0) << "layer " << layer;
+      }
+      centres[layer] = grass->GetCentre();
+      placesBefore[layer] = tufts->GetWrittenPlaces();
+      fadesBefore[layer] = tufts->GetWrittenFades();
+      listsBefore[layer] = tufts->GetWrittenIndexLists();
+    }
   }
 }
 
