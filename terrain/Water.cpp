@@ -201,7 +201,7 @@ void CWater::Render() {
       ++s_nHiddenFrames;
       return;
     }
-    rows = ReflectionRows(top, bottom);
+    rows = ReflectionRows(std::max(top, HighestRow(viewport)), bottom);
   }
   if (s_nReflectionTurn == 0) {
     const CFrameSections part("water reflection");
@@ -302,6 +302,35 @@ void CWater::DrawBands(const D3DVIEWPORT9& viewport, bool colour) {
     if (!m_bBandAsked[band]) m_bBandHidden[band] = false;
   }
   m_pEffect->End();  // the writes and the scissor as they were
+}
+
+int CWater::HighestRow(const D3DVIEWPORT9& viewport) {
+  const int none = static_cast<int>(viewport.Y);
+  if (s_pCamera == nullptr || m_pModel == nullptr || viewport.Height == 0) return none;
+  // The water's highest point: its box over the world (a wave of a frame the box leaves out
+  // stays well within a metre of it).
+  float highest = -1e30f;
+  for (const D3DXVECTOR3& corner : m_pModel->m_vBoxCorners) {
+    D3DXVECTOR3 world;
+    D3DXVec3TransformCoord(&world, &corner, &m_mWorld);
+    highest = std::max(highest, world.y);
+  }
+  D3DXMATRIX toWorld;
+  if (D3DXMatrixInverse(&toWorld, nullptr, &s_pCamera->GetView()) == nullptr) return none;
+  if (!(toWorld._42 > highest + 1.0f)) return none;
+  // Seen from above, the water lies where the rays through the pixels go down. The ray
+  // through the point (x, y) of the viewport (-1 to 1, y up) goes along
+  // right * (x - _31) / _11 + up * (y - _32) / _22 + ahead; it goes down where
+  // y < _32 + _22 / up.y * (-ahead.y - right.y * (x - _31) / _11), highest at an edge.
+  const D3DXMATRIX& p = s_pCamera->GetProjection();
+  const float rightY = toWorld._12, upY = toWorld._22, aheadY = toWorld._32;
+  if (!(upY > 1e-4f) || !(p._11 > 0.0f) || !(p._22 > 0.0f)) return none;
+  float ndc = -1e30f;
+  for (const float x : {-1.0f, 1.0f}) ndc = std::max(ndc, p._32 + p._22 / upY * (-aheadY - rightY * (x - p._31) / p._11));
+  if (!std::isfinite(ndc) || ndc >= 1.0f) return none;
+  const float row = static_cast<float>(viewport.Y) + 0.5f * (1.0f - ndc) * static_cast<float>(viewport.Height);
+  // A row more for the rasteriser's rounding.
+  return std::max(none, static_cast<int>(std::floor(row)) - 1);
 }
 
 RECT CWater::ReflectionRows(int top, int bottom) const {

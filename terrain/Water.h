@@ -14,7 +14,8 @@
 // a band whose count is not ready yet counts as shown. When no band shows water, neither
 // its reflection nor the water is drawn that frame; otherwise the reflection is drawn only
 // into the rows of its texture that the water's pixels in the shown bands can read (their
-// rows, the ripples' largest shift and the filter's reach). With the view standing still
+// rows below the line where the water's plane meets the sky, the ripples' largest shift and
+// the filter's reach). With the view standing still
 // the player sees the same picture either way; a band that comes into view shows its
 // reflection from the frame after, once its count has been read.
 //
@@ -92,6 +93,10 @@ class CWater : public CBaseMeshObject3D {
   // are read at the next ReadShownRows); without colour, nothing is written: only counted.
   void DrawBands(const D3DVIEWPORT9& viewport, bool colour);
   void SetBump();
+  // The highest row of the viewport in which the water can show, seen by the camera from
+  // above it: below the line where its plane meets the sky (the viewport's top when the
+  // camera is not above it or the line cannot be told).
+  int HighestRow(const D3DVIEWPORT9& viewport);
   // The rows of the reflection texture that the water's pixels in the screen rows
   // [top, bottom) read, as a rectangle of the texture's whole width.
   RECT ReflectionRows(int top, int bottom) const;
