@@ -304,7 +304,7 @@ void CWater::DrawBands(const D3DVIEWPORT9& viewport, bool colour) {
   m_pEffect->End();  // the writes and the scissor as they were
 }
 
-int CWater::HighestRow(const D3DVIEWPORT9& viewport) {
+int CWater::HighestRow(const D3DVIEWPORT9& viewport) const {
   const int none = static_cast<int>(viewport.Y);
   if (s_pCamera == nullptr || m_pModel == nullptr || viewport.Height == 0) return none;
   // The water's highest point: its box over the world (a wave of a frame the box leaves out

@@ -15,9 +15,9 @@
 // its reflection nor the water is drawn that frame; otherwise the reflection is drawn only
 // into the rows of its texture that the water's pixels in the shown bands can read (their
 // rows below the line where the water's plane meets the sky, the ripples' largest shift and
-// the filter's reach). With the view standing still
-// the player sees the same picture either way; a band that comes into view shows its
-// reflection from the frame after, once its count has been read.
+// the filter's reach). With the view standing still the player sees the same picture either
+// way; a band that comes into view shows its reflection from the frame after, once its
+// count has been read.
 //
 // The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and the
 // reflection turn are shared by every water object; the last one destroyed releases them.
@@ -96,7 +96,7 @@ class CWater : public CBaseMeshObject3D {
   // The highest row of the viewport in which the water can show, seen by the camera from
   // above it: below the line where its plane meets the sky (the viewport's top when the
   // camera is not above it or the line cannot be told).
-  int HighestRow(const D3DVIEWPORT9& viewport);
+  int HighestRow(const D3DVIEWPORT9& viewport) const;
   // The rows of the reflection texture that the water's pixels in the screen rows
   // [top, bottom) read, as a rectangle of the texture's whole width.
   RECT ReflectionRows(int top, int bottom) const;
