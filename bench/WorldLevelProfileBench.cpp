@@ -6,8 +6,8 @@
 // each part's milliseconds and share of the frame. The parts: the clear, each object of the
 // scene in its order (objects of one kind summed, a list of objects with its objects under
 // it), the objects the water draws again in its reflection, the passes the drawing code
-// names itself (CFrameSections: the water's reflection, the continent's shadow pass), the
-// cursor and the present. Every part is bracketed by a wait for the drawing before it (a
+// names itself (CFrameSections: the water's reflection, its surface and its counts, the
+// continent's shadow pass), the cursor and the present. Every part is bracketed by a wait for the drawing before it (a
 // read of one back-buffer pixel, which draws what is pending, and glFinish), so each part's
 // time is its own; the table also gives one wait's cost and the frame's time without the
 // waits. The values are medians over the timed frames. The benchmark fails when a frame

@@ -188,13 +188,20 @@ void CWater::Render() {
   // hidden, its reflection is drawn where its shown rows read it.
   RECT rows{};
   const bool limited = drawable && s_bSkipWhenHidden && s_nInstances == 1 && m_bReflection;
+  D3DVIEWPORT9 viewport{};
+  bool counted = false;
   if (limited) {
+    g_pD3DDevice->GetViewport(&viewport);
     int top = 0, bottom = 0;
-    if (!FindShownRows(&top, &bottom)) {
+    counted = ReadShownRows(viewport, &top, &bottom);
+    if (counted && top >= bottom) {
+      // Nothing of it showed: only counted, so that the next frame knows whether it shows.
+      const CFrameSections part("water counts");
+      DrawBands(viewport, false);
       ++s_nHiddenFrames;
       return;
     }
-    rows = ReflectionRows(top, bottom);
+    rows = ReflectionRows(std::max(top, HighestRow(viewport)), bottom);
   }
   if (s_nReflectionTurn == 0) {
     const CFrameSections part("water reflection");
@@ -208,11 +215,14 @@ void CWater::Render() {
   }
   s_nReflectionTurn = s_nReflectionTurn == s_nInstances ? 0 : s_nReflectionTurn + 1;
   if (!drawable) return;
+  const CFrameSections part("water surface");
+  if (counted) {
+    // Drawn band by band, each band's pixels counted as they are drawn.
+    DrawBands(viewport, true);
+    return;
+  }
   SetWorldTransform();
-  m_pEffect->SetFloat("fBumpEnvMat00", m_mBump._11);
-  m_pEffect->SetFloat("fBumpEnvMat01", m_mBump._12);
-  m_pEffect->SetFloat("fBumpEnvMat10", m_mBump._21);
-  m_pEffect->SetFloat("fBumpEnvMat11", m_mBump._22);
+  SetBump();
   UINT passes = 0;
   m_pEffect->Begin(&passes, 0);
   for (UINT pass = 0; pass < passes; ++pass) {
@@ -223,13 +233,18 @@ void CWater::Render() {
   m_pEffect->End();
 }
 
-bool CWater::FindShownRows(int* top, int* bottom) {
-  D3DVIEWPORT9 viewport{};
-  g_pD3DDevice->GetViewport(&viewport);
+void CWater::SetBump() {
+  m_pEffect->SetFloat("fBumpEnvMat00", m_mBump._11);
+  m_pEffect->SetFloat("fBumpEnvMat01", m_mBump._12);
+  m_pEffect->SetFloat("fBumpEnvMat10", m_mBump._21);
+  m_pEffect->SetFloat("fBumpEnvMat11", m_mBump._22);
+}
+
+bool CWater::ReadShownRows(const D3DVIEWPORT9& viewport, int* top, int* bottom) {
   *top = static_cast<int>(viewport.Y);
   *bottom = static_cast<int>(viewport.Y + viewport.Height);
   for (IDirect3DQuery9* query : m_pShownQueries) {
-    if (query == nullptr) return true;
+    if (query == nullptr) return false;
   }
   // Last count's answers, taken without waiting for the device (nor pushing it: the present
   // of the last frame has sent the counted draws on).
@@ -246,39 +261,76 @@ bool CWater::FindShownRows(int* top, int* bottom) {
     if (first < 0) first = band;
     last = band;
   }
-  CountShownBands(viewport);
-  if (first < 0) return false;
-  *top = static_cast<int>(viewport.Y + viewport.Height * first / SHOWN_BANDS);
-  *bottom = static_cast<int>(viewport.Y + viewport.Height * (last + 1) / SHOWN_BANDS);
+  if (first < 0) {
+    *bottom = *top;
+  } else {
+    *top = static_cast<int>(viewport.Y + viewport.Height * first / SHOWN_BANDS);
+    *bottom = static_cast<int>(viewport.Y + viewport.Height * (last + 1) / SHOWN_BANDS);
+  }
   return true;
 }
 
-void CWater::CountShownBands(const D3DVIEWPORT9& viewport) {
+void CWater::DrawBands(const D3DVIEWPORT9& viewport, bool colour) {
   SetWorldTransform();
+  if (colour) SetBump();
   UINT passes = 0;
   m_pEffect->Begin(&passes, 0);
   for (int band = 0; band < SHOWN_BANDS; ++band) {
     const RECT rect{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y + viewport.Height * band / SHOWN_BANDS),
                     static_cast<LONG>(viewport.X + viewport.Width),
                     static_cast<LONG>(viewport.Y + viewport.Height * (band + 1) / SHOWN_BANDS)};
-    if (FAILED(m_pShownQueries[band]->Issue(D3DISSUE_BEGIN))) {
-      m_bBandHidden[band] = false;
+    const bool asked = SUCCEEDED(m_pShownQueries[band]->Issue(D3DISSUE_BEGIN));
+    if (!asked && !colour) {
+      m_bBandHidden[band] = false;  // not counted: shown
       continue;
     }
     for (UINT pass = 0; pass < passes; ++pass) {
       m_pEffect->BeginPass(pass);
-      // The pass's own shaders and depth test within the band, nothing written: only the
-      // count tells.
-      g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
-      g_pD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+      // The pass's own shaders and depth test within the band; only counted, nothing is
+      // written.
+      if (!colour) {
+        g_pD3DDevice->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+        g_pD3DDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+      }
       g_pD3DDevice->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
       g_pD3DDevice->SetScissorRect(&rect);
       m_pModel->Render(m_nFrame, 0);
       m_pEffect->EndPass();
     }
-    m_bBandAsked[band] = SUCCEEDED(m_pShownQueries[band]->Issue(D3DISSUE_END));
+    m_bBandAsked[band] = asked && SUCCEEDED(m_pShownQueries[band]->Issue(D3DISSUE_END));
+    // A band that cannot be counted counts as shown.
+    if (!m_bBandAsked[band]) m_bBandHidden[band] = false;
   }
   m_pEffect->End();  // the writes and the scissor as they were
+}
+
+int CWater::HighestRow(const D3DVIEWPORT9& viewport) const {
+  const int none = static_cast<int>(viewport.Y);
+  if (s_pCamera == nullptr || m_pModel == nullptr || viewport.Height == 0) return none;
+  // The water's highest point: its box over the world (a wave of a frame the box leaves out
+  // stays well within a metre of it).
+  float highest = -1e30f;
+  for (const D3DXVECTOR3& corner : m_pModel->m_vBoxCorners) {
+    D3DXVECTOR3 world;
+    D3DXVec3TransformCoord(&world, &corner, &m_mWorld);
+    highest = std::max(highest, world.y);
+  }
+  D3DXMATRIX toWorld;
+  if (D3DXMatrixInverse(&toWorld, nullptr, &s_pCamera->GetView()) == nullptr) return none;
+  if (!(toWorld._42 > highest + 1.0f)) return none;
+  // Seen from above, the water lies where the rays through the pixels go down. The ray
+  // through the point (x, y) of the viewport (-1 to 1, y up) goes along
+  // right * (x - _31) / _11 + up * (y - _32) / _22 + ahead; it goes down where
+  // y < _32 + _22 / up.y * (-ahead.y - right.y * (x - _31) / _11), highest at an edge.
+  const D3DXMATRIX& p = s_pCamera->GetProjection();
+  const float rightY = toWorld._12, upY = toWorld._22, aheadY = toWorld._32;
+  if (!(upY > 1e-4f) || !(p._11 > 0.0f) || !(p._22 > 0.0f)) return none;
+  float ndc = -1e30f;
+  for (const float x : {-1.0f, 1.0f}) ndc = std::max(ndc, p._32 + p._22 / upY * (-aheadY - rightY * (x - p._31) / p._11));
+  if (!std::isfinite(ndc) || ndc >= 1.0f) return none;
+  const float row = static_cast<float>(viewport.Y) + 0.5f * (1.0f - ndc) * static_cast<float>(viewport.Height);
+  // A row more for the rasteriser's rounding.
+  return std::max(none, static_cast<int>(std::floor(row)) - 1);
 }
 
 RECT CWater::ReflectionRows(int top, int bottom) const {

@@ -8,13 +8,16 @@
 //
 // A lone water asks the device (occlusion queries, one for each of SHOWN_BANDS bands of rows
 // of the screen) in which rows some of its pixels pass the depth test of what is drawn
-// before it, and uses the answers one frame later, so that it never waits for the device:
+// before it: it draws itself band by band, each band counted as it is drawn (a frame that
+// leaves it out only counts it, nothing written). It uses the answers one frame later, so
+// that it never waits for the device:
 // a band whose count is not ready yet counts as shown. When no band shows water, neither
 // its reflection nor the water is drawn that frame; otherwise the reflection is drawn only
 // into the rows of its texture that the water's pixels in the shown bands can read (their
-// rows, the ripples' largest shift and the filter's reach). With the view standing still
-// the player sees the same picture either way; a band that comes into view shows its
-// reflection from the frame after, once its count has been read.
+// rows below the line where the water's plane meets the sky, the ripples' largest shift and
+// the filter's reach). With the view standing still the player sees the same picture either
+// way; a band that comes into view shows its reflection from the frame after, once its
+// count has been read.
 //
 // The reflection texture, its render-to-surface (with a D24S8 depth buffer), "mProj" and the
 // reflection turn are shared by every water object; the last one destroyed releases them.
@@ -83,12 +86,17 @@ class CWater : public CBaseMeshObject3D {
   // rows: only those rows of the texture are drawn (null: all).
   bool RenderReflection(bool drawObjects, const RECT* rows = nullptr);
   // The screen rows [*top, *bottom) of the viewport's bands in which some pixel of the water
-  // passed the depth test at the last count; a band not counted yet counts as shown. False
-  // when no band shows water; the whole viewport when it cannot be told. Then counts anew.
-  bool FindShownRows(int* top, int* bottom);
-  // Draws the water band by band with no colour and no depth written, its passing pixels
-  // counted by the band's query; the counts are read at the next FindShownRows.
-  void CountShownBands(const D3DVIEWPORT9& viewport);
+  // passed the depth test at the last count (empty: none); a band not counted yet counts as
+  // shown. False when the water cannot count its pixels (rows: the whole viewport).
+  bool ReadShownRows(const D3DVIEWPORT9& viewport, int* top, int* bottom);
+  // Draws the water band by band, each band's passing pixels counted by its query (the counts
+  // are read at the next ReadShownRows); without colour, nothing is written: only counted.
+  void DrawBands(const D3DVIEWPORT9& viewport, bool colour);
+  void SetBump();
+  // The highest row of the viewport in which the water can show, seen by the camera from
+  // above it: below the line where its plane meets the sky (the viewport's top when the
+  // camera is not above it or the line cannot be told).
+  int HighestRow(const D3DVIEWPORT9& viewport) const;
   // The rows of the reflection texture that the water's pixels in the screen rows
   // [top, bottom) read, as a rectangle of the texture's whole width.
   RECT ReflectionRows(int top, int bottom) const;
