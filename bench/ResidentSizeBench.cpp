@@ -8,7 +8,8 @@
 //   map; battleN, the largest seen in battle N's frames; afterN, on the map after battle N;
 //   loadN, after the load that follows battle N; and the device's linked programs and links
 //   made (platform/ShaderCounts.h) after each battle, which stay flat when every distinct
-//   shader pair links once.
+//   shader pair links once; on the map, the MB the vertex and index buffers hold in GL
+//   (buffersMB) and in the process's own copies of them (copiesMB, platform/BufferCounts.h).
 // The benchmark fails (with the step) when a step of the path does not come.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 
 #include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
+#include "platform/BufferCounts.h"
 #include "platform/ShaderCounts.h"
 #include "render/RenderDevice.h"
 #include "tactic/TacticAI.h"
@@ -126,6 +128,9 @@ void BM_ResidentSizeAlongThePlayersPath(benchmark::State& state) {
     if (const std::string why = game.Start(); !why.empty()) return state.SkipWithError(why.c_str());
     nBench::CBenchGame& g = *game.m_pGame;
     state.counters["map"] = ResidentMegabytes();
+    const ST_BUFFER_COUNTS buffers = PlatformBufferCounts(g_pD3DDevice);
+    state.counters["buffersMB"] = static_cast<double>(buffers.bufferBytes) / (1 << 20);
+    state.counters["copiesMB"] = static_cast<double>(buffers.copyBytes) / (1 << 20);
     for (int battle = 1; battle <= kBattles; ++battle) {
       const std::string n = std::to_string(battle);
       if (!ScreenCurrent("RequestBeforeBattle")) {

@@ -11,12 +11,15 @@ namespace {
 constexpr UINT kMaxBufferBytes = 1u << 28;
 }  // namespace
 
-HRESULT GLBufferStore::Create(UINT length) {
+HRESULT GLBufferStore::Create(GLDevice* device, UINT length) {
   if (length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
   while (gl.GetError() != GL_NO_ERROR) {
   }
   data_.assign(length, 0);
   gl.GenBuffers(1, &buffer_);
+  counted_ = true;
+  device->CountBuffer(+1, length);
+  device->CountBufferCopy(+1, length);
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
   gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), data_.data(), GL_DYNAMIC_DRAW);
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
@@ -26,6 +29,11 @@ HRESULT GLBufferStore::Create(UINT length) {
 }
 
 void GLBufferStore::Free(GLDevice* device) {
+  if (counted_) {
+    device->CountBuffer(-1, data_.size());
+    device->CountBufferCopy(-1, data_.size());
+    counted_ = false;
+  }
   if (buffer_ == 0) return;
   device->ForgetBuffer(buffer_);
   gl.DeleteBuffers(1, &buffer_);
@@ -90,7 +98,7 @@ HRESULT GLVertexBuffer::Create(GLDevice* device, UINT length, DWORD usage, DWORD
   auto* b = new GLVertexBuffer(device, pool == D3DPOOL_SCRATCH ? D3DPOOL_SYSTEMMEM : pool);
   b->usage_ = usage;
   b->fvf_ = fvf;
-  const HRESULT hr = b->store_.Create(length);
+  const HRESULT hr = b->store_.Create(device, length);
   if (FAILED(hr)) {
     b->Destroy();
     return hr;
@@ -120,7 +128,7 @@ HRESULT GLIndexBuffer::Create(GLDevice* device, UINT length, DWORD usage, D3DFOR
   auto* b = new GLIndexBuffer(device, pool == D3DPOOL_SCRATCH ? D3DPOOL_SYSTEMMEM : pool);
   b->usage_ = usage;
   b->format_ = format;
-  const HRESULT hr = b->store_.Create(length);
+  const HRESULT hr = b->store_.Create(device, length);
   if (FAILED(hr)) {
     b->Destroy();
     return hr;

@@ -12,7 +12,7 @@
 // The storage and lock logic both buffer kinds share.
 class GLBufferStore {
  public:
-  HRESULT Create(UINT length);
+  HRESULT Create(GLDevice* device, UINT length);
   void Free(GLDevice* device);
   HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock(GLDevice* device);
@@ -32,6 +32,7 @@ class GLBufferStore {
   bool noOverwrite_ = true;  // every lock since the first promised not to touch data in use
   bool readOnly_ = true;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
+  bool counted_ = false;
 };
 
 class GLVertexBuffer final : public IDirect3DVertexBuffer9, public GLResource {

@@ -239,6 +239,16 @@ void GLDevice::CountResource(D3DPOOL pool, int delta) {
   resourceCounts_[index] += delta;
 }
 
+void GLDevice::CountBuffer(int delta, std::uint64_t bytes) {
+  bufferCounts_.buffers += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta));
+  bufferCounts_.bufferBytes += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta)) * bytes;
+}
+
+void GLDevice::CountBufferCopy(int delta, std::uint64_t bytes) {
+  bufferCounts_.copies += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta));
+  bufferCounts_.copyBytes += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta)) * bytes;
+}
+
 // --- Back buffer, loss, reset, present ------------------------------------------------------------
 
 HRESULT GLDevice::CreateBackBuffer(const D3DPRESENT_PARAMETERS& requested) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BufferCounts.h"
 #include "platform/D3D9Device.h"
 #include "platform/GLDeviceState.h"
 #include "platform/GLDrawBatch.h"
@@ -147,6 +148,10 @@ class GLDevice final : public IDirect3DDevice9 {
   // --- For the layer's own objects -----------------------------------------------------------
   // Resources count themselves here while they have public references (Reset's check).
   void CountResource(D3DPOOL pool, int delta);
+  // Buffers: one made (+1) or freed (-1) with its bytes; a memory copy kept or let go.
+  void CountBuffer(int delta, std::uint64_t bytes);
+  void CountBufferCopy(int delta, std::uint64_t bytes);
+  const ST_BUFFER_COUNTS& BufferCounts() const { return bufferCounts_; }
   void MarkLost();
   // Effects: the shaders of a pass (null: fixed function for that stage).
   void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
@@ -314,6 +319,7 @@ class GLDevice final : public IDirect3DDevice9 {
   bool inScene_ = false;
   bool eventWatch_ = false;
   int resourceCounts_[4] = {};
+  ST_BUFFER_COUNTS bufferCounts_;
 
   GLSurface* backBuffer_ = nullptr;
   GLSurface* autoDepth_ = nullptr;

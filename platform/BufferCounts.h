@@ -1,0 +1,17 @@
+#pragma once
+// The vertex and index buffers a device holds: how many and how many bytes live in GL, and
+// how many of them also keep a copy in the process's memory, and its bytes. For tests and
+// benchmarks of what the buffers cost in memory.
+#include <cstdint>
+
+class IDirect3DDevice9;
+
+struct ST_BUFFER_COUNTS {
+  std::uint64_t buffers = 0;
+  std::uint64_t bufferBytes = 0;
+  std::uint64_t copies = 0;
+  std::uint64_t copyBytes = 0;
+};
+
+// All zero for a device that is not the layer's.
+ST_BUFFER_COUNTS PlatformBufferCounts(IDirect3DDevice9* device);
