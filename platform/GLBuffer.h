@@ -1,9 +1,16 @@
 #pragma once
-// Vertex and index buffers: a GL buffer object plus a copy in memory that locks map; the
-// locked range reaches GL at Unlock, written in place (ranges locked with NOOVERWRITE without
-// waiting for GL). Platform-internal.
+// Vertex and index buffers: a GL buffer object, written through locks. The buffer's bytes live
+// in GL only, unless the buffer keeps a copy in memory: a system-memory pool buffer does (that
+// is what the pool is), and so does a buffer whose vertices a batched draw reads on the CPU
+// (GLDrawBatch.h), from that draw on. A lock of a buffer without a copy hands out a staging
+// area the size of the buffer, freed at the last Unlock: it holds what the buffer holds where
+// the lock may read it (read back from GL, or zeros while nothing was ever written; a
+// discarding lock reads nothing), and the locked ranges reach GL at Unlock, written in place
+// (ranges locked with NOOVERWRITE without waiting for GL). A device reset keeps the GL objects
+// and so every managed buffer's contents. Platform-internal.
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "platform/D3D9Resources.h"
 #include "platform/GLLoader.h"
@@ -12,27 +19,48 @@
 // The storage and lock logic both buffer kinds share.
 class GLBufferStore {
  public:
-  HRESULT Create(GLDevice* device, UINT length);
+  // keepCopy: the buffer keeps a copy in memory from the start.
+  HRESULT Create(GLDevice* device, UINT length, bool keepCopy);
   void Free(GLDevice* device);
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+  HRESULT Lock(GLDevice* device, UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock(GLDevice* device);
   GLuint Name() const { return buffer_; }
-  UINT Size() const { return static_cast<UINT>(data_.size()); }
-  // The memory copy (what GL holds once the buffer is unlocked).
-  const std::uint8_t* Data() const { return data_.data(); }
+  UINT Size() const { return size_; }
+  // The copy in memory (what GL holds once the buffer is unlocked), made from GL on the first
+  // call and kept from then on. Null when it cannot be made.
+  const std::uint8_t* Contents(GLDevice* device);
+  bool HasCopy() const { return copy_ != nullptr; }
 
  private:
+  struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  using Bytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
+  // Memory of `size` bytes, zeroed or not. Null when there is none.
+  static Bytes Allocate(UINT size, bool zeroed);
+  // Reads [begin, end) of the GL buffer into `to` (the context current).
+  void ReadBack(std::uint8_t* to, UINT begin, UINT end);
+  // Makes the staged bytes of [begin, end) hold what the buffer holds (the context current).
+  void StageRange(UINT begin, UINT end);
+  // What locks write into: the copy, or the staging area while locked.
+  std::uint8_t* Target() const { return copy_ != nullptr ? copy_.get() : staging_.get(); }
   // Copies the locked range through a map that does not wait for GL. False when GL refused.
   bool WriteUnsynchronized();
 
-  std::vector<std::uint8_t> data_;
+  UINT size_ = 0;
+  Bytes copy_;
+  Bytes staging_;
+  // The staging area holds the buffer's bytes in [validBegin_, validEnd_) (with what the
+  // locks wrote there).
+  UINT validBegin_ = 0, validEnd_ = 0;
   GLuint buffer_ = 0;
+  bool counted_ = false;
+  bool written_ = false;  // GL holds more than the zeros it was made with
   int locks_ = 0;
   bool discard_ = false;
   bool noOverwrite_ = true;  // every lock since the first promised not to touch data in use
   bool readOnly_ = true;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
-  bool counted_ = false;
 };
 
 class GLVertexBuffer final : public IDirect3DVertexBuffer9, public GLResource {
@@ -43,12 +71,15 @@ class GLVertexBuffer final : public IDirect3DVertexBuffer9, public GLResource {
   ULONG Release() override { return ReleasePublic(); }
   HRESULT GetDevice(IDirect3DDevice9** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return store_.Lock(offset, size, data, flags); }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    return store_.Lock(Device(), offset, size, data, flags);
+  }
   HRESULT Unlock() override { return store_.Unlock(Device()); }
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
   GLuint Name() const { return store_.Name(); }
   UINT Size() const { return store_.Size(); }
-  const std::uint8_t* Data() const { return store_.Data(); }
+  // The vertices in memory, for draws that read them on the CPU (GLBufferStore::Contents).
+  const std::uint8_t* Contents() { return store_.Contents(Device()); }
 
  private:
   GLVertexBuffer(GLDevice* device, D3DPOOL pool) : GLResource(device, pool, false) {}
@@ -65,7 +96,9 @@ class GLIndexBuffer final : public IDirect3DIndexBuffer9, public GLResource {
   ULONG Release() override { return ReleasePublic(); }
   HRESULT GetDevice(IDirect3DDevice9** device) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override { return store_.Lock(offset, size, data, flags); }
+  HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+    return store_.Lock(Device(), offset, size, data, flags);
+  }
   HRESULT Unlock() override { return store_.Unlock(Device()); }
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
   GLuint Name() const { return store_.Name(); }

@@ -281,10 +281,11 @@ class GLDevice final : public IDirect3DDevice9 {
   void ApplyDeclarationInput(const GLStreamInput streams[D3D_MAX_STREAMS]);
 
   // Draws (GLDeviceDraw.cpp). DrawVertices draws `count` vertices of `stride` bytes, which
-  // lie in memory at `vertices` and, unless buffer is 0, in that GL buffer from `offset`
-  // (startVertex: the first one's index there).
-  HRESULT DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices, GLuint buffer,
-                       UINT offset, UINT startVertex);
+  // lie in memory at `vertices` or else in the vertex buffer `source` from `offset`
+  // (startVertex: the first one's index there). A batched draw reads a buffer's vertices in
+  // memory (its copy, made then), an unbatched one from GL.
+  HRESULT DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices,
+                       GLVertexBuffer* source, UINT offset, UINT startVertex);
   HRESULT DrawFromStreams(D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount, bool indexed, GLenum indexType,
                           std::uintptr_t indexOffset, INT baseVertex);
   DWORD FogMode() const;
