@@ -46,52 +46,56 @@ void GLBufferStore::Free(GLDevice* device) {
     counted_ = false;
   }
   copy_.reset();
-  staging_.reset();
+  if (!staging_.empty()) device->GiveStaging(std::move(staging_));
+  staging_ = {};
   if (buffer_ == 0) return;
   device->ForgetBuffer(buffer_);
   gl.DeleteBuffers(1, &buffer_);
   buffer_ = 0;
 }
 
-void GLBufferStore::ReadBack(std::uint8_t* to, UINT begin, UINT end) {
+void GLBufferStore::ReadBack(GLDevice* device, std::uint8_t* to, UINT begin, UINT end) {
   if (begin >= end) return;
+  device->CountBufferReadBack(end - begin);
   gl.BindBuffer(GL_COPY_READ_BUFFER, buffer_);
   gl.GetBufferSubData(GL_COPY_READ_BUFFER, begin, end - begin, to + begin);
   gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
 }
 
-void GLBufferStore::StageRange(UINT begin, UINT end) {
+void GLBufferStore::StageRange(GLDevice* device, UINT begin, UINT end) {
   // The staged bytes stay one range: the bytes between it and a new one are read as well
   // (what a lock wrote is never read over).
   if (validBegin_ >= validEnd_) {
-    ReadBack(staging_.get(), begin, end);
+    ReadBack(device, staging_.data(), begin, end);
     validBegin_ = begin;
     validEnd_ = end;
     return;
   }
   if (begin < validBegin_) {
-    ReadBack(staging_.get(), begin, validBegin_);
+    ReadBack(device, staging_.data(), begin, validBegin_);
     validBegin_ = begin;
   }
   if (end > validEnd_) {
-    ReadBack(staging_.get(), validEnd_, end);
+    ReadBack(device, staging_.data(), validEnd_, end);
     validEnd_ = end;
   }
+}
+
+bool GLBufferStore::MakeCopy(GLDevice* device) {
+  Bytes copy = Allocate(size_, !written_);
+  if (copy == nullptr) return false;
+  if (written_) ReadBack(device, copy.get(), 0, size_);
+  copy_ = std::move(copy);
+  device->CountBufferCopy(+1, size_);
+  return true;
 }
 
 const std::uint8_t* GLBufferStore::Contents(GLDevice* device) {
   if (copy_ != nullptr) return copy_.get();
   // A locked buffer's bytes are those of its staging area until Unlock: no copy of it now.
   if (locks_ != 0 || buffer_ == 0) return nullptr;
-  Bytes copy = Allocate(size_, !written_);
-  if (copy == nullptr) return nullptr;
-  if (written_) {
-    device->EnsureCurrentKeepingBatch();
-    ReadBack(copy.get(), 0, size_);
-  }
-  copy_ = std::move(copy);
-  device->CountBufferCopy(+1, size_);
-  return copy_.get();
+  device->EnsureCurrentKeepingBatch();
+  return MakeCopy(device) ? copy_.get() : nullptr;
 }
 
 HRESULT GLBufferStore::Lock(GLDevice* device, UINT offset, UINT size, void** data, DWORD flags) {
@@ -101,11 +105,22 @@ HRESULT GLBufferStore::Lock(GLDevice* device, UINT offset, UINT size, void** dat
   if (offset > total || (size != 0 && size > total - offset)) return D3DERR_INVALIDCALL;
   if (size == 0) size = total - offset;
   if (locks_ == 0) {
+    // A buffer never written holds zeros; after a discarding lock nothing of it is to be read.
+    const bool known = !written_ || (flags & D3DLOCK_DISCARD) != 0;
+    if (copy_ == nullptr && !known) {
+      const std::uint64_t frame = device->Presents();
+      if (readBackFrame_ != 0 && readBackFrame_ == frame) {
+        // The last frame read it back too: from now on it keeps a copy (without memory for
+        // one, the lock reads back as before).
+        device->EnsureCurrentKeepingBatch();
+        MakeCopy(device);
+      }
+      readBackFrame_ = frame + 1;
+    }
     if (copy_ == nullptr) {
-      // A buffer never written holds zeros; after a discarding lock nothing of it is to be read.
-      const bool known = !written_ || (flags & D3DLOCK_DISCARD) != 0;
-      staging_ = Allocate(total, !written_);
-      if (staging_ == nullptr) return E_OUTOFMEMORY;
+      staging_ = device->TakeStaging(total, !written_);
+      if (staging_.size() < total) return E_OUTOFMEMORY;
+      device->CountBufferStaging(total);
       validBegin_ = known ? 0 : offset;
       validEnd_ = known ? total : offset;
     }
@@ -117,7 +132,7 @@ HRESULT GLBufferStore::Lock(GLDevice* device, UINT offset, UINT size, void** dat
   }
   if (copy_ == nullptr && (offset < validBegin_ || offset + size > validEnd_)) {
     device->EnsureCurrentKeepingBatch();
-    StageRange(offset, offset + size);
+    StageRange(device, offset, offset + size);
   }
   ++locks_;
   if ((flags & D3DLOCK_READONLY) == 0) {
@@ -149,7 +164,8 @@ HRESULT GLBufferStore::Unlock(GLDevice* device) {
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
     written_ = true;
   }
-  staging_.reset();
+  if (!staging_.empty()) device->GiveStaging(std::move(staging_));
+  staging_ = {};
   return D3D_OK;
 }
 

@@ -2,15 +2,19 @@
 // Vertex and index buffers: a GL buffer object, written through locks. The buffer's bytes live
 // in GL only, unless the buffer keeps a copy in memory: a system-memory pool buffer does (that
 // is what the pool is), and so does a buffer whose vertices a batched draw reads on the CPU
-// (GLDrawBatch.h), from that draw on. A lock of a buffer without a copy hands out a staging
-// area the size of the buffer, freed at the last Unlock: it holds what the buffer holds where
+// (GLDrawBatch.h), from that draw on, and so does a buffer whose locks read back what GL holds
+// in two frames running (a buffer rewritten in part every frame: reading it back from GL each
+// time would cost GL calls every frame). A lock of a buffer without a copy takes a staging
+// area the size of the buffer from the device (which keeps one between locks, see
+// GLDevice::TakeStaging), given back at the last Unlock: it holds what the buffer holds where
 // the lock may read it (read back from GL, or zeros while nothing was ever written; a
-// discarding lock reads nothing), and the locked ranges reach GL at Unlock, written in place
+// discarding lock reads nothing). The locked ranges reach GL at Unlock, written in place
 // (ranges locked with NOOVERWRITE without waiting for GL). A device reset keeps the GL objects
 // and so every managed buffer's contents. Platform-internal.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/D3D9Resources.h"
 #include "platform/GLLoader.h"
@@ -39,23 +43,26 @@ class GLBufferStore {
   // Memory of `size` bytes, zeroed or not. Null when there is none.
   static Bytes Allocate(UINT size, bool zeroed);
   // Reads [begin, end) of the GL buffer into `to` (the context current).
-  void ReadBack(std::uint8_t* to, UINT begin, UINT end);
+  void ReadBack(GLDevice* device, std::uint8_t* to, UINT begin, UINT end);
   // Makes the staged bytes of [begin, end) hold what the buffer holds (the context current).
-  void StageRange(UINT begin, UINT end);
+  void StageRange(GLDevice* device, UINT begin, UINT end);
   // What locks write into: the copy, or the staging area while locked.
-  std::uint8_t* Target() const { return copy_ != nullptr ? copy_.get() : staging_.get(); }
+  std::uint8_t* Target() { return copy_ != nullptr ? copy_.get() : staging_.data(); }
+  // Makes the copy from GL (the context current). False when there is no memory for it.
+  bool MakeCopy(GLDevice* device);
   // Copies the locked range through a map that does not wait for GL. False when GL refused.
   bool WriteUnsynchronized();
 
   UINT size_ = 0;
   Bytes copy_;
-  Bytes staging_;
+  std::vector<std::uint8_t> staging_;  // its first size_ bytes, while locked without a copy
   // The staging area holds the buffer's bytes in [validBegin_, validEnd_) (with what the
   // locks wrote there).
   UINT validBegin_ = 0, validEnd_ = 0;
   GLuint buffer_ = 0;
   bool counted_ = false;
   bool written_ = false;  // GL holds more than the zeros it was made with
+  std::uint64_t readBackFrame_ = 0;  // 1 + the frame of the last lock that read GL (0: none)
   int locks_ = 0;
   bool discard_ = false;
   bool noOverwrite_ = true;  // every lock since the first promised not to touch data in use

@@ -151,7 +151,23 @@ class GLDevice final : public IDirect3DDevice9 {
   // Buffers: one made (+1) or freed (-1) with its bytes; a memory copy kept or let go.
   void CountBuffer(int delta, std::uint64_t bytes);
   void CountBufferCopy(int delta, std::uint64_t bytes);
+  void CountBufferStaging(std::uint64_t bytes) {
+    ++bufferCounts_.stagings;
+    bufferCounts_.stagingBytes += bytes;
+  }
+  void CountBufferReadBack(std::uint64_t bytes) {
+    ++bufferCounts_.readBacks;
+    bufferCounts_.readBackBytes += bytes;
+  }
   const ST_BUFFER_COUNTS& BufferCounts() const { return bufferCounts_; }
+  // Staging areas for locks of buffers without a memory copy: at least `size` bytes (fewer
+  // only when there is no memory), the first `size` zeroed if asked. The device keeps the one
+  // given back last, unless it is large, for the next lock: buffers locked every frame take
+  // no allocation each time.
+  std::vector<std::uint8_t> TakeStaging(std::size_t size, bool zeroed);
+  // Frames presented so far.
+  std::uint64_t Presents() const { return presents_; }
+  void GiveStaging(std::vector<std::uint8_t> area);
   void MarkLost();
   // Effects: the shaders of a pass (null: fixed function for that stage).
   void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
@@ -321,6 +337,8 @@ class GLDevice final : public IDirect3DDevice9 {
   bool eventWatch_ = false;
   int resourceCounts_[4] = {};
   ST_BUFFER_COUNTS bufferCounts_;
+  std::vector<std::uint8_t> spareStaging_;
+  std::uint64_t presents_ = 0;
 
   GLSurface* backBuffer_ = nullptr;
   GLSurface* autoDepth_ = nullptr;

@@ -1,7 +1,8 @@
 // Locks of vertex and index buffers, whose bytes live in GL unless the buffer keeps a copy in
-// memory (a system-memory buffer, or one a batched draw read): every lock sees what the buffer
-// holds, a lock of part of a buffer sends only that part to GL and leaves the rest as it was,
-// a reset keeps managed buffers, and a batched draw reads a buffer that had no copy.
+// memory (a system-memory buffer, one a batched draw read, or one read back in two frames
+// running): every lock sees what the buffer holds, a lock of part of a buffer sends only that
+// part to GL and leaves the rest as it was, a reset keeps managed buffers, and a batched draw
+// reads a buffer that had no copy.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -218,6 +219,40 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     b.Release();
     EXPECT_EQ(CopyBytes(), copiesBefore);
   }
+}
+
+TEST_F(BufferLockTest, ABufferReadBackInTwoFramesRunningKeepsACopyAndReadsGLNoMore) {
+  SBuffer b = Make(false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  std::vector<std::uint8_t> expected = Pattern(kBytes, 8);
+  Write(b, 0, 0, 0, 0, expected);
+  const std::uint64_t copiesBefore = CopyBytes();
+  const auto readBacks = [&] { return PlatformBufferCounts(device_).readBacks; };
+  // Within one frame each lock reads GL again.
+  for (unsigned i = 0; i < 3; ++i) {
+    const std::uint64_t before = readBacks();
+    const std::vector<std::uint8_t> part = Pattern(8, 9 + i);
+    Write(b, 32 * i, 16, 0, 32 * i, part);
+    std::copy(part.begin(), part.end(), expected.begin() + 32 * i);
+    EXPECT_EQ(readBacks(), before + 1);
+  }
+  EXPECT_EQ(CopyBytes(), copiesBefore);
+  EXPECT_EQ(InGL(b), expected);
+  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  // The next frame reads it again: the copy is made, and later locks read it.
+  EXPECT_EQ(Locked(b, 0, 0, 0), expected);
+  EXPECT_EQ(CopyBytes() - copiesBefore, kBytes);
+  const std::uint64_t before = readBacks();
+  for (unsigned frame = 0; frame < 3; ++frame) {
+    const std::vector<std::uint8_t> part = Pattern(8, 20 + frame);
+    Write(b, 100 + 16 * frame, 16, 0, 104 + 16 * frame, part);
+    std::copy(part.begin(), part.end(), expected.begin() + 104 + 16 * frame);
+    EXPECT_EQ(Locked(b, 0, 0, D3DLOCK_READONLY), expected);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  EXPECT_EQ(readBacks(), before);
+  EXPECT_EQ(InGL(b), expected);
+  b.Release();
+  EXPECT_EQ(CopyBytes(), copiesBefore);
 }
 
 TEST_F(BufferLockTest, AResetKeepsTheContentsOfManagedBuffers) {
