@@ -17,7 +17,7 @@ GLBufferStore::Bytes GLBufferStore::Allocate(UINT size, bool zeroed) {
   return Bytes(static_cast<std::uint8_t*>(p));
 }
 
-HRESULT GLBufferStore::Create(GLDevice* device, UINT length, bool keepCopy) {
+HRESULT GLBufferStore::Create(GLDevice* device, UINT length) {
   if (length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
   Bytes zeros = Allocate(length, true);
   if (zeros == nullptr) return E_OUTOFMEMORY;
@@ -32,10 +32,6 @@ HRESULT GLBufferStore::Create(GLDevice* device, UINT length, bool keepCopy) {
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
-  if (keepCopy) {
-    copy_ = std::move(zeros);
-    device->CountBufferCopy(+1, length);
-  }
   return D3D_OK;
 }
 
@@ -186,7 +182,7 @@ HRESULT GLVertexBuffer::Create(GLDevice* device, UINT length, DWORD usage, DWORD
   auto* b = new GLVertexBuffer(device, pool == D3DPOOL_SCRATCH ? D3DPOOL_SYSTEMMEM : pool);
   b->usage_ = usage;
   b->fvf_ = fvf;
-  const HRESULT hr = b->store_.Create(device, length, b->Pool() == D3DPOOL_SYSTEMMEM);
+  const HRESULT hr = b->store_.Create(device, length);
   if (FAILED(hr)) {
     b->Destroy();
     return hr;
@@ -216,7 +212,7 @@ HRESULT GLIndexBuffer::Create(GLDevice* device, UINT length, DWORD usage, D3DFOR
   auto* b = new GLIndexBuffer(device, pool == D3DPOOL_SCRATCH ? D3DPOOL_SYSTEMMEM : pool);
   b->usage_ = usage;
   b->format_ = format;
-  const HRESULT hr = b->store_.Create(device, length, b->Pool() == D3DPOOL_SYSTEMMEM);
+  const HRESULT hr = b->store_.Create(device, length);
   if (FAILED(hr)) {
     b->Destroy();
     return hr;

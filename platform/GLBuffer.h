@@ -1,16 +1,15 @@
 #pragma once
 // Vertex and index buffers: a GL buffer object, written through locks. The buffer's bytes live
-// in GL only, unless the buffer keeps a copy in memory: a system-memory pool buffer does (that
-// is what the pool is), and so does a buffer whose vertices a batched draw reads on the CPU
-// (GLDrawBatch.h), from that draw on, and so does a buffer whose locks read back what GL holds
-// in two frames running (a buffer rewritten in part every frame: reading it back from GL each
-// time would cost GL calls every frame). A lock of a buffer without a copy takes a staging
+// in GL only, whatever its pool (GL keeps them through a device reset), unless the buffer keeps
+// a copy in memory: a buffer whose vertices a batched draw reads on the CPU (GLDrawBatch.h)
+// does from that draw on, and so does a buffer whose locks read back what GL holds in two
+// frames running (a buffer rewritten in part every frame: reading it back from GL each time
+// would cost GL calls every frame). A lock of a buffer without a copy takes a staging
 // area the size of the buffer from the device (which keeps one between locks, see
 // GLDevice::TakeStaging), given back at the last Unlock: it holds what the buffer holds where
 // the lock may read it (read back from GL, or zeros while nothing was ever written; a
 // discarding lock reads nothing). The locked ranges reach GL at Unlock, written in place
-// (ranges locked with NOOVERWRITE without waiting for GL). A device reset keeps the GL objects
-// and so every managed buffer's contents. Platform-internal.
+// (ranges locked with NOOVERWRITE without waiting for GL). Platform-internal.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -23,8 +22,7 @@
 // The storage and lock logic both buffer kinds share.
 class GLBufferStore {
  public:
-  // keepCopy: the buffer keeps a copy in memory from the start.
-  HRESULT Create(GLDevice* device, UINT length, bool keepCopy);
+  HRESULT Create(GLDevice* device, UINT length);
   void Free(GLDevice* device);
   HRESULT Lock(GLDevice* device, UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock(GLDevice* device);
@@ -33,7 +31,6 @@ class GLBufferStore {
   // The copy in memory (what GL holds once the buffer is unlocked), made from GL on the first
   // call and kept from then on. Null when it cannot be made.
   const std::uint8_t* Contents(GLDevice* device);
-  bool HasCopy() const { return copy_ != nullptr; }
 
  private:
   struct FreeBytes {

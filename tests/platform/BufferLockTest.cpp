@@ -1,6 +1,5 @@
 // Locks of vertex and index buffers, whose bytes live in GL unless the buffer keeps a copy in
-// memory (a system-memory buffer, one a batched draw read, or one read back in two frames
-// running): every lock sees what the buffer holds, a lock of part of a buffer sends only that
+// memory (one a batched draw read, or one read back in two frames running): every lock sees what the buffer holds, a lock of part of a buffer sends only that
 // part to GL and leaves the rest as it was, a reset keeps managed buffers, and a batched draw
 // reads a buffer that had no copy.
 #include <cstdint>
@@ -140,15 +139,14 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     bool index;
     DWORD usage;
     D3DPOOL pool;
-    bool keepsCopy;
   };
   const Case cases[] = {
-      {"managed write-only vertices", false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, false},
-      {"default dynamic vertices", false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, false},
-      {"managed indices", true, 0, D3DPOOL_MANAGED, false},
-      {"default dynamic indices", true, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT, false},
-      {"system-memory vertices", false, 0, D3DPOOL_SYSTEMMEM, true},
-      {"system-memory indices", true, 0, D3DPOOL_SYSTEMMEM, true},
+      {"managed write-only vertices", false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED},
+      {"default dynamic vertices", false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT},
+      {"managed indices", true, 0, D3DPOOL_MANAGED},
+      {"default dynamic indices", true, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT},
+      {"system-memory vertices", false, 0, D3DPOOL_SYSTEMMEM},
+      {"system-memory indices", true, 0, D3DPOOL_SYSTEMMEM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +213,7 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     }
     EXPECT_EQ(Locked(b, 0, 0, D3DLOCK_READONLY), expected);
 
-    EXPECT_EQ(CopyBytes() - copiesBefore, c.keepsCopy ? kBytes : 0u) << "bytes kept in memory";
+    EXPECT_EQ(CopyBytes(), copiesBefore) << "bytes kept in memory";
     b.Release();
     EXPECT_EQ(CopyBytes(), copiesBefore);
   }
