@@ -12,7 +12,9 @@
 //   loadN, after the load that follows battle N; and the device's linked programs and links
 //   made (platform/ShaderCounts.h) after each battle, which stay flat when every distinct
 //   shader pair links once; castsN, the spells the player cast in battle N (the benchmark
-//   fails when a battle saw none).
+//   fails when a battle saw none); on the map, the MB the vertex and index buffers hold in GL
+//   (buffersMB) and in the process's own copies of them and staging areas (copiesMB,
+//   platform/BufferCounts.h).
 // The benchmark fails (with the step) when a step of the path does not come.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 
 #include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
+#include "platform/BufferCounts.h"
 #include "platform/ShaderCounts.h"
 #include "render/RenderDevice.h"
 #include "tactic/TacticAI.h"
@@ -204,6 +207,9 @@ void BM_ResidentSizeAlongThePlayersPath(benchmark::State& state) {
     if (const std::string why = game.Start(); !why.empty()) return state.SkipWithError(why.c_str());
     nBench::CBenchGame& g = *game.m_pGame;
     state.counters["map"] = ResidentMegabytes();
+    const ST_BUFFER_COUNTS buffers = PlatformBufferCounts(g_pD3DDevice);
+    state.counters["buffersMB"] = static_cast<double>(buffers.bufferBytes) / (1 << 20);
+    state.counters["copiesMB"] = static_cast<double>(buffers.copyBytes + buffers.spareStagingBytes) / (1 << 20);
     for (int battle = 1; battle <= kBattles; ++battle) {
       const std::string n = std::to_string(battle);
       if (!ScreenCurrent("RequestBeforeBattle")) {

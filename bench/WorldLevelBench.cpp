@@ -9,7 +9,9 @@
 //   clouds (every other object of the level leaves the scene and the water's reflection list
 //   for the timed frames). The ratio of the two is the cost of everything on the map beyond
 //   terrain and sky. The whole level's run writes its last picture on request
-//   (bench/BenchViews.h).
+//   (bench/BenchViews.h). Counters: per frame, the buffers' read-backs from GL and their KB
+//   and the staging areas their locks took and their KB; the MB of buffer copies and of the spare
+//   staging area held in memory (platform/BufferCounts.h).
 // - BM_NewGameToFirstFrameWarm: from the hero choice (heroType set, a new game asked) to the
 //   first presented frame of the new level, one run per hero class; the scripts and the
 //   level are built anew each time, after one untimed new game that compiles the shaders.
@@ -18,6 +20,7 @@
 // left at the clear colour.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include "bench/BenchViews.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "engine/Engine.h"
+#include "platform/BufferCounts.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
 #include "script/VM.h"
@@ -128,12 +132,23 @@ void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
     }
     std::uint32_t pixel = 0;
     nBench::CCameraWatch camera;
+    const ST_BUFFER_COUNTS buffersBefore = PlatformBufferCounts(g_pD3DDevice);
     for (auto _ : state) {
       if (!game.RunToPresent() || !ReadOnePixel(g_pD3DDevice, &pixel)) {
         return state.SkipWithError("a world level frame was not presented");
       }
       if (!camera.Still()) return state.SkipWithError("the camera moved during the timed frames");
     }
+    const ST_BUFFER_COUNTS buffersAfter = PlatformBufferCounts(g_pD3DDevice);
+    const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["readBackKB"] =
+        static_cast<double>(buffersAfter.readBackBytes - buffersBefore.readBackBytes) / 1024.0 / frames;
+    state.counters["copiesMB"] = static_cast<double>(buffersAfter.copyBytes) / (1 << 20);
+    state.counters["stagings"] = static_cast<double>(buffersAfter.stagings - buffersBefore.stagings) / frames;
+    state.counters["stagingKB"] =
+        static_cast<double>(buffersAfter.stagingBytes - buffersBefore.stagingBytes) / 1024.0 / frames;
+    state.counters["spareMB"] = static_cast<double>(buffersAfter.spareStagingBytes) / (1 << 20);
+    state.counters["readBacks"] = static_cast<double>(buffersAfter.readBacks - buffersBefore.readBacks) / frames;
     if (!WorldLevelCentreDrawn()) return state.SkipWithError("the level did not draw the centre of the frame");
     if (!terrainAndSky && !nBench::WriteViewPicture(view.m_pName))
       return state.SkipWithError("the view's picture could not be written");

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -239,6 +240,42 @@ void GLDevice::CountResource(D3DPOOL pool, int delta) {
   resourceCounts_[index] += delta;
 }
 
+void GLDevice::CountBuffer(int delta, std::uint64_t bytes) {
+  bufferCounts_.buffers += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta));
+  bufferCounts_.bufferBytes += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta)) * bytes;
+}
+
+void GLDevice::CountBufferCopy(int delta, std::uint64_t bytes) {
+  bufferCounts_.copies += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta));
+  bufferCounts_.copyBytes += static_cast<std::uint64_t>(static_cast<std::int64_t>(delta)) * bytes;
+}
+
+std::vector<std::uint8_t> GLDevice::TakeStaging(std::size_t size, bool zeroed) {
+  std::vector<std::uint8_t> area = std::move(spareStaging_);
+  spareStaging_.clear();
+  bufferCounts_.spareStagingBytes = 0;
+  if (area.size() < size) {
+    area.clear();
+    area.shrink_to_fit();
+    try {
+      area.resize(size);  // zeros
+    } catch (const std::bad_alloc&) {
+      area.clear();
+    }
+    return area;
+  }
+  if (zeroed) std::fill_n(area.begin(), size, std::uint8_t{0});
+  return area;
+}
+
+void GLDevice::GiveStaging(std::vector<std::uint8_t> area) {
+  // Larger areas are the load's one-off fills: their memory goes back to the allocator.
+  constexpr std::size_t kLargestKept = 4u << 20;
+  if (area.size() > kLargestKept || area.size() <= spareStaging_.size()) return;
+  spareStaging_ = std::move(area);
+  bufferCounts_.spareStagingBytes = spareStaging_.size();
+}
+
 // --- Back buffer, loss, reset, present ------------------------------------------------------------
 
 HRESULT GLDevice::CreateBackBuffer(const D3DPRESENT_PARAMETERS& requested) {
@@ -417,6 +454,7 @@ HRESULT GLDevice::Present(const RECT* /*sourceRect*/, const RECT* /*destRect*/, 
       DrawPresentPass(width, height);
   }
   SDL_GL_SwapWindow(window);
+  ++presents_;
   NoteFramePresented();
   NoteFrameTimed();
   return D3D_OK;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BufferCounts.h"
 #include "platform/D3D9Device.h"
 #include "platform/GLDeviceState.h"
 #include "platform/GLDrawBatch.h"
@@ -147,6 +148,26 @@ class GLDevice final : public IDirect3DDevice9 {
   // --- For the layer's own objects -----------------------------------------------------------
   // Resources count themselves here while they have public references (Reset's check).
   void CountResource(D3DPOOL pool, int delta);
+  // Buffers: one made (+1) or freed (-1) with its bytes; a memory copy kept or let go.
+  void CountBuffer(int delta, std::uint64_t bytes);
+  void CountBufferCopy(int delta, std::uint64_t bytes);
+  void CountBufferStaging(std::uint64_t bytes) {
+    ++bufferCounts_.stagings;
+    bufferCounts_.stagingBytes += bytes;
+  }
+  void CountBufferReadBack(std::uint64_t bytes) {
+    ++bufferCounts_.readBacks;
+    bufferCounts_.readBackBytes += bytes;
+  }
+  const ST_BUFFER_COUNTS& BufferCounts() const { return bufferCounts_; }
+  // Staging areas for locks of buffers without a memory copy: at least `size` bytes (fewer
+  // only when there is no memory), the first `size` zeroed if asked. The device keeps the one
+  // given back last, unless it is large, for the next lock: buffers locked every frame take
+  // no allocation each time.
+  std::vector<std::uint8_t> TakeStaging(std::size_t size, bool zeroed);
+  // Frames presented so far.
+  std::uint64_t Presents() const { return presents_; }
+  void GiveStaging(std::vector<std::uint8_t> area);
   void MarkLost();
   // Effects: the shaders of a pass (null: fixed function for that stage).
   void SetEffectShaders(std::shared_ptr<GLShaderStage> vertex, std::shared_ptr<GLShaderStage> pixel);
@@ -276,10 +297,11 @@ class GLDevice final : public IDirect3DDevice9 {
   void ApplyDeclarationInput(const GLStreamInput streams[D3D_MAX_STREAMS]);
 
   // Draws (GLDeviceDraw.cpp). DrawVertices draws `count` vertices of `stride` bytes, which
-  // lie in memory at `vertices` and, unless buffer is 0, in that GL buffer from `offset`
-  // (startVertex: the first one's index there).
-  HRESULT DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices, GLuint buffer,
-                       UINT offset, UINT startVertex);
+  // lie in memory at `vertices` or else in the vertex buffer `source` from `offset`
+  // (startVertex: the first one's index there). A batched draw reads a buffer's vertices in
+  // memory (its copy, made then), an unbatched one from GL.
+  HRESULT DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices,
+                       GLVertexBuffer* source, UINT offset, UINT startVertex);
   HRESULT DrawFromStreams(D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount, bool indexed, GLenum indexType,
                           std::uintptr_t indexOffset, INT baseVertex);
   DWORD FogMode() const;
@@ -314,6 +336,9 @@ class GLDevice final : public IDirect3DDevice9 {
   bool inScene_ = false;
   bool eventWatch_ = false;
   int resourceCounts_[4] = {};
+  ST_BUFFER_COUNTS bufferCounts_;
+  std::vector<std::uint8_t> spareStaging_;
+  std::uint64_t presents_ = 0;
 
   GLSurface* backBuffer_ = nullptr;
   GLSurface* autoDepth_ = nullptr;

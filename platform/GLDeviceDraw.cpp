@@ -116,9 +116,15 @@ void GLDevice::FlushBatch() {
 }
 
 HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices,
-                               GLuint buffer, UINT offset, UINT startVertex) {
+                               GLVertexBuffer* source, UINT offset, UINT startVertex) {
   EnsureCurrentKeepingBatch();
-  if (Batchable(type, count, stride)) {
+  const bool batchable = Batchable(type, count, stride);
+  if (batchable && source != nullptr) {
+    // (A buffer that cannot give its vertices in memory is drawn from GL.)
+    const std::uint8_t* contents = source->Contents();
+    if (contents != nullptr) vertices = contents + offset + std::size_t{startVertex} * stride;
+  }
+  if (batchable && vertices != nullptr) {
     const D3DMATRIX* transform = nullptr;
     if (BatchCarriesMatrix()) {
       UpdateDerivedTransforms();
@@ -135,6 +141,7 @@ HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, c
   }
   FlushBatch();
   if (!PrepareDraw(false)) return D3DERR_INVALIDCALL;
+  GLuint buffer = source != nullptr ? source->Name() : 0;
   if (buffer == 0) {
     // The vertices start on a whole vertex of the ring, which the attributes read from its
     // start: draws of one format leave the attribute pointers as they are.
@@ -169,7 +176,7 @@ HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pr
   const std::uint64_t end = start + static_cast<std::uint64_t>(count) * s.stride;
   if (end > s.buffer->Size()) return D3DERR_INVALIDCALL;
   if (Lost()) return D3D_OK;
-  return DrawVertices(type, count, s.stride, s.buffer->Data() + start, s.buffer->Name(), s.offset, startVertex);
+  return DrawVertices(type, count, s.stride, nullptr, s.buffer, s.offset, startVertex);
 }
 
 HRESULT GLDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT /*minVertexIndex*/,
@@ -209,7 +216,7 @@ HRESULT GLDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, co
   if (count == 0) return D3DERR_INVALIDCALL;
   SetStreamSource(0, nullptr, 0, 0);
   if (Lost()) return D3D_OK;
-  return DrawVertices(type, count, vertexStride, static_cast<const std::uint8_t*>(vertexData), 0, 0, 0);
+  return DrawVertices(type, count, vertexStride, static_cast<const std::uint8_t*>(vertexData), nullptr, 0, 0);
 }
 
 HRESULT GLDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,

@@ -67,6 +67,7 @@
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                    \
   X(PFNGLBUFFERDATAPROC, BufferData)                                    \
   X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                              \
+  X(PFNGLGETBUFFERSUBDATAPROC, GetBufferSubData)                        \
   X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                            \
   X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                  \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                          \
