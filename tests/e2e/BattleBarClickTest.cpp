@@ -1,0 +1,157 @@
+// A click on a button of the battle's bar is the button's alone, also when the pointer reaches
+// the button in the very frame of the click (a jump from the field, as a fast hand or a
+// scripted pointer makes): the pointer first rests on a lit hex the acting troop could walk
+// to, then in one frame it lands on "Spells" and clicks. The spell book must open and the
+// troop must stay where it stands with its turn still to play, also after the book is closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/Cursor.h"
+#include "platform/EventInjection.h"
+#include "tactic/GexCell.h"
+#include "tactic/GexField.h"
+#include "tactic/TacticAI.h"
+#include "tactic/TacticCreature.h"
+#include "tactic/TacticLevel.h"
+#include "tactic/TacticTroop.h"
+#include "tests/e2e/support/BattleDriver.h"
+#include "tests/e2e/support/EngineHarness.h"
+#include "tests/e2e/support/ScreenProjection.h"
+
+#include "engine/Engine.h"
+
+namespace {
+
+class BattleBarClick : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheWorldMap(m_pGame, 43));
+    m_pBattle = std::make_unique<CBattleDriver>(*m_pGame);
+    m_pBattle->AcceptBattleOf("ForestWolves");
+    ASSERT_FALSE(HasFatalFailure());
+    m_pBattle->RunOpening();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(m_pGame->RunUndrawnUntil(
+        [&] {
+          CTacticAI* ai = m_pBattle->AI();
+          return ai != nullptr && !ai->IsOpeningRunning() && ai->GetPhase() == TP_PLAYER_TURN &&
+                 ai->GetCurrentTroop() != nullptr && ai->GetCurrentTroop()->GetSide() == 0;
+        },
+        6000))
+        << "the player's first turn did not come";
+    ASSERT_TRUE(m_pGame->RunUndrawnUntil([] { return !CameraMoves(); }, 1000));
+  }
+
+  // The pointer on a free hex the acting troop can reach, away from the bar and the panel,
+  // until the battle offers the walk there (the "Move" cursor); false when no such hex shows.
+  bool RestOnLitHex(int& x, int& y) {
+    CTacticAI* ai = m_pBattle->AI();
+    CTacticTroop* troop = ai->GetCurrentTroop();
+    const float ground = troop->m_live[0]->m_vPosition.y;
+    for (int i = 0; i < ai->m_pField->GetCellCount(); ++i) {
+      if (static_cast<std::size_t>(i) >= troop->m_reachable.GetCount() || !troop->m_reachable[i]) continue;
+      const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
+      if (!cell.bFree || !m_pBattle->PixelOf(D3DXVECTOR3(cell.x, ground, cell.z), x, y, true)) continue;
+      if (!m_pGame->MoveCursorTo(x, y) || !m_pGame->RunFrames(3)) return false;
+      if (ai->m_nClickAction == CTacticAI::CA_MOVE &&
+          ai->m_pCursor->GetCursorTexture() == ai->m_pCursorPictures[CTacticAI::CP_MOVE].Get())
+        return true;
+    }
+    return false;
+  }
+
+  std::vector<D3DXVECTOR3> Places(CTacticTroop* troop) const {
+    std::vector<D3DXVECTOR3> places;
+    for (const CTacticCreature* creature : troop->m_live) places.push_back(creature->m_vPosition);
+    return places;
+  }
+
+  static float Moved(const std::vector<D3DXVECTOR3>& before, const std::vector<D3DXVECTOR3>& after) {
+    if (before.size() != after.size()) return 1e9f;
+    float most = 0.0f;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      most = std::max(most, std::hypot(after[i].x - before[i].x, after[i].z - before[i].z));
+    return most;
+  }
+
+  std::unique_ptr<CEngineHarness> m_pGame;
+  std::unique_ptr<CBattleDriver> m_pBattle;
+};
+
+}  // namespace
+
+TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
+  int hexX = 0, hexY = 0;
+  ASSERT_TRUE(RestOnLitHex(hexX, hexY)) << "no lit hex offered the walk";
+  CTacticAI* ai = m_pBattle->AI();
+  CTacticTroop* troop = ai->GetCurrentTroop();
+  const std::vector<D3DXVECTOR3> before = Places(troop);
+  const int cycle = ai->GetCycle();
+
+  // The middle of the "Spells" button, from its caption (centred 23 pixels below the button's
+  // top, the button 32 pixels high).
+  const std::string label = "GUIScene.TacticLevel.buttons.Spells.label";
+  ASSERT_EQ(m_pGame->LuaString("type(" + label + ")"), "userdata") << "no Spells button on the bar";
+  const int x = static_cast<int>(m_pGame->LuaNumber("(" + label + ":GetPos())"));
+  const int y = static_cast<int>(m_pGame->LuaNumber("select(2, " + label + ":GetPos())")) - 7;
+
+  // The jump and the press reach the game in one update.
+  ASSERT_TRUE(InjectMouseMove(x, y, x - hexX, y - hexY));
+  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, true, x, y));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, false, x, y));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+
+  EXPECT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("SpellBook"); }, 60))
+      << "the click on Spells opened no spell book";
+  EXPECT_FALSE(m_pGame->ScreenTexts().empty()) << "the spell book shows nothing";
+  EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN) << "the click also acted on the field";
+  EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop set off toward the hex left behind";
+
+  // The book closed, the troop still stands and its turn goes on.
+  ASSERT_TRUE(m_pGame->PressKey("Escape"));
+  ASSERT_TRUE(m_pGame->RunUntil([&] { return m_pBattle->Level() != nullptr && !m_pGame->ScreenIsCurrent("SpellBook"); },
+                                60));
+  ASSERT_TRUE(m_pGame->RunFrames(30));
+  EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN);
+  EXPECT_EQ(ai->GetCurrentTroop(), troop) << "the troop's turn passed";
+  EXPECT_EQ(ai->GetCycle(), cycle);
+  EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop walked";
+}
+
+// The control case: a click on a lit hex itself, made in the frame the pointer reaches it, is
+// taken where it happens: the troop walks to that hex.
+TEST_F(BattleBarClick, AJumpAndClickOnAHexWalksThere) {
+  int hexX = 0, hexY = 0;
+  ASSERT_TRUE(RestOnLitHex(hexX, hexY)) << "no lit hex offered the walk";
+  CTacticAI* ai = m_pBattle->AI();
+  CTacticTroop* troop = ai->GetCurrentTroop();
+  // The pointer first rests on a hex out of the troop's reach, where a click does nothing...
+  int restX = 0, restY = 0;
+  bool resting = false;
+  const float ground = troop->m_live[0]->m_vPosition.y;
+  for (int i = 0; i < ai->m_pField->GetCellCount() && !resting; ++i) {
+    if (static_cast<std::size_t>(i) < troop->m_reachable.GetCount() && troop->m_reachable[i]) continue;
+    const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
+    if (!cell.bFree || !m_pBattle->PixelOf(D3DXVECTOR3(cell.x, ground, cell.z), restX, restY, true)) continue;
+    if (std::abs(restX - hexX) + std::abs(restY - hexY) < 40) continue;
+    ASSERT_TRUE(m_pGame->MoveCursorTo(restX, restY));
+    ASSERT_TRUE(m_pGame->RunFrames(3));
+    resting = ai->m_nClickAction == CTacticAI::CA_NOTHING &&
+              ai->m_pCursor->GetCursorTexture() == ai->m_pCursorPictures[CTacticAI::CP_MOVE_INACTIVE].Get();
+  }
+  ASSERT_TRUE(resting) << "no hex out of reach showed";
+  // ...then jumps onto the lit hex and clicks in the same update.
+  ASSERT_TRUE(InjectMouseMove(hexX, hexY, hexX - restX, hexY - restY));
+  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, true, hexX, hexY));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, false, hexX, hexY));
+  ASSERT_TRUE(m_pGame->RunFrames(2));
+  EXPECT_EQ(ai->GetPhase(), TP_PLAYER_MOVE) << "the click on the lit hex was not taken there";
+}
