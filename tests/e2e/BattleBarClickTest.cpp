@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "gui/Button.h"
 #include "gui/Cursor.h"
 #include "platform/EventInjection.h"
 #include "tactic/GexCell.h"
@@ -66,6 +67,42 @@ class BattleBarClick : public testing::Test {
     return false;
   }
 
+  // The middle of the bar's "Spells" button, from its caption (centred 23 pixels below the
+  // button's top, the button 32 pixels high), and the button itself.
+  nGUI::Button* SpellsButton(int& x, int& y) {
+    const std::string label = "GUIScene.TacticLevel.buttons.Spells.label";
+    if (m_pGame->LuaString("type(" + label + ")") != "userdata") return nullptr;
+    x = static_cast<int>(m_pGame->LuaNumber("(" + label + ":GetPos())"));
+    y = static_cast<int>(m_pGame->LuaNumber("select(2, " + label + ":GetPos())")) - 7;
+    for (CUpdateObject* object : m_pBattle->Level()->GetObjects()) {
+      auto* button = dynamic_cast<nGUI::Button*>(object);
+      if (button != nullptr && std::abs(button->m_vPosition.x + 60.0f - static_cast<float>(x)) < 1.0f &&
+          std::abs(button->m_vPosition.y + 16.0f - static_cast<float>(y)) < 1.0f)
+        return button;
+    }
+    return nullptr;
+  }
+
+  // The click opened the spell book, and the troop neither walked nor lost its turn, also
+  // once the book is closed.
+  void ExpectBookAndTroopStays(CTacticTroop* troop, const std::vector<D3DXVECTOR3>& before, int cycle) {
+    CTacticAI* ai = m_pBattle->AI();
+    EXPECT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("SpellBook"); }, 60))
+        << "the click on Spells opened no spell book";
+    EXPECT_FALSE(m_pGame->ScreenTexts().empty()) << "the spell book shows nothing";
+    EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN) << "the click also acted on the field";
+    EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop set off toward the hex";
+
+    ASSERT_TRUE(m_pGame->PressKey("Escape"));
+    ASSERT_TRUE(m_pGame->RunUntil(
+        [&] { return m_pBattle->Level() != nullptr && !m_pGame->ScreenIsCurrent("SpellBook"); }, 60));
+    ASSERT_TRUE(m_pGame->RunFrames(30));
+    EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN);
+    EXPECT_EQ(ai->GetCurrentTroop(), troop) << "the troop's turn passed";
+    EXPECT_EQ(ai->GetCycle(), cycle);
+    EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop walked";
+  }
+
   std::vector<D3DXVECTOR3> Places(CTacticTroop* troop) const {
     std::vector<D3DXVECTOR3> places;
     for (const CTacticCreature* creature : troop->m_live) places.push_back(creature->m_vPosition);
@@ -94,12 +131,8 @@ TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
   const std::vector<D3DXVECTOR3> before = Places(troop);
   const int cycle = ai->GetCycle();
 
-  // The middle of the "Spells" button, from its caption (centred 23 pixels below the button's
-  // top, the button 32 pixels high).
-  const std::string label = "GUIScene.TacticLevel.buttons.Spells.label";
-  ASSERT_EQ(m_pGame->LuaString("type(" + label + ")"), "userdata") << "no Spells button on the bar";
-  const int x = static_cast<int>(m_pGame->LuaNumber("(" + label + ":GetPos())"));
-  const int y = static_cast<int>(m_pGame->LuaNumber("select(2, " + label + ":GetPos())")) - 7;
+  int x = 0, y = 0;
+  ASSERT_NE(SpellsButton(x, y), nullptr) << "no Spells button on the bar";
 
   // The jump and the press reach the game in one update.
   ASSERT_TRUE(InjectMouseMove(x, y, x - hexX, y - hexY));
@@ -107,22 +140,26 @@ TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
   ASSERT_TRUE(m_pGame->RunFrames(2));
   ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, false, x, y));
   ASSERT_TRUE(m_pGame->RunFrames(2));
+  ExpectBookAndTroopStays(troop, before, cycle);
+}
 
-  EXPECT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("SpellBook"); }, 60))
-      << "the click on Spells opened no spell book";
-  EXPECT_FALSE(m_pGame->ScreenTexts().empty()) << "the spell book shows nothing";
-  EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN) << "the click also acted on the field";
-  EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop set off toward the hex left behind";
-
-  // The book closed, the troop still stands and its turn goes on.
-  ASSERT_TRUE(m_pGame->PressKey("Escape"));
-  ASSERT_TRUE(m_pGame->RunUntil([&] { return m_pBattle->Level() != nullptr && !m_pGame->ScreenIsCurrent("SpellBook"); },
-                                60));
-  ASSERT_TRUE(m_pGame->RunFrames(30));
-  EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN);
-  EXPECT_EQ(ai->GetCurrentTroop(), troop) << "the troop's turn passed";
-  EXPECT_EQ(ai->GetCycle(), cycle);
-  EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop walked";
+// A control that lies over a lit hex takes the click alone: the pointer rests on the button
+// (the hex under it) and clicks.
+TEST_F(BattleBarClick, AClickOnAButtonOverALitHexIsTheButtons) {
+  int hexX = 0, hexY = 0;
+  ASSERT_TRUE(RestOnLitHex(hexX, hexY)) << "no lit hex offered the walk";
+  CTacticAI* ai = m_pBattle->AI();
+  CTacticTroop* troop = ai->GetCurrentTroop();
+  const std::vector<D3DXVECTOR3> before = Places(troop);
+  const int cycle = ai->GetCycle();
+  int x = 0, y = 0;
+  nGUI::Button* spells = SpellsButton(x, y);
+  ASSERT_NE(spells, nullptr) << "no Spells button on the bar";
+  // The button is laid over the hex under the pointer.
+  spells->SetPosition(static_cast<float>(hexX) - 60.0f, static_cast<float>(hexY) - 16.0f);
+  ASSERT_TRUE(m_pGame->RunFrames(4));
+  ASSERT_TRUE(m_pGame->ClickAt(hexX, hexY));
+  ExpectBookAndTroopStays(troop, before, cycle);
 }
 
 // The control case: a click on a lit hex itself, made in the frame the pointer reaches it, is
