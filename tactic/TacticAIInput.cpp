@@ -248,9 +248,9 @@ void AddTroopPicks(CTacticAI& ai, CTacticTroop& troop, const D3DXVECTOR3& eye) {
 
 
 // Whether a shown control of the battle screen (its bar's buttons) lies under the point. The
-// controls are updated after the battle in the frame, so the cursor state they set tells
-// where the cursor was in the last frame: a click made as the cursor lands on a control
-// would be taken for a click on the field under the control's old place.
+// controls are updated after the battle in the frame: when the battle reads the cursor state
+// they have not set it for this frame yet, so a click made as the cursor lands on a control
+// would be taken for a click on the field.
 bool ControlUnder(CTacticLevel* level, const D3DXVECTOR2& point) {
   if (level == nullptr) return false;
   for (CUsualCollector* collector : {static_cast<CUsualCollector*>(level), &level->m_SecondCollector}) {
@@ -279,7 +279,6 @@ void DropHoverDisplay(CTacticAI& ai) {
     ai.m_pHoverTroop = nullptr;
   }
 }
-
 
 // The left clicks of the frame carry out the click action of the hover. True when a
 // click ended the input step.
