@@ -1,15 +1,15 @@
-// A click on a button of the battle's bar is the button's alone, also when the pointer reaches
-// the button in the very frame of the click (a jump from the field, as a fast hand or a
-// scripted pointer makes): the pointer first rests on a lit hex the acting troop could walk
-// to, then in one frame it lands on "Spells" and clicks. The spell book must open and the
-// troop must stay where it stands with its turn still to play, also after the book is closed.
+// A click is taken where it is made. On a button of the battle's bar it is the button's alone,
+// also when the pointer reaches the button in the very frame of the click (a jump from a lit
+// hex, as a fast hand or a scripted pointer makes) and when the button lies over a lit hex:
+// the spell book opens and the acting troop stays where it stands with its turn still to
+// play, also after the book is closed. On a lit hex reached in the frame of the click, the
+// troop walks there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "gui/Button.h"
@@ -25,7 +25,6 @@
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 
-#include "engine/Engine.h"
 
 namespace {
 
@@ -103,6 +102,13 @@ class BattleBarClick : public testing::Test {
     EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop walked";
   }
 
+  // The pointer jumps from one pixel to another and the left button is pressed there: both
+  // reach the game in one update. Then the button is released.
+  bool JumpAndClick(int fromX, int fromY, int x, int y) {
+    return InjectMouseMove(x, y, x - fromX, y - fromY) && InjectMouseButton(InjectedButton::Left, true, x, y) &&
+           m_pGame->RunFrames(2) && InjectMouseButton(InjectedButton::Left, false, x, y) && m_pGame->RunFrames(2);
+  }
+
   std::vector<D3DXVECTOR3> Places(CTacticTroop* troop) const {
     std::vector<D3DXVECTOR3> places;
     for (const CTacticCreature* creature : troop->m_live) places.push_back(creature->m_vPosition);
@@ -134,12 +140,7 @@ TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
   int x = 0, y = 0;
   ASSERT_NE(SpellsButton(x, y), nullptr) << "no Spells button on the bar";
 
-  // The jump and the press reach the game in one update.
-  ASSERT_TRUE(InjectMouseMove(x, y, x - hexX, y - hexY));
-  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, true, x, y));
-  ASSERT_TRUE(m_pGame->RunFrames(2));
-  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, false, x, y));
-  ASSERT_TRUE(m_pGame->RunFrames(2));
+  ASSERT_TRUE(JumpAndClick(hexX, hexY, x, y));
   ExpectBookAndTroopStays(troop, before, cycle);
 }
 
@@ -184,11 +185,7 @@ TEST_F(BattleBarClick, AJumpAndClickOnAHexWalksThere) {
               ai->m_pCursor->GetCursorTexture() == ai->m_pCursorPictures[CTacticAI::CP_MOVE_INACTIVE].Get();
   }
   ASSERT_TRUE(resting) << "no hex out of reach showed";
-  // ...then jumps onto the lit hex and clicks in the same update.
-  ASSERT_TRUE(InjectMouseMove(hexX, hexY, hexX - restX, hexY - restY));
-  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, true, hexX, hexY));
-  ASSERT_TRUE(m_pGame->RunFrames(2));
-  ASSERT_TRUE(InjectMouseButton(InjectedButton::Left, false, hexX, hexY));
-  ASSERT_TRUE(m_pGame->RunFrames(2));
+  // ...then jumps onto the lit hex and clicks there.
+  ASSERT_TRUE(JumpAndClick(restX, restY, hexX, hexY));
   EXPECT_EQ(ai->GetPhase(), TP_PLAYER_MOVE) << "the click on the lit hex was not taken there";
 }
