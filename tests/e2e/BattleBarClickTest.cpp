@@ -50,6 +50,7 @@ class BattleBarClick : public testing::Test {
 
   // The pointer on a free hex the acting troop can reach, away from the bar and the panel,
   // until the battle offers the walk there (the "Move" cursor); false when no such hex shows.
+  // The acting troop, where its creatures stand and the round are kept.
   bool RestOnLitHex(int& x, int& y) {
     CTacticAI* ai = m_pBattle->AI();
     CTacticTroop* troop = ai->GetCurrentTroop();
@@ -59,9 +60,13 @@ class BattleBarClick : public testing::Test {
       const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
       if (!cell.bFree || !m_pBattle->PixelOf(D3DXVECTOR3(cell.x, ground, cell.z), x, y, true)) continue;
       if (!m_pGame->MoveCursorTo(x, y) || !m_pGame->RunFrames(3)) return false;
-      if (ai->m_nClickAction == CTacticAI::CA_MOVE &&
-          ai->m_pCursor->GetCursorTexture() == ai->m_pCursorPictures[CTacticAI::CP_MOVE].Get())
-        return true;
+      if (ai->m_nClickAction != CTacticAI::CA_MOVE ||
+          ai->m_pCursor->GetCursorTexture() != ai->m_pCursorPictures[CTacticAI::CP_MOVE].Get())
+        continue;
+      m_pTroop = troop;
+      m_Before = Places(troop);
+      m_nCycle = ai->GetCycle();
+      return true;
     }
     return false;
   }
@@ -84,13 +89,14 @@ class BattleBarClick : public testing::Test {
 
   // The click opened the spell book, and the troop neither walked nor lost its turn, also
   // once the book is closed.
-  void ExpectBookAndTroopStays(CTacticTroop* troop, const std::vector<D3DXVECTOR3>& before, int cycle) {
+  void ExpectBookAndTroopStays() {
     CTacticAI* ai = m_pBattle->AI();
+    CTacticTroop* troop = m_pTroop;
     EXPECT_TRUE(m_pGame->RunUntil([&] { return m_pGame->ScreenIsCurrent("SpellBook"); }, 60))
         << "the click on Spells opened no spell book";
     EXPECT_FALSE(m_pGame->ScreenTexts().empty()) << "the spell book shows nothing";
     EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN) << "the click also acted on the field";
-    EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop set off toward the hex";
+    EXPECT_LT(Moved(m_Before, Places(troop)), 0.01f) << "the troop set off toward the hex";
 
     ASSERT_TRUE(m_pGame->PressKey("Escape"));
     ASSERT_TRUE(m_pGame->RunUntil(
@@ -98,8 +104,8 @@ class BattleBarClick : public testing::Test {
     ASSERT_TRUE(m_pGame->RunFrames(30));
     EXPECT_EQ(ai->GetPhase(), TP_PLAYER_TURN);
     EXPECT_EQ(ai->GetCurrentTroop(), troop) << "the troop's turn passed";
-    EXPECT_EQ(ai->GetCycle(), cycle);
-    EXPECT_LT(Moved(before, Places(troop)), 0.01f) << "the troop walked";
+    EXPECT_EQ(ai->GetCycle(), m_nCycle);
+    EXPECT_LT(Moved(m_Before, Places(troop)), 0.01f) << "the troop walked";
   }
 
   // The pointer jumps from one pixel to another and the left button is pressed there: both
@@ -125,6 +131,9 @@ class BattleBarClick : public testing::Test {
 
   std::unique_ptr<CEngineHarness> m_pGame;
   std::unique_ptr<CBattleDriver> m_pBattle;
+  CTacticTroop* m_pTroop = nullptr;
+  std::vector<D3DXVECTOR3> m_Before;
+  int m_nCycle = 0;
 };
 
 }  // namespace
@@ -132,16 +141,12 @@ class BattleBarClick : public testing::Test {
 TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
   int hexX = 0, hexY = 0;
   ASSERT_TRUE(RestOnLitHex(hexX, hexY)) << "no lit hex offered the walk";
-  CTacticAI* ai = m_pBattle->AI();
-  CTacticTroop* troop = ai->GetCurrentTroop();
-  const std::vector<D3DXVECTOR3> before = Places(troop);
-  const int cycle = ai->GetCycle();
 
   int x = 0, y = 0;
   ASSERT_NE(SpellsButton(x, y), nullptr) << "no Spells button on the bar";
 
   ASSERT_TRUE(JumpAndClick(hexX, hexY, x, y));
-  ExpectBookAndTroopStays(troop, before, cycle);
+  ExpectBookAndTroopStays();
 }
 
 // A control that lies over a lit hex takes the click alone: the pointer rests on the button
@@ -149,10 +154,6 @@ TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
 TEST_F(BattleBarClick, AClickOnAButtonOverALitHexIsTheButtons) {
   int hexX = 0, hexY = 0;
   ASSERT_TRUE(RestOnLitHex(hexX, hexY)) << "no lit hex offered the walk";
-  CTacticAI* ai = m_pBattle->AI();
-  CTacticTroop* troop = ai->GetCurrentTroop();
-  const std::vector<D3DXVECTOR3> before = Places(troop);
-  const int cycle = ai->GetCycle();
   int x = 0, y = 0;
   nGUI::Button* spells = SpellsButton(x, y);
   ASSERT_NE(spells, nullptr) << "no Spells button on the bar";
@@ -160,7 +161,7 @@ TEST_F(BattleBarClick, AClickOnAButtonOverALitHexIsTheButtons) {
   spells->SetPosition(static_cast<float>(hexX) - 60.0f, static_cast<float>(hexY) - 16.0f);
   ASSERT_TRUE(m_pGame->RunFrames(4));
   ASSERT_TRUE(m_pGame->ClickAt(hexX, hexY));
-  ExpectBookAndTroopStays(troop, before, cycle);
+  ExpectBookAndTroopStays();
 }
 
 // The control case: a click on a lit hex itself, made in the frame the pointer reaches it, is
