@@ -1,6 +1,6 @@
 // The player's commands in the player's phase: the keys, a left click that carries out what
-// the cursor showed in the last frame, and the hover that works out what lies under the
-// cursor (a creature, a banner or a cell), sets the cursor picture, previews the damage of
+// lies under the cursor where the click is made, and the hover that works out what lies under
+// the cursor (a creature, a banner or a cell), sets the cursor picture, previews the damage of
 // the attack a click would start and fills the unit info screen.
 //
 // The spell cases (a pending spell aimed at a creature or a cell, the teleport) are the spell
@@ -10,6 +10,7 @@
 #include "core/Config.h"
 #include "core/Input.h"
 #include "gui/Cursor.h"
+#include "gui/GUIElement.h"
 #include "gui/GUIScene.h"
 #include "render/Camera.h"
 #include "script/Function.h"
@@ -246,7 +247,40 @@ void AddTroopPicks(CTacticAI& ai, CTacticTroop& troop, const D3DXVECTOR3& eye) {
 }
 
 
-// The left clicks of the frame carry out the click action of the last hover. True when a
+// Whether a shown control of the battle screen (its bar's buttons) lies under the point. The
+// controls are updated after the battle in the frame: when the battle reads the cursor state
+// they have not set it for this frame yet, so a click made as the cursor lands on a control
+// would be taken for a click on the field.
+bool ControlUnder(CTacticLevel* level, const D3DXVECTOR2& point) {
+  if (level == nullptr) return false;
+  for (CUsualCollector* collector : {static_cast<CUsualCollector*>(level), &level->m_SecondCollector}) {
+    for (CUpdateObject* object : collector->GetObjects()) {
+      auto* element = dynamic_cast<nGUI::iGUIElement*>(object);
+      if (element != nullptr && element->IsVisible() && element->HitTest(point, false)) return true;
+    }
+  }
+  return false;
+}
+
+bool LeftPressed(const CInput* input) {
+  if (input == nullptr) return false;
+  for (std::size_t i = 0; i < input->m_Buttons.GetCount(); ++i)
+    if (input->m_Buttons[i] == NInput::BC_LEFT_DOWN) return true;
+  return false;
+}
+
+// Undoes what the hover shows: the unit info screen in use and the hovered troop's health
+// bars and damage previews. What the hover decided (the click action, the target cell, the
+// hovered creature) stays.
+void DropHoverDisplay(CTacticAI& ai) {
+  if (ai.m_pLevel != nullptr) ai.m_pLevel->m_pInfoScreen = nullptr;
+  if (ai.m_pHoverTroop != nullptr) {
+    ai.m_pHoverTroop->HideHealthBars();
+    ai.m_pHoverTroop = nullptr;
+  }
+}
+
+// The left clicks of the frame carry out the click action of the hover. True when a
 // click ended the input step.
 bool ClickStep(CTacticAI& ai) {
   if (ai.m_pInput == nullptr) return false;
@@ -381,11 +415,7 @@ void CTacticAI::ProcessPlayerInput() {
   if (m_fFlyTime >= 0.0f) return;
 
   // Last frame's hover is undone; this frame's hover sets it again.
-  if (m_pLevel != nullptr) m_pLevel->m_pInfoScreen = nullptr;
-  if (m_pHoverTroop != nullptr) {
-    m_pHoverTroop->HideHealthBars();
-    m_pHoverTroop = nullptr;
-  }
+  DropHoverDisplay(*this);
 
   // Keys, in the order they came.
   if (m_pInput != nullptr) {
@@ -404,15 +434,24 @@ void CTacticAI::ProcessPlayerInput() {
   // A key that ended the turn leaves this frame's clicks and hover to the next troop's phase.
   if (m_nPhase != TP_PLAYER_TURN) return;
 
-  // Over a control of the battle screen the field is left alone.
+  // Over a control of the battle screen the field is left alone: a click there is the
+  // control's only. The control is looked for where the cursor is now.
   if (m_pCursor != nullptr) {
     const std::string state = m_pCursor->GetState();
     if (state == "Use" || state == "NoChange") {
       m_pCursor->SetState(state);
       return;
     }
+    if (ControlUnder(m_pLevel, *m_pCursor->GetPosition())) return;
   }
 
+  // A click acts on what lies under the cursor as it is made, not on what the last frame's
+  // hover found where the cursor was before: the hover is worked out first, and what it shows
+  // undone as at the start of the step, so that the click finds the state a rest there gives.
+  if (LeftPressed(m_pInput)) {
+    HoverStep(*this);
+    DropHoverDisplay(*this);
+  }
   if (ClickStep(*this)) return;
   HoverStep(*this);
 }

@@ -216,6 +216,7 @@ TEST_F(TacticAIInputTest, ClicksCarryOutTheHoverAction) {
     CTacticAI& ai = Battle();
     ai.m_nClickAction = CTacticAI::CA_MOVE;  // left over, with a target past the field
     ai.m_nTargetCell = 100000;
+    g_inputGround.hit = false;  // the click is made over nothing
     EXPECT_NO_THROW(Frame(ai, {}, true));
     EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN);
     EXPECT_EQ(ai.m_nClickAction, CTacticAI::CA_NOTHING);
@@ -224,9 +225,35 @@ TEST_F(TacticAIInputTest, ClicksCarryOutTheHoverAction) {
     CTacticAI& ai = Battle();
     ai.m_nClickAction = CTacticAI::CA_ATTACK;  // left over, with nobody under the cursor
     ai.m_pHoveredCreature = nullptr;
+    g_inputGround.hit = false;
     Frame(ai, {}, true);
     EXPECT_EQ(ai.GetPhase(), TP_PLAYER_TURN);
     EXPECT_EQ(ai.m_nClickAction, CTacticAI::CA_NOTHING);
+  }
+}
+
+// The cursor reaches another place in the very frame of the click: the click acts on what lies
+// there, not on what the last frame's hover found.
+TEST_F(TacticAIInputTest, AClickActsWhereTheCursorIsAtTheClick) {
+  struct ST_CASE {
+    int restColumn, restRow;    // where the cursor rested
+    int clickColumn, clickRow;  // where it is at the click
+    E_TACTIC_PHASE phase;
+    const char* what;
+  };
+  const ST_CASE cases[] = {
+      {0, -1, -4, 5, TP_PLAYER_TURN, "from a reachable cell onto an unreachable one: nothing"},
+      {0, -1, 4, -3, TP_PLAYER_TURN, "from a reachable cell onto a friend: nothing"},
+      {-4, 5, 0, -1, TP_PLAYER_MOVE, "from an unreachable cell onto a reachable one: the walk"},
+      {0, -1, 0, 2, TP_PLAYER_ATTACK, "from a reachable cell onto an enemy in reach: the attack"},
+  };
+  for (const ST_CASE& c : cases) {
+    CTacticAI& ai = Battle();
+    PointAtCell(c.restColumn, c.restRow);
+    Frame(ai);
+    PointAtCell(c.clickColumn, c.clickRow);
+    Frame(ai, {}, true);
+    EXPECT_EQ(ai.GetPhase(), c.phase) << c.what;
   }
 }
 
