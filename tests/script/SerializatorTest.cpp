@@ -15,6 +15,7 @@
 #include "script/Serializable.h"
 #include "script/Table.h"
 #include "tests/script/SerializatorTestEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ class CSerializatorTest : public ::testing::Test {
   void Run(const std::string& code) const { m_Env.m_Script.Run(code.c_str()); }
   Serializator& S() { return m_Env.m_Serializator; }
 
+  // These tests save and load, and time nothing: a 65 MB save in the sanitizer build on a
+  // loaded machine may take longer than the default budget of a script call.
+  const ScopedEnv m_Seconds{"CORVANEX_SCRIPT_SECONDS", "120"};
   // Held by pointer: its members' destructors may throw, the fixture's may not.
   std::unique_ptr<CSaveGameEnv> m_pEnv = std::make_unique<CSaveGameEnv>();
   CSaveGameEnv& m_Env = *m_pEnv;
