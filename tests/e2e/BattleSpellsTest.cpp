@@ -2,7 +2,10 @@
 // turns C opens the spell book and a spell is chosen from it; Fire Strike aims at enemies
 // only, and a click casts it: every caster pays its Intelligence, the struck troop loses
 // health and the turn passes; Regeneration heals an own troop at its next turn and a recast
-// leaves one copy; meanwhile the forest pack's shaman casts its Fire Strike.
+// leaves one copy; meanwhile the forest pack's shaman casts its Fire Strike. A spell chosen
+// with the bar's Spells button while the camera still flies to the acting troop is aimed all
+// the same: a free hex is no target for Fire Strike, so a click there leaves the turn as it
+// is, and the spell stays aimed for an enemy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +19,8 @@
 #include "platform/CRuntime.h"
 #include "platform/EventInjection.h"
 #include "render/Camera.h"
+#include "tactic/GexCell.h"
+#include "tactic/GexField.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticLevel.h"
@@ -291,4 +296,67 @@ TEST_F(BattleSpells, TheHeroCastsFromTheBookAndTheShamanAnswers) {
   // 3. The shaman cast its spell in the pack's turns, paying for it.
   ASSERT_TRUE(Run([&] { return m_bEnemyCast; }, 3000)) << "the shaman never cast";
   EXPECT_LT(SpellsIntelligence(shaman->m_live[0]), shamanMind);
+}
+
+TEST_F(BattleSpells, ASpellChosenWhileTheCameraFliesIsAimedAndAFreeHexIsNoTarget) {
+  StartBattle();
+  if (HasFatalFailure()) return;
+  // The turn has just begun: the camera flies to the acting troop.
+  ASSERT_TRUE(CameraMoves()) << "no camera flight at the start of the turn";
+  CTacticTroop* troop = m_pAI->GetCurrentTroop();
+  ASSERT_EQ(troop->GetSide(), 0);
+  std::vector<D3DXVECTOR3> before;
+  for (const CTacticCreature* creature : troop->m_live) before.push_back(creature->m_vPosition);
+  const int cycle = m_pAI->GetCycle();
+
+  // The bar's Spells button (its caption centred 23 pixels below the button's top, the
+  // button 32 pixels high), then Fire Strike's line in the book.
+  const std::string label = "GUIScene.TacticLevel.buttons.Spells.label";
+  ASSERT_EQ(Game().LuaString("type(" + label + ")"), "userdata") << "no Spells button on the bar";
+  Click(static_cast<int>(Game().LuaNumber("(" + label + ":GetPos())")),
+        static_cast<int>(Game().LuaNumber("select(2, " + label + ":GetPos())")) - 7);
+  ASSERT_TRUE(Game().RunUntil([&] { return Game().ScreenIsCurrent("SpellBook"); }, 60)) << "no spell book";
+  const std::string link = "GUIScene.SpellBook.links.spF01_FireStrike";
+  ASSERT_EQ(Game().LuaString("type(" + link + ")"), "userdata") << "Fire Strike is not offered";
+  Click(static_cast<int>(Game().LuaNumber("(" + link + ":GetPos())")) + 20,
+        static_cast<int>(Game().LuaNumber("select(2, " + link + ":GetPos())")) - 6);
+  ASSERT_TRUE(Game().RunUntil([&] { return Level() != nullptr && !Game().ScreenIsCurrent("SpellBook"); }, 60))
+      << "the book did not close";
+  EXPECT_TRUE(CameraMoves()) << "the camera had come to rest before the battle took the spell";
+  ASSERT_TRUE(m_pAI->m_bSpellPending) << "the spell chosen during the flight was lost";
+  ASSERT_TRUE(Game().RunUndrawnUntil([] { return !CameraMoves(); }, 1000)) << "the camera does not come to rest";
+
+  // A free hex the troop could walk to: the inactive cast picture, and a click there does
+  // nothing at all.
+  const float ground = troop->m_live[0]->m_vPosition.y;
+  int x = 0, y = 0;
+  bool onHex = false;
+  for (int i = 0; i < m_pAI->m_pField->GetCellCount() && !onHex; ++i) {
+    if (static_cast<std::size_t>(i) >= troop->m_reachable.GetCount() || !troop->m_reachable[i]) continue;
+    const ST_GEX_CELL& cell = m_pAI->m_pField->GetCell(i);
+    if (!cell.bFree || !PixelOf(D3DXVECTOR3(cell.x, ground, cell.z), x, y)) continue;
+    ASSERT_TRUE(Game().MoveCursorTo(x, y));
+    ASSERT_TRUE(Game().RunFrames(3));
+    onHex = m_pAI->m_pHoveredCreature == nullptr;
+  }
+  ASSERT_TRUE(onHex) << "no free hex in reach shows";
+  EXPECT_TRUE(CursorIs(CTacticAI::CP_CAST_SPELL_INACTIVE)) << "the hex does not show the aimed spell";
+  EXPECT_EQ(m_pAI->m_nClickAction, CTacticAI::CA_NOTHING);
+  Click(x, y);
+  ASSERT_TRUE(Game().RunFrames(10));
+  EXPECT_EQ(m_pAI->GetPhase(), TP_PLAYER_TURN);
+  EXPECT_EQ(m_pAI->GetCurrentTroop(), troop) << "the turn passed";
+  EXPECT_EQ(m_pAI->GetCycle(), cycle);
+  for (std::size_t i = 0; i < before.size() && i < troop->m_live.GetCount(); ++i)
+    EXPECT_LT(std::hypot(troop->m_live[i]->m_vPosition.x - before[i].x, troop->m_live[i]->m_vPosition.z - before[i].z),
+              0.01f)
+        << "the troop walked";
+  ASSERT_TRUE(m_pAI->m_bSpellPending) << "the click on the hex dropped the spell";
+
+  // The spell is still aimed: an enemy takes it and a click casts it.
+  CTacticCreature* target = AimAtSide(1, x, y);
+  ASSERT_NE(target, nullptr) << "no enemy on the screen takes Fire Strike: " << m_sAims;
+  Click(x, y);
+  EXPECT_FALSE(m_pAI->m_bSpellPending) << "the click on the enemy cast nothing";
+  EXPECT_NE(m_pAI->GetPhase(), TP_PLAYER_TURN) << "the turn stays as it was";
 }
