@@ -559,6 +559,22 @@ void WritePatternsSeeds(const fs::path& out) {
   }
 }
 
+// Library calls (per call: the function, the count of arguments, the arguments): runs of
+// calls over the whole table of functions, each with arguments from across the table of
+// values.
+void WriteLibrarySeeds(const fs::path& out) {
+  for (int seed = 0; seed < 8; ++seed) {
+    std::string bytes;
+    for (int call = 0; call < 16; ++call) {
+      bytes += static_cast<char>(seed * 16 + call);
+      bytes += static_cast<char>(1 + (seed + call) % 4);
+      for (int argument = 0; argument < 1 + (seed + call) % 4; ++argument)
+        bytes += static_cast<char>((seed * 37 + call * 11 + argument * 23) % 256);
+    }
+    CArchiveFixture::Write(out / ("calls" + std::to_string(seed)), bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -571,7 +587,7 @@ int main(int argc, char** argv) {
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
         "world_methods", "barrier", "battle_methods", "spell_icon_places", "dialog_messages", "text_chunk",
-        "patterns"})
+        "patterns", "library"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -597,6 +613,7 @@ int main(int argc, char** argv) {
   WriteDialogMessagesSeeds(out / "dialog_messages");
   WriteTextChunkSeeds(out / "text_chunk", content);
   WritePatternsSeeds(out / "patterns");
+  WriteLibrarySeeds(out / "library");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",
