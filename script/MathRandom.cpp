@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 
 namespace nScript {
 
@@ -38,13 +39,13 @@ int Random(lua_State* L) {
 }  // namespace
 
 void DrawRandomNumbersInTheRange(lua_State* L) {
-  lua_getglobal(L, "math");
+  CLuaGate::GetGlobal(L, "math");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("DrawRandomNumbersInTheRange: the math library is not open");
   }
   lua_pushcfunction(L, Random);
-  lua_setfield(L, -2, "random");
+  CLuaGate::SetField(L, -2, "random");
   lua_pop(L, 1);
 }
 

@@ -87,7 +87,7 @@ int ForEachIndex(lua_State* L) {
 }  // namespace
 
 void LoopTablesInTheLimits(lua_State* L) {
-  lua_getglobal(L, "table");
+  CLuaGate::GetGlobal(L, "table");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("LoopTablesInTheLimits: the table library is not open");
@@ -95,7 +95,7 @@ void LoopTablesInTheLimits(lua_State* L) {
   constexpr luaL_Reg FUNCTIONS[] = {{"insert", Insert}, {"remove", Remove}, {"foreachi", ForEachIndex}};
   for (const luaL_Reg& function : FUNCTIONS) {
     lua_pushcfunction(L, function.func);
-    lua_setfield(L, -2, function.name);
+    CLuaGate::SetField(L, -2, function.name);
   }
   lua_pop(L, 1);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "script/LuaGate.h"
+
 namespace nScript {
 
 namespace {
@@ -22,6 +24,6 @@ int Unpack(lua_State* L) {
 
 }  // namespace
 
-void UnpackInTheLimits(lua_State* L) { lua_register(L, "unpack", Unpack); }
+void UnpackInTheLimits(lua_State* L) { CLuaGate::Register(L, "unpack", Unpack); }
 
 }  // namespace nScript
