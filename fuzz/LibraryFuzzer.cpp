@@ -11,7 +11,9 @@
 // call that runs past the libFuzzer's timeout (the budget is 0.05 s).
 //
 // Input: per call, a byte choosing the function, a byte the count of arguments (0-4), and
-// per argument a byte choosing it from the table (some take further bytes).
+// per argument a byte choosing it from the table (some take further bytes). A byte 0xFF in
+// place of the function is followed by its name, one in place of an argument by a Lua
+// expression (each a length byte and the text): the seeds name the calls they make.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -54,9 +56,9 @@ constexpr int NUMBER_VALUE = -2;  // a double from the input's bits
 // the file (io.read must not wait on the standard input).
 std::string ValuesChunk(const std::string& file) {
   std::string chunk = "local FILE = '" + file + "'\n";
-  chunk += "local SPARSE = {1, 2} SPARSE[4] = 4 do local k = 5 while k < 2^28 do SPARSE[k] = k k = k * 2 end end\n";
-  chunk += "local DEAD = coroutine.create(function() end) coroutine.resume(DEAD)\n";
-  chunk += "local OPEN = io.open(FILE) local CLOSED = io.open(FILE) CLOSED:close() io.input(FILE)\n";
+  chunk += "SPARSE = {1, 2} SPARSE[4] = 4 do local k = 5 while k < 2^28 do SPARSE[k] = k k = k * 2 end end\n";
+  chunk += "DEAD = coroutine.create(function() end) coroutine.resume(DEAD)\n";
+  chunk += "OPEN = io.open(FILE) CLOSED = io.open(FILE) CLOSED:close() io.input(FILE)\n";
   chunk += "V = {n = 0}\nlocal function add(v) V.n = V.n + 1 V[V.n] = v end\n";
   for (const char* value : VALUES) chunk += std::string("add(") + value + ")\n";
   return chunk;
@@ -88,15 +90,22 @@ void GatherFunctions(lua_State* L) {
     if (name.rfind("file:", 0) == 0) continue;
     chunk += "F[" + std::to_string(++count) + "] = " + name + "\n";
   }
-  FuzzCheck(luaL_loadstring(L, chunk.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0, "the function list does not load");
+  chunk += "NAMED = {} for name, f in pairs(_G) do if type(f) == 'function' then NAMED[name] = f end end\n";
+  chunk += "for _, l in ipairs({'string', 'table', 'math', 'os', 'io', 'coroutine'}) do\n"
+           "  for name, f in pairs(_G[l]) do NAMED[l .. '.' .. name] = f end\nend\n";
+  FuzzCheck(luaL_loadstring(L, chunk.c_str()) == 0 && nScript::CLuaGate::PCall(L, 0, 0, 0) == 0,
+            "the function list does not load");
   lua_getglobal(L, "F");
+  lua_getglobal(L, "NAMED");
   luaL_getmetatable(L, LUA_FILEHANDLE);
   for (const std::string& name : names) {
     if (name.rfind("file:", 0) != 0 || name == "file:__gc") continue;
     lua_getfield(L, -1, name.c_str() + 5);
-    lua_rawseti(L, -3, ++count);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -4, name.c_str());
+    lua_rawseti(L, -4, ++count);
   }
-  lua_pop(L, 2);
+  lua_pop(L, 3);
 }
 
 int OpenLibraries(lua_State* L) {
@@ -105,9 +114,25 @@ int OpenLibraries(lua_State* L) {
   return 0;
 }
 
+// A text of the length the next byte gives.
+std::string LongText(CFuzzSteps& steps) {
+  std::string text;
+  for (int n = steps.Byte(); n > 0; --n) text += static_cast<char>(steps.Byte());
+  return text;
+}
+
 // Pushes one argument.
 void PushArgument(lua_State* L, CFuzzSteps& steps, int valueCount) {
-  const int choice = steps.Byte() % (valueCount + 2) - 2;
+  const std::uint8_t byte = steps.Byte();
+  if (byte == 0xFF) {
+    const std::string expression = "return " + LongText(steps);
+    if (luaL_loadstring(L, expression.c_str()) != 0 || nScript::CLuaGate::PCall(L, 0, 1, 0) != 0) {
+      lua_pop(L, 1);
+      lua_pushnil(L);
+    }
+    return;
+  }
+  const int choice = byte % (valueCount + 2) - 2;
   if (choice == TEXT_VALUE) {
     const std::string text = steps.Text();
     lua_pushlstring(L, text.data(), text.size());
@@ -135,12 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   limits.memoryCapBytes = std::size_t{32} << 20;
   lua_State* L = nScript::NewLimitedState(limits);
   FuzzCheck(L != nullptr, "no state");
-  FuzzCheck(lua_cpcall(L, OpenLibraries, nullptr) == 0, "the libraries do not open");
+  FuzzCheck(nScript::CLuaGate::CPCall(L, OpenLibraries, nullptr) == 0, "the libraries do not open");
   GatherFunctions(L);
   const std::string values = ValuesChunk(file);
-  FuzzCheck(luaL_loadstring(L, values.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0, "the values do not load");
+  // Each set-up chunk is a call of its own, with the whole budget.
+  FuzzCheck(luaL_loadstring(L, values.c_str()) == 0 && nScript::CLuaGate::PCall(L, 0, 0, 0) == 0,
+            "the values do not load");
   // Kept in the registry: a call may replace the globals (setfenv(0, t)).
-  for (const char* name : {"F", "V"}) {
+  for (const char* name : {"F", "V", "NAMED"}) {
     lua_getglobal(L, name);
     lua_setfield(L, LUA_REGISTRYINDEX, name);
   }
@@ -151,8 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CFuzzSteps steps(data, size);
   for (int call = 0; call < 16 && steps.More(); ++call) {
-    lua_getfield(L, LUA_REGISTRYINDEX, "F");
-    lua_rawgeti(L, -1, 1 + steps.Byte() % functionCount);
+    const std::uint8_t function = steps.Byte();
+    if (function == 0xFF) {
+      lua_getfield(L, LUA_REGISTRYINDEX, "NAMED");
+      lua_getfield(L, -1, LongText(steps).c_str());
+    } else {
+      lua_getfield(L, LUA_REGISTRYINDEX, "F");
+      lua_rawgeti(L, -1, 1 + function % functionCount);
+    }
     lua_remove(L, -2);
     const int arguments = steps.Byte() % 5;
     for (int i = 0; i < arguments; ++i) PushArgument(L, steps, valueCount);
