@@ -10,7 +10,7 @@ namespace nScript {
 
 namespace {
 
-// Positions moved or visited between two looks at the time budget: about a millisecond.
+// Positions moved or visited between two looks at the time budget: a few milliseconds.
 constexpr std::int64_t TIME_CHECK_POSITIONS = 1 << 14;
 
 // The table's length as Lua 5.1's table functions take it (luaL_getn).
