@@ -559,6 +559,36 @@ void WritePatternsSeeds(const fs::path& out) {
   }
 }
 
+// Library calls (per call: the function, the count of arguments, the arguments; 0xFF and a
+// text names a function or gives an argument as a Lua expression): the calls that showed
+// the library's faults on extreme arguments, and runs over the tables of functions and values.
+void WriteLibrarySeeds(const fs::path& out) {
+  const auto text = [](const std::string& s) { return static_cast<char>(s.size()) + s; };
+  const std::vector<std::vector<std::string>> calls = {
+      {"unpack", "{}", "0", "2^31 - 1"},     {"unpack", "{}", "-2^31", "2^31 - 1"}, {"table.insert", "{}", "-2^31", "1"},
+      {"table.remove", "SPARSE", "1"},       {"table.foreachi", "SPARSE", "math.randomseed"},
+      {"math.random", "0", "2^31 - 1"},      {"file:read", "OPEN", "'*n'", "'*n'"},  {"string.format", "'%d'", "0/0"},
+      {"select", "-2^31", "1"},              {"string.byte", "'abc'", "-2^31", "2^31 - 1"},
+      {"table.concat", "{}", "''", "2^31 - 1", "-2^31"}, {"os.date", "'*t'", "2^63"},
+  };
+  int i = 0;
+  for (const auto& call : calls) {
+    std::string bytes = "\xFF" + text(call[0]) + static_cast<char>(call.size() - 1);
+    for (std::size_t a = 1; a < call.size(); ++a) bytes += "\xFF" + text(call[a]);
+    CArchiveFixture::Write(out / ("fault" + std::to_string(i++)), bytes);
+  }
+  for (int seed = 0; seed < 4; ++seed) {
+    std::string bytes;
+    for (int call = 0; call < 16; ++call) {
+      bytes += static_cast<char>(seed * 16 + call);
+      bytes += static_cast<char>(1 + (seed + call) % 4);
+      for (int argument = 0; argument < 1 + (seed + call) % 4; ++argument)
+        bytes += static_cast<char>((seed * 37 + call * 11 + argument * 23) % 255);
+    }
+    CArchiveFixture::Write(out / ("calls" + std::to_string(seed)), bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_seeds OUTDIR CONTENTDIR\n");
@@ -571,7 +601,7 @@ int main(int argc, char** argv) {
         "glyph_table", "gdl", "skm", "ska", "dat_file", "talk_dat", "save_chunk", "height_map", "neighbours_map",
         "tesselation_levels", "face_adjacency", "grass_map", "grass_nodes", "forest_outline", "forest_file",
         "world_methods", "barrier", "battle_methods", "spell_icon_places", "dialog_messages", "text_chunk",
-        "patterns"})
+        "patterns", "library"})
     fs::create_directories(out / target);
   WriteEffectSeeds(out / "effect", content);
   WriteDdsSeeds(out / "dds", content);
@@ -597,6 +627,7 @@ int main(int argc, char** argv) {
   WriteDialogMessagesSeeds(out / "dialog_messages");
   WriteTextChunkSeeds(out / "text_chunk", content);
   WritePatternsSeeds(out / "patterns");
+  WriteLibrarySeeds(out / "library");
 
   const std::string text = "a file longer than the sixteen scrambled bytes";
   CArchiveFixture::Write(out / "archive/plain.pak",

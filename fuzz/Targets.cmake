@@ -36,8 +36,9 @@ set(CORVANEX_FUZZ_TARGETS
   dialog_messages:DialogMessagesFuzzer.cpp
   text_chunk:TextChunkFuzzer.cpp
   patterns:PatternsFuzzer.cpp
+  library:LibraryFuzzer.cpp
 )
 # Targets whose code reaches nearly every library: they link the main build's own libraries
 # (built with the same sanitizers) instead of the clang-built readers, so that the engine is
 # not compiled a second time.
-set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods dialog_messages text_chunk patterns)
+set(CORVANEX_FUZZ_ENGINE_TARGETS world_methods battle_methods dialog_messages text_chunk patterns library)

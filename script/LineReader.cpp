@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/NumberReader.h"
 #include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
 
@@ -40,10 +41,12 @@ bool ReadLine(lua_State* L, std::FILE* file) {
   return c == '\n' || lua_objlen(L, -1) > 0;
 }
 
-bool IsLineFormat(lua_State* L, int index) {
+// Whether the format at index is "*<letter>..." (as the library reads formats: "*line" is
+// "*l").
+bool IsFormat(lua_State* L, int index, char letter) {
   if (lua_type(L, index) != LUA_TSTRING) return false;
   const char* format = lua_tostring(L, index);
-  return format[0] == '*' && format[1] == 'l';
+  return format[0] == '*' && format[1] == letter;
 }
 
 // The library's result of a failed operation: nil, the message and the error number.
@@ -72,8 +75,10 @@ int ReadFormats(lua_State* L, int fileIndex, int first) {
   luaL_checkstack(L, last - first + LUA_MINSTACK, "too many arguments");
   for (int i = first; i <= last; ++i) {
     bool read = false;
-    if (IsLineFormat(L, i)) {
+    if (IsFormat(L, i, 'l')) {
       read = ReadLine(L, file);
+    } else if (IsFormat(L, i, 'n')) {
+      read = ReadNumber(L, file);
     } else {
       lua_pushcfunction(L, s_pfnFileRead);
       lua_pushvalue(L, fileIndex);

@@ -5,7 +5,8 @@
 // never end: the library loops in C for good, out of reach of the time limit's hook, and
 // every line with a zero byte in it is cut there. The game's reader keeps every byte, so an
 // endless line grows until the memory cap stops it, and it looks at the script's time
-// budget as it reads. The other formats ("*n", "*a", a count) are the library's own.
+// budget as it reads. Numbers ("*n") come from the game's reader too (NumberReader.h); the
+// other formats ("*a", a count) are the library's own.
 #include <lua.hpp>
 
 namespace nScript {

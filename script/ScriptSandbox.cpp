@@ -5,12 +5,15 @@
 
 #include "script/LineReader.h"
 #include "script/LuaGuard.h"
+#include "script/MathRandom.h"
 #include "script/PatternMatcher.h"
 #include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
 #include "script/StringRepeat.h"
+#include "script/TableLoops.h"
 #include "script/TableSort.h"
 #include "script/TextChunkLoader.h"
+#include "script/Unpack.h"
 
 namespace nScript {
 
@@ -224,6 +227,10 @@ void LimitScriptsToTheGame(lua_State* L) {
   SortTablesInTheLimits(L);
   // The library's line reader loops for good on a file of zero bytes.
   ReadLinesInTheLimits(L);
+  // Library functions that overflow an int or loop in C on extreme arguments.
+  UnpackInTheLimits(L);
+  LoopTablesInTheLimits(L);
+  DrawRandomNumbersInTheRange(L);
 
   // require finds Lua modules only: the loaders of native libraries go, and their search
   // path is emptied. The first two loaders (package.preload, Lua files) stay.

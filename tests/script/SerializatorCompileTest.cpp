@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const SAME_TABLE = R"(
+const char* const SAME_TABLE_NO_NAN = R"(
 function sameTable(a, b)
   if type(a) ~= "table" or type(b) ~= "table" then return a == b end
   for k, v in pairs(a) do if not sameTable(v, b[k]) then return false end end
@@ -68,7 +68,7 @@ long PeakKilobytes() {
 class CSaveCompileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Run(SAME_TABLE);
+    Run(SAME_TABLE_NO_NAN);
     Run(LIST_WRITER);
   }
   void TearDown() override { m_pEnv.reset(); }

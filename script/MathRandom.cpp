@@ -1,0 +1,52 @@
+#include "script/MathRandom.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/GameException.h"
+#include "script/LuaGate.h"
+
+namespace nScript {
+
+namespace {
+
+// math.random([m [, n]]).
+int Random(lua_State* L) {
+  // As Lua 5.1: the draw comes first, whatever the arguments; the '%' keeps it below 1.
+  const double r = static_cast<double>(std::rand() % RAND_MAX) / static_cast<double>(RAND_MAX);
+  switch (lua_gettop(L)) {
+    case 0: lua_pushnumber(L, r); break;
+    case 1: {
+      const int upper = luaL_checkint(L, 1);
+      luaL_argcheck(L, 1 <= upper, 1, "interval is empty");
+      lua_pushnumber(L, std::floor(r * upper) + 1);
+      break;
+    }
+    case 2: {
+      const int lower = luaL_checkint(L, 1);
+      const int upper = luaL_checkint(L, 2);
+      luaL_argcheck(L, lower <= upper, 2, "interval is empty");
+      // Up to 2^32 numbers: exact in a double.
+      const double size = static_cast<double>(upper) - lower + 1;
+      lua_pushnumber(L, std::floor(r * size) + lower);
+      break;
+    }
+    default: return luaL_error(L, "wrong number of arguments");
+  }
+  return 1;
+}
+
+}  // namespace
+
+void DrawRandomNumbersInTheRange(lua_State* L) {
+  CLuaGate::GetGlobal(L, "math");
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    THROW_GAME_EXCEPTION("DrawRandomNumbersInTheRange: the math library is not open");
+  }
+  lua_pushcfunction(L, Random);
+  CLuaGate::SetField(L, -2, "random");
+  lua_pop(L, 1);
+}
+
+}  // namespace nScript
