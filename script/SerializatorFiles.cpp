@@ -19,6 +19,7 @@
 #include "script/LuacMain.h"
 #include "script/SaveChunk.h"
 #include "script/SaveChunkCode.h"
+#include "script/SaveChunkHashes.h"
 #include "script/SaveFile.h"
 #include "script/SaveName.h"
 #include "script/ScriptHost.h"
@@ -246,6 +247,9 @@ void Serializator::RunSaveFile(const std::string& name, const std::string& path)
   std::string host;
   if (!nScript::ReadChunk(bytes, nScript::SAVE_CHUNK_LAYOUT, &main, &error)) LoadRefused(path, error);
   if (!nScript::CheckSaveCode(main, &error)) LoadRefused(path, error);
+  // Before Lua interns a string of it: strings made to share hash buckets would make the
+  // load quadratic inside Lua's loader.
+  if (!nScript::CheckSaveHashes({&main}, &error)) LoadRefused(path, error);
   if (!nScript::WriteChunk(main, nScript::HostChunkLayout(), &host, &error)) LoadRefused(path, error);
 
   lua_State* L = nScript::g_pLuaState;
