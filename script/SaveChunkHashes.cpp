@@ -1,7 +1,6 @@
 #include "script/SaveChunkHashes.h"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "script/SaveChunkCode.h"
@@ -76,69 +75,62 @@ std::uint64_t ChainSteps(const std::vector<std::uint32_t>& hashes, std::uint64_t
   return model.Steps();
 }
 
-bool CheckSaveHashes(const std::vector<const ST_CHUNK_FUNCTION*>& chunks, std::string* error) {
+bool CheckSaveHashes(const ST_CHUNK_FUNCTION& main, std::string* error) {
   CChainModel strings(STRING_TABLE_BUCKETS, false);
   // The string keys stored, as (table, hash) in the order they are stored; the tables are
   // modelled one after the other once every key is known.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> stores;
   std::uint32_t tableCount = 0;
-  std::map<std::string, int> globals;  // the table each global was last set to
   std::uint64_t keys = 0;
-  for (const ST_CHUNK_FUNCTION* f : chunks) {
-    std::vector<std::uint32_t> hashes(f->constants.size(), 0);
-    for (std::size_t k = 0; k < f->constants.size(); ++k) {
-      if (f->constants[k].type != CC_STRING) continue;
-      hashes[k] = LuaStringHash(f->constants[k].text);
-      strings.Insert(hashes[k]);
-      ++keys;
-    }
-    // The code is straight (CheckSaveCode), so one pass sees what each register holds; a
-    // skip over one instruction makes it hold less, never more.
-    std::vector<ST_REGISTER> registers(512);
-    const auto isString = [&](int k) {
-      return k >= 0 && static_cast<std::size_t>(k) < f->constants.size() && f->constants[k].type == CC_STRING;
-    };
-    for (std::size_t pc = 0; pc < f->code.size(); ++pc) {
-      const std::uint32_t i = f->code[pc];
-      const unsigned a = InstrA(i), b = InstrB(i), c = InstrC(i);
-      switch (InstrOp(i)) {
-        case LOP_NEWTABLE:
-          registers[a] = {static_cast<int>(tableCount++), -1};
-          break;
-        case LOP_MOVE:
-          registers[a] = registers[b];
-          break;
-        case LOP_LOADK:
-          registers[a] = {-1, static_cast<int>(InstrBx(i))};
-          break;
-        case LOP_GETGLOBAL: {
-          const auto it = isString(InstrBx(i)) ? globals.find(f->constants[InstrBx(i)].text) : globals.end();
-          registers[a] = {it != globals.end() ? it->second : -1, -1};
-          break;
+  const ST_CHUNK_FUNCTION* f = &main;
+  std::vector<std::uint32_t> hashes(f->constants.size(), 0);
+  for (std::size_t k = 0; k < f->constants.size(); ++k) {
+    if (f->constants[k].type != CC_STRING) continue;
+    hashes[k] = LuaStringHash(f->constants[k].text);
+    strings.Insert(hashes[k]);
+    ++keys;
+  }
+  // The code is straight (CheckSaveCode), so one pass sees what each register holds. A
+  // skip over one instruction (LOADBOOL) can at most send stores to a table the model
+  // keeps apart, whose keys are then counted on their own: keys that collide in a table
+  // collide in any part of them, so the count stays within a factor of two.
+  std::vector<ST_REGISTER> registers(512);
+  const auto isString = [&](int k) {
+    return k >= 0 && static_cast<std::size_t>(k) < f->constants.size() && f->constants[k].type == CC_STRING;
+  };
+  for (std::size_t pc = 0; pc < f->code.size(); ++pc) {
+    const std::uint32_t i = f->code[pc];
+    const unsigned a = InstrA(i), b = InstrB(i), c = InstrC(i);
+    switch (InstrOp(i)) {
+      case LOP_NEWTABLE:
+        registers[a] = {static_cast<int>(tableCount++), -1};
+        break;
+      case LOP_MOVE:
+        registers[a] = registers[b];
+        break;
+      case LOP_LOADK:
+        registers[a] = {-1, static_cast<int>(InstrBx(i))};
+        break;
+      case LOP_SETTABLE: {
+        const int key = (b & RK_CONSTANT) != 0 ? static_cast<int>(b & ~RK_CONSTANT) : registers[b].constant;
+        if (registers[a].table >= 0 && isString(key)) {
+          stores.emplace_back(static_cast<std::uint32_t>(registers[a].table), hashes[key]);
+          ++keys;
         }
-        case LOP_SETGLOBAL:
-          if (isString(InstrBx(i))) globals[f->constants[InstrBx(i)].text] = registers[a].table;
-          break;
-        case LOP_SETTABLE: {
-          const int key = (b & RK_CONSTANT) != 0 ? static_cast<int>(b & ~RK_CONSTANT) : registers[b].constant;
-          if (registers[a].table >= 0 && isString(key)) {
-            stores.emplace_back(static_cast<std::uint32_t>(registers[a].table), hashes[key]);
-            ++keys;
-          }
-          break;
-        }
-        case LOP_LOADNIL:
-          for (unsigned r = a; r <= b; ++r) registers[r] = {};
-          break;
-        case LOP_SETLIST:
-          if (c == 0) ++pc;  // the block number, a word of data
-          break;
-        case LOP_RETURN:
-          break;
-        default:
-          registers[a] = {};
-          break;
+        break;
       }
+      case LOP_LOADNIL:
+        for (unsigned r = a; r <= b; ++r) registers[r] = {};
+        break;
+      case LOP_SETLIST:
+        if (c == 0) ++pc;  // the block number, a word of data
+        break;
+      case LOP_RETURN:
+      case LOP_SETGLOBAL:
+        break;
+      default:
+        registers[a] = {};
+        break;
     }
   }
   std::uint64_t steps = strings.Steps();

@@ -249,7 +249,7 @@ void Serializator::RunSaveFile(const std::string& name, const std::string& path)
   if (!nScript::CheckSaveCode(main, &error)) LoadRefused(path, error);
   // Before Lua interns a string of it: strings made to share hash buckets would make the
   // load quadratic inside Lua's loader.
-  if (!nScript::CheckSaveHashes({&main}, &error)) LoadRefused(path, error);
+  if (!nScript::CheckSaveHashes(main, &error)) LoadRefused(path, error);
   if (!nScript::WriteChunk(main, nScript::HostChunkLayout(), &host, &error)) LoadRefused(path, error);
 
   lua_State* L = nScript::g_pLuaState;

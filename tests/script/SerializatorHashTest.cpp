@@ -114,7 +114,7 @@ TEST(SerializatorHashTest, SavesWhoseKeysShareBucketsAreRefused) {
     const nScript::ST_CHUNK_FUNCTION f = SaveOf(c.groups);
     std::string error;
     ASSERT_TRUE(nScript::CheckSaveCode(f, &error)) << error;
-    EXPECT_EQ(nScript::CheckSaveHashes({&f}, &error), !c.refused) << error;
+    EXPECT_EQ(nScript::CheckSaveHashes(f, &error), !c.refused) << error;
     if (c.refused) {
       EXPECT_NE(error.find("hash buckets"), std::string::npos) << error;
     }
