@@ -33,9 +33,14 @@ local function sortedKeys(t)
 end
 
 -- Appends the fields of t, one per line, to the list of text pieces `out`. Tables that are
--- being written (`open`) must not come again: a cycle has no text.
-local function writeFields(out, t, indent, sorted, open, where)
+-- being written (`open`) must not come again: a cycle has no text. With `count`, the values
+-- the compiled text keeps as constants (count.seen, count.n) and the deepest nesting of
+-- tables (count.depth, t's own depth is `depth`) are counted as well.
+local function writeFields(out, t, indent, sorted, open, where, count, depth)
   open[t] = true
+  if count then
+    if depth > count.depth then count.depth = depth end
+  end
   local keys
   if sorted then
     keys = sortedKeys(t)
@@ -47,6 +52,10 @@ local function writeFields(out, t, indent, sorted, open, where)
     local v = t[k]
     local place = where .. "[" .. tostring(k) .. "]"
     local vt = type(v)
+    if count then
+      count:add(k)
+      count:add(v)
+    end
     out[#out + 1] = indent .. "[" .. keyText(k, place) .. "] = "
     if vt == "string" then
       out[#out + 1] = string.format("%q", v)
@@ -57,7 +66,7 @@ local function writeFields(out, t, indent, sorted, open, where)
     elseif vt == "table" then
       if open[v] then error("utils: the table refers to itself at " .. place, 0) end
       out[#out + 1] = "{\n"
-      writeFields(out, v, indent .. "  ", sorted, open, place)
+      writeFields(out, v, indent .. "  ", sorted, open, place, count, depth and depth + 1)
       out[#out + 1] = indent .. "}"
     else
       error("utils: a value of type " .. vt .. " cannot be written (" .. place .. ")", 0)
@@ -79,12 +88,48 @@ function utils.GetTextTable(t, indent, sorted)
   return table.concat(out)
 end
 
+-- What Lua 5.1's compiler can make of the text: one function holds at most 262143 constants
+-- (each different string and number once: a key, a value, the global's name; 1/0, -1/0 and
+-- 0/0 spell theirs with 1, -1 and 0), and tables may nest at most 196 deep inside the one the
+-- text assigns (past that it has "too many syntax levels").
+local MAX_CONSTANTS, MAX_DEPTH = 262143, 196
+
+local function newConstantCount(name)
+  local count = { seen = {}, n = 0, depth = 0 }
+  function count:add(v)
+    local vt = type(v)
+    if vt == "table" then return end
+    if vt == "number" and (v ~= v or v == math.huge or v == -math.huge) then
+      self:add(0)
+      if v == math.huge then self:add(1) elseif v == -math.huge then self:add(-1) end
+      return
+    end
+    if not self.seen[v] then
+      self.seen[v] = true
+      self.n = self.n + 1
+    end
+  end
+  count:add(name)
+  return count
+end
+
 -- Writes the table as the Lua text that assigns it to the global `name` into the file at
 -- path, through the game's own writer (which writes only the file of the save being made).
--- Raises an error when the table has no text or the file cannot be written.
+-- Raises an error when the table has no text, when its text is more than Lua's compiler can
+-- take (too many different strings and numbers, tables nested too deep: the error says the
+-- limit) or the file cannot be written.
 function utils.SaveToFileTable(t, path, name, sorted)
-  local text = name .. " =\n{\n" .. utils.GetTextTable(t, "  ", sorted) .. "};\n"
-  Serializator:WriteText(path, text)
+  local out, count = {}, newConstantCount(name)
+  writeFields(out, t, "  ", sorted, {}, "", count, 0)
+  if count.n > MAX_CONSTANTS then
+    error("utils: the table holds " .. count.n .. " different strings and numbers, more than the " ..
+          MAX_CONSTANTS .. " one saved table can hold", 0)
+  end
+  if count.depth > MAX_DEPTH then
+    error("utils: the table's tables nest " .. count.depth .. " deep, more than the " .. MAX_DEPTH ..
+          " a saved table can hold", 0)
+  end
+  Serializator:WriteText(path, name .. " =\n{\n" .. table.concat(out) .. "};\n")
 end
 
 -- A deep copy of a table: every nested table is copied too, so the copy shares nothing with

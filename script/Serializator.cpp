@@ -12,6 +12,7 @@
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/SaveName.h"
+#include "script/SavePicture.h"
 #include "script/ScriptHost.h"
 #include "script/Serializable.h"
 #include "script/Table.h"
@@ -19,9 +20,6 @@
 #include "script/ScriptLimits.h"
 
 namespace {
-
-// The largest thumbnail side taken from Config.SaveWidth and Config.SaveHeight.
-constexpr int MAX_THUMBNAIL_SIDE = 4096;
 
 // Pushes the global table of that name; throws the handles' message when it is not a table.
 void PushGlobalTable(lua_State* L, const char* name) {
@@ -75,9 +73,12 @@ void Serializator::MakeThumbnail() {
   const nScript::Table config("Config");
   const float width = config.GetNumber("SaveWidth");
   const float height = config.GetNumber("SaveHeight");
-  // Script values: checked before they size a render target.
-  if (!(width >= 1.0f && width < MAX_THUMBNAIL_SIDE + 1.0f && height >= 1.0f && height < MAX_THUMBNAIL_SIDE + 1.0f)) {
-    THROW_GAME_EXCEPTION("Config.SaveWidth и Config.SaveHeight должны быть от 1 до 4096");
+  // Script values: checked before they size a render target, and held to the picture the
+  // save and load screens show (script/SavePicture.h).
+  constexpr float MAX_WIDTH = nScript::MAX_SAVE_PICTURE_WIDTH + 1.0f, MAX_HEIGHT = nScript::MAX_SAVE_PICTURE_HEIGHT + 1.0f;
+  if (!(width >= 1.0f && width < MAX_WIDTH && height >= 1.0f && height < MAX_HEIGHT)) {
+    THROW_GAME_EXCEPTION("Config.SaveWidth must be from 1 to " + std::to_string(nScript::MAX_SAVE_PICTURE_WIDTH) +
+                         " and Config.SaveHeight from 1 to " + std::to_string(nScript::MAX_SAVE_PICTURE_HEIGHT));
   }
   std::string jpeg;
   if (CHostSlot<IScriptHost>::Get().MakeThumbnail(static_cast<int>(width), static_cast<int>(height), &jpeg)) {

@@ -64,7 +64,8 @@ class Serializator : public Object, public Singleton<Serializator>, public nScri
 
   // Fills Serialize: every object's Save in order, then SerializeTables:Save(Serialize).
   void Serialize();
-  // Draws the thumbnail of Config.SaveWidth x Config.SaveHeight that the next save writes.
+  // Draws the thumbnail of Config.SaveWidth x Config.SaveHeight (at most 256 x 192, what the
+  // save screens show) that the next save writes.
   void MakeThumbnail();
   bool HasPendingThumbnail() const { return m_bThumbnailPending; }
   // Writes the save of that name (letters, digits, '_' and '-').

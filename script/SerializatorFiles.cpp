@@ -19,6 +19,7 @@
 #include "script/LuacMain.h"
 #include "script/SaveChunk.h"
 #include "script/SaveChunkCode.h"
+#include "script/SaveChunkHashes.h"
 #include "script/SaveFile.h"
 #include "script/SaveName.h"
 #include "script/ScriptHost.h"
@@ -105,9 +106,10 @@ bool NeedsAnotherContinent() {
 
 // The continent the save names (Serialize.curContinent), which the content must hold: the
 // game goes on in that continent's world, whether the load changes to it or takes the save
-// where it is. Anything else (no number, NaN, a continent without its files) refuses the save
-// naming the field, before any of it is applied; a save taken with it would pass it on to
-// every later save.
+// where it is. Anything else (no number, text such as "1", a fraction, NaN, a continent
+// without its files) refuses the save naming the field, before any of it is applied; a save
+// taken with it would pass it on to every later save, and the continent's number is what
+// names its files and scripts.
 int SavedContinent(const std::string& path, const nScript::Table& serialize) {
   lua_State* L = nScript::g_pLuaState;
   double continent = NAN;
@@ -115,9 +117,9 @@ int SavedContinent(const std::string& path, const nScript::Table& serialize) {
     lua::CLuaStackGuard guard(L);
     serialize.PushValue();
     lua_getfield(L, -1, "curContinent");
-    if (lua_isnumber(L, -1)) continent = lua_tonumber(L, -1);
+    if (lua_type(L, -1) == LUA_TNUMBER) continent = lua_tonumber(L, -1);
   }
-  if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0))
+  if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0) || continent != std::floor(continent))
     LoadRefused(path, "Serialize.curContinent не является номером континента");
   // A change rebuilds the world from the continent's files: a continent the content does not
   // hold would end the game half-way through it.
@@ -245,6 +247,9 @@ void Serializator::RunSaveFile(const std::string& name, const std::string& path)
   std::string host;
   if (!nScript::ReadChunk(bytes, nScript::SAVE_CHUNK_LAYOUT, &main, &error)) LoadRefused(path, error);
   if (!nScript::CheckSaveCode(main, &error)) LoadRefused(path, error);
+  // Before Lua interns a string of it: strings made to share hash buckets would make the
+  // load quadratic inside Lua's loader.
+  if (!nScript::CheckSaveHashes(main, &error)) LoadRefused(path, error);
   if (!nScript::WriteChunk(main, nScript::HostChunkLayout(), &host, &error)) LoadRefused(path, error);
 
   lua_State* L = nScript::g_pLuaState;

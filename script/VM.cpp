@@ -16,6 +16,7 @@
 #include "script/LuaClassBase.h"
 #include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
+#include "script/SavePicture.h"
 #include "script/ScriptErrorPlace.h"
 #include "script/ScriptLimits.h"
 #include "script/ScriptSandbox.h"
@@ -135,6 +136,13 @@ int LuaFindSaveFiles(lua_State* L) {
   return 1;
 }
 
+// SavePictureFits(path): whether the file is a save's picture the screens show
+// (script/SavePicture.h).
+int LuaSavePictureFits(lua_State* L) {
+  lua_pushboolean(L, SavePictureFits(luaL_checkstring(L, 1)) ? 1 : 0);
+  return 1;
+}
+
 template <lua_CFunction F>
 void Register(lua_State* L, const char* name) {
   lua_pushcfunction(L, CLuaGuard::Call<F>);
@@ -189,6 +197,7 @@ int OpenLibraries(lua_State* L) {
   Register<LuaDoFile>(L, "DoFile");
   Register<LuaDoFile>(L, "using");
   Register<LuaFindSaveFiles>(L, "FindSaveFiles");
+  Register<LuaSavePictureFits>(L, "SavePictureFits");
   return 0;
 }
 

@@ -32,8 +32,6 @@ end
 -- "Empty" when nothing is saved there ("No picture" for a save whose picture is missing).
 local PICTURE_W, PICTURE_H = 160, 120
 local SLOT_W, SLOT_H = 180, 180  -- a slot's room: the picture, the button under it, a gap
--- A save's picture is 256 x 192 pixels, a few ten thousand bytes; a file far larger is not one.
-local MAX_PICTURE_BYTES = 1048576
 
 -- The saves that have their picture beside them (FindSaveFiles lists only those), by name.
 local function Pictured()
@@ -42,23 +40,15 @@ local function Pictured()
   return found
 end
 
--- Whether the picture file of the save is no larger than a picture can be.
-local function PictureSizeFits(path)
-  local file = io.open(path, "rb")
-  if file == nil then return false end
-  local size = file:seek("end")
-  file:close()
-  return size ~= nil and size <= MAX_PICTURE_BYTES
-end
-
 -- The slot at (x, y): its picture, or its place marked, and its button with the caption.
 -- Where each picture stands goes into self.pictures[name] = {x, y, w, h}, for whoever drives
--- the screen. A picture that cannot be read (damaged, or larger than an image file may be:
--- refused from its header, before it is decoded) is treated as missing.
+-- the screen. A picture that cannot be read (damaged, or larger than the 256 x 192 pixels the
+-- game writes: SavePictureFits reads its header, before anything is decoded) is treated as
+-- missing.
 local function Slot(self, x, y, name, caption, pictured, onClick)
   local path = Config.GamePath .. "Saves/" .. name .. ".bmp"
   local px = x + (SLOT_W - PICTURE_W) / 2
-  local shown = pictured[name] and PictureSizeFits(path) and
+  local shown = pictured[name] and SavePictureFits(path) and
                 pcall(function() Image:new(px, y, PICTURE_W, PICTURE_H, path) end)
   if shown then
     self.pictures[name] = {px, y, PICTURE_W, PICTURE_H}

@@ -23,6 +23,7 @@
 #include "platform/EventInjection.h"
 #include "platform/ImageDecode.h"
 #include "platform/JpegCodec.h"
+#include "platform/PngCodec.h"
 #include "script/Serializator.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
@@ -104,6 +105,15 @@ std::string OneColourJpeg(UINT width, UINT height) {
   const std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0xFF406080u);
   std::vector<std::uint8_t> file;
   EXPECT_TRUE(EncodeJpeg(pixels.data(), width, height, 90, &file));
+  EXPECT_LT(file.size(), 1u << 20);
+  return std::string(file.begin(), file.end());
+}
+
+// A PNG file of width x height pixels of one colour.
+std::string OneColourPng(UINT width, UINT height) {
+  const std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0xFF406080u);
+  std::vector<std::uint8_t> file;
+  EXPECT_TRUE(EncodePng(pixels.data(), width, height, &file));
   EXPECT_LT(file.size(), 1u << 20);
   return std::string(file.begin(), file.end());
 }
@@ -249,6 +259,10 @@ TEST(SaveSlots, ADamagedPictureLeavesItsSlotMarkedAndTheScreenWorking) {
       // A real picture far beyond what an image file may hold, small enough to pass for a
       // save's picture: refused from its header, before it is decoded.
       {"a JPEG of 5000 x 5000 pixels in under 1 MB", OneColourJpeg(5000, 5000)},
+      // A picture is at most the 256 x 192 the game writes: a larger one (a PNG of 4096 x 4096
+      // packs into 75 KB) is refused from its header too.
+      {"a JPEG one pixel wider than a save's picture", OneColourJpeg(257, 192)},
+      {"a PNG of 4096 x 4096", OneColourPng(4096, 4096)},
   };
   CEngineHarness game(WorldRunOfSize({800, 600}));
   game.Start();

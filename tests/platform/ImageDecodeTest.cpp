@@ -296,14 +296,16 @@ TEST(ImageDecodeTest, DamagedAndOversizedFilesAreRefused) {
   FixChunkCrc(header, idat);
   cases.push_back({"png with a bad zlib header, its CRC made right", header, Shows::InData});
   cases.push_back({"png claiming 100000 x 100000", PngClaiming(png, 100000, 100000), Shows::InHeader});
-  cases.push_back({"png claiming 16384 x 16384", PngClaiming(png, 16384, 16384), Shows::InHeader});
+  cases.push_back({"png claiming 16385 x 16385", PngClaiming(png, 16385, 16385), Shows::InHeader});
+  cases.push_back({"png claiming 16384 x 16384", PngClaiming(png, 16384, 16384), Shows::InData});
   cases.push_back({"png claiming 4096 x 4096 in a few hundred bytes", PngClaiming(png, 4096, 4096), Shows::InData});
   cases.push_back({"png of bit depth 3", MakePng(1, 1, 3, 0, {0, 0}), Shows::InHeader});
   cases.push_back({"palette png without a palette", MakePng(1, 1, 8, 3, {0, 0}), Shows::Either});
   cases.push_back({"png with one row of two", MakePng(1, 2, 8, 0, {0, 7}), Shows::InData});
 
   cases.push_back({"jpeg claiming 65000 x 65000", JpegClaiming(jpeg, 65000, 65000), Shows::InHeader});
-  cases.push_back({"jpeg claiming 16000 x 16000", JpegClaiming(jpeg, 16000, 16000), Shows::InHeader});
+  cases.push_back({"jpeg claiming 16385 x 16385", JpegClaiming(jpeg, 16385, 16385), Shows::InHeader});
+  cases.push_back({"jpeg claiming 16000 x 16000", JpegClaiming(jpeg, 16000, 16000), Shows::InData});
   cases.push_back({"jpeg claiming 4096 x 4096", JpegClaiming(jpeg, 4096, 4096), Shows::InData});
   cases.push_back({"jpeg claiming 0 x 0", JpegClaiming(jpeg, 0, 0), Shows::InHeader});
   Bytes bogus = jpeg;

@@ -1,8 +1,10 @@
-// Pictures larger than the bound on image files (platform/DecodedImage.h) are refused from
-// their header: real files of one colour, which pack a huge picture into a small file, are
-// refused before their pixels are decoded or allocated, and pictures at the bound decode.
+// The two bounds on image files (platform/DecodedImage.h), both read from the header: a side
+// beyond kMaxImageSide refuses the file outright, and a picture of more than kMaxImagePixels
+// is refused before its pixels are decoded or allocated (real files of one colour pack a huge
+// picture into a small file). Pictures within both, long thin textures among them, decode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +34,42 @@ Bytes OneColourFile(E_KIND kind, UINT width, UINT height) {
   const bool written = kind == E_KIND::KIND_JPEG ? EncodeJpeg(pixels.data(), width, height, 90, &file)
                                               : EncodePng(pixels.data(), width, height, &file);
   EXPECT_TRUE(written);
+  return file;
+}
+
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The file with its header claiming width x height (a PNG's IHDR with its CRC made right, a
+// JPEG's frame header); the pixels stay as they were.
+Bytes WithSides(Bytes file, UINT width, UINT height) {
+  const auto put16 = [&](std::size_t at, UINT v) {
+    file[at] = static_cast<std::uint8_t>(v >> 8);
+    file[at + 1] = static_cast<std::uint8_t>(v);
+  };
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    put16(at, v >> 16);
+    put16(at + 2, v & 0xFFFFu);
+  };
+  if (file[0] == 0x89) {
+    put32(16, width);  // IHDR data starts at 16: width, height
+    put32(20, height);
+    put32(29, Crc32(&file[12], 17));  // over the type and the 13 bytes of data
+    return file;
+  }
+  for (std::size_t at = 2; at + 8 < file.size(); ++at) {
+    if (file[at] == 0xFF && (file[at + 1] == 0xC0 || file[at + 1] == 0xC2)) {
+      put16(at + 5, height);
+      put16(at + 7, width);
+      break;
+    }
+  }
   return file;
 }
 
@@ -74,7 +112,7 @@ class CLargestAllocation {
 
 }  // namespace
 
-TEST(ImageSizeBound, RealFilesOfPicturesBeyondTheBoundAreRefusedFromTheirHeader) {
+TEST(ImageSizeBound, RealFilesOfPicturesBeyondThePixelBoundAreRefusedFromTheirHeader) {
   const struct {
     const char* name;
     E_KIND kind;
@@ -82,18 +120,18 @@ TEST(ImageSizeBound, RealFilesOfPicturesBeyondTheBoundAreRefusedFromTheirHeader)
   } cases[] = {
       {"jpeg of 5000 x 5000", E_KIND::KIND_JPEG, 5000, 5000},
       {"png of 5000 x 5000", E_KIND::KIND_PNG, 5000, 5000},
-      {"jpeg one pixel wider than the bound", E_KIND::KIND_JPEG, kMaxImageSide + 1, 8},
-      {"png one pixel taller than the bound", E_KIND::KIND_PNG, 8, kMaxImageSide + 1},
+      {"png of one row more than the bound", E_KIND::KIND_PNG, 4096, 4097},
+      {"jpeg of 16384 x 1025", E_KIND::KIND_JPEG, kMaxImageSide, 1025},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_GT(std::uint64_t{c.width} * c.height, kMaxImagePixels);
     const Bytes file = OneColourFile(c.kind, c.width, c.height);
-    // Small enough to pass for a save's picture, which may hold up to 1 MB.
+    // Small enough to pass for a picture a texture is made from.
     EXPECT_LT(file.size(), 1u << 20);
     const CLargestAllocation watch;
-    D3DXIMAGE_INFO info{};
-    EXPECT_EQ(ReadImageFileInfo(file.data(), file.size(), &info), D3DXERR_INVALIDDATA);
     DecodedImage image;
+    D3DXIMAGE_INFO info{};
     EXPECT_EQ(DecodeFromExactCopy(file, &image, &info), D3DXERR_INVALIDDATA);
     EXPECT_TRUE(image.pixels.empty());
     // Nothing near the picture's size was allocated: the largest block is the file's copy.
@@ -101,15 +139,62 @@ TEST(ImageSizeBound, RealFilesOfPicturesBeyondTheBoundAreRefusedFromTheirHeader)
   }
 }
 
+// A side beyond the bound refuses the file from its header, however few pixels it claims.
+TEST(ImageSizeBound, ASideBeyondTheBoundIsRefusedFromTheHeader) {
+  const struct {
+    const char* name;
+    E_KIND kind;
+    UINT width, height;
+  } cases[] = {
+      {"jpeg one pixel wider than the bound", E_KIND::KIND_JPEG, kMaxImageSide + 1, 4},
+      {"png one pixel taller than the bound", E_KIND::KIND_PNG, 4, kMaxImageSide + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = OneColourFile(c.kind, 4, 4);
+    D3DXIMAGE_INFO info{};
+    EXPECT_EQ(ReadImageFileInfo(file.data(), file.size(), &info), D3D_OK);
+    const Bytes beyond = WithSides(file, c.width, c.height);
+    EXPECT_EQ(ReadImageFileInfo(beyond.data(), beyond.size(), &info), D3DXERR_INVALIDDATA);
+    // The same file claiming the bound's side is read: only the side refuses it.
+    const Bytes at = WithSides(file, std::min(c.width, kMaxImageSide), std::min(c.height, kMaxImageSide));
+    ASSERT_EQ(ReadImageFileInfo(at.data(), at.size(), &info), D3D_OK);
+    EXPECT_EQ(info.Width * info.Height, std::min(c.width, kMaxImageSide) * std::min(c.height, kMaxImageSide));
+  }
+}
+
+// A texture longer than 4096 on a side decodes, up to the side bound.
+TEST(ImageSizeBound, LongThinTexturesDecode) {
+  const struct {
+    const char* name;
+    E_KIND kind;
+    UINT width, height;
+  } cases[] = {
+      {"png of 4097 x 4", E_KIND::KIND_PNG, 4097, 4},
+      {"jpeg of 4 x 4097", E_KIND::KIND_JPEG, 4, 4097},
+      {"png of 16384 x 8", E_KIND::KIND_PNG, kMaxImageSide, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = OneColourFile(c.kind, c.width, c.height);
+    D3DXIMAGE_INFO info{};
+    DecodedImage image;
+    ASSERT_EQ(DecodeFromExactCopy(file, &image, &info), D3D_OK);
+    EXPECT_EQ(info.Width, c.width);
+    EXPECT_EQ(info.Height, c.height);
+    EXPECT_EQ(image.pixels.size(), std::size_t{c.width} * c.height);
+  }
+}
+
 // A JPEG of the largest picture decodes within the decoder's bounded working memory (the
 // other formats' headers at the bound: ImageDecodeTest).
 TEST(ImageSizeBound, AJpegAtTheBoundDecodes) {
-  const Bytes file = OneColourFile(E_KIND::KIND_JPEG, kMaxImageSide, kMaxImageSide);
+  const Bytes file = OneColourFile(E_KIND::KIND_JPEG, 4096, 4096);
   D3DXIMAGE_INFO info{};
   DecodedImage image;
   ASSERT_EQ(DecodeFromExactCopy(file, &image, &info), D3D_OK);
-  EXPECT_EQ(info.Width, kMaxImageSide);
-  EXPECT_EQ(info.Height, kMaxImageSide);
+  EXPECT_EQ(info.Width, 4096u);
+  EXPECT_EQ(info.Height, 4096u);
   ASSERT_EQ(image.pixels.size(), kMaxImagePixels);
   // JPEG keeps one colour within a step or two.
   for (const std::size_t at : {std::size_t{0}, image.pixels.size() / 2, image.pixels.size() - 1}) {

@@ -137,3 +137,51 @@ TEST_F(CSaveCompileTest, LongListsComeBackWhole) {
     }
   }
 }
+
+// A save's text compiles into one function, which holds at most 262143 constants (each
+// different string and number once) and tables nested at most 196 deep. The game's writer
+// takes a table up to those limits and refuses one past them before anything is written,
+// saying the limit; the previous save stays.
+TEST_F(CSaveCompileTest, TheWriterTakesTablesUpToTheCompilersLimitsAndSaysThemBeyond) {
+  Run("Serialize = {curContinent = 0, v = 'previous'}");
+  S().Save("full");
+  const std::string previous = CSaveGameEnv::ReadFile(m_Env.Saves() + "full.sav");
+  // "Serialize", "curContinent", 0, "big", "k", and big's 131069 keys and strings.
+  const std::string full =
+      "local big = {} for i = 1, 131069 do big[i] = 's' .. i end "
+      "Serialize = {curContinent = 0, big = big, k = 0} expected = Serialize";
+  const struct {
+    const char* name;
+    std::string table;
+    const char* refusal;  // null: saved
+  } cases[] = {
+      {"262144 constants", full + " Serialize.k2 = 0", "more than the 262143"},
+      {"200000 short strings", "local big = {} for i = 1, 200000 do big[i] = 's' .. i end Serialize = {curContinent = 0, big = big}",
+       "more than the 262143"},
+      {"197 deep", "local t = {} Serialize = {curContinent = 0, t = t} for i = 2, 197 do t.t = {} t = t.t end",
+       "nest 197 deep, more than the 196"},
+      {"196 deep", "local t = {} Serialize = {curContinent = 0, t = t} for i = 2, 196 do t.t = {} t = t.t end "
+                   "expected = Serialize",
+       nullptr},
+      {"262143 constants", full, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.table);
+    if (c.refusal != nullptr) {
+      try {
+        S().Save("full");
+        ADD_FAILURE() << "saved";
+      } catch (const CGameException& e) {
+        EXPECT_NE(std::string(e).find("'full'"), std::string::npos) << std::string(e);
+        EXPECT_NE(std::string(e).find(c.refusal), std::string::npos) << std::string(e);
+      }
+      EXPECT_EQ(CSaveGameEnv::ReadFile(m_Env.Saves() + "full.sav"), previous);
+      continue;
+    }
+    S().Save("full");
+    Run("Serialize = {}");
+    S().Load("full");
+    EXPECT_EQ(Eval("sameTable(Serialize, expected)"), "true");
+  }
+}

@@ -58,9 +58,12 @@ const ST_LOAD_WAY LOAD_WAYS[] = {
 
 // A continent the content does not hold, or none, refuses the save on either way, naming the
 // field: nothing is applied, the engine is not asked for the continent, and the running
-// Serialize (which the next save writes) keeps its own.
+// Serialize (which the next save writes) keeps its own. The content here holds continents 1
+// to 3: 0 and 4 are one off either end, and a fraction or the text of a number held is no
+// continent either.
 TEST_F(CSaveRefusalTest, ASaveWithoutAContinentOfTheContentIsRefusedEitherWay) {
-  const char* const continents[] = {"99", "0/0", "nil", "'far'", "-1", "1e12", "1/0"};
+  m_Env.m_Host.continents = {1, 2, 3};
+  const char* const continents[] = {"99", "0/0", "nil", "'far'", "-1", "1e12", "1/0", "1.5", "'1'", "0", "4", "2^53"};
   for (const ST_LOAD_WAY& way : LOAD_WAYS) {
     for (const char* continent : continents) {
       SCOPED_TRACE(std::string(way.name) + ", continent " + continent);

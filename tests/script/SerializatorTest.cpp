@@ -174,7 +174,7 @@ TEST_F(CSerializatorTest, ObjectsSaveAndLoadInOrderAfterTheScripts) {
 }
 
 TEST_F(CSerializatorTest, LoadOfAnotherContinentHandsOverToTheEngine) {
-  Run("Serialize.curContinent = 2.9 SerializeTables.Load = function() loaded = true end");
+  Run("Serialize.curContinent = 2 SerializeTables.Load = function() loaded = true end");
   S().Save("game5");
   Run("NeedChangeContinent = function() return Serialize.curContinent ~= 0 end");
   S().Load("game5");
