@@ -1,10 +1,11 @@
 # Reads C++ sources for the checks that look for calls the game must not make.
 #
-# corvanex_code_hits(<tree> <file> <regex> <out>) appends to the text <out> the lines of
-# <tree>/<file> whose code matches <regex>, each as "\n  <file>:<line number>: <line>". The code of a line is the line without
-# its comments (// to the end, /* */ over any lines) and with the insides of its string,
-# raw string and character literals left out: a "//" in "http://x" starts no comment, and
-# a name in a comment or a message is no call. A ' between digits is a digit separator.
+# corvanex_code_hits(<tree> <file> <regex> <out>) appends to the text <out> each line of
+# <tree>/<file> whose code matches <regex>, as "\n  <file>:<line number>: <line>". The code
+# of a line is the line without its comments (// to the end, /* */ over any lines) and with
+# the insides of its string, raw string and character literals left out: a "//" in
+# "http://x" starts no comment, and a name in a comment or a message is no call. A ' after
+# a digit is a digit separator.
 #
 # The text goes through CMake lists, which split at ';', group by '[' ']' and escape with
 # '\': those characters are swapped for control characters while the lines are read, so
