@@ -11,6 +11,7 @@
 #include "render/UpdateRenderList.h"
 #include "script/ConsoleOutput.h"
 #include "script/LuaClass.h"
+#include "script/LuaGate.h"
 #include "script/TableGet.h"
 #include "world/iTrigger.h"
 #include "script/ScriptLimits.h"
@@ -29,9 +30,9 @@ float ArmyPos(const nScript::Table& table, const char* key) {
   table.PushValue();
   float value = 0.0f;
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "armyPos");
+    nScript::CLuaGate::GetField(L, -1, "armyPos");
     if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, key);
+      nScript::CLuaGate::GetField(L, -1, key);
       if (lua_type(L, -1) == LUA_TNUMBER) {
         const double number = lua_tonumber(L, -1);
         if (std::isfinite(number) && std::fabs(number) < 3.0e38) value = static_cast<float>(number);
@@ -88,7 +89,7 @@ std::string EditorArmy::GetArmyName() const {
   m_Table.PushValue();
   std::string name;
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "Name");
+    nScript::CLuaGate::GetField(L, -1, "Name");
     if (lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
     lua_pop(L, 1);
   }
@@ -132,12 +133,12 @@ void EditorArmy::CallScript(const char* name, std::initializer_list<float> value
   const int top = lua_gettop(L);
   m_Table.PushValue();
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, name);
+    nScript::CLuaGate::GetField(L, -1, name);
     if (lua_isfunction(L, -1)) {
       lua_pushvalue(L, -2);
       for (float value : values) lua_pushnumber(L, value);
       const nScript::CScriptCall scriptCall;
-      if (lua_pcall(L, static_cast<int>(values.size()) + 1, 0, 0) != 0)
+      if (nScript::CLuaGate::PCall(L, static_cast<int>(values.size()) + 1, 0, 0) != 0)
         g_pfnConsoleOutput((std::string("EditorArmy:") + name + ": " +
                             (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?") + "\n")
                                .c_str());

@@ -16,6 +16,7 @@
 #include "render/ScriptableRenderObject3D.h"
 #include "script/ConsoleOutput.h"
 #include "script/LuaClass.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool ReadEnableEditor() {
       g_pfnConsoleOutput((std::string("EditorUtils: ") + error.what() + "\n").c_str());
     }
   }
-  lua_getglobal(L, "enableEditor");
+  nScript::CLuaGate::GetGlobal(L, "enableEditor");
   const bool enabled = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   return enabled;
@@ -103,18 +104,18 @@ void EditorUtils::ReadKeyNames() {
   // A name that is missing or not a string gives 255, the code no key event carries.
   auto read = [L](int table, const char* name) -> std::uint8_t {
     if (!lua_istable(L, table)) return 255;
-    lua_getfield(L, table, name);
+    nScript::CLuaGate::GetField(L, table, name);
     std::uint8_t code = 255;
     if (lua_type(L, -1) == LUA_TSTRING) code = CInput::KeyNameToCode(lua_tostring(L, -1));
     lua_pop(L, 1);
     return code;
   };
-  lua_getglobal(L, "Input");
+  nScript::CLuaGate::GetGlobal(L, "Input");
   const int input = lua_gettop(L);
   m_KeyCodes[EK_TOGGLE_DIALOG] = read(input, kTopNames[0]);
   m_KeyCodes[EK_LOOK_DOWN] = read(input, kTopNames[1]);
   if (lua_istable(L, input))
-    lua_getfield(L, input, "Editor");
+    nScript::CLuaGate::GetField(L, input, "Editor");
   else
     lua_pushnil(L);
   const int editor = lua_gettop(L);

@@ -9,6 +9,7 @@
 #include "render/3DLine.h"
 #include "render/DrawableBBox.h"
 #include "render/iHeightMap.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "world/House.h"
 #include "world/Town.h"
@@ -45,12 +46,12 @@ bool HousesOf(const Town* town, nScript::Table& out) {
   town->m_EditorTable.PushValue();
   bool ok = false;
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "Houses");
+    nScript::CLuaGate::GetField(L, -1, "Houses");
     if (lua_isnil(L, -1)) {
       lua_pop(L, 1);
       lua_newtable(L);
       lua_pushvalue(L, -1);
-      lua_setfield(L, -3, "Houses");
+      nScript::CLuaGate::SetField(L, -3, "Houses");
     }
     ok = lua_istable(L, -1);
     if (ok) out = nScript::Table(-1);

@@ -12,6 +12,7 @@
 #include "render/EditorControlIds.h"
 #include "script/ConsoleOutput.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "world/House.h"
 #include "world/Town.h"
@@ -84,12 +85,12 @@ nScript::Table Vector3(float x, float y, float z) {
 // parent[key] as a table; a missing one is made when create is set. false when the value
 // there is something else (or missing without create).
 bool FieldTable(lua_State* L, int parent, const char* key, bool create, nScript::Table& out) {
-  lua_getfield(L, parent, key);
+  nScript::CLuaGate::GetField(L, parent, key);
   if (lua_isnil(L, -1) && create) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
-    lua_setfield(L, parent, key);
+    nScript::CLuaGate::SetField(L, parent, key);
   }
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
@@ -136,7 +137,7 @@ bool EditorUtils::CloneTemplate(const nScript::Table& templ, nScript::Table& out
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr || templ.IsEmpty()) return false;
   const int top = lua_gettop(L);
-  lua_getglobal(L, "clone");
+  nScript::CLuaGate::GetGlobal(L, "clone");
   if (!lua_isfunction(L, -1)) {
     lua_settop(L, top);
     Log("the Lua function clone is missing: nothing is copied");
@@ -144,7 +145,7 @@ bool EditorUtils::CloneTemplate(const nScript::Table& templ, nScript::Table& out
   }
   templ.PushValue();
   const nScript::CScriptCall scriptCall;
-  if (lua_pcall(L, 1, 1, 0) != 0) {
+  if (nScript::CLuaGate::PCall(L, 1, 1, 0) != 0) {
     Log(std::string("clone failed: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?"));
     lua_settop(L, top);
     return false;
@@ -372,8 +373,8 @@ void EditorUtils::PlaceArmy(const D3DXVECTOR3& point) {
   const std::string name = Text(ARMY_COMBO);
   // The scripts' side first: without WorldArmy.new nothing is written.
   const int top = lua_gettop(L);
-  lua_getglobal(L, "WorldArmy");
-  if (lua_istable(L, -1)) lua_getfield(L, -1, "new");
+  nScript::CLuaGate::GetGlobal(L, "WorldArmy");
+  if (lua_istable(L, -1)) nScript::CLuaGate::GetField(L, -1, "new");
   if (!lua_isfunction(L, -1)) {
     lua_settop(L, top);
     Log("WorldArmy.new is not a function: no army is placed");
@@ -392,14 +393,14 @@ void EditorUtils::PlaceArmy(const D3DXVECTOR3& point) {
   positions.SetTable(name, entry);
   lua_pushstring(L, name.c_str());
   const nScript::CScriptCall scriptCall;
-  if (lua_pcall(L, 1, 1, 0) != 0) {
+  if (nScript::CLuaGate::PCall(L, 1, 1, 0) != 0) {
     Log(std::string("WorldArmy.new failed: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?"));
     lua_settop(L, top);
     return;
   }
   EditorArmy* marker = nullptr;
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "editorArmy");
+    nScript::CLuaGate::GetField(L, -1, "editorArmy");
     marker = dynamic_cast<EditorArmy*>(CLuaClassBase::LiveObject(CLuaClassBase::ToObject(L, -1)));
   }
   lua_settop(L, top);
@@ -472,18 +473,18 @@ void EditorUtils::DeleteSelected() {
     nScript::Table positions;
     if (!table.IsEmpty() && GlobalTable("ArmyPos", false, positions)) {
       table.PushValue();
-      lua_getfield(L, -1, "Name");
+      nScript::CLuaGate::GetField(L, -1, "Name");
       if (lua_isstring(L, -1)) positions.SetNil(lua_tostring(L, -1));
       lua_pop(L, 2);
     }
     if (!table.IsEmpty()) {
       const int top = lua_gettop(L);
       table.PushValue();
-      lua_getfield(L, -1, "delete");
+      nScript::CLuaGate::GetField(L, -1, "delete");
       if (lua_isfunction(L, -1)) {
         lua_pushvalue(L, -2);
         const nScript::CScriptCall scriptCall;
-        if (lua_pcall(L, 1, 0, 0) != 0)
+        if (nScript::CLuaGate::PCall(L, 1, 0, 0) != 0)
           Log(std::string("the army's delete failed: ") + (lua_isstring(L, -1) ? lua_tostring(L, -1) : "?"));
       } else {
         Log("the army's table has no delete function");

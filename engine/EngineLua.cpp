@@ -7,6 +7,7 @@
 #include "core/TruncateToInt.h"
 #include "engine/Engine.h"
 #include "platform/DebugOutput.h"
+#include "script/LuaGate.h"
 #include "terrain/Clock.h"
 #include "platform/DIKeyCodes.h"
 #include "render/PlayVideoClip.h"
@@ -190,7 +191,7 @@ void CEngine::RegisterLuaFunctions() {
   };
   // Each enters through the guard, so a program exception becomes a Lua error where a script
   // catches it.
-  for (const auto& entry : FUNCTIONS) lua_register(L, entry.name, entry.function);
+  for (const auto& entry : FUNCTIONS) nScript::CLuaGate::Register(L, entry.name, entry.function);
   // The calendar's globals (Clock_AddMin and its kin) work on the clock of the world shown.
   CClock::RegisterLuaFunctions(L);
 }

@@ -37,6 +37,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureManager.h"
 #include "render/TextureUpdator.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/LuaLayer.h"
 #include "script/LuaStackGuard.h"
@@ -212,9 +213,9 @@ void CEngine::InitScripts() {
   config.SetNumber("DisplayHeight", static_cast<float>(GetSystemMetrics(SM_CYSCREEN)));
 
   vm->DoFile("Serialize");
-  lua_register(nScript::g_pLuaState, "_PlayMovie", CLuaGuard::Call<LuaPlayMovie>);
-  lua_register(nScript::g_pLuaState, "_PlaySound", CLuaGuard::Call<LuaPlaySound>);
-  lua_register(nScript::g_pLuaState, "_StopSound", CLuaGuard::Call<LuaStopSound>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "_PlayMovie", CLuaGuard::Call<LuaPlayMovie>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "_PlaySound", CLuaGuard::Call<LuaPlaySound>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "_StopSound", CLuaGuard::Call<LuaStopSound>);
   if (Serializator* serializator = Serializator::Instance()) serializator->RegisterLua();
   CSingleton<lua::CLua>::Instance();
 
@@ -232,12 +233,12 @@ void CEngine::InitScripts() {
 
 void CEngine::PushOrCreateTable(lua_State* L, int parentIndex, const char* name) {
   const int parent = lua::AbsoluteStackIndex(L, parentIndex);
-  lua_getfield(L, parent, name);
+  nScript::CLuaGate::GetField(L, parent, name);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
   lua_newtable(L);
   lua_pushvalue(L, -1);
-  lua_setfield(L, parent, name);
+  nScript::CLuaGate::SetField(L, parent, name);
 }
 
 void CEngine::WriteOptionsToScripts() {
@@ -259,7 +260,7 @@ void CEngine::WriteOptionsToScripts() {
   };
   for (const auto& param : params) {
     lua_pushboolean(L, param.value);
-    lua_setfield(L, -2, param.name);
+    nScript::CLuaGate::SetField(L, -2, param.name);
   }
   lua_pop(L, 1);  // Param; Options stays on top
   WriteWindowModeToScripts();
@@ -269,9 +270,9 @@ void CEngine::WriteOptionsToScripts() {
   ResolutionIndex(m_pConfig->m_nWidth, m_pConfig->m_nHeight, m_nResolution);
 
   lua_pushnumber(L, m_nResolution);
-  lua_setfield(L, -2, "Resolution");
+  nScript::CLuaGate::SetField(L, -2, "Resolution");
   lua_pushnumber(L, static_cast<float>(m_pConfig->m_dGamma));
-  lua_setfield(L, -2, "Gamma");
+  nScript::CLuaGate::SetField(L, -2, "Gamma");
 }
 
 void CEngine::WriteWindowModeToScripts() {
@@ -282,7 +283,7 @@ void CEngine::WriteWindowModeToScripts() {
   PushOrCreateTable(L, -1, "Options");
   PushOrCreateTable(L, -1, "Param");
   lua_pushboolean(L, g_hWnd != nullptr && IsFullScreenWindow(g_hWnd) != FALSE);
-  lua_setfield(L, -2, "IsFullScreen");
+  nScript::CLuaGate::SetField(L, -2, "IsFullScreen");
 }
 
 void CEngine::ReleaseScripts() {
@@ -297,7 +298,7 @@ void CEngine::RebuildScripts(const std::string& keepText) {
   std::string heroType;
   {
     lua_State* L = nScript::g_pLuaState;
-    lua_getglobal(L, "heroType");
+    nScript::CLuaGate::GetGlobal(L, "heroType");
     if (lua_type(L, -1) == LUA_TSTRING) heroType = lua_tostring(L, -1);
     lua_pop(L, 1);
   }
@@ -312,7 +313,7 @@ void CEngine::RebuildScripts(const std::string& keepText) {
   lua_State* L = nScript::g_pLuaState;
   if (!heroType.empty()) {
     lua_pushstring(L, heroType.c_str());
-    lua_setglobal(L, "heroType");
+    nScript::CLuaGate::SetGlobal(L, "heroType");
   }
   if (!keepText.empty())
     nScript::VM::Instance()->DoBuffer(keepText.data(), static_cast<int>(keepText.size()), "Serialize");

@@ -15,6 +15,7 @@
 #include "render/RenderDevice.h"
 #include "render/ShadowManager.h"
 #include "render/TextManager.h"
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/ScriptObjectScene.h"
 #include "script/VM.h"
@@ -106,7 +107,7 @@ void CTestScene::Render() {
     lua_State* L = nScript::g_pLuaState;
     lua::CLuaStackGuard guard(L);
     m_Table.PushValue();
-    lua_getfield(L, -1, "Color");
+    nScript::CLuaGate::GetField(L, -1, "Color");
     const D3DCOLOR colour = WrapToUInt32(lua_tonumber(L, -1));
     g_pD3DDevice->Clear(1, &area, D3DCLEAR_TARGET, colour, 1.0f, 0);
   }
@@ -146,12 +147,12 @@ void CTestScene::CallScript(const char* function, int nArgs, Push push) {
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   m_Table.PushValue();
-  lua_getfield(L, -1, function);
+  nScript::CLuaGate::GetField(L, -1, function);
   if (!lua_isfunction(L, -1)) return;
   lua_pushvalue(L, -2);
   push(L);
   const nScript::CScriptCall scriptCall;
-  lua_call(L, nArgs + 1, 0);  // unprotected, as every call into the scripts
+  nScript::CLuaGate::Call(L, nArgs + 1, 0);  // unprotected, as every call into the scripts
 }
 
 void CTestScene::CallScript(const char* function) {

@@ -18,6 +18,7 @@
 #include "render/Effect.h"
 #include "render/MeshObject2DRes.h"
 #include "render/TextManager.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/ScriptObjectScene.h"
@@ -59,7 +60,7 @@ GUIScene::~GUIScene() noexcept(false) {
   m_pTextManager = nullptr;
   s_pCurrent = nullptr;
   g_pScriptObjectScene = nullptr;
-  if (nScript::g_pLuaState != nullptr) lua_gc(nScript::g_pLuaState, LUA_GCCOLLECT, 0);
+  if (nScript::g_pLuaState != nullptr) nScript::CLuaGate::Collect(nScript::g_pLuaState, LUA_GCCOLLECT, 0);
 }
 
 void GUIScene::SaveCamera(ST_CAMERA_STATE& state) { CSingleton<CCamera>::Instance()->GetState(state); }
@@ -103,7 +104,7 @@ void GUIScene::CallTable(const char* function) {
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   m_Table.PushValue();
-  lua_getfield(L, -1, function);
+  nScript::CLuaGate::GetField(L, -1, function);
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION("GUIScene." + m_sName + "." + function + " - не Lua-функция.");
   lua_insert(L, -2);
   CallProtected(1, function);
@@ -113,7 +114,7 @@ void GUIScene::Load(std::string name, const nScript::Table& args, bool capture) 
   lua_State* L = nScript::g_pLuaState;
   if (name.empty()) {
     lua::CLuaStackGuard guard(L);
-    lua_getglobal(L, "testSceneName");
+    nScript::CLuaGate::GetGlobal(L, "testSceneName");
     if (lua_isstring(L, -1)) name = lua_tostring(L, -1);
   }
   m_sName = name;
@@ -129,9 +130,9 @@ void GUIScene::Load(std::string name, const nScript::Table& args, bool capture) 
 
   {
     lua::CLuaStackGuard guard(L);
-    lua_getglobal(L, "GUIScene");
+    nScript::CLuaGate::GetGlobal(L, "GUIScene");
     if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION("GUIScene - не таблица.");
-    lua_getfield(L, -1, name.c_str());
+    nScript::CLuaGate::GetField(L, -1, name.c_str());
     if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION("GUIScene." + name + " - не таблица.");
     m_Table = nScript::Table(-1);
   }
@@ -144,7 +145,7 @@ void GUIScene::Load(std::string name, const nScript::Table& args, bool capture) 
   {
     lua::CLuaStackGuard guard(L);
     m_Table.PushValue();
-    lua_getfield(L, -1, "Load");
+    nScript::CLuaGate::GetField(L, -1, "Load");
     if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION("GUIScene." + name + ".Load - не Lua-функция.");
     m_Table.PushValue();
     int nArgs = 1;
@@ -196,7 +197,7 @@ void GUIScene::Resume() {
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   m_Table.PushValue();
-  lua_getfield(L, -1, "Return");
+  nScript::CLuaGate::GetField(L, -1, "Return");
   m_Table.PushValue();
   lua_pushstring(L, child->m_sName.c_str());
   CallProtected(2, "Return");

@@ -1,5 +1,6 @@
 #include "gui/HealthUpper.h"
 
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/VM.h"
 
@@ -20,15 +21,15 @@ ST_HEALTH_STYLE ReadStyle() {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return style;
   lua::CLuaStackGuard guard(L);
-  lua_getglobal(L, "HealthUpper");
+  nScript::CLuaGate::GetGlobal(L, "HealthUpper");
   if (!lua_istable(L, -1)) return style;
   auto text = [L](const char* key, std::string& out) {
-    lua_getfield(L, -1, key);
+    nScript::CLuaGate::GetField(L, -1, key);
     if (lua_type(L, -1) == LUA_TSTRING) out = lua_tostring(L, -1);
     lua_pop(L, 1);
   };
   auto number = [L](const char* key, float& out) {
-    lua_getfield(L, -1, key);
+    nScript::CLuaGate::GetField(L, -1, key);
     if (lua_type(L, -1) == LUA_TNUMBER) out = static_cast<float>(lua_tonumber(L, -1));
     lua_pop(L, 1);
   };

@@ -2,6 +2,7 @@
 
 #include "core/Collector.h"
 #include "script/Function.h"
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/VM.h"
 
@@ -12,11 +13,11 @@ void CallWorldLevel(const char* name) {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return;
   lua::CLuaStackGuard guard(L);
-  lua_getglobal(L, "GUIScene");
+  nScript::CLuaGate::GetGlobal(L, "GUIScene");
   if (!lua_istable(L, -1)) return;
-  lua_getfield(L, -1, "WorldLevel");
+  nScript::CLuaGate::GetField(L, -1, "WorldLevel");
   if (!lua_istable(L, -1)) return;
-  lua_getfield(L, -1, name);
+  nScript::CLuaGate::GetField(L, -1, name);
   if (!lua_isfunction(L, -1)) return;
   lua_pushvalue(L, -2);
   nScript::CallFunction(1, 0);

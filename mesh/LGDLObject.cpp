@@ -12,6 +12,7 @@
 #include "render/EffectManager.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -46,7 +47,7 @@ void CLGDLObject::Load(const std::string& name) {
     lua::CLuaStackGuard guard(L);
     // A description left by an earlier file must not stand in for one this file lacks.
     lua_pushnil(L);
-    lua_setglobal(L, "LGDL");
+    nScript::CLuaGate::SetGlobal(L, "LGDL");
     nScript::RunScriptFile(L, name + ".lgdl");
   }
   const nScript::Table lgdl("LGDL");

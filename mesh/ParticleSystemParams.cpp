@@ -15,6 +15,7 @@
 #include "mesh/OriginPoint.h"
 #include "mesh/OriginSphere.h"
 #include "mesh/ParticleSystem.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "script/ScriptLimits.h"
 #include "script/TextChunkLoader.h"
@@ -233,16 +234,17 @@ void CParticleSystem::ParsePsp(const char* text, const std::string& file) {
   const int base = lua_gettop(L);
   // Each file must make its own PS: one left by an earlier file does not count.
   lua_pushnil(L);
-  lua_setglobal(L, "PS");
+  nScript::CLuaGate::SetGlobal(L, "PS");
   const std::string chunkName = "@" + file;
   const nScript::CScriptCall scriptCall;
-  if (nScript::LoadTextChunk(L, text, std::strlen(text), chunkName.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+  if (nScript::LoadTextChunk(L, text, std::strlen(text), chunkName.c_str()) != 0 ||
+      nScript::CLuaGate::PCall(L, 0, 0, 0) != 0) {
     const char* message = lua_tostring(L, -1);
     const std::string why = message != nullptr ? message : "error object is not a string";
     lua_settop(L, base);
     THROW_GAME_EXCEPTION("Particle file " + file + ": " + why);
   }
-  lua_getglobal(L, "PS");
+  nScript::CLuaGate::GetGlobal(L, "PS");
   if (!lua_istable(L, -1)) {
     lua_settop(L, base);
     THROW_GAME_EXCEPTION("Particle file " + file + ": PS - не Lua-таблица.");

@@ -13,6 +13,7 @@
 #include "render/EditorHost.h"
 #include "render/Frustum.h"
 #include "render/RenderDevice.h"
+#include "script/LuaGate.h"
 #include "script/Table.h"
 #include "script/VM.h"
 
@@ -102,7 +103,7 @@ DrawableBBox::~DrawableBBox() noexcept(false) {
 DWORD DrawableBBox::EditorColour(const char* key, DWORD fallback) {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr || key == nullptr) return fallback;
-  lua_getglobal(L, "Editor");
+  nScript::CLuaGate::GetGlobal(L, "Editor");
   const bool isTable = lua_istable(L, -1);
   lua_pop(L, 1);
   if (!isTable) return fallback;

@@ -7,6 +7,7 @@
 #include "render/iHeightMap.h"
 #include "script/FloatToNumber.h"
 #include "script/LOTable.h"
+#include "script/LuaGate.h"
 #include "script/LuaTableObject.h"
 #include "script/TableGet.h"
 
@@ -52,7 +53,7 @@ void PushNumber(lua_State* L, float value) { lua_pushnumber(L, nScript::FloatToN
 
 void SetNumberField(lua_State* L, const char* key, float value) {
   PushNumber(L, value);
-  lua_setfield(L, -2, key);
+  nScript::CLuaGate::SetField(L, -2, key);
 }
 
 void PushVector(lua_State* L, const D3DXVECTOR3& v) {

@@ -6,6 +6,7 @@
 #include "render/RenderString.h"
 #include "render/TextFont.h"
 #include "render/TextManager.h"
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -89,11 +90,11 @@ void CRenderString::SetRichText(nScript::Table& richText) {
     lua::CLuaStackGuard guard(L);
     spellUtil.PushValue();
     if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION("SpellUtil is not a table");
-    lua_getfield(L, -1, "PreProcessText");
+    nScript::CLuaGate::GetField(L, -1, "PreProcessText");
     if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION("SpellUtil.PreProcessText is not a function");
     richText.PushValue();
     const nScript::CScriptCall scriptCall;
-    lua_call(L, 1, 0);
+    nScript::CLuaGate::Call(L, 1, 0);
   }
   m_pFont->BuildRichString(this, spellUtil);
 }

@@ -15,6 +15,7 @@
 #include "render/TextLayout.h"
 #include "render/Texture.h"
 #include "script/FloatToNumber.h"
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -72,12 +73,12 @@ void CTextFont::PublishWidths() {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return;
   lua::CLuaStackGuard guard(L);
-  lua_getglobal(L, "WidthChar");
+  nScript::CLuaGate::GetGlobal(L, "WidthChar");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
-    lua_setglobal(L, "WidthChar");
+    nScript::CLuaGate::SetGlobal(L, "WidthChar");
   }
   lua_pushlstring(L, m_sName.data(), m_sName.size());
   lua_createtable(L, static_cast<int>(CGlyphTable::GLYPH_COUNT), 1);
@@ -135,11 +136,11 @@ namespace {
 // SpellUtil.GetNextCharInfo (), then RetFrom_GetNextCharInfo[1..9] into values.
 void NextCharInfo(lua_State* L, int spellUtil, float values[9]) {
   lua::CLuaStackGuard guard(L);
-  lua_getfield(L, spellUtil, "GetNextCharInfo");
+  nScript::CLuaGate::GetField(L, spellUtil, "GetNextCharInfo");
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION("SpellUtil.GetNextCharInfo is not a function");
   const nScript::CScriptCall scriptCall;
-  lua_call(L, 0, 0);
-  lua_getglobal(L, "RetFrom_GetNextCharInfo");
+  nScript::CLuaGate::Call(L, 0, 0);
+  nScript::CLuaGate::GetGlobal(L, "RetFrom_GetNextCharInfo");
   if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION("RetFrom_GetNextCharInfo is not a table");
   for (int i = 0; i < 9; ++i) {
     lua_rawgeti(L, -1, i + 1);

@@ -16,6 +16,7 @@
 #include "screens/SpellIcon.h"
 #include "screens/SpellIconPlaces.h"
 #include "screens/SpellLogo.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -73,7 +74,7 @@ int LuaGetChosen(lua_State* L) {
 bool HasRichTextSupport() {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return false;
-  lua_getglobal(L, "SpellUtil");
+  nScript::CLuaGate::GetGlobal(L, "SpellUtil");
   const bool table = lua_istable(L, -1);
   lua_pop(L, 1);
   return table;
@@ -118,8 +119,8 @@ CSpellBookScene::Positions CSpellBookScene::ReadPositions() {
 
 void CSpellBookScene::RegisterLua(lua_State* L) {
   if (L == nullptr) return;
-  lua_register(L, "SpellBook_AddSpell", CLuaGuard::Call<LuaAddSpell>);
-  lua_register(L, "SpellBook_GetChosen", CLuaGuard::Call<LuaGetChosen>);
+  nScript::CLuaGate::Register(L, "SpellBook_AddSpell", CLuaGuard::Call<LuaAddSpell>);
+  nScript::CLuaGate::Register(L, "SpellBook_GetChosen", CLuaGuard::Call<LuaGetChosen>);
 }
 
 void CSpellBookScene::AddSpell(int schoolIndex, int slot) {

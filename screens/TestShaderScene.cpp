@@ -12,6 +12,7 @@
 #include "render/FPSCounter.h"
 #include "render/RenderString.h"
 #include "render/TextManager.h"
+#include "script/LuaGate.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
 
@@ -74,7 +75,7 @@ void CTestShaderScene::RunScript() {
   lua_State* L = nScript::VM::Instance()->GetState();
   lua_pushcfunction(L, luaopen_math);
   lua_pushstring(L, LUA_MATHLIBNAME);
-  lua_call(L, 1, 0);
+  nScript::CLuaGate::Call(L, 1, 0);
   nScript::VM::Instance()->DoFile(SCRIPT_NAME);
   m_Globals = nScript::Table(LUA_GLOBALSINDEX);
   if (m_Globals.GetType("CalcPos") != LUA_TFUNCTION)

@@ -1,6 +1,7 @@
 #include "script/Function.h"
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
@@ -10,7 +11,7 @@ namespace nScript {
 
 Function::Function(const char* name) {
   lua_State* L = g_pLuaState;
-  lua_getglobal(L, name);
+  CLuaGate::GetGlobal(L, name);
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION(std::string(".") + name + " - не Lua-функция.");
@@ -64,7 +65,7 @@ TableGet Function::Invoke(int nArgs, bool withSelf, int nResults) const {
     ++nArgs;
   }
   const nScript::CScriptCall scriptCall;
-  lua_call(L, nArgs, nResults);
+  CLuaGate::Call(L, nArgs, nResults);
   return TableGet("ret", lua_gettop(L) - before, true);
 }
 
@@ -130,7 +131,7 @@ TableGet CallFunction(int nArgs, int nResults) {
   lua_State* L = g_pLuaState;
   const int before = lua_gettop(L) - nArgs - 1;
   const nScript::CScriptCall scriptCall;
-  lua_call(L, nArgs, nResults);
+  CLuaGate::Call(L, nArgs, nResults);
   return TableGet("ret", lua_gettop(L) - before, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/GameException.h"
 #include "script/LOTable.h"
+#include "script/LuaGate.h"
 #include "script/LuaStackGuard.h"
 #include "script/ScriptLimits.h"
 
@@ -42,7 +43,7 @@ void CLOLuaFunction::CallWithSelf() {
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_nRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, m_pParent != nullptr ? m_pParent->m_nRef : LUA_REFNIL);
   const nScript::CScriptCall scriptCall;
-  lua_call(L, 1, LUA_MULTRET);
+  nScript::CLuaGate::Call(L, 1, LUA_MULTRET);
 }
 
 }  // namespace lua

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/LuaGate.h"
 #include "script/NumberReader.h"
 #include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
@@ -83,7 +84,7 @@ int ReadFormats(lua_State* L, int fileIndex, int first) {
       lua_pushcfunction(L, s_pfnFileRead);
       lua_pushvalue(L, fileIndex);
       lua_pushvalue(L, i);
-      lua_call(L, 2, 1);
+      CLuaGate::Call(L, 2, 1);
       read = !lua_isnil(L, -1);
     }
     ++pushed;
@@ -114,9 +115,9 @@ int NextLine(lua_State* L) {
   if (lua_toboolean(L, lua_upvalueindex(2)) != 0) {
     lua_settop(L, 0);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_getfield(L, 1, "close");
+    CLuaGate::GetField(L, 1, "close");
     lua_insert(L, 1);
-    lua_call(L, 1, 0);
+    CLuaGate::Call(L, 1, 0);
   }
   return 0;
 }
@@ -152,11 +153,11 @@ int IoLines(lua_State* L) {
 
 // Replaces io.name with the function, which takes the library function's environment.
 void ReplaceIoField(lua_State* L, int io, const char* name, lua_CFunction function) {
-  lua_getfield(L, io, name);
+  CLuaGate::GetField(L, io, name);
   lua_pushcfunction(L, function);
   lua_getfenv(L, -2);
   lua_setfenv(L, -2);
-  lua_setfield(L, io, name);
+  CLuaGate::SetField(L, io, name);
   lua_pop(L, 1);
 }
 
@@ -164,18 +165,18 @@ void ReplaceIoField(lua_State* L, int io, const char* name, lua_CFunction functi
 
 void ReadLinesInTheLimits(lua_State* L) {
   luaL_getmetatable(L, LUA_FILEHANDLE);
-  lua_getglobal(L, "io");
+  CLuaGate::GetGlobal(L, "io");
   if (!lua_istable(L, -2) || !lua_istable(L, -1)) {
     lua_pop(L, 2);
     return;
   }
-  lua_getfield(L, -2, "read");
+  CLuaGate::GetField(L, -2, "read");
   s_pfnFileRead = lua_tocfunction(L, -1);
   lua_pop(L, 1);
   lua_pushcfunction(L, FileRead);
-  lua_setfield(L, -3, "read");
+  CLuaGate::SetField(L, -3, "read");
   lua_pushcfunction(L, FileLines);
-  lua_setfield(L, -3, "lines");
+  CLuaGate::SetField(L, -3, "lines");
   const int io = lua_gettop(L);
   ReplaceIoField(L, io, "read", IoRead);
   ReplaceIoField(L, io, "lines", IoLines);

@@ -27,6 +27,7 @@
 #include <type_traits>
 
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/LuaMethod.h"
 #include "script/TableGet.h"
@@ -48,14 +49,14 @@ class CLuaClass {
     lua_pushstring(L, name);
     lua_newtable(L);
     lua_pushcfunction(L, CLuaGuard::Call<New>);
-    lua_setfield(L, -2, "new");
-    lua_settable(L, LUA_GLOBALSINDEX);
+    nScript::CLuaGate::SetField(L, -2, "new");
+    nScript::CLuaGate::SetTable(L, LUA_GLOBALSINDEX);
 
     lua_newtable(L);  // method table
     lua_newtable(L);  // metatable
     lua_pushstring(L, name);  // names the class when a delete is refused
     lua_pushcclosure(L, CLuaGuard::Call<CLuaClassBase::Delete>, 1);
-    lua_setfield(L, -3, "delete");
+    nScript::CLuaGate::SetField(L, -3, "delete");
     SetMetaMethods(L, true);
     CLuaClassBase::StoreMetatable(L, &m_MetatableKey);
     BuildMethodTable();
@@ -73,7 +74,7 @@ class CLuaClass {
     lua_pop(L, 1);
     lua_pushstring(L, name);
     Push(L, object);
-    lua_settable(L, LUA_GLOBALSINDEX);
+    nScript::CLuaGate::SetTable(L, LUA_GLOBALSINDEX);
   }
 
   // Expects the method table on top of the stack.
@@ -177,15 +178,15 @@ class CLuaClass {
   // Expects the method table below the metatable on top of the stack.
   static void SetMetaMethods(lua_State* L, bool withGc) {
     lua_pushcfunction(L, CLuaGuard::Call<ToString>);
-    lua_setfield(L, -2, "__tostring");
+    nScript::CLuaGate::SetField(L, -2, "__tostring");
     lua_pushcfunction(L, CLuaGuard::Call<CLuaClassBase::Equal>);
-    lua_setfield(L, -2, "__eq");
+    nScript::CLuaGate::SetField(L, -2, "__eq");
     if (withGc) {
       lua_pushcfunction(L, CLuaGuard::Call<CLuaClassBase::Gc>);
-      lua_setfield(L, -2, "__gc");
+      nScript::CLuaGate::SetField(L, -2, "__gc");
     }
     lua_pushvalue(L, -2);
-    lua_setfield(L, -2, "__index");
+    nScript::CLuaGate::SetField(L, -2, "__index");
   }
 
   // The live object of argument 1 as a T. An object pushed by class D (the usual case) is

@@ -6,6 +6,7 @@
 #include "core/DebugStream.h"
 #include "core/GameException.h"
 #include "script/ConsoleOutput.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/VM.h"
 
@@ -46,7 +47,7 @@ void CLuaClassBase::StoreMetatable(lua_State* L, const void* metatableKey) {
   // getmetatable gives scripts false, not the table: a script that changed __gc or __index
   // would run its own code where the program expects its own (a finaliser runs unhooked).
   lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "__metatable");
+  nScript::CLuaGate::SetField(L, -2, "__metatable");
   lua_pushvalue(L, -1);
   lua_pushlightuserdata(L, &g_BindingMark);
   lua_rawset(L, LUA_REGISTRYINDEX);
@@ -79,18 +80,18 @@ int SetMetatable(lua_State* L) {
   if (ST_LUA_OBJECT* block = CLuaClassBase::ToObject(L, 1)) block->retargeted = true;
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  nScript::CLuaGate::Call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
 }  // namespace
 
 void CLuaClassBase::WatchMetatables(lua_State* L) {
-  lua_getglobal(L, "debug");
+  nScript::CLuaGate::GetGlobal(L, "debug");
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "setmetatable");
+    nScript::CLuaGate::GetField(L, -1, "setmetatable");
     lua_pushcclosure(L, CLuaGuard::Call<SetMetatable>, 1);
-    lua_setfield(L, -2, "setmetatable");
+    nScript::CLuaGate::SetField(L, -2, "setmetatable");
   }
   lua_pop(L, 1);
 }

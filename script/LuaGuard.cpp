@@ -1,5 +1,6 @@
 #include "script/LuaGuard.h"
 
+#include "script/LuaGate.h"
 #include "script/ScriptLimits.h"
 
 namespace {
@@ -16,7 +17,7 @@ int g_nCatchers = 0;
 
 // The frame of ProtectedCall: calls what lies above it with everything as arguments.
 int CallAbove(lua_State* L) {
-  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  nScript::CLuaGate::Call(L, lua_gettop(L) - 1, LUA_MULTRET);
   return lua_gettop(L);
 }
 
@@ -67,5 +68,5 @@ int CLuaGuard::ProtectedCall(lua_State* L, int nArgs, int nResults, int errorHan
   lua_pushcfunction(L, g_pfnProtectedFrame);
   lua_insert(L, function);
   const nScript::CScriptCall scriptCall;
-  return lua_pcall(L, nArgs + 1, nResults, errorHandler);
+  return nScript::CLuaGate::PCall(L, nArgs + 1, nResults, errorHandler);
 }

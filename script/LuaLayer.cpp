@@ -1,6 +1,7 @@
 #include "script/LuaLayer.h"
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/ScriptLimits.h"
 #include "script/VM.h"
@@ -46,7 +47,7 @@ void DoBuffer(const char* data, int length) { TheVM().DoBuffer(data, length, nul
 
 void CallFunction(int nArgs) {
   const nScript::CScriptCall scriptCall;
-  lua_call(g_pLuaState, nArgs, LUA_MULTRET);
+  nScript::CLuaGate::Call(g_pLuaState, nArgs, LUA_MULTRET);
 }
 
 namespace {

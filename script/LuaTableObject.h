@@ -26,6 +26,7 @@
 #include "core/Collector.h"
 #include "core/GlobalCollector.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/LuaTableMethod.h"
 #include "script/VM.h"
@@ -43,7 +44,7 @@ class CLuaTableObject {
     lua_State* L = nScript::g_pLuaState;
     m_sName = name;
     lua_pushcfunction(L, CLuaGuard::Call<Create>);
-    lua_setglobal(L, name);
+    nScript::CLuaGate::SetGlobal(L, name);
     m_pCollector = collector != nullptr ? collector : CSingleton<CGlobalCollector>::Instance();
   }
 
@@ -132,9 +133,9 @@ class CLuaTableObject {
     lua_pop(L, 1);
     lua_newtable(L);
     lua_pushcfunction(L, CollectSlot);
-    lua_setfield(L, -2, "__gc");
+    nScript::CLuaGate::SetField(L, -2, "__gc");
     lua_pushboolean(L, 0);
-    lua_setfield(L, -2, "__metatable");
+    nScript::CLuaGate::SetField(L, -2, "__metatable");
     lua_pushlightuserdata(L, reinterpret_cast<void*>(&PushSlotMetatable));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/PatternMatch.h"
 
 namespace nScript {
@@ -140,12 +141,12 @@ void AddReplacement(lua_State* L, CPatternMatch& match, luaL_Buffer* buffer, con
     case LUA_TFUNCTION: {
       lua_pushvalue(L, 3);
       const int count = match.PushCaptures(s, e);
-      lua_call(L, count, 1);
+      CLuaGate::Call(L, count, 1);
       break;
     }
     default:
       match.PushCapture(0, s, e);
-      lua_gettable(L, 3);
+      CLuaGate::GetTable(L, 3);
       break;
   }
   if (lua_toboolean(L, -1) == 0) {
@@ -200,7 +201,7 @@ int Gsub(lua_State* L) {
 }  // namespace
 
 void BoundPatternDepth(lua_State* L) {
-  lua_getglobal(L, "string");
+  CLuaGate::GetGlobal(L, "string");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("BoundPatternDepth: the string library is not open");
@@ -208,7 +209,7 @@ void BoundPatternDepth(lua_State* L) {
   constexpr luaL_Reg FUNCTIONS[] = {{"find", Find}, {"match", Match}, {"gmatch", Gmatch}, {"gsub", Gsub}};
   for (const luaL_Reg& function : FUNCTIONS) {
     lua_pushcfunction(L, function.func);
-    lua_setfield(L, -2, function.name);
+    CLuaGate::SetField(L, -2, function.name);
   }
   lua_pop(L, 1);
 }

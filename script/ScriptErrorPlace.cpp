@@ -3,6 +3,8 @@
 // Copyright (C) 1994-2012 Lua.org, PUC-Rio.
 #include "script/ScriptErrorPlace.h"
 
+#include "script/LuaGate.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -38,7 +40,7 @@ int Error(lua_State* L) {
   if (lua_isstring(L, 1) && level > 0) {
     luaL_where(L, level);
     lua_pushvalue(L, 1);
-    lua_concat(L, 2);
+    CLuaGate::Concat(L, 2);
   }
   NotePlace(L);
   lua_pushvalue(L, -1);
@@ -55,13 +57,13 @@ void NoteErrorPlaces(lua_State* L) {
   lua_rawseti(L, -2, 1);
   lua_createtable(L, 0, 1);
   lua_pushliteral(L, "v");
-  lua_setfield(L, -2, "__mode");
+  CLuaGate::SetField(L, -2, "__mode");
   lua_setmetatable(L, -2);
   lua_pushlightuserdata(L, &g_RaisedKey);
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushcclosure(L, Error, 1);
-  lua_setglobal(L, "error");
+  CLuaGate::SetGlobal(L, "error");
 }
 
 std::string PlaceToAddToError(lua_State* L) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/SafeFile.h"
+#include "script/LuaGate.h"
 
 namespace nScript {
 
@@ -69,12 +70,12 @@ int OpenScriptFileForReading(lua_State* L) {
 }
 
 void OpenInputFilesAsRegularFiles(lua_State* L) {
-  lua_getglobal(L, "io");
+  CLuaGate::GetGlobal(L, "io");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     return;
   }
-  lua_getfield(L, -1, "input");
+  CLuaGate::GetField(L, -1, "input");
   const lua_CFunction library = lua_tocfunction(L, -1);
   if (library == nullptr || library == IoInput) {
     lua_pop(L, 2);
@@ -86,7 +87,7 @@ void OpenInputFilesAsRegularFiles(lua_State* L) {
   lua_pushcfunction(L, IoInput);
   lua_getfenv(L, -2);
   lua_setfenv(L, -2);
-  lua_setfield(L, -3, "input");
+  CLuaGate::SetField(L, -3, "input");
   lua_pop(L, 2);
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "script/LineReader.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/MathRandom.h"
 #include "script/PatternMatcher.h"
@@ -103,7 +104,7 @@ int Load(lua_State* L) {
     lua_pushstring(L, PRECOMPILED_REFUSED);
     return LoadFailed(L);
   }
-  if (luaL_loadbuffer(L, text, size, name) != 0) return LoadFailed(L);
+  if (CLuaGate::LoadBuffer(L, text, size, name) != 0) return LoadFailed(L);
   return 1;
 }
 
@@ -114,7 +115,7 @@ int XpcallHandler(lua_State* L) {
   if (ScriptOverBudget()) return 1;
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
-  lua_call(L, lua_gettop(L) - 1, 1);
+  CLuaGate::Call(L, lua_gettop(L) - 1, 1);
   return 1;
 }
 
@@ -124,7 +125,7 @@ int Xpcall(lua_State* L) {
   lua_settop(L, 2);
   lua_pushcclosure(L, XpcallHandler, 1);
   lua_insert(L, 1);
-  const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+  const int status = CLuaGate::PCall(L, 0, LUA_MULTRET, 1);
   lua_pushboolean(L, status == 0);
   lua_replace(L, 1);
   return lua_gettop(L);
@@ -135,7 +136,7 @@ int Xpcall(lua_State* L) {
 void GuardMetatable(lua_State* L) {
   if (lua_istable(L, -1)) {
     lua_pushboolean(L, 0);
-    lua_setfield(L, -2, "__metatable");
+    CLuaGate::SetField(L, -2, "__metatable");
   }
   lua_pop(L, 1);
 }
@@ -155,16 +156,16 @@ void GuardLibraryMetatables(lua_State* L) {
 void RefuseGlobal(lua_State* L, const char* name) {
   lua_pushstring(L, name);
   lua_pushcclosure(L, Refused, 1);
-  lua_setglobal(L, name);
+  CLuaGate::SetGlobal(L, name);
 }
 
 // Replaces library.name with a function that refuses every call.
 void RefuseField(lua_State* L, const char* library, const char* name) {
-  lua_getglobal(L, library);
+  CLuaGate::GetGlobal(L, library);
   if (lua_istable(L, -1)) {
     lua_pushfstring(L, "%s.%s", library, name);
     lua_pushcclosure(L, Refused, 1);
-    lua_setfield(L, -2, name);
+    CLuaGate::SetField(L, -2, name);
   }
   lua_pop(L, 1);
 }
@@ -172,13 +173,13 @@ void RefuseField(lua_State* L, const char* library, const char* name) {
 // Replaces io.name with the wrapper, keeping the library function's environment; returns
 // the library function.
 lua_CFunction WrapIoField(lua_State* L, const char* name, lua_CFunction wrapper) {
-  lua_getglobal(L, "io");
-  lua_getfield(L, -1, name);
+  CLuaGate::GetGlobal(L, "io");
+  CLuaGate::GetField(L, -1, name);
   const lua_CFunction original = lua_tocfunction(L, -1);
   lua_pushcfunction(L, wrapper);
   lua_getfenv(L, -2);
   lua_setfenv(L, -2);
-  lua_setfield(L, -3, name);
+  CLuaGate::SetField(L, -3, name);
   lua_pop(L, 2);
   return original;
 }
@@ -190,11 +191,11 @@ void LimitScriptsToTheGame(lua_State* L) {
   // A temporary file is a file the script writes: a precompiled chunk could be put there
   // and loaded back through /proc/self/fd.
   for (const char* name : {"popen", "tmpfile"}) RefuseField(L, "io", name);
-  lua_getglobal(L, "os");
-  lua_getfield(L, -1, "setlocale");
+  CLuaGate::GetGlobal(L, "os");
+  CLuaGate::GetField(L, -1, "setlocale");
   s_pfnSetLocale = lua_tocfunction(L, -1);
   lua_pushcfunction(L, SetLocale);
-  lua_setfield(L, -3, "setlocale");
+  CLuaGate::SetField(L, -3, "setlocale");
   lua_pop(L, 2);
   // Of the debug library the traceback stays (and the prompt, which the VM sets): the rest
   // reads and replaces what the program keeps in the registry, in upvalues and locals, in
@@ -213,12 +214,12 @@ void LimitScriptsToTheGame(lua_State* L) {
   OpenInputFilesAsRegularFiles(L);
   // Precompiled chunks are not checked by Lua's loader: crafted ones reach memory outside
   // the state. Scripts load text only.
-  lua_getglobal(L, "loadstring");
+  CLuaGate::GetGlobal(L, "loadstring");
   s_pfnLoadString = lua_tocfunction(L, -1);
   lua_pop(L, 1);
-  lua_register(L, "loadstring", LoadString);
-  lua_register(L, "load", Load);
-  lua_register(L, "xpcall", Xpcall);
+  CLuaGate::Register(L, "loadstring", LoadString);
+  CLuaGate::Register(L, "load", Load);
+  CLuaGate::Register(L, "xpcall", Xpcall);
   LoadTextFilesOnly(L);
   // The library's pattern matcher has no depth limit: a long pattern ends the process.
   BoundPatternDepth(L);
@@ -234,15 +235,15 @@ void LimitScriptsToTheGame(lua_State* L) {
 
   // require finds Lua modules only: the loaders of native libraries go, and their search
   // path is emptied. The first two loaders (package.preload, Lua files) stay.
-  lua_getglobal(L, "package");
-  lua_getfield(L, -1, "loaders");
+  CLuaGate::GetGlobal(L, "package");
+  CLuaGate::GetField(L, -1, "loaders");
   for (int i = static_cast<int>(lua_objlen(L, -1)); i > 2; --i) {
     lua_pushnil(L);
     lua_rawseti(L, -2, i);
   }
   lua_pop(L, 1);
   lua_pushliteral(L, "");
-  lua_setfield(L, -2, "cpath");
+  CLuaGate::SetField(L, -2, "cpath");
   lua_pop(L, 1);
 }
 

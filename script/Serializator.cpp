@@ -9,6 +9,7 @@
 #include "core/HostSlot.h"
 #include "core/SafeFile.h"
 #include "script/LuaClass.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/SaveName.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Pushes the global table of that name; throws the handles' message when it is not a table.
 void PushGlobalTable(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
+  nScript::CLuaGate::GetGlobal(L, name);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION(std::string(".") + name + " - не Lua-таблица.");
@@ -35,12 +36,12 @@ void CallTableMethod(const char* tableName, const char* method, const nScript::T
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   PushGlobalTable(L, tableName);
-  lua_getfield(L, -1, method);
+  nScript::CLuaGate::GetField(L, -1, method);
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(std::string(".") + method + " - не Lua-функция.");
   lua_pushvalue(L, -2);
   serialize.PushValue();
   const nScript::CScriptCall scriptCall;
-  lua_call(L, 2, 0);
+  nScript::CLuaGate::Call(L, 2, 0);
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void Serializator::CheckTable(nScript::Table& serialize) {
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   PushGlobalTable(L, "SerializeTables");
-  lua_getfield(L, -1, "Check");
+  nScript::CLuaGate::GetField(L, -1, "Check");
   if (!lua_isfunction(L, -1)) return;
   lua_pushvalue(L, -2);
   serialize.PushValue();
@@ -118,24 +119,24 @@ void Serializator::Restore(nScript::Table& serialize) {
   {
     lua::CLuaStackGuard guard(L);
     serialize.PushValue();
-    lua_getfield(L, -1, "fightWithArmy");
+    nScript::CLuaGate::GetField(L, -1, "fightWithArmy");
     PushGlobalTable(L, "Actions");
     if (lua_istable(L, -2)) {
       // Actions:DoAction("Fight With Army", f.armyName, f.selfHero is true, true)
-      lua_getfield(L, -1, "DoAction");
+      nScript::CLuaGate::GetField(L, -1, "DoAction");
       if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".DoAction - не Lua-функция.");
       lua_pushvalue(L, -2);
       lua_pushstring(L, "Fight With Army");
-      lua_getfield(L, -5, "armyName");
-      lua_getfield(L, -6, "selfHero");
+      nScript::CLuaGate::GetField(L, -5, "armyName");
+      nScript::CLuaGate::GetField(L, -6, "selfHero");
       lua_pushboolean(L, lua_toboolean(L, -1));
       lua_remove(L, -2);
       lua_pushboolean(L, 1);
       const nScript::CScriptCall scriptCall;
-      lua_call(L, 5, 0);
+      nScript::CLuaGate::Call(L, 5, 0);
     } else {
       lua_pushboolean(L, 0);
-      lua_setfield(L, -2, "selfHero");
+      nScript::CLuaGate::SetField(L, -2, "selfHero");
     }
   }
   serialize.SetNil("fightWithArmy");

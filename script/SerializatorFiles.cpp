@@ -14,6 +14,7 @@
 #include "core/HostSlot.h"
 #include "core/SafeFile.h"
 #include "platform/CRuntime.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/LuaStackGuard.h"
 #include "script/LuacMain.h"
@@ -72,13 +73,13 @@ class CTemporaryFile {
 class CKeptGlobal {
  public:
   CKeptGlobal(lua_State* L, const char* name) : m_pState(L), m_szName(name) {
-    lua_getglobal(L, name);
+    nScript::CLuaGate::GetGlobal(L, name);
     m_nRef = luaL_ref(L, LUA_REGISTRYINDEX);
   }
   ~CKeptGlobal() {
     if (m_bKept) {
       lua_rawgeti(m_pState, LUA_REGISTRYINDEX, m_nRef);
-      lua_setglobal(m_pState, m_szName);
+      nScript::CLuaGate::SetGlobal(m_pState, m_szName);
     }
     luaL_unref(m_pState, LUA_REGISTRYINDEX, m_nRef);
   }
@@ -97,10 +98,10 @@ class CKeptGlobal {
 bool NeedsAnotherContinent() {
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
-  lua_getglobal(L, "NeedChangeContinent");
+  nScript::CLuaGate::GetGlobal(L, "NeedChangeContinent");
   if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".NeedChangeContinent - не Lua-функция.");
   const nScript::CScriptCall scriptCall;
-  lua_call(L, 0, 1);
+  nScript::CLuaGate::Call(L, 0, 1);
   return lua_toboolean(L, -1) != 0;
 }
 
@@ -116,7 +117,7 @@ int SavedContinent(const std::string& path, const nScript::Table& serialize) {
   {
     lua::CLuaStackGuard guard(L);
     serialize.PushValue();
-    lua_getfield(L, -1, "curContinent");
+    nScript::CLuaGate::GetField(L, -1, "curContinent");
     if (lua_type(L, -1) == LUA_TNUMBER) continent = lua_tonumber(L, -1);
   }
   if (!(continent > INT_MIN - 1.0 && continent < INT_MAX + 1.0) || continent != std::floor(continent))
@@ -158,9 +159,9 @@ void Serializator::WriteSave(const std::string& name) {
     // utils.SaveToFileTable(Serialize, path, "Serialize", true), protected: a script error
     // there (a cycle in the table, a value that has no text) fails this save only.
     lua::CLuaStackGuard guard(L);
-    lua_getglobal(L, "utils");
+    nScript::CLuaGate::GetGlobal(L, "utils");
     if (!lua_istable(L, -1)) THROW_GAME_EXCEPTION(".utils - не Lua-таблица.");
-    lua_getfield(L, -1, "SaveToFileTable");
+    nScript::CLuaGate::GetField(L, -1, "SaveToFileTable");
     if (!lua_isfunction(L, -1)) THROW_GAME_EXCEPTION(".SaveToFileTable - не Lua-функция.");
     serialize.PushValue();
     lua_pushstring(L, text.Path().c_str());
@@ -255,7 +256,8 @@ void Serializator::RunSaveFile(const std::string& name, const std::string& path)
   lua_State* L = nScript::g_pLuaState;
   lua::CLuaStackGuard guard(L);
   const std::string chunkName = "=" + name;
-  if (luaL_loadbuffer(L, host.data(), host.size(), chunkName.c_str()) != 0) LoadRefused(path, ErrorText(L));
+  if (nScript::CLuaGate::LoadBuffer(L, host.data(), host.size(), chunkName.c_str()) != 0)
+    LoadRefused(path, ErrorText(L));
   // An environment of its own holding nothing: the chunk's globals, Serialize among them,
   // land there and nowhere else.
   lua_newtable(L);
@@ -264,7 +266,7 @@ void Serializator::RunSaveFile(const std::string& name, const std::string& path)
   lua_setfenv(L, env - 1);
   lua_pushvalue(L, env - 1);
   if (CLuaGuard::ProtectedCall(L, 0, 0, 0) != 0) LoadRefused(path, ErrorText(L));
-  lua_getfield(L, env, "Serialize");
+  nScript::CLuaGate::GetField(L, env, "Serialize");
   if (!lua_istable(L, -1)) LoadRefused(path, "сохранение не создаёт таблицу Serialize");
-  lua_setglobal(L, "Serialize");
+  nScript::CLuaGate::SetGlobal(L, "Serialize");
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/ScriptLimits.h"
 
 namespace nScript {
@@ -51,13 +52,13 @@ int Repeat(lua_State* L) {
 }  // namespace
 
 void RepeatStringsInTheLimits(lua_State* L) {
-  lua_getglobal(L, "string");
+  CLuaGate::GetGlobal(L, "string");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("RepeatStringsInTheLimits: the string library is not open");
   }
   lua_pushcfunction(L, Repeat);
-  lua_setfield(L, -2, "rep");
+  CLuaGate::SetField(L, -2, "rep");
   lua_pop(L, 1);
 }
 

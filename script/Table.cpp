@@ -4,6 +4,7 @@
 #include "script/FloatToNumber.h"
 #include "script/Function.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/RestoreStack.h"
 #include "script/VM.h"
 #include "script/ScriptLimits.h"
@@ -50,7 +51,7 @@ int CopyRef(lua_State* L, int ref) {
 
 Table::Table(const char* name) {
   lua_State* L = g_pLuaState;
-  lua_getglobal(L, name);
+  CLuaGate::GetGlobal(L, name);
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION(std::string(".") + name + " - не Lua-таблица.");
@@ -408,7 +409,7 @@ void Table::FindObjectAndClear() {
     utils.PushField("FindObjectAndClear");
     PushValue();
     const nScript::CScriptCall scriptCall;
-    lua_call(L, 1, 0);
+    CLuaGate::Call(L, 1, 0);
   }
   FreeRef(g_pLuaState, m_nRef);
   m_nRef = LUA_REFNIL;

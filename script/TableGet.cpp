@@ -4,6 +4,7 @@
 
 #include "core/GameException.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
 
@@ -102,7 +103,7 @@ std::string TableGet::Dump(int first, int last) const {
   }
 
   std::string text = "debug.te =\n{\n";
-  lua_getglobal(L, "utils");
+  CLuaGate::GetGlobal(L, "utils");
   const bool haveUtils = lua_istable(L, -1);
   lua_pop(L, 1);
   if (haveUtils && Table("utils").IsFunction("GetTextTable")) {

@@ -1,6 +1,7 @@
 #include "script/TableSort.h"
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/ScriptLimits.h"
 
 namespace nScript {
@@ -94,11 +95,11 @@ class CSort {
   // Whether the value at a sorts before the one at b (stack indices relative to the top).
   bool Less(int a, int b) {
     if (++m_uComparisons % TIME_CHECK_COMPARISONS == 0) CheckScriptTime(m_L);
-    if (!m_bOrderFunction) return lua_lessthan(m_L, a, b) != 0;
+    if (!m_bOrderFunction) return CLuaGate::LessThan(m_L, a, b) != 0;
     lua_pushvalue(m_L, 2);
     lua_pushvalue(m_L, a - 1);
     lua_pushvalue(m_L, b - 2);
-    lua_call(m_L, 2, 1);
+    CLuaGate::Call(m_L, 2, 1);
     const bool less = lua_toboolean(m_L, -1) != 0;
     lua_pop(m_L, 1);
     return less;
@@ -124,13 +125,13 @@ int Sort(lua_State* L) {
 }  // namespace
 
 void SortTablesInTheLimits(lua_State* L) {
-  lua_getglobal(L, "table");
+  CLuaGate::GetGlobal(L, "table");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("SortTablesInTheLimits: the table library is not open");
   }
   lua_pushcfunction(L, Sort);
-  lua_setfield(L, -2, "sort");
+  CLuaGate::SetField(L, -2, "sort");
   lua_pop(L, 1);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "script/LuaGate.h"
 #include "script/ScriptFileOpen.h"
 
 namespace nScript {
@@ -55,7 +56,7 @@ int DoFile(lua_State* L) {
   const char* path = luaL_optstring(L, 1, nullptr);
   const int top = lua_gettop(L);
   if (LoadTextFile(L, path) != 0) lua_error(L);
-  lua_call(L, 0, LUA_MULTRET);
+  CLuaGate::Call(L, 0, LUA_MULTRET);
   return lua_gettop(L) - top;
 }
 
@@ -83,7 +84,7 @@ bool Readable(const char* path) {
 int LoadLuaModule(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
   name = luaL_gsub(L, name, ".", "/");
-  lua_getfield(L, lua_upvalueindex(1), "path");
+  CLuaGate::GetField(L, lua_upvalueindex(1), "path");
   const char* path = lua_tostring(L, -1);
   if (path == nullptr) return luaL_error(L, "'package.path' must be a string");
   lua_pushliteral(L, "");
@@ -99,7 +100,7 @@ int LoadLuaModule(lua_State* L) {
     }
     lua_pushfstring(L, "\n\tno file '%s'", fileName);
     lua_remove(L, -2);
-    lua_concat(L, 2);
+    CLuaGate::Concat(L, 2);
   }
   return 1;
 }
@@ -113,7 +114,7 @@ int LoadTextChunk(lua_State* L, const char* data, std::size_t size, const char* 
     lua_pushstring(L, PRECOMPILED_REFUSED);
     return LUA_ERRSYNTAX;
   }
-  return luaL_loadbuffer(L, data, size, chunkName);
+  return CLuaGate::LoadBuffer(L, data, size, chunkName);
 }
 
 int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*)) {
@@ -144,7 +145,7 @@ int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*))
     status = LUA_ERRSYNTAX;
   } else {
     if (c != EOF) std::ungetc(c, reader.file);
-    status = lua_load(L, ReadFilePiece, &reader, lua_tostring(L, nameIndex));
+    status = CLuaGate::Load(L, ReadFilePiece, &reader, lua_tostring(L, nameIndex));
   }
   const bool readFailed = std::ferror(reader.file) != 0;
   if (path != nullptr) std::fclose(reader.file);
@@ -157,11 +158,11 @@ int LoadTextFile(lua_State* L, const char* path, void (*checkPiece)(lua_State*))
 }
 
 void LoadTextFilesOnly(lua_State* L) {
-  lua_register(L, "loadfile", LoadFile);
-  lua_register(L, "dofile", DoFile);
-  lua_getglobal(L, "package");
+  CLuaGate::Register(L, "loadfile", LoadFile);
+  CLuaGate::Register(L, "dofile", DoFile);
+  CLuaGate::GetGlobal(L, "package");
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "loaders");
+    CLuaGate::GetField(L, -1, "loaders");
     if (lua_istable(L, -1)) {
       lua_pushvalue(L, -2);
       lua_pushcclosure(L, LoadLuaModule, 1);

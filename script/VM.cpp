@@ -14,6 +14,7 @@
 #include "script/ConsoleOutput.h"
 #include "script/Function.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/SaveFileList.h"
 #include "script/SavePicture.h"
@@ -74,11 +75,11 @@ int Panic(lua_State* L) {
 int Print(lua_State* L) {
   const int n = lua_gettop(L);
   std::string line;
-  lua_getglobal(L, "tostring");
+  CLuaGate::GetGlobal(L, "tostring");
   for (int i = 1; i <= n; ++i) {
     lua_pushvalue(L, -1);
     lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
+    CLuaGate::Call(L, 1, 1);
     std::size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     if (text == nullptr) return luaL_error(L, "'tostring' must return a string to 'print'");
@@ -146,13 +147,13 @@ int LuaSavePictureFits(lua_State* L) {
 template <lua_CFunction F>
 void Register(lua_State* L, const char* name) {
   lua_pushcfunction(L, CLuaGuard::Call<F>);
-  lua_setglobal(L, name);
+  CLuaGate::SetGlobal(L, name);
 }
 
 // The base library's pcall and xpcall catch everything raised under them.
 void AddBaseCatchers(lua_State* L) {
   for (const char* name : {"pcall", "xpcall"}) {
-    lua_getglobal(L, name);
+    CLuaGate::GetGlobal(L, name);
     CLuaGuard::AddCatcher(lua_tocfunction(L, -1), true);
     lua_pop(L, 1);
   }
@@ -166,7 +167,7 @@ void RunChunk(lua_State* L, const char* data, int length, const char* chunkName)
   const auto size = static_cast<std::size_t>(length > 0 ? length : 0);
   const CScriptCall call;
   if (LoadTextChunk(L, data, size, chunkName) != 0) lua_error(L);
-  lua_call(L, 0, LUA_MULTRET);
+  CLuaGate::Call(L, 0, LUA_MULTRET);
 }
 
 void RunScriptFile(lua_State* L, const std::string& path) {
@@ -187,9 +188,9 @@ int OpenLibraries(lua_State* L) {
   NoteErrorPlaces(L);
   AddBaseCatchers(L);
   Register<Print>(L, "print");
-  lua_getglobal(L, "debug");
+  CLuaGate::GetGlobal(L, "debug");
   lua_pushcfunction(L, CLuaGuard::Call<DebugPrompt>);
-  lua_setfield(L, -2, "debug");
+  CLuaGate::SetField(L, -2, "debug");
   lua_pop(L, 1);
 
   Register<ProfilerNothing>(L, "ProfilerStart");
@@ -217,7 +218,7 @@ VM::VM() {
   lua_atpanic(m_pState, Panic);
   // A console line handles a program exception itself: it is let through to it.
   CLuaGuard::AddCatcher(RunConsoleLine, false);
-  const int status = lua_cpcall(m_pState, OpenLibraries, nullptr);
+  const int status = CLuaGate::CPCall(m_pState, OpenLibraries, nullptr);
   if (status != 0) {
     const std::string why = ErrorText(m_pState, -1);
     TakeScriptMemoryRefusal();
@@ -318,7 +319,7 @@ void VM::ConsoleLoop() {
     if (line == nullptr || std::strcmp(line, "cont\n") == 0) break;
     ConsoleLine run{line, static_cast<int>(std::strlen(line)), false, std::string()};
     const CScriptCall scriptCall;
-    if (lua_cpcall(m_pState, RunConsoleLine, &run) != 0) {
+    if (CLuaGate::CPCall(m_pState, RunConsoleLine, &run) != 0) {
       // A script error ends the game as everywhere else: the panic, unprotected.
       if (!run.programError) lua_error(m_pState);
       WinConsolePrint(run.message.c_str());

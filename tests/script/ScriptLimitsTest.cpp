@@ -19,8 +19,10 @@
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
+#include "script/Function.h"
 #include "script/LuaGuard.h"
 #include "script/ScriptWatchdog.h"
+#include "script/Table.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -254,6 +256,32 @@ TEST(ScriptLimitsDeathTest, ACallStuckWhereTheHookCannotLookEndsAtItsBudget) {
           testing::ExitedWithCode(1), "mods/stuck.lua:[0-9]+: ran longer than 0.3 s");
     });
     EXPECT_LT(took, BUDGET + nScript::CScriptWatchdog::MARGIN_SECONDS + 1.5);
+  }
+}
+
+// The program's own reads of the scripts' globals are watched calls too: a script that gave
+// the globals table an __index waiting for good is ended at the budget, not waited for.
+TEST(ScriptLimitsDeathTest, AProgramReadOfAScriptsGlobalEndsAtItsBudget) {
+  const struct {
+    const char* what;
+    void (*read)();
+  } cases[] = {
+      {"a table by its name", [] { const nScript::Table dialog("Dialog"); }},
+      {"a function by its name", [] { const nScript::Function isActive("IsActive"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          StdinThatNeverAnswers();
+          const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.3");
+          CScriptEnv env;
+          g_pfnConsoleOutput = WriteToStderr;
+          const std::string code = "setmetatable(_G, {__index = function() while true do io.read() end end})";
+          env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "@mods/dialog.lua");
+          c.read();
+        },
+        testing::ExitedWithCode(1), "mods/dialog.lua:[0-9]+: ran longer than 0.3 s");
   }
 }
 
