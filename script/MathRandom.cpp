@@ -1,7 +1,6 @@
 #include "script/MathRandom.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/GameException.h"
 #include "script/LuaGate.h"
@@ -10,10 +9,15 @@ namespace nScript {
 
 namespace {
 
-// math.random([m [, n]]).
+// math.random([m [, n]]); upvalue 1 is the library's own. The draw in [0, 1) is the
+// library's, so the sequence is the one Lua draws; only the range is worked out here, in
+// doubles, where the library's int arithmetic overflows.
 int Random(lua_State* L) {
-  // As Lua 5.1: the draw comes first, whatever the arguments; the '%' keeps it below 1.
-  const double r = static_cast<double>(std::rand() % RAND_MAX) / static_cast<double>(RAND_MAX);
+  // As Lua 5.1: the draw comes first, whatever the arguments.
+  lua_pushvalue(L, lua_upvalueindex(1));
+  CLuaGate::Call(L, 0, 1);
+  const double r = lua_tonumber(L, -1);
+  lua_pop(L, 1);
   switch (lua_gettop(L)) {
     case 0: lua_pushnumber(L, r); break;
     case 1: {
@@ -44,7 +48,8 @@ void DrawRandomNumbersInTheRange(lua_State* L) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("DrawRandomNumbersInTheRange: the math library is not open");
   }
-  lua_pushcfunction(L, Random);
+  CLuaGate::GetField(L, -1, "random");
+  lua_pushcclosure(L, Random, 1);
   CLuaGate::SetField(L, -2, "random");
   lua_pop(L, 1);
 }
