@@ -6,6 +6,7 @@
 #include "core/GameException.h"
 #include "render/iHeightMap.h"
 #include "script/Function.h"
+#include "script/LuaGate.h"
 #include "script/RestoreStack.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
@@ -51,7 +52,7 @@ LuaSpell::LuaSpell(const nScript::Table& spellTable, const std::string& name) : 
     } catch (const CGameException& error) {
       ThrowSpellError(name, "не удалось загрузить скрипт " + name + ".lua\n" + error);
     }
-    lua_getglobal(nScript::g_pLuaState, "SpellAct");
+    nScript::CLuaGate::GetGlobal(nScript::g_pLuaState, "SpellAct");
     haveSpellAct = lua_istable(nScript::g_pLuaState, -1);
   }
   if (!haveSpellAct) ThrowSpellError(name, "нет таблицы SpellAct");

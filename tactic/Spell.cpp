@@ -2,12 +2,12 @@
 
 #include "core/GameException.h"
 #include "core/Scene.h"
+#include "script/LuaGate.h"
 #include "script/RestoreStack.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
 #include "tactic/SpellsManager.h"
 #include "tactic/TacticHooks.h"
-#include "script/ScriptLimits.h"
 
 CSpell::CSpell() = default;
 
@@ -40,8 +40,7 @@ void CSpell::Update(float elapsedMs) {
   m_UpdateRender.PushValue();
   m_Table.PushValue();
   lua_pushnumber(L, elapsedMs);
-  const nScript::CScriptCall scriptCall;
-  lua_call(L, 2, 0);
+  nScript::CLuaGate::Call(L, 2, 0);
 }
 
 std::string CSpell::GetNameFile(int school, int level, int number) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/RestoreStack.h"
 #include "script/VM.h"
 #include "tactic/LuaSpell.h"
@@ -107,7 +108,7 @@ bool SpellsManager::IsLearned(int school, int level, int number) {
 nScript::Table SpellsManager::GetSpellTable() {
   if (nScript::g_pLuaState == nullptr) return {};
   const nScript::RestoreStack guard;
-  lua_getglobal(nScript::g_pLuaState, "Spell");
+  nScript::CLuaGate::GetGlobal(nScript::g_pLuaState, "Spell");
   if (!lua_istable(nScript::g_pLuaState, -1)) return {};
   return nScript::Table(-1);
 }

@@ -18,6 +18,7 @@
 #include "render/Effect.h"
 #include "mesh/ParticleSystem.h"
 #include "script/LuaClass.h"
+#include "script/LuaGate.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
@@ -45,7 +46,7 @@ namespace {
 nScript::Table GlobalTable(const char* name) {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return nScript::Table();
-  lua_getglobal(L, name);
+  nScript::CLuaGate::GetGlobal(L, name);
   const bool isTable = lua_istable(L, -1);
   lua_pop(L, 1);
   return isTable ? nScript::Table(name) : nScript::Table();

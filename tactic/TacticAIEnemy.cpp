@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "script/LuaGate.h"
 #include "script/TableGet.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
@@ -46,7 +47,7 @@ void CTacticAI::EnemyTurn() {
   const int index = GlobalIndexOf(m_pCurrentTroop);
 
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "TacticAI");
+  nScript::CLuaGate::GetGlobal(L, "TacticAI");
   const bool hasTable = lua_istable(L, -1);
   lua_pop(L, 1);
   if (!hasTable) THROW_GAME_EXCEPTION("CTacticAI::EnemyTurn: the Lua table TacticAI is missing");

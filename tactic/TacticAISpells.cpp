@@ -19,6 +19,7 @@
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/UpdateRenderList.h"
+#include "script/LuaGate.h"
 #include "script/TableGive.h"
 #include "script/VM.h"
 #include "sound/Sound.h"
@@ -32,7 +33,6 @@
 #include "tactic/TacticTroop.h"
 #include "tactic/ViewMovePoint.h"
 #include "tactic/iSpell.h"
-#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -78,12 +78,11 @@ void FaceCasters(CTacticTroop* troop, const CTacticCreature* target) {
 void ClearSpellTargetTroop() {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return;
-  if (luaL_loadstring(L, "TacticLevel.SpellTargetTroop = nil;") != 0) {
+  if (nScript::CLuaGate::LoadString(L, "TacticLevel.SpellTargetTroop = nil;") != 0) {
     lua_pop(L, 1);
     return;
   }
-  const nScript::CScriptCall scriptCall;
-  lua_call(L, 0, 0);
+  nScript::CLuaGate::Call(L, 0, 0);
 }
 
 // Whether the cell is a teleport destination of the troop: inside the field and reachable.
@@ -127,16 +126,15 @@ int CTacticAI::GetSpellIntelligence(nSpell::iSpell* spell) {
   if (spells.IsEmpty() || spells.GetType(name.c_str()) != LUA_TTABLE) return 0;
   const nScript::Table entry = spells.GetTable(name.c_str());
 
-  lua_getglobal(L, "GetSpellIntelligence");
+  nScript::CLuaGate::GetGlobal(L, "GetSpellIntelligence");
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return 0;
   }
   entry.PushValue();
-  lua_getfield(L, -1, "Level");  // stack: function, entry, Level
-  lua_remove(L, -2);             // stack: function, Level
-  const nScript::CScriptCall scriptCall;
-  lua_call(L, 1, 1);
+  nScript::CLuaGate::GetField(L, -1, "Level");  // stack: function, entry, Level
+  lua_remove(L, -2);                            // stack: function, Level
+  nScript::CLuaGate::Call(L, 1, 1);
   const double cost = lua_isnumber(L, -1) ? static_cast<double>(lua_tonumber(L, -1)) : 0.0;
   lua_pop(L, 1);
   // A cost that is not a finite number counts 0.

@@ -15,6 +15,7 @@
 #include "render/Frustum.h"
 #include "render/RenderDevice.h"
 #include "render/iHeightMap.h"
+#include "script/LuaGate.h"
 #include "sound/UnitSoundManager.h"
 #include "tactic/AroundGex.h"
 #include "tactic/Arrow.h"
@@ -44,7 +45,7 @@ std::string CreatureText(const nScript::Table& table, const char* key) {
 
 nScript::Table CTacticCreature::GlobalTable(const char* name) {
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, name);
+  nScript::CLuaGate::GetGlobal(L, name);
   nScript::Table table = lua_istable(L, -1) ? nScript::Table(-1) : nScript::Table();
   lua_pop(L, 1);
   return table;

@@ -8,6 +8,7 @@
 #include "core/GameException.h"
 #include "mesh/SimpleAnimation.h"
 #include "script/Function.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/TableGet.h"
 #include "tactic/CreatureScriptListener.h"
@@ -61,11 +62,11 @@ int CreatureLuaPlayDefense(lua_State* L) {
 void CTacticCreature::RegisterPlayDefense() {
   // Once per script machine: the first creature registers it.
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "PlayDefense");
+  nScript::CLuaGate::GetGlobal(L, "PlayDefense");
   const bool present = lua_isfunction(L, -1);
   lua_pop(L, 1);
   if (present) return;
-  lua_register(nScript::g_pLuaState, "PlayDefense", CLuaGuard::Call<CreatureLuaPlayDefense>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "PlayDefense", CLuaGuard::Call<CreatureLuaPlayDefense>);
   s_bPlayDefenseRegistered = true;
 }
 

@@ -28,6 +28,7 @@
 #include "render/UpdateRenderList.h"
 #include "script/DatFile.h"
 #include "script/Function.h"
+#include "script/LuaGate.h"
 #include "script/LuaTableObject.h"
 #include "script/ScriptObjectScene.h"
 #include "script/TableGet.h"
@@ -190,7 +191,7 @@ void CTacticLevel::Init(const std::list<CUpdateObject*>& worldObjects) {
         lua_pushnumber(L, centre[i]);
         lua_rawseti(L, -2, i + 1);
       }
-      lua_setglobal(L, "SpellCenterTL");
+      nScript::CLuaGate::SetGlobal(L, "SpellCenterTL");
     }
     s_fBattleRadius = nScript::Table("TacticLevel").GetNumber("Radius");
     // 8.

@@ -8,6 +8,7 @@
 #include "core/TruncateToInt.h"
 #include "gui/GUIScene.h"
 #include "script/LuaClass.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/Table.h"
 #include "script/TableGet.h"
@@ -33,11 +34,11 @@ bool IsEnemyTurn() {
   lua_State* L = nScript::g_pLuaState;
   const int top = lua_gettop(L);
   bool enemy = false;
-  lua_getglobal(L, "GUIScene");
+  nScript::CLuaGate::GetGlobal(L, "GUIScene");
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "TacticLevel");
+    nScript::CLuaGate::GetField(L, -1, "TacticLevel");
     if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "isEnemyTurn");
+      nScript::CLuaGate::GetField(L, -1, "isEnemyTurn");
       enemy = lua_toboolean(L, -1) != 0;
     }
   }
@@ -73,7 +74,9 @@ const ST_LUA_METHOD<CTacticLevel>* CTacticLevel::LuaMethods() {
 
 void CTacticLevel::RegisterLuaClass() { CLuaClass<CTacticLevel>::Register("GUISceneClass"); }
 
-void CTacticLevel::RegisterKill() { lua_register(nScript::g_pLuaState, "Kill", CLuaGuard::Call<LuaKill>); }
+void CTacticLevel::RegisterKill() {
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "Kill", CLuaGuard::Call<LuaKill>);
+}
 
 int CTacticLevel::LuaVictoryCurrentBattle(nScript::TableGet& /*args*/) {
   if (m_pTacticAI != nullptr) m_pTacticAI->KillEnemyArmy();

@@ -8,6 +8,7 @@
 #include "render/RenderObject3D.h"
 #include "script/LOLuaFunction.h"
 #include "script/LOTable.h"
+#include "script/LuaGate.h"
 #include "script/RestoreStack.h"
 #include "script/VM.h"
 #include "tactic/Follower.h"
@@ -127,7 +128,7 @@ nScript::Table CTroopSpellSupport::SpellActEntry(const std::string& name) {
   bool haveSpellAct = false;
   {
     const nScript::RestoreStack guard;
-    lua_getglobal(nScript::g_pLuaState, "SpellAct");
+    nScript::CLuaGate::GetGlobal(nScript::g_pLuaState, "SpellAct");
     haveSpellAct = lua_istable(nScript::g_pLuaState, -1);
   }
   if (!haveSpellAct) Fail(name, "нет таблицы SpellAct");
@@ -142,7 +143,7 @@ void CTroopSpellSupport::LoadSpellEntry(const std::string& name) {
   const CValueLayerScope scope;
   {
     const nScript::RestoreStack guard;
-    lua_getglobal(L, "Spell");
+    nScript::CLuaGate::GetGlobal(L, "Spell");
     if (!lua_istable(L, -1)) Fail(name, "нет таблицы Spell");
     lua_pushlstring(L, name.data(), name.size());
     lua_rawget(L, -2);

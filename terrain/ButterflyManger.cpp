@@ -10,6 +10,7 @@
 #include "core/RandBetween.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
+#include "script/LuaGate.h"
 #include "script/LuaLayer.h"
 #include "script/Table.h"
 #include "script/VM.h"
@@ -63,9 +64,9 @@ CButterflyManger::~CButterflyManger() noexcept(false) {
 void CButterflyManger::Read(const std::string& script) {
   // A table left by an earlier run must not stand in for one this script lacks.
   lua_pushnil(nScript::g_pLuaState);
-  lua_setglobal(nScript::g_pLuaState, BUTTERFLY_TABLE);
+  nScript::CLuaGate::SetGlobal(nScript::g_pLuaState, BUTTERFLY_TABLE);
   lua::DoFile(script);
-  lua_getglobal(nScript::g_pLuaState, BUTTERFLY_TABLE);
+  nScript::CLuaGate::GetGlobal(nScript::g_pLuaState, BUTTERFLY_TABLE);
   const bool isTable = lua_istable(nScript::g_pLuaState, -1);
   lua_pop(nScript::g_pLuaState, 1);
   if (!isTable) THROW_GAME_EXCEPTION(script + ": the script sets no table " + BUTTERFLY_TABLE);

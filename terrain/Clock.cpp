@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include "core/GameException.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/SaveLoad.h"
 #include "script/Table.h"
@@ -136,11 +137,11 @@ void CClock::Load(nScript::Table& source) {
 }
 
 void CClock::RegisterLuaFunctions(lua_State* L) {
-  lua_register(L, "Clock_SetCoefTime", CLuaGuard::Call<LuaSetCoefTime>);
-  lua_register(L, "Clock_AddMin", CLuaGuard::Call<LuaAddMin>);
-  lua_register(L, "Clock_GetHours", CLuaGuard::Call<LuaGetHours>);
-  lua_register(L, "Clock_CommingTime", CLuaGuard::Call<LuaCommingTime>);
-  lua_register(L, "Clock_CheckTimeWithLength", CLuaGuard::Call<LuaCheckTimeWithLength>);
+  nScript::CLuaGate::Register(L, "Clock_SetCoefTime", CLuaGuard::Call<LuaSetCoefTime>);
+  nScript::CLuaGate::Register(L, "Clock_AddMin", CLuaGuard::Call<LuaAddMin>);
+  nScript::CLuaGate::Register(L, "Clock_GetHours", CLuaGuard::Call<LuaGetHours>);
+  nScript::CLuaGate::Register(L, "Clock_CommingTime", CLuaGuard::Call<LuaCommingTime>);
+  nScript::CLuaGate::Register(L, "Clock_CheckTimeWithLength", CLuaGuard::Call<LuaCheckTimeWithLength>);
 }
 
 void CClock::SetCoefficient(float coefficient, const char* function) {

@@ -12,6 +12,7 @@
 #include "mesh/GdlNode.h"
 #include "render/RenderObject3D.h"
 #include "script/LuaClassBase.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/VM.h"
 #include "world/Hero.h"
@@ -92,8 +93,11 @@ void CBorder::PlaceStandards(CCollector* collector, const std::string& texture) 
   // range, facing the castle. Indices outside the ring are left out.
   if (collector == nullptr) return;
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "BorderStandartPoint");
-  if (lua_istable(L, -1)) lua_getfield(L, -1, m_sBorderName.c_str()); else lua_pushnil(L);
+  nScript::CLuaGate::GetGlobal(L, "BorderStandartPoint");
+  if (lua_istable(L, -1))
+    nScript::CLuaGate::GetField(L, -1, m_sBorderName.c_str());
+  else
+    lua_pushnil(L);
   std::vector<int> pairs;
   if (lua_istable(L, -1)) {
     const int n = static_cast<int>(lua_objlen(L, -1));
@@ -280,26 +284,31 @@ int CBorder::FindNearPoint(lua_State* L) {
 void CBorder::Register(CCollector* collector) {
   lua_State* L = nScript::g_pLuaState;
   s_pCollector = collector != nullptr ? collector : CSingleton<CGlobalCollector>::Instance();
+  // The handles' metatable, the program's own (kept in the registry): stored raw.
   lua_newtable(L);
+  lua_pushliteral(L, "__gc");
   lua_pushcfunction(L, CLuaGuard::Call<HandleGc>);
-  lua_setfield(L, -2, "__gc");
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "__metatable");
   lua_pushboolean(L, 0);
-  lua_setfield(L, -2, "__metatable");
+  lua_rawset(L, -3);
   lua_pushlightuserdata(L, const_cast<char*>(&BORDER_HANDLE_KEY));
   lua_insert(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
   lua_pushcfunction(L, CLuaGuard::Call<Create>);
-  lua_setglobal(L, "CBorder");
+  nScript::CLuaGate::SetGlobal(L, "CBorder");
 }
 
 int CBorder::Create(lua_State* L) {
   CLuaClassBase::StateScope scope(L);
   lua_newtable(L);
   const int table = lua_gettop(L);
+  // The new table is not the script's yet: its methods are stored raw.
   for (int i = 0; i < BORDER_METHOD_COUNT; ++i) {
+    lua_pushstring(L, BORDER_METHODS[i].name);
     lua_pushnumber(L, i);
     lua_pushcclosure(L, CLuaGuard::Call<DispatchBorderMethod>, 1);
-    lua_setfield(L, table, BORDER_METHODS[i].name);
+    lua_rawset(L, table);
   }
   auto* handle = static_cast<ST_HANDLE*>(lua_newuserdata(L, sizeof(ST_HANDLE)));
   handle->border = nullptr;

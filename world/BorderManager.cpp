@@ -4,13 +4,13 @@
 #include "core/GameException.h"
 #include "mesh/GdlModel.h"
 #include "mesh/MO3DManager.h"
+#include "script/LuaGate.h"
 #include "script/LuaLayer.h"
 #include "script/ReadCfg.h"
 #include "script/VM.h"
 #include "world/Border.h"
 #include "world/Castle.h"
 #include "world/Hero.h"
-#include "script/ScriptLimits.h"
 
 namespace {
 
@@ -22,13 +22,12 @@ constexpr std::size_t BORDER_NODE_PREFIX = 6;
 // Border[name] = CBorder(), made through the Lua API so that any name is only a key; the
 // new border from its table's [0].
 CBorder* NewScriptBorder(lua_State* L, const std::string& name) {
-  lua_getglobal(L, "Border");
+  nScript::CLuaGate::GetGlobal(L, "Border");
   lua_pushstring(L, name.c_str());
-  lua_getglobal(L, "CBorder");
-  const nScript::CScriptCall scriptCall;
-  lua_call(L, 0, 1);
+  nScript::CLuaGate::GetGlobal(L, "CBorder");
+  nScript::CLuaGate::Call(L, 0, 1);
   CBorder* border = CBorder::FromTable(L, -1);
-  lua_settable(L, -3);
+  nScript::CLuaGate::SetTable(L, -3);
   lua_pop(L, 1);
   if (border == nullptr) THROW_GAME_EXCEPTION("CBorder() не создал границу \"" + name + "\"");
   return border;

@@ -7,6 +7,7 @@
 #include "core/GameException.h"
 #include "render/Camera.h"
 #include "render/Frustum.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "world/FiniteArgument.h"
 #include "world/Hero.h"
@@ -103,19 +104,19 @@ void EnemyArmy::Attack() {
   lua_State* L = nScript::g_pLuaState;
   if (L != nullptr) {
     // TacticLevel.armyWhoAttack = WorldLevel.Armys[name] (nil when there is no such entry).
-    lua_getglobal(L, "TacticLevel");
+    nScript::CLuaGate::GetGlobal(L, "TacticLevel");
     if (!lua_istable(L, -1)) {
       lua_pop(L, 1);
       lua_newtable(L);
       lua_pushvalue(L, -1);
-      lua_setglobal(L, "TacticLevel");
+      nScript::CLuaGate::SetGlobal(L, "TacticLevel");
     }
-    lua_getglobal(L, "WorldLevel");
+    nScript::CLuaGate::GetGlobal(L, "WorldLevel");
     if (lua_istable(L, -1)) {
-      lua_getfield(L, -1, "Armys");
+      nScript::CLuaGate::GetField(L, -1, "Armys");
       lua_remove(L, -2);
       if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, m_sName.c_str());
+        nScript::CLuaGate::GetField(L, -1, m_sName.c_str());
         lua_remove(L, -2);
       } else {
         lua_pop(L, 1);
@@ -125,7 +126,7 @@ void EnemyArmy::Attack() {
       lua_pop(L, 1);
       lua_pushnil(L);
     }
-    lua_setfield(L, -2, "armyWhoAttack");
+    nScript::CLuaGate::SetField(L, -2, "armyWhoAttack");
     lua_pop(L, 1);
   }
   RequestBattle(true);

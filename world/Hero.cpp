@@ -23,6 +23,7 @@
 #include "render/CameraInterpolator.h"
 #include "render/RenderDevice.h"
 #include "render/TextManager.h"
+#include "script/LuaGate.h"
 #include "script/Table.h"
 #include "script/VM.h"
 #include "sound/UnitSoundManager.h"
@@ -38,7 +39,7 @@ namespace {
 bool HeroGlobalTable(const char* name, nScript::Table& out) {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) return false;
-  lua_getglobal(L, name);
+  nScript::CLuaGate::GetGlobal(L, name);
   const bool isTable = lua_istable(L, -1);
   if (isTable) out = nScript::Table(-1);
   lua_pop(L, 1);

@@ -6,10 +6,10 @@
 
 #include "core/Collector.h"
 #include "core/UtilityFunctions.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "world/Hero.h"
 #include "world/WorldHeroCreature.h"
-#include "script/ScriptLimits.h"
 
 CHeroArmy::CHeroArmy(CCollector* collector)
     : m_Table("HeroArmy"), m_pHero(CHero::Instance()), m_pCollector(collector) {
@@ -21,10 +21,9 @@ CHeroArmy::CHeroArmy(CCollector* collector)
   if (m_Table.IsFunction("Init")) {
     lua_State* L = nScript::g_pLuaState;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_Table.m_nRef);
-    lua_getfield(L, -1, "Init");
+    nScript::CLuaGate::GetField(L, -1, "Init");
     lua_insert(L, -2);
-    const nScript::CScriptCall scriptCall;
-    lua_call(L, 1, 0);
+    nScript::CLuaGate::Call(L, 1, 0);
   }
   Rebuild();
 }

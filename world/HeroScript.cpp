@@ -13,6 +13,7 @@
 #include "mesh/MO3DManager.h"
 #include "render/Camera.h"
 #include "render/iHeightMap.h"
+#include "script/LuaGate.h"
 #include "script/Table.h"
 #include "terrain/Continent.h"
 #include "terrain/QuadTree.h"
@@ -127,9 +128,9 @@ int CHero::LuaGetMageExp(lua_State* L) {
 }
 
 int CHero::LuaGetTable(lua_State* L) {
-  lua_getglobal(L, "Unit");
+  nScript::CLuaGate::GetGlobal(L, "Unit");
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "Hero");
+    nScript::CLuaGate::GetField(L, -1, "Hero");
     lua_remove(L, -2);
   }
   return 1;

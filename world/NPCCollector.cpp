@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "world/NPCList.h"
 
 NPCCollector::NPCCollector() : m_WorldNPC(nScript::Table::ECreate::New) {
   lua_State* L = nScript::g_pLuaState;
   m_WorldNPC.PushValue();
-  lua_setglobal(L, "WorldNPC");
+  nScript::CLuaGate::SetGlobal(L, "WorldNPC");
 }
 
 NPCCollector::~NPCCollector() noexcept(false) = default;

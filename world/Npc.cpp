@@ -22,6 +22,7 @@
 #include "render/RenderDevice.h"
 #include "render/iHeightMap.h"
 #include "script/Function.h"
+#include "script/LuaGate.h"
 #include "script/TableGive.h"
 #include "sound/UnitSoundManager.h"
 #include "world/CalcLodFactor.h"
@@ -187,10 +188,10 @@ bool CNpc::IsActive() const {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr || m_sName.empty()) return false;
   const int top = lua_gettop(L);
-  lua_getglobal(L, "Dialog");
+  nScript::CLuaGate::GetGlobal(L, "Dialog");
   bool callable = false;
   if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "IsActive");
+    nScript::CLuaGate::GetField(L, -1, "IsActive");
     callable = lua_isfunction(L, -1);
   }
   lua_settop(L, top);

@@ -6,6 +6,7 @@
 #include "core/GameException.h"
 #include "mesh/SimpleAnimation.h"
 #include "mesh/StackAnim.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::unique_ptr<StackAnim> SAOClipsSet(const nScript::Table& animation, const ch
 nScript::Table SAOClips::Describe(const std::string& name) {
   lua_State* L = nScript::g_pLuaState;
   if (L == nullptr) THROW_GAME_EXCEPTION("SAO '" + name + "': no script state");
-  lua_getglobal(L, "SAO");
+  nScript::CLuaGate::GetGlobal(L, "SAO");
   const bool haveTable = lua_istable(L, -1);
   lua_pop(L, 1);
   if (!haveTable) THROW_GAME_EXCEPTION("SAO '" + name + "': no table SAO");

@@ -16,6 +16,7 @@
 #include "render/RenderString.h"
 #include "render/TextManager.h"
 #include "render/VirtualScreen.h"
+#include "script/LuaGate.h"
 #include "script/TableGet.h"
 #include "script/VM.h"
 #include "world/NPCCollector.h"
@@ -91,8 +92,8 @@ void CTalker::GoOn() {
 
 void CTalker::Choose(int index) {
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "Dialog");
-  lua_getfield(L, -1, "Select");
+  nScript::CLuaGate::GetGlobal(L, "Dialog");
+  nScript::CLuaGate::GetField(L, -1, "Select");
   lua_remove(L, -2);
   m_Answers.PushValue();
   lua_rawgeti(L, -1, index);
@@ -201,10 +202,10 @@ int CTalker::Begin(nScript::TableGet& args) {
   m_Continuation = std::move(continuation);
 
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, "Dialog");
+  nScript::CLuaGate::GetGlobal(L, "Dialog");
   if (lua_istable(L, -1)) {
     lua_pushnumber(L, VIRTUAL_SCREEN_WIDTH - m_fTextLeft);
-    lua_setfield(L, -2, "WidthText");
+    nScript::CLuaGate::SetField(L, -2, "WidthText");
   }
   lua_pop(L, 1);
   SetBorderCamera(false);

@@ -21,6 +21,7 @@
 #include "render/EditorMode.h"
 #include "render/Effect.h"
 #include "render/Frustum.h"
+#include "script/LuaGate.h"
 #include "script/VM.h"
 #include "sound/UnitSoundManager.h"
 #include "world/CalcLodFactor.h"
@@ -101,7 +102,7 @@ void TownAnims::Update(float elapsedMs) {
 void TownAnims::LoadAnims() {
   const nScript::Table anims = TownAnimsRequireTable(m_EditorTable, "Anim", "Anim");
   if (nScript::g_pLuaState == nullptr) THROW_GAME_EXCEPTION("TownsAnim: no script state");
-  lua_getglobal(nScript::g_pLuaState, "Unit");
+  nScript::CLuaGate::GetGlobal(nScript::g_pLuaState, "Unit");
   const bool haveUnits = lua_istable(nScript::g_pLuaState, -1);
   lua_pop(nScript::g_pLuaState, 1);
   if (!haveUnits) THROW_GAME_EXCEPTION("TownsAnim: no table Unit");

@@ -35,6 +35,7 @@
 #include "render/TextManager.h"
 #include "render/UpdateRenderList.h"
 #include "script/LuaClass.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/ReadCfg.h"
 #include "script/ScriptObjectScene.h"
@@ -148,7 +149,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
     // The scripts let go of what they held of this level.
     lua_State* L = nScript::g_pLuaState;
     if (L != nullptr) {
-      lua_getglobal(L, "Journal");
+      nScript::CLuaGate::GetGlobal(L, "Journal");
       const bool hasJournal = lua_type(L, -1) == LUA_TTABLE;
       lua_pop(L, 1);
       if (hasJournal && nScript::Table("Journal").IsFunction("DeInitInScene"))
@@ -161,7 +162,7 @@ CWorldLevel::~CWorldLevel() noexcept(false) {
   if (m_bInitialised) {
     lua_State* L = nScript::g_pLuaState;
     if (L != nullptr) {
-      lua_getglobal(L, "DeInitEnemyArmy");
+      nScript::CLuaGate::GetGlobal(L, "DeInitEnemyArmy");
       const bool hasDeInit = lua_type(L, -1) == LUA_TFUNCTION;
       lua_pop(L, 1);
       if (hasDeInit) nScript::Function("DeInitEnemyArmy").Call(0);
@@ -262,8 +263,8 @@ const ST_LUA_METHOD<CWorldLevel>* CWorldLevel::LuaMethods() {
 void CWorldLevel::RegisterLuaClass() { CLuaClass<CWorldLevel>::Register("GUISceneClassWorld"); }
 
 void CWorldLevel::RegisterLuaGlobals() {
-  lua_register(nScript::g_pLuaState, "CreateScreenForSave", CLuaGuard::Call<LuaCreateScreenForSave>);
-  lua_register(nScript::g_pLuaState, "ContinentTessalateNow", CLuaGuard::Call<LuaContinentTessalateNow>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "CreateScreenForSave", CLuaGuard::Call<LuaCreateScreenForSave>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "ContinentTessalateNow", CLuaGuard::Call<LuaContinentTessalateNow>);
   RegisterWorldMapMarks();
 }
 
@@ -294,7 +295,7 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   m_bLoading = !saveName.empty();
   if (heroTypeName.empty()) {
     lua_State* L = nScript::g_pLuaState;
-    lua_getglobal(L, "heroType");
+    nScript::CLuaGate::GetGlobal(L, "heroType");
     if (lua_type(L, -1) == LUA_TSTRING) heroTypeName = lua_tostring(L, -1);
     lua_pop(L, 1);
   }

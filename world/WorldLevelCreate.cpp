@@ -26,6 +26,7 @@
 #include "render/ShadowManager.h"
 #include "render/StaticObjectManager.h"
 #include "render/UpdateRenderList.h"
+#include "script/LuaGate.h"
 #include "script/LuaLayer.h"
 #include "script/ReadCfg.h"
 #include "script/Table.h"
@@ -77,7 +78,7 @@ bool ScriptExists(const std::string& name) {
 
 bool IsGlobalTable(const char* name) {
   lua_State* L = nScript::g_pLuaState;
-  lua_getglobal(L, name);
+  nScript::CLuaGate::GetGlobal(L, name);
   const bool table = lua_type(L, -1) == LUA_TTABLE;
   lua_pop(L, 1);
   return table;
@@ -302,7 +303,7 @@ int CWorldLevel::CreateHouses(LoadWorldLevel& loadingScreen) {
     // The editor keeps the table: it edits it and the scripts save it.
     if (!IsWorldEditorEnabled()) {
       lua_pushnil(L);
-      lua_setglobal(L, "Town");
+      nScript::CLuaGate::SetGlobal(L, "Town");
     }
   }
   if (IsWorldEditorEnabled()) {

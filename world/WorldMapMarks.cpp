@@ -7,6 +7,7 @@
 
 #include "core/Singleton.h"
 #include "render/UpdateRenderList.h"
+#include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/VM.h"
 #include "terrain/MapHeight.h"
@@ -46,31 +47,36 @@ int LuaWorldMapMarks(lua_State* L) {
     lua_pushnil(L);
     return 1;
   }
+  // A table of its own, not yet the script's: its fields are stored raw.
   lua_createtable(L, 0, 4);
+  lua_pushliteral(L, "extent");
   PushNumbers(L, {minX, maxX, minZ, maxZ});
-  lua_setfield(L, -2, "extent");
+  lua_rawset(L, -3);
   if (level->m_pHero != nullptr) {
+    lua_pushliteral(L, "hero");
     PushNumbers(L, {level->m_pHero->m_vPosition.x, level->m_pHero->m_vPosition.z});
-    lua_setfield(L, -2, "hero");
+    lua_rawset(L, -3);
   }
+  lua_pushliteral(L, "towns");
   lua_newtable(L);
   int count = 0;
   if (level->m_pTowns != nullptr)
     for (CUpdateObject* object : level->m_pTowns->GetObjects())
       if (const auto* town = dynamic_cast<const Town*>(object))
         PushPlace(L, ++count, town->GetName(), town->m_vPosition.x, town->m_vPosition.z);
-  lua_setfield(L, -2, "towns");
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "armies");
   lua_newtable(L);
   count = 0;
   for (CUpdateObject* object : level->GetObjects())
     if (const auto* army = dynamic_cast<const EnemyArmy*>(object); army != nullptr && army->IsEnabled())
       PushPlace(L, ++count, army->GetName(), army->GetX(), army->GetZ());
-  lua_setfield(L, -2, "armies");
+  lua_rawset(L, -3);
   return 1;
 }
 
 }  // namespace
 
 void RegisterWorldMapMarks() {
-  lua_register(nScript::g_pLuaState, "WorldMapMarks", CLuaGuard::Call<LuaWorldMapMarks>);
+  nScript::CLuaGate::Register(nScript::g_pLuaState, "WorldMapMarks", CLuaGuard::Call<LuaWorldMapMarks>);
 }
