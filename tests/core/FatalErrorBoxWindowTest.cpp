@@ -34,8 +34,11 @@ class CVirtualDisplay {
     if (m_Server == 0) {
       close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+      // Not under the tests' sanitizer preload: the server and its keymap compiler are
+      // the system's programs.
+      char* const environment[] = {const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+      execle("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr), environment);
       std::_Exit(127);
     }
     close(ready[1]);
@@ -63,7 +66,7 @@ class CVirtualDisplay {
     int height = 0;
   };
   std::optional<ST_SIZE> FindWindow(const std::string& title) const {
-    const std::string command = "DISPLAY=" + m_sName + " xwininfo -root -children 2>/dev/null";
+    const std::string command = "env -u LD_PRELOAD DISPLAY=" + m_sName + " xwininfo -root -children 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     if (out == nullptr) return std::nullopt;
     std::optional<ST_SIZE> found;
