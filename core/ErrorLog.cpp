@@ -7,6 +7,7 @@
 
 #include "core/CutQuotedValues.h"
 #include "core/SafeFile.h"
+#include "platform/ControlCharacters.h"
 
 std::string GetErrorLogName() {
   const std::time_t now = std::time(nullptr);
@@ -21,6 +22,6 @@ std::string GetErrorLogName() {
 void WriteErrorLog(const std::string& message) {
   const int fd = OpenRegularFileToAppend(GetErrorLogName());
   if (fd < 0) return;
-  WriteAllBytes(fd, CutQuotedValues(message));
+  WriteAllBytes(fd, ShowControlCharacters(CutQuotedValues(message)));
   ::close(fd);
 }

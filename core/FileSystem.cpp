@@ -56,10 +56,20 @@ std::unique_ptr<std::ifstream> CFileSystem::OpenArchive(std::int32_t archive,
                                                         NSFileSystem::ST_ARCHIVE_DIRECTORY& directory,
                                                         const char* source, int signatureLine) {
   const std::string path = ArchivePath(archive);
+  // Only nothing at the path (or a link to nothing) is a missing archive. Anything else that
+  // is not a regular file (a pipe, which an open would wait on, a device, a folder) is
+  // reported as a damaged archive is, without opening it.
   std::error_code ignored;
-  auto stream = std::make_unique<std::ifstream>();
-  if (std::filesystem::is_regular_file(path, ignored)) stream->open(path, std::ios::binary);
-  if (!stream->is_open()) return nullptr;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  if (status.type() == std::filesystem::file_type::not_found) return nullptr;
+  if (status.type() == std::filesystem::file_type::none) {  // the path cannot be looked at
+    ThrowArchiveError(NSFileSystem::AE_READ_FAILED, path, 0, source, signatureLine);
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    THROW_GAME_EXCEPTION("Архивный файл не является обычным файлом (канал, устройство или каталог) - " + path);
+  }
+  auto stream = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!stream->is_open()) ThrowArchiveError(NSFileSystem::AE_READ_FAILED, path, 0, source, signatureLine);
   stream->seekg(0, std::ios::end);
   const std::streamoff length = stream->tellg();
 

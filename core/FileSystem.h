@@ -27,8 +27,9 @@ class CFileSystem : public CSingleton<CFileSystem> {
 
   // Mounts "Resource<N>.pak" for N = 0, 1, ... from the executable's directory when name
   // ends in ".pak"; any other name switches archive mode off and mounts nothing. A missing
-  // Resource0.pak, a wrong signature or a damaged archive raise CGameException naming the
-  // archive; the first missing archive after Resource0.pak ends the mounting.
+  // Resource0.pak, a wrong signature, a damaged archive or one that is not a regular file
+  // raise CGameException naming the archive; the first missing archive after Resource0.pak
+  // ends the mounting.
   void OpenArchives(const std::string& name);
 
   // A new file object owned by the caller, or null when the name is not found. A name
@@ -57,9 +58,11 @@ class CFileSystem : public CSingleton<CFileSystem> {
   static std::string ArchivePath(int archive);
 
   // Opens archive N and reads its directory; both mounting layers go through here. Null
-  // when the archive is not a regular file or cannot be opened (the caller decides whether
-  // that is fatal). A damaged archive is closed, then ThrowArchiveError reports it with
-  // source and signatureLine.
+  // when nothing is at the path (the caller decides whether that is fatal). Anything there
+  // that is not a regular file (a pipe, a device, a link to one, a folder) raises
+  // CGameException naming the archive without being opened, so a pipe cannot hold the
+  // start; so does a file that cannot be read. A damaged archive is closed, then
+  // ThrowArchiveError reports it with source and signatureLine.
   static std::unique_ptr<std::ifstream> OpenArchive(std::int32_t archive, NSFileSystem::ST_ARCHIVE_DIRECTORY& directory,
                                                     const char* source, int signatureLine);
 

@@ -12,9 +12,11 @@
 #include "core/CutQuotedValues.h"
 #include "core/DumpWriter.h"
 #include "core/ErrorLog.h"
+#include "core/FatalErrorBoxText.h"
 #include "core/GameErrors.h"
 #include "core/HostSlot.h"
 #include "core/ProcessGlobals.h"
+#include "platform/ControlCharacters.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
 #include "platform/Process.h"
@@ -157,14 +159,16 @@ class CSingleReport {
 
 void ReportFatalError(const std::string& message) {
   const CSingleReport single;
-  const std::string text = CutQuotedValues(message);
+  const std::string text = ShowControlCharacters(CutQuotedValues(message));
   const std::string line = text.empty() || text.back() != '\n' ? text + "\n" : text;
   WriteLogHeaderOnce();
   WriteErrorLog(line);
-  // Without a display the box itself goes to standard error.
-  if (PlatformHasDisplay()) std::fputs(line.c_str(), stderr);
+  // Without a display the box itself goes to standard error, whole; a real box shows what
+  // fits on a screen.
+  const bool display = PlatformHasDisplay();
+  if (display) std::fputs(line.c_str(), stderr);
   const CQuitEndsProcess quit(FATAL_ERROR_EXIT_CODE);
-  MessageBox(g_hWnd, text.c_str(), "ERROR", MB_ICONERROR);
+  MessageBox(g_hWnd, (display ? FatalErrorBoxText(text) : text).c_str(), "ERROR", MB_ICONERROR);
 }
 
 void ShowNtStatusError(DWORD status, void* address) {

@@ -18,7 +18,9 @@ constexpr int FATAL_ERROR_EXIT_CODE = 1;
 
 // Reports an error that ends the game: the text goes to the error log (after its header),
 // to standard error and into the "ERROR" box; a quit request while the box is up ends the
-// process with FATAL_ERROR_EXIT_CODE. One report at a time: another thread's report waits
+// process with FATAL_ERROR_EXIT_CODE. Its control characters are shown as '?' everywhere;
+// the box shows what fits on a screen (FatalErrorBoxText), the log and standard error the
+// whole text. One report at a time: another thread's report waits
 // until the one under way is done (which normally ends the process).
 void ReportFatalError(const std::string& text);
 

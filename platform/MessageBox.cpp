@@ -9,7 +9,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
+#include "platform/BoxText.h"
+#include "platform/ControlCharacters.h"
 #include "platform/Platform.h"
 #include "platform/QuitEndsProcess.h"
 #include "platform/Window.h"
@@ -57,16 +60,20 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   // process, with the code of the scope the box was shown in.
   const CQuitEndsProcess quit(CQuitEndsProcess::ActiveExitCode());
   const CBoxChildren children;
+  // Control characters are shown, never sent: the text may come from a script.
+  const std::string shown = ShowControlCharacters(text);
+  const std::string title = ShowControlCharacters(caption);
   if (MessageBoxHook hook = g_hook.load()) {
-    hook(text, caption, type);
+    hook(shown.c_str(), title.c_str(), type);
     return IDOK;
   }
   if (PlatformHasDisplay()) {
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     if ((type & MB_ICONERROR) != 0) flags = SDL_MESSAGEBOX_ERROR;
-    if (SDL_ShowSimpleMessageBox(flags, caption, text, GetSdlWindow(owner)) == 0) return IDOK;
+    const std::string boxText = FitTextToBox(shown, "...");
+    if (SDL_ShowSimpleMessageBox(flags, title.c_str(), boxText.c_str(), GetSdlWindow(owner)) == 0) return IDOK;
   }
-  // No display, or the box could not be shown: the text must still reach someone.
-  std::fprintf(stderr, "[%s] %s\n", caption, text);
+  // No display, or the box could not be shown: the whole text must still reach someone.
+  std::fprintf(stderr, "[%s] %s\n", title.c_str(), shown.c_str());
   return IDOK;
 }

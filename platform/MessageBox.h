@@ -7,7 +7,10 @@ constexpr UINT MB_ICONERROR = 0x0010;
 constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 
-// Text and caption are UTF-8. Blocks until the player closes the box; returns IDOK. A quit
+// Text and caption are UTF-8; their control characters are shown as '?' (ShowControlCharacters,
+// also for the hook and standard error), and a real box shows the text fitted to its size
+// (FitTextToBox, "..." ending a text cut short); standard error gets the whole text.
+// Blocks until the player closes the box; returns IDOK. A quit
 // request (SIGTERM, SIGINT) while the box is up ends the process at once, with the exit
 // code of the CQuitEndsProcess scope around the call (0 without one).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);

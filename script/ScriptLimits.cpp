@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/MessageQueue.h"
+#include "platform/OutsideValue.h"
 #include "script/ScriptWatchdog.h"
 
 namespace nScript {
@@ -143,7 +144,28 @@ double ParseSetting(const char* text, double max, double fallback) {
   return value;
 }
 
+// Whether a setting's text is there and refused: not a finite number in (0, max].
+bool SettingRefused(const char* text, double max) { return text != nullptr && ParseSetting(text, max, -1.0) < 0.0; }
+
 }  // namespace
+
+std::string ScriptLimitValueNotice(const char* variable, const char* value) {
+  const bool seconds = variable != nullptr && std::strcmp(variable, SCRIPT_SECONDS_VARIABLE) == 0;
+  const bool megabytes = variable != nullptr && std::strcmp(variable, SCRIPT_MEGABYTES_VARIABLE) == 0;
+  if (!seconds && !megabytes) return {};
+  if (!SettingRefused(value, seconds ? MAX_SECONDS : MAX_MEGABYTES)) return {};
+  char understood[160];
+  if (seconds) {
+    std::snprintf(understood, sizeof understood,
+                  " is not understood (a number of seconds above 0, at most %.0f); a script call may run %g s\n",
+                  MAX_SECONDS, ST_SCRIPT_LIMITS::DEFAULT_SECONDS);
+  } else {
+    std::snprintf(understood, sizeof understood,
+                  " is not understood (a number of megabytes above 0, at most %.0f); the scripts may hold %zu MB\n",
+                  MAX_MEGABYTES, ST_SCRIPT_LIMITS::DEFAULT_MEGABYTES);
+  }
+  return std::string(variable) + "=" + QuoteOutsideValue(value) + understood;
+}
 
 ST_SCRIPT_LIMITS ParseScriptLimits(const char* seconds, const char* megabytes) {
   ST_SCRIPT_LIMITS limits;
@@ -154,7 +176,14 @@ ST_SCRIPT_LIMITS ParseScriptLimits(const char* seconds, const char* megabytes) {
 }
 
 ST_SCRIPT_LIMITS ScriptLimitsFromEnvironment() {
-  return ParseScriptLimits(std::getenv("CORVANEX_SCRIPT_SECONDS"), std::getenv("CORVANEX_SCRIPT_MEGABYTES"));
+  const char* seconds = std::getenv(SCRIPT_SECONDS_VARIABLE);
+  const char* megabytes = std::getenv(SCRIPT_MEGABYTES_VARIABLE);
+  // A value from outside that is not taken is told, not passed over in silence.
+  for (const std::string& notice : {ScriptLimitValueNotice(SCRIPT_SECONDS_VARIABLE, seconds),
+                                    ScriptLimitValueNotice(SCRIPT_MEGABYTES_VARIABLE, megabytes)}) {
+    std::fputs(notice.c_str(), stderr);
+  }
+  return ParseScriptLimits(seconds, megabytes);
 }
 
 lua_State* NewLimitedState(const ST_SCRIPT_LIMITS& limits) {

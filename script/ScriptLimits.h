@@ -24,8 +24,9 @@
 //   leaves its garbage behind, which Lua 5.1 does not collect on a failed allocation: the
 //   end of the call collects it.
 //
-// The settings are read when the state is made: a number (seconds may have a fraction),
-// nothing or anything else meaning the default.
+// The settings are read when the state is made: a number (seconds may have a fraction);
+// unset means the default. Any other value (empty, 0, negative, not a number, too large)
+// is named on standard error (ScriptLimitValueNotice) and the default is used.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -44,8 +45,16 @@ struct ST_SCRIPT_LIMITS {
 // The limits from the two settings' texts (null: not set).
 ST_SCRIPT_LIMITS ParseScriptLimits(const char* seconds, const char* megabytes);
 // The limits from the environment variables CORVANEX_SCRIPT_SECONDS and
-// CORVANEX_SCRIPT_MEGABYTES.
+// CORVANEX_SCRIPT_MEGABYTES; a refused value's notice goes to standard error.
 ST_SCRIPT_LIMITS ScriptLimitsFromEnvironment();
+
+inline constexpr const char* SCRIPT_SECONDS_VARIABLE = "CORVANEX_SCRIPT_SECONDS";
+inline constexpr const char* SCRIPT_MEGABYTES_VARIABLE = "CORVANEX_SCRIPT_MEGABYTES";
+
+// The line told for a value of one of the two variables that is refused: the variable, the
+// value as QuoteOutsideValue shows it, what is understood and the default used instead.
+// "" when the value is taken or unset (null) or the variable is neither of the two.
+std::string ScriptLimitValueNotice(const char* variable, const char* value);
 
 // A Lua state with the capped allocator and the time hook; null when Lua cannot make one.
 // Closed with CloseLimitedState, which also frees the allocator's bookkeeping.

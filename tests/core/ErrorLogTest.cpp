@@ -26,6 +26,15 @@ TEST(ErrorLog, AppendsToItsOwnFile) {
   EXPECT_EQ(ReadWholeFile(dir.Path() / GetErrorLogName()), "first\nsecond\n");
 }
 
+// Whoever writes to the log, a control character in the text reaches it as '?', so that
+// showing the log (cat, tail -f) cannot drive the terminal; the layout stays.
+TEST(ErrorLog, ControlCharactersAreWrittenAsQuestionMarks) {
+  const TempDir dir;
+  const ScopedCwd cwd(dir.Path());
+  WriteErrorLog("script: \x1b[2J\x1b]0;pwned\x07\n\tat line 2\r\n");
+  EXPECT_EQ(ReadWholeFile(dir.Path() / GetErrorLogName()), "script: ?[2J?]0;pwned?\n\tat line 2?\n");
+}
+
 TEST(ErrorLog, WhatIsPlantedUnderItsNameGetsNoTextAndHoldsNothingUp) {
   const TempDir outside;
   const std::string victim = outside.Dir() + "victim.txt";

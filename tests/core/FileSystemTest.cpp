@@ -248,6 +248,50 @@ TEST(FileSystem, DamagedArchivesNameTheFile) {
   }
 }
 
+// An archive that is not a regular file (a pipe, a link to a device, a folder) ends the
+// start with a message naming it, as a damaged one does, in both mounting layers, and is
+// never opened: a pipe without a writer would hold the start for good. A link to nothing is
+// a missing archive, which ends the mounting.
+TEST(FileSystem, AnArchiveThatIsNotARegularFileIsNamedAndNeverWaitedOn) {
+  const struct {
+    const char* what;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to a pipe",
+       [](const std::string& path) {
+         ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0600), 0);
+         std::filesystem::create_symlink(path + ".fifo", path);
+       }},
+      {"link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"link to /dev/null", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); }},
+      {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  const CBlockGuard guard("mounting an archive that is not a regular file");
+  for (const auto& c : cases) {
+    for (const bool secondLayer : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (secondLayer ? " (the second layer's own scan)" : ""));
+      CFileSystemEnv env;
+      env.WriteArchive(0, CArchiveFixture().Add("fine", "ok").Build());
+      const std::string path = env.Dir() + "Resource1.pak";
+      c.make(path);
+      const std::string text = GameExceptionText([&] {
+        if (secondLayer)
+          fs::FileSystemArchive archive;
+        else
+          env.Mount();
+      });
+      EXPECT_EQ(text.rfind("Архивный файл не является обычным файлом (канал, устройство или каталог) - " + path, 0), 0u)
+          << text;
+    }
+  }
+  // A link to nothing is no archive: the mounting ends before it.
+  CFileSystemEnv env;
+  env.WriteArchive(0, CArchiveFixture().Add("fine", "ok").Build());
+  std::filesystem::create_symlink(env.Dir() + "nowhere", env.Dir() + "Resource1.pak");
+  EXPECT_EQ(env.Mount()->GetArchiveCount(), 1);
+}
+
 TEST(FileSystem, SignatureErrorKeepsItsSourceAndLine) {
   CFileSystemEnv env;
   env.WriteArchive(0, "PK\x03\x04 not an archive");

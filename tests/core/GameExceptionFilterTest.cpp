@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/CutQuotedValues.h"
 #include "core/ErrorLog.h"
+#include "core/FatalErrorBoxText.h"
 #include "core/GameErrors.h"
 #include "core/GameException.h"
+#include "platform/BoxText.h"
 #include "platform/MessageBox.h"
 #include "tests/support/FakeCoreHost.h"
 #include "tests/support/TempDir.h"
@@ -200,6 +204,49 @@ TEST_F(FilterTest, HugeValuesInErrorsAreCut) {
   EXPECT_LT(g_Boxes[0].text.size(), 512u);
   EXPECT_LE(g_Boxes[1].text.size(), MAX_MESSAGE);
   EXPECT_LT(Log().size(), 2 * MAX_MESSAGE);
+}
+
+// A script's error text cannot drive the terminal or the log's reader: its control
+// characters are shown as '?' in the log, on standard error and in the box; line feeds and
+// tabs stay where they lay the text out.
+TEST_F(FilterTest, ControlCharactersInAnErrorAreShownNotSent) {
+  const struct {
+    std::string message;
+    std::string shown;
+  } cases[] = {
+      {"mods/evil.lua:1: \x1b[2J\x1b]0;pwned\x07", "mods/evil.lua:1: ?[2J?]0;pwned?"},
+      {"a\rb\x9b" "31m \xc2\x9b" "0m", "a?b?31m ?0m"},
+      {"PANIC: error\n\tat mods/evil.lua:2\n", "PANIC: error\n\tat mods/evil.lua:2\n"},
+      {"Не удается открыть файл - Resource0.pak", "Не удается открыть файл - Resource0.pak"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string line = c.shown.back() == '\n' ? c.shown : c.shown + "\n";
+    g_Boxes.clear();
+    std::filesystem::remove(m_Dir.Path() / m_sLogName);
+    ResetExceptionFilterState();
+    ReportFatalError(c.message);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_EQ(g_Boxes[0].text, c.shown);
+    const std::string log = Log();
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), line.size())), line);
+    // Without a display the box itself is written to standard error.
+    SetMessageBoxHook(nullptr);
+    testing::internal::CaptureStderr();
+    ReportFatalError(c.message);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ERROR] " + c.shown + "\n");
+    SetMessageBoxHook(RecordBox);
+  }
+}
+
+// The box of an error too long for a screen ends with the line that names the log holding
+// it whole.
+TEST(FatalErrorBoxText, ALongErrorEndsWithTheErrorLogsName) {
+  const std::string fitted = FatalErrorBoxText(std::string(6000, 'E'));
+  EXPECT_EQ(fitted.rfind(std::string(BOX_LINE_CHARACTERS, 'E') + "\n", 0), 0u);
+  const std::string last = fitted.substr(fitted.rfind('\n') + 1);
+  EXPECT_NE(last.find(GetErrorLogName()), std::string::npos) << last;
+  EXPECT_EQ(FatalErrorBoxText("short\nerror"), "short\nerror");
 }
 
 TEST_F(FilterTest, AQuitRequestWhileTheErrorBoxIsUpEndsTheProcessAsFailed) {

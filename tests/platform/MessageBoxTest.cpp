@@ -35,6 +35,21 @@ TEST(MessageBoxTest, HookGetsTheBoxOtherwiseStandardErrorDoes) {
   PlatformShutdown();
 }
 
+// A box's text may come from a script: its control characters reach neither the hook nor
+// standard error, whole; line feeds and tabs stay.
+TEST(MessageBoxTest, ControlCharactersAreShownAsQuestionMarks) {
+  ASSERT_TRUE(PlatformInit());
+  SetMessageBoxHook([](const char* text, const char* caption, UINT) { g_seen = std::string(caption) + "|" + text; });
+  MessageBox(nullptr, "\x1b[2J\x1b]0;pwned\x07\n\tx", "ERROR\x1b[5m", MB_ICONERROR);
+  EXPECT_EQ(g_seen, "ERROR?[5m|?[2J?]0;pwned?\n\tx");
+  SetMessageBoxHook(nullptr);
+  const std::string huge = "\x9b" + std::string(20000, 'E');
+  testing::internal::CaptureStderr();
+  MessageBox(nullptr, huge.c_str(), "ERROR", MB_ICONERROR);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ERROR] ?" + std::string(20000, 'E') + "\n");
+  PlatformShutdown();
+}
+
 // A box waits for a click while the message queue, where a quit request would go, is not
 // read: the request ends the process, with the exit code of the scope around the box.
 TEST(MessageBoxDeathTest, AQuitRequestWhileTheBoxIsUpEndsTheProcess) {

@@ -25,6 +25,7 @@
 #include "script/Table.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ValueNotices.h"
 
 namespace {
 
@@ -80,6 +81,51 @@ TEST(ScriptLimits, SettingsTakeAPositiveNumberAndFallBackOnAnythingElse) {
     EXPECT_DOUBLE_EQ(limits.timeBudgetSeconds, c.budget);
     EXPECT_EQ(limits.memoryCapBytes, c.cap);
   }
+}
+
+// A value of either setting that is not taken is named, quoted and tamed as the other
+// settings' values are, with the default used instead; a value taken and an unset variable
+// are not.
+TEST(ScriptLimits, ARefusedSettingIsNamedWithTheDefaultUsedInstead) {
+  const std::string hundredKilobytes(100 * 1024, '7');
+  for (const char* variable : {nScript::SCRIPT_SECONDS_VARIABLE, nScript::SCRIPT_MEGABYTES_VARIABLE}) {
+    SCOPED_TRACE(variable);
+    ExpectValueNotices(variable, " is not understood",
+                       [&](const char* value) { return nScript::ScriptLimitValueNotice(variable, value); },
+                       {
+                           {"", "\"\""},
+                           {"0", "\"0\""},
+                           {"-1", "\"-1\""},
+                           {"nan", "\"nan\""},
+                           {"inf", "\"inf\""},
+                           {"1e999", "\"1e999\""},
+                           {"1e9", "\"1e9\""},
+                           {"ten", "\"ten\""},
+                           {"5s", "\"5s\""},
+                           {"\x1b]0;pwned\x07", "\"?]0;pwned?\""},
+                           {hundredKilobytes.c_str(), "\"7777777777777777777777777777777777777777...\""},
+                           {"2.5", nullptr},
+                           {"0x10", nullptr},
+                           {"64 ", nullptr},
+                           {nullptr, nullptr},
+                       });
+  }
+  EXPECT_NE(nScript::ScriptLimitValueNotice(nScript::SCRIPT_SECONDS_VARIABLE, "0").find("; a script call may run 10 s\n"),
+            std::string::npos);
+  EXPECT_NE(nScript::ScriptLimitValueNotice(nScript::SCRIPT_MEGABYTES_VARIABLE, "0").find("; the scripts may hold 256 MB\n"),
+            std::string::npos);
+  EXPECT_EQ(nScript::ScriptLimitValueNotice("PATH", "0"), "");
+
+  // The limits read from the environment tell it on standard error.
+  const ScopedEnv seconds(nScript::SCRIPT_SECONDS_VARIABLE, "-1");
+  const ScopedEnv megabytes(nScript::SCRIPT_MEGABYTES_VARIABLE, "\x1b[2J");
+  testing::internal::CaptureStderr();
+  const ST_SCRIPT_LIMITS limits = nScript::ScriptLimitsFromEnvironment();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            nScript::ScriptLimitValueNotice(nScript::SCRIPT_SECONDS_VARIABLE, "-1") +
+                nScript::ScriptLimitValueNotice(nScript::SCRIPT_MEGABYTES_VARIABLE, "\x1b[2J"));
+  EXPECT_DOUBLE_EQ(limits.timeBudgetSeconds, ST_SCRIPT_LIMITS::DEFAULT_SECONDS);
+  EXPECT_EQ(limits.memoryCapBytes, ST_SCRIPT_LIMITS::DEFAULT_MEGABYTES << 20);
 }
 
 // A call over its budget ends with an error naming the script, however the script tries to
