@@ -71,6 +71,11 @@ bool ScriptOverBudget();
 // The start of a frame: calls made outside a CScriptCall are timed from here.
 void ScriptTimeCheckpoint();
 
+// A coroutine of the game's state starts or goes on running (a resume), until the matching
+// LeaveCoroutine: the watchdog reaches it, and the hook runs at its next instruction.
+void EnterCoroutine(lua_State* co);
+void LeaveCoroutine();
+
 // Where the allocator last refused memory ("<script>:<line>", or "" when it has not), and
 // forgets it.
 std::string TakeScriptMemoryRefusal();

@@ -274,16 +274,20 @@ double Seconds(F&& fn) {
 }  // namespace
 
 // Where no instruction runs the hook cannot look; the watchdog ends such a call a second past
-// its budget, naming the script the hook saw last. A blocking read is interrupted so that
-// the hook's own error comes first.
+// its budget, naming the script the hook saw last. A blocking read, in a coroutine too, is
+// interrupted so that the hook's own error comes first, naming the line that waits.
 TEST(ScriptLimitsDeathTest, ACallStuckWhereTheHookCannotLookEndsAtItsBudget) {
   const struct {
     const char* what;
     const char* code;
+    const char* line;  // of the place named
   } cases[] = {
-      {"a C function that never returns", "local n = 0\nfor i = 1, 50000 do n = n + i end\nStuck()"},
-      {"a read that never gets a byte", "local n = 0\nwhile true do n = n + (io.read() and 1 or 0) end"},
-      {"the debug prompt on such a read", "while true do debug.debug() end"},
+      {"a C function that never returns", "local n = 0\nfor i = 1, 50000 do n = n + i end\nStuck()", "[34]"},
+      {"a read that never gets a byte", "local n = 0\nwhile true do n = n + (io.read() and 1 or 0) end", "3"},
+      {"the debug prompt on such a read", "while true do debug.debug() end", "2"},
+      {"a read in a coroutine", "coroutine.wrap(function()\n  while true do io.read() end\nend)()", "3"},
+      {"the debug prompt in a coroutine", "local n = 0\nfor i = 1, 50000 do n = n + i end\n"
+       "coroutine.wrap(function()\n  while true do debug.debug() end\nend)()", "5"},
   };
   constexpr double BUDGET = 0.3;
   for (const auto& c : cases) {
@@ -299,7 +303,7 @@ TEST(ScriptLimitsDeathTest, ACallStuckWhereTheHookCannotLookEndsAtItsBudget) {
             const std::string code = std::string("\n") + c.code;
             env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "@mods/stuck.lua");
           },
-          testing::ExitedWithCode(1), "mods/stuck.lua:[0-9]+: ran longer than 0.3 s");
+          testing::ExitedWithCode(1), std::string("mods/stuck.lua:") + c.line + ": ran longer than 0.3 s");
     });
     EXPECT_LT(took, BUDGET + nScript::CScriptWatchdog::MARGIN_SECONDS + 1.5);
   }
@@ -333,7 +337,8 @@ TEST(ScriptLimitsDeathTest, AProgramReadOfAScriptsGlobalEndsAtItsBudget) {
 
 // A quit request while a call waits where the hook cannot look ends the process as a quit:
 // TERM through the watchdog, the window's close (which only the main thread can read) once
-// the interrupted read is back in Lua.
+// the interrupted read is back in Lua, in a coroutine too. (TERM interrupts a read of the
+// main thread: a script that reads again waits again.)
 TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
   const struct {
     const char* what;
@@ -341,8 +346,12 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
     const char* code;
   } cases[] = {
       {"TERM in a C function", [] { kill(getpid(), SIGTERM); }, "Stuck()"},
-      {"TERM in a read", [] { kill(getpid(), SIGTERM); }, "io.read()"},
+      {"TERM in a read", [] { kill(getpid(), SIGTERM); }, "while true do io.read() end"},
       {"close in a read", [] { InjectWindowEvent(InjectedWindowEvent::Close); }, "while true do io.read() end"},
+      {"close in a coroutine's read", [] { InjectWindowEvent(InjectedWindowEvent::Close); },
+       "coroutine.wrap(function() while true do io.read() end end)()"},
+      {"TERM in a coroutine's read", [] { kill(getpid(), SIGTERM); },
+       "coroutine.wrap(function() while true do io.read() end end)()"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
