@@ -3,11 +3,13 @@
 #include "script/ScriptLimits.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "platform/EventInjection.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
@@ -374,4 +377,87 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
     });
     EXPECT_LT(took, 0.3 + nScript::CScriptWatchdog::QUIT_WAIT_SECONDS + 1.5);
   }
+}
+
+namespace {
+
+// A notice the player reads for longer than the call's whole budget.
+void ReadSlowly(const char* /*text*/, const char* /*caption*/, UINT /*type*/) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+int Notice(lua_State* /*L*/) {
+  MessageBox(nullptr, "missing file", "Внимание", MB_ICONINFORMATION);
+  return 0;
+}
+
+}  // namespace
+
+// A box's time is the player's: a call that showed one for longer than its budget goes on
+// with the time it had left.
+TEST(ScriptLimits, TheTimeABoxWasUpIsNotTheCalls) {
+  const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.3");
+  CScriptEnv env;
+  lua_register(env.L(), "Notice", Notice);
+  SetMessageBoxHook(ReadSlowly);
+  EXPECT_EQ(CallProtected(env, "Notice()\nlocal t = os.clock() while os.clock() - t < 0.05 do end", "=notice"), "");
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(CallProtected(env, "\nwhile true do end", "=endless"), "endless:2: ran longer than 0.3 s");
+}
+
+// Lua code run outside a call of the program's (timed from the frame's start) that waits in
+// a read: a quit signal the program cannot take ends the game as a quit.
+TEST(ScriptLimitsDeathTest, AQuitRequestEndsAScriptWaitingOutsideAScopedCall) {
+  EXPECT_EXIT(
+      {
+        OpenMainWindow();
+        StdinThatNeverAnswers();
+        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "600");
+        CScriptEnv env;
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          kill(getpid(), SIGTERM);
+        }).detach();
+        const char* code = "local n = 0 for i = 1, 1e5 do n = n + i end while true do io.read() end";
+        if (luaL_loadstring(env.L(), code) == 0) lua_pcall(env.L(), 0, 0, 0);
+      },
+      testing::ExitedWithCode(0), "A quit request ended the game while a script was running");
+}
+
+namespace {
+
+pthread_t g_MainThread;
+
+// Says on which thread the box came.
+void TellTheBoxsThread(const char* text, const char* /*caption*/, UINT /*type*/) {
+  std::fprintf(stderr, "[box on %s] %s\n", pthread_equal(pthread_self(), g_MainThread) ? "the main thread" : "another",
+               text);
+}
+
+// A C function busy for good that runs a little Lua now and then, as a long sort with an
+// order function does; the errors of those runs it ignores.
+int BusyWithCallbacks(lua_State* L) {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (luaL_loadstring(L, "local n = 0 for i = 1, 10 do n = n + i end") == 0) lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 0);
+  }
+}
+
+}  // namespace
+
+// The watchdog's end of a call over its budget is reported on the main thread, the window's,
+// when the main thread comes back into Lua: the box belongs to it.
+TEST(ScriptLimitsDeathTest, TheWatchdogsEndIsReportedOnTheMainThread) {
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        g_MainThread = pthread_self();
+        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.3");
+        CScriptEnv env;
+        SetMessageBoxHook(TellTheBoxsThread);
+        lua_register(env.L(), "Busy", BusyWithCallbacks);
+        CallProtected(env, "Busy()", "@mods/busy.lua");
+      },
+      testing::ExitedWithCode(1), "\\[box on the main thread\\] [^\n]*: ran longer than 0.3 s");
 }
