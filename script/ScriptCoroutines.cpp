@@ -1,7 +1,7 @@
 #include "script/ScriptCoroutines.h"
 
 #include "core/GameException.h"
-#include "script/ScriptLimits.h"
+#include "script/LuaGate.h"
 
 namespace nScript {
 
@@ -36,9 +36,7 @@ int ResumeWith(lua_State* L, lua_State* co, int nArgs) {
   }
   lua_xmove(L, co, nArgs);
   lua_setlevel(L, co);
-  EnterCoroutine(co);
-  const int result = lua_resume(co, nArgs);
-  LeaveCoroutine();
+  const int result = CLuaGate::Resume(co, nArgs);
   if (result != 0 && result != LUA_YIELD) {
     lua_xmove(co, L, 1);  // the error
     return -1;
@@ -72,7 +70,7 @@ int ResumeWrapped(lua_State* L) {
   if (lua_isstring(L, -1)) {
     luaL_where(L, 1);
     lua_insert(L, -2);
-    lua_concat(L, 2);
+    CLuaGate::Concat(L, 2);
   }
   return lua_error(L);
 }
@@ -89,15 +87,15 @@ int Wrap(lua_State* L) {
 }  // namespace
 
 void ResumeCoroutinesInTheLimits(lua_State* L) {
-  lua_getglobal(L, "coroutine");
+  CLuaGate::GetGlobal(L, "coroutine");
   if (!lua_istable(L, -1)) {
     lua_pop(L, 1);
     THROW_GAME_EXCEPTION("ResumeCoroutinesInTheLimits: the coroutine library is not open");
   }
   lua_pushcfunction(L, Resume);
-  lua_setfield(L, -2, "resume");
+  CLuaGate::SetField(L, -2, "resume");
   lua_pushcfunction(L, Wrap);
-  lua_setfield(L, -2, "wrap");
+  CLuaGate::SetField(L, -2, "wrap");
   lua_pop(L, 1);
 }
 

@@ -12,10 +12,11 @@
 //   CScriptCall scope (the outermost one when calls nest); a call made without one is timed
 //   from the last checkpoint: the end of the last scoped call or the start of the frame.
 //   The time a message box was up is not the call's: the player was reading it.
-// - Coroutines: Lua keeps the hook per thread. The scripts' resume (ScriptCoroutines.h) and
-//   CLuaGate::Resume enter each coroutine among the running threads (RunningThreads.h) and
-//   have the hook run at its first instruction, so the watchdog's call for the hook reaches
-//   the coroutine that runs, and its place is known from its start.
+// - Coroutines: Lua keeps the hook per thread. Every resume, the scripts' own included
+//   (ScriptCoroutines.h), goes through CLuaGate::Resume, which enters the coroutine among
+//   the running threads (RunningThreads.h) and has the hook run at its first instruction, so
+//   the watchdog's call for the hook reaches the coroutine that runs, and its place is known
+//   from its start.
 // - Quit: once a call has run half a second, the hook also looks for a quit request (TERM,
 //   the window's close button); one ends the process at once with exit code 0, as a quit
 //   during the start-up does, since the program would not read its queue before the call
