@@ -70,9 +70,14 @@ void CScriptWatchdog::CallStarted(double now) {
 }
 
 void CScriptWatchdog::CallEnded() {
-  if (EndAsked()) EndOverBudgetHere(LastPlace().c_str());
-  m_bInCall.store(false);
+  bool asked = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_EndMutex);
+    asked = EndAsked();
+    m_bInCall.store(false);
+  }
   m_bInScript.store(false);
+  if (asked) EndOverBudgetHere(LastPlace().c_str());
 }
 
 void CScriptWatchdog::Checkpoint() { m_bInScript.store(false); }
@@ -112,15 +117,24 @@ void CScriptWatchdog::Look(double now) {
   if (quit > 0.0 && now - quit >= QUIT_WAIT_SECONDS && inScript) EndOnQuit();
   if (inCall && ran > m_fBudget + MARGIN_SECONDS) {
     if (m_nEnd.load() == E_END_NONE) {
-      m_fAsked = now;
-      m_nEnd.store(E_END_ASKED);
-      Nudge();
+      AskToEnd(now);
       return;
     }
     int asked = E_END_ASKED;
     if (now - m_fAsked >= HANDOFF_SECONDS && m_nEnd.compare_exchange_strong(asked, E_END_WATCHDOG)) EndOverBudget();
   }
   if ((called || (quit > 0.0 && inScript)) && now - m_fLastSeen.load() >= UNSEEN_SECONDS) Nudge();
+}
+
+void CScriptWatchdog::AskToEnd(double now) {
+  {
+    // Not when the call has just come back: the ask would end a later one.
+    const std::lock_guard<std::mutex> lock(m_EndMutex);
+    if (!m_bInCall.load()) return;
+    m_fAsked = now;
+    m_nEnd.store(E_END_ASKED);
+  }
+  Nudge();
 }
 
 void CScriptWatchdog::Nudge() {

@@ -58,9 +58,10 @@ class CScriptWatchdog {
   CScriptWatchdog& operator=(const CScriptWatchdog&) = delete;
 
   // The outermost call from the program started at `now` (ScriptLimits' clock), or ended;
-  // the end reports the watchdog's end when it asked for one. The start of a frame.
+  // the end reports the watchdog's end when it asked for one.
   void CallStarted(double now);
   void CallEnded();
+  // A frame begins: the program runs, not a script.
   void Checkpoint();
   // The hook ran at `now` with the script at the place ("<script>:<line>").
   void Seen(const char* place, double now);
@@ -75,6 +76,7 @@ class CScriptWatchdog {
 
   void Watch();
   void Look(double now);
+  void AskToEnd(double now);
   void Nudge();
   double CallSeconds(double now) const;
   [[noreturn]] void EndOverBudget();
@@ -93,6 +95,7 @@ class CScriptWatchdog {
   std::atomic<double> m_fBoxSecondsAtStart{0.0};
   std::atomic<double> m_fLastSeen{0.0};
   std::atomic<int> m_nEnd{E_END_NONE};
+  std::mutex m_EndMutex;  // an ask and a call's end, one after the other
   double m_fAsked = 0.0;  // the watch thread's own
 
   std::mutex m_PlaceMutex;
