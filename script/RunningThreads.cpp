@@ -17,11 +17,6 @@ void CRunningThreads::Leave() {
   if (s_nDepth > 0) --s_nDepth;
 }
 
-int CRunningThreads::Depth() {
-  const std::lock_guard<std::mutex> lock(s_Mutex);
-  return s_nDepth;
-}
-
 void CRunningThreads::HookNextInstruction(lua_State* mainThread, lua_Hook hook) {
   // Plain stores that the running code reads, as Lua's own interpreter sets the hook from
   // a signal handler.

@@ -20,8 +20,6 @@ class CRunningThreads {
   // The thread L runs until the matching Leave.
   static void Enter(lua_State* L);
   static void Leave();
-  // How many are entered now.
-  static int Depth();
 
   // Sets the hook to run at the next instruction of the main thread and of every running
   // thread whose hook is `hook` now: a hook the program put in its place for a while (a
