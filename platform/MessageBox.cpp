@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -34,6 +35,23 @@ void EndWithTheBoxParent() {
   if (getppid() != parent) _exit(1);
 }
 
+// The time boxes were up: the boxes up now (on any thread) and since when, and the seconds
+// of the boxes closed.
+std::mutex g_BoxTimeMutex;
+int g_nBoxesUp = 0;
+double g_fBoxesUpSince = 0.0;
+double g_fBoxSecondsClosed = 0.0;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void NoteBoxTime(bool up) {
+  const std::lock_guard<std::mutex> lock(g_BoxTimeMutex);
+  if (up && g_nBoxesUp++ == 0) g_fBoxesUpSince = SteadySeconds();
+  if (!up && --g_nBoxesUp == 0) g_fBoxSecondsClosed += SteadySeconds() - g_fBoxesUpSince;
+}
+
 // Marks the box's time for the children forked in it.
 class CBoxChildren {
  public:
@@ -41,8 +59,12 @@ class CBoxChildren {
     static std::once_flag registered;
     std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, EndWithTheBoxParent); });
     g_BoxParent.store(getpid());
+    NoteBoxTime(true);
   }
-  ~CBoxChildren() { g_BoxParent.store(0); }
+  ~CBoxChildren() {
+    NoteBoxTime(false);
+    g_BoxParent.store(0);
+  }
   CBoxChildren(const CBoxChildren&) = delete;
   CBoxChildren& operator=(const CBoxChildren&) = delete;
 };
@@ -52,6 +74,11 @@ class CBoxChildren {
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
 
 bool MessageBoxShowing() { return g_BoxParent.load() != 0; }
+
+double MessageBoxSeconds() {
+  const std::lock_guard<std::mutex> lock(g_BoxTimeMutex);
+  return g_fBoxSecondsClosed + (g_nBoxesUp > 0 ? SteadySeconds() - g_fBoxesUpSince : 0.0);
+}
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   if (text == nullptr) text = "";

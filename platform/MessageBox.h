@@ -18,6 +18,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 // Whether a box is up now (on any thread): a watch over the main thread waits while the
 // player reads one.
 bool MessageBoxShowing();
+// The seconds boxes have been up since the start, the one up now included (from any
+// thread): time that was the player's, not a script's.
+double MessageBoxSeconds();
 
 // Tests install a hook that receives every box instead of the display or standard error.
 using MessageBoxHook = void (*)(const char* text, const char* caption, UINT type);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/PlatformInternal.h"
+#include "platform/QuitSignalClock.h"
 #include "platform/TextEncoding.h"
 #include "platform/VirtualKeys.h"
 #include "platform/Window.h"
@@ -222,6 +223,8 @@ HWND TargetOf(std::uint32_t windowId) {
 void Translate(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
+      // The request a quit signal made is taken: the program closes in order from here.
+      ForgetQuitSignal();
       if (HWND hwnd = platform_detail::MainWindow()) g_translated.push_back(MakeMessage(hwnd, WM_CLOSE, 0, 0));
       break;
     case SDL_WINDOWEVENT:

@@ -25,7 +25,10 @@ void Install(int sig, struct sigaction* next) {
   if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnQuitSignal) return;
   struct sigaction action {};
   action.sa_sigaction = OnQuitSignal;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  // No SA_RESTART: a blocking read of the thread the signal reaches (a script's read of the
+  // standard input) returns EINTR, so the quit is looked at. The program's own reads and
+  // writes retry on EINTR (core/SafeFile.h); a read of a script gets nothing.
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, next);
 }

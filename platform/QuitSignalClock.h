@@ -9,6 +9,7 @@
 void WatchQuitSignals();
 
 // The steady clock's time (seconds, as std::chrono::steady_clock counts them) of the first
-// quit signal since the last ForgetQuitSignal; 0 when none came.
+// quit signal since the last ForgetQuitSignal; 0 when none came. The message queue forgets
+// it when the program takes the request: from then on the quit is the program's, under way.
 double QuitSignalSeconds();
 void ForgetQuitSignal();

@@ -21,7 +21,10 @@ int CLuaGate::CPCall(lua_State* L, lua_CFunction function, void* data) {
 
 int CLuaGate::Resume(lua_State* L, int nArgs) {
   const CScriptCall call;
-  return lua_resume(L, nArgs);
+  EnterCoroutine(L);
+  const int status = lua_resume(L, nArgs);
+  LeaveCoroutine();
+  return status;
 }
 
 void CLuaGate::GetField(lua_State* L, int index, const char* name) {

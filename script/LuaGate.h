@@ -22,7 +22,8 @@ namespace nScript {
 
 class CLuaGate {
  public:
-  // lua_call, lua_pcall, lua_cpcall, lua_resume.
+  // lua_call, lua_pcall, lua_cpcall, lua_resume. A resume makes the coroutine one of the
+  // running threads the time limit's watch reaches while it runs (EnterCoroutine).
   static void Call(lua_State* L, int nArgs, int nResults);
   static int PCall(lua_State* L, int nArgs, int nResults, int errorHandler);
   static int CPCall(lua_State* L, lua_CFunction function, void* data);

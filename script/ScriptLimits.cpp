@@ -11,8 +11,10 @@
 #include <exception>
 #include <memory>
 
+#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/OutsideValue.h"
+#include "script/RunningThreads.h"
 #include "script/ScriptWatchdog.h"
 
 namespace nScript {
@@ -37,6 +39,7 @@ double Now() {
 double g_fBudget = ST_SCRIPT_LIMITS::DEFAULT_SECONDS;
 int g_nCallDepth = 0;
 double g_fCallStart = Now();
+double g_fBoxSecondsAtStart = 0.0;
 double g_fLastQuitPoll = 0.0;
 double g_fLongestCall = 0.0;
 bool g_bOverBudget = false;
@@ -96,10 +99,20 @@ ST_STATE_MEMORY* MemoryOf(lua_State* L) {
   return static_cast<ST_STATE_MEMORY*>(data);
 }
 
+// The call's clock starts (again) at `now`.
+void StartCallClock(double now) {
+  g_fCallStart = now;
+  g_fBoxSecondsAtStart = MessageBoxSeconds();
+}
+
+// The seconds the call has run at `now`, without the time a message box was up: the player
+// was reading it.
+double CallSeconds(double now) { return now - g_fCallStart - (MessageBoxSeconds() - g_fBoxSecondsAtStart); }
+
 // The process ends when a quit request waits: the call may never return to the program's
 // message loop, which would read it.
 void HonourQuitRequest(double now) {
-  if (now - g_fCallStart < QUIT_WATCH_SECONDS || now - g_fLastQuitPoll < QUIT_POLL_SECONDS) return;
+  if (CallSeconds(now) < QUIT_WATCH_SECONDS || now - g_fLastQuitPoll < QUIT_POLL_SECONDS) return;
   g_fLastQuitPoll = now;
   if (!QuitRequestWaiting()) return;
   std::fputs("A quit request ended the game while a script was running.\n", stderr);
@@ -121,16 +134,21 @@ void TimeHook(lua_State* L, lua_Debug* /*ar*/) {
   if (g_pWatchdog != nullptr && g_pLimitedState != nullptr && MemoryOf(L) == MemoryOf(g_pLimitedState)) {
     char where[256];
     DescribeRunningScript(L, where, sizeof where);
+    // The watchdog found the call a second past its budget: it ends here, on the window's
+    // thread, naming where the script is.
+    if (g_pWatchdog->EndAsked()) g_pWatchdog->EndOverBudgetHere(where);
     g_pWatchdog->Seen(where, now);
   }
   HonourQuitRequest(now);
-  if (!g_bOverBudget && now - g_fCallStart <= g_fBudget) {
+  if (!g_bOverBudget && CallSeconds(now) <= g_fBudget) {
     if (lua_gethookcount(L) != HOOK_STEP) lua_sethook(L, TimeHook, LUA_MASKCOUNT, HOOK_STEP);
     return;
   }
-  // From now on at every instruction, until the call is back in the program.
+  // From now on at every instruction, until the call is back in the program: here and in
+  // every thread the error returns to.
   g_bOverBudget = true;
   lua_sethook(L, TimeHook, LUA_MASKCOUNT, 1);
+  CRunningThreads::HookNextInstruction(g_pLimitedState, TimeHook);
   RaiseOverBudget(L);
 }
 
@@ -200,7 +218,7 @@ lua_State* NewLimitedState(const ST_SCRIPT_LIMITS& limits) {
   g_fBudget = limits.timeBudgetSeconds;
   g_nCallDepth = 0;
   g_bOverBudget = false;
-  g_fCallStart = Now();
+  StartCallClock(Now());
   g_fLongestCall = 0.0;
   g_szRefusal[0] = '\0';
   lua_sethook(L, TimeHook, LUA_MASKCOUNT, HOOK_STEP);
@@ -222,7 +240,7 @@ void CloseLimitedState(lua_State* L) {
 void CheckScriptTime(lua_State* L) {
   const double now = Now();
   HonourQuitRequest(now);
-  if (g_bOverBudget || now - g_fCallStart > g_fBudget) {
+  if (g_bOverBudget || CallSeconds(now) > g_fBudget) {
     g_bOverBudget = true;
     RaiseOverBudget(L);
   }
@@ -232,9 +250,19 @@ bool ScriptOverBudget() { return g_bOverBudget; }
 
 void ScriptTimeCheckpoint() {
   if (g_nCallDepth > 0) return;
-  g_fCallStart = Now();
+  StartCallClock(Now());
   g_bOverBudget = false;
+  if (g_pWatchdog != nullptr) g_pWatchdog->Checkpoint();
 }
+
+void EnterCoroutine(lua_State* co) {
+  CRunningThreads::Enter(co);
+  // The hook runs at the coroutine's first instruction, as at a call's: the watchdog knows
+  // the place even when the coroutine then waits in a C function from its start.
+  if (g_pWatchdog != nullptr && lua_gethook(co) == TimeHook) lua_sethook(co, TimeHook, LUA_MASKCOUNT, 1);
+}
+
+void LeaveCoroutine() { CRunningThreads::Leave(); }
 
 std::string TakeScriptMemoryRefusal() {
   std::string where = g_szRefusal;
@@ -248,7 +276,7 @@ double LongestScriptCallSeconds() { return g_fLongestCall; }
 
 CScriptCall::CScriptCall() {
   if (g_nCallDepth++ > 0) return;
-  g_fCallStart = Now();
+  StartCallClock(Now());
   g_bOverBudget = false;
   if (g_pWatchdog != nullptr) {
     g_pWatchdog->CallStarted(g_fCallStart);
@@ -274,8 +302,8 @@ CScriptCall::~CScriptCall() {
   }
   --g_nCallDepth;
   const double now = Now();
-  g_fLongestCall = std::max(g_fLongestCall, now - g_fCallStart);
-  g_fCallStart = now;
+  g_fLongestCall = std::max(g_fLongestCall, CallSeconds(now));
+  StartCallClock(now);
   g_bOverBudget = false;
   if (g_pWatchdog != nullptr) g_pWatchdog->CallEnded();
 }

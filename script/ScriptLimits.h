@@ -6,18 +6,26 @@
 // - Time: every call from the program into Lua has a budget (CORVANEX_SCRIPT_SECONDS, 10 s
 //   by default). An instruction-count hook looks at the clock; a call over its budget gets
 //   the Lua error "<script>:<line>: ran longer than N s", which ends the game as any script
-//   error does. Once over, the error is raised again at every instruction until the call
-//   has returned to the program, so a pcall in the script cannot keep it running. A call
-//   is timed from its CScriptCall scope (the outermost one when calls nest); a call made
-//   without one is timed from the last checkpoint: the end of the last scoped call or the
-//   start of the frame.
+//   error does. Once over, the error is raised again at every instruction, in the running
+//   coroutine and in each thread it returns to, until the call has returned to the
+//   program, so a pcall in the script cannot keep it running. A call is timed from its
+//   CScriptCall scope (the outermost one when calls nest); a call made without one is timed
+//   from the last checkpoint: the end of the last scoped call or the start of the frame.
+//   The time a message box was up is not the call's: the player was reading it.
+// - Coroutines: Lua keeps the hook per thread. Every resume, the scripts' own included
+//   (ScriptCoroutines.h), goes through CLuaGate::Resume, which enters the coroutine among
+//   the running threads (RunningThreads.h) and has the hook run at its first instruction, so
+//   the watchdog's call for the hook reaches the coroutine that runs, and its place is known
+//   from its start.
 // - Quit: once a call has run half a second, the hook also looks for a quit request (TERM,
 //   the window's close button); one ends the process at once with exit code 0, as a quit
 //   during the start-up does, since the program would not read its queue before the call
 //   returns.
 // - Where no instruction runs (a C library function busy for seconds, a finaliser, a
-//   blocking read), the hook cannot look: a watchdog thread (ScriptWatchdog.h) ends a call
-//   that is a second past its budget, or a quit that waited a second, from outside.
+//   blocking read), the hook cannot look: a watchdog thread (ScriptWatchdog.h) has the hook
+//   run at the next instruction and interrupts a waiting read; it ends a call that is a
+//   second past its budget (reported on the main thread when that comes back into Lua or
+//   from the call), or a quit signal that waited a second while a script runs.
 // - Memory: the state's allocator refuses to grow past a cap (CORVANEX_SCRIPT_MEGABYTES,
 //   256 MB by default); Lua then raises "not enough memory", and the panic message names
 //   the script that was running (TakeScriptMemoryRefusal). A script that caught the error
@@ -70,6 +78,11 @@ bool ScriptOverBudget();
 
 // The start of a frame: calls made outside a CScriptCall are timed from here.
 void ScriptTimeCheckpoint();
+
+// A coroutine of the game's state starts or goes on running (a resume), until the matching
+// LeaveCoroutine: the watchdog reaches it, and the hook runs at its next instruction.
+void EnterCoroutine(lua_State* co);
+void LeaveCoroutine();
 
 // Where the allocator last refused memory ("<script>:<line>", or "" when it has not), and
 // forgets it.

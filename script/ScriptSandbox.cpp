@@ -8,6 +8,7 @@
 #include "script/LuaGuard.h"
 #include "script/MathRandom.h"
 #include "script/PatternMatcher.h"
+#include "script/ScriptCoroutines.h"
 #include "script/ScriptFileOpen.h"
 #include "script/ScriptLimits.h"
 #include "script/StringRepeat.h"
@@ -232,6 +233,8 @@ void LimitScriptsToTheGame(lua_State* L) {
   UnpackInTheLimits(L);
   LoopTablesInTheLimits(L);
   DrawRandomNumbersInTheRange(L);
+  // The library's resume leaves the time limit's hook of a waiting coroutine out of reach.
+  ResumeCoroutinesInTheLimits(L);
 
   // require finds Lua modules only: the loaders of native libraries go, and their search
   // path is emptied. The first two loaders (package.preload, Lua files) stay.

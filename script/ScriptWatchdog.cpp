@@ -11,6 +11,7 @@
 #include "core/GameExceptionFilter.h"
 #include "platform/MessageBox.h"
 #include "platform/QuitSignalClock.h"
+#include "script/RunningThreads.h"
 
 namespace nScript {
 
@@ -33,6 +34,11 @@ void InstallWakeHandler() {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The end is another thread's to report: this one waits for the process to end.
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) pause();
 }
 
 }  // namespace
@@ -58,16 +64,40 @@ void CScriptWatchdog::CallStarted(double now) {
     m_szPlace[0] = '\0';
   }
   m_fLastSeen.store(now);
+  m_fBoxSecondsAtStart.store(MessageBoxSeconds());
   m_fCallStart.store(now);
   m_bInCall.store(true);
 }
 
-void CScriptWatchdog::CallEnded() { m_bInCall.store(false); }
+void CScriptWatchdog::CallEnded() {
+  bool asked = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_EndMutex);
+    asked = EndAsked();
+    m_bInCall.store(false);
+  }
+  m_bInScript.store(false);
+  if (asked) EndOverBudgetHere(LastPlace().c_str());
+}
+
+void CScriptWatchdog::Checkpoint() { m_bInScript.store(false); }
 
 void CScriptWatchdog::Seen(const char* place, double now) {
   m_fLastSeen.store(now);
+  m_bInScript.store(true);
   const std::lock_guard<std::mutex> lock(m_PlaceMutex);
   std::snprintf(m_szPlace, sizeof m_szPlace, "%s", place);
+}
+
+void CScriptWatchdog::EndOverBudgetHere(const char* place) {
+  int asked = E_END_ASKED;
+  // Too late: the watchdog reports it already.
+  if (!m_nEnd.compare_exchange_strong(asked, E_END_TAKEN)) WaitForTheEnd();
+  ReportOverBudget(place);
+}
+
+double CScriptWatchdog::CallSeconds(double now) const {
+  return now - m_fCallStart.load() - (MessageBoxSeconds() - m_fBoxSecondsAtStart.load());
 }
 
 void CScriptWatchdog::Watch() {
@@ -78,34 +108,55 @@ void CScriptWatchdog::Watch() {
 
 void CScriptWatchdog::Look(double now) {
   // A box waits for the player, on whichever thread shows it; its time is nobody's.
-  if (MessageBoxShowing()) {
-    m_fBoxSeen = now;
-    return;
-  }
-  if (!m_bInCall.load()) return;
-  const double ran = now - m_fCallStart.load();
+  if (MessageBoxShowing()) return;
+  const bool inCall = m_bInCall.load();
+  const double ran = inCall ? CallSeconds(now) : 0.0;
+  const bool called = inCall && ran >= NUDGE_AFTER_SECONDS;
   const double quit = QuitSignalSeconds();
-  if (quit > 0.0 && now - quit >= QUIT_WAIT_SECONDS && ran >= NUDGE_AFTER_SECONDS) EndOnQuit();
-  if (ran > m_fBudget + MARGIN_SECONDS && now - m_fBoxSeen > MARGIN_SECONDS) EndOverBudget();
-  if (ran >= NUDGE_AFTER_SECONDS && now - m_fLastSeen.load() >= UNSEEN_SECONDS) {
-    // Setting a hook from outside the running thread is what Lua's own interpreter does from
-    // its signal handler: the fields are plain stores that the running code reads. A hook the
-    // program put in the time hook's place for a while (a tool's instruction count) stays.
-    if (lua_gethook(m_pState) == m_pfnHook) lua_sethook(m_pState, m_pfnHook, LUA_MASKCOUNT, 1);
-    pthread_kill(m_MainThread, WAKE_SIGNAL);
+  const bool inScript = called || m_bInScript.load();
+  if (quit > 0.0 && now - quit >= QUIT_WAIT_SECONDS && inScript) EndOnQuit();
+  if (inCall && ran > m_fBudget + MARGIN_SECONDS) {
+    if (m_nEnd.load() == E_END_NONE) {
+      AskToEnd(now);
+      return;
+    }
+    int asked = E_END_ASKED;
+    if (now - m_fAsked >= HANDOFF_SECONDS && m_nEnd.compare_exchange_strong(asked, E_END_WATCHDOG)) EndOverBudget();
   }
+  if ((called || (quit > 0.0 && inScript)) && now - m_fLastSeen.load() >= UNSEEN_SECONDS) Nudge();
+}
+
+void CScriptWatchdog::AskToEnd(double now) {
+  {
+    // Not when the call has just come back: the ask would end a later one.
+    const std::lock_guard<std::mutex> lock(m_EndMutex);
+    if (!m_bInCall.load()) return;
+    m_fAsked = now;
+    m_nEnd.store(E_END_ASKED);
+  }
+  Nudge();
+}
+
+void CScriptWatchdog::Nudge() {
+  CRunningThreads::HookNextInstruction(m_pState, m_pfnHook);
+  pthread_kill(m_MainThread, WAKE_SIGNAL);
 }
 
 void CScriptWatchdog::EndOverBudget() {
-  char place[sizeof m_szPlace];
-  {
-    const std::lock_guard<std::mutex> lock(m_PlaceMutex);
-    std::snprintf(place, sizeof place, "%s", m_szPlace[0] != '\0' ? m_szPlace : "a script");
-  }
-  char text[sizeof place + 96];
-  std::snprintf(text, sizeof text, "%s: ran longer than %.14g s", place, m_fBudget);
-  // Reports as the budget's error does; a report the main thread started meanwhile goes
-  // first, and this one waits behind it.
+  // The main thread is stuck where no instruction runs and did not take the report; should
+  // it come back now, it waits (EndOverBudgetHere). A report the main thread started before
+  // goes first, and this one waits behind it.
+  ReportOverBudget(LastPlace().c_str());
+}
+
+std::string CScriptWatchdog::LastPlace() {
+  const std::lock_guard<std::mutex> lock(m_PlaceMutex);
+  return m_szPlace;
+}
+
+void CScriptWatchdog::ReportOverBudget(const char* place) const {
+  char text[sizeof m_szPlace + 96];
+  std::snprintf(text, sizeof text, "%s: ran longer than %.14g s", place[0] != '\0' ? place : "a script", m_fBudget);
   ReportFatalError(text);
   _exit(FATAL_ERROR_EXIT_CODE);
 }

@@ -92,7 +92,14 @@ struct ST_SHAPE {
   const char* code;
   const char* ending;  // on standard error, with the time budget of 2 s
   bool endless;        // runs until stopped: a quit request must end it too
+  int waitLine = 0;    // the line of the code where it waits, which the budget's error names
 };
+
+// The line of worldlevel.lua that holds the mod code's line (1: its first).
+int ModLine(int line) {
+  const std::string mod = WorldLevelMod("\x01");
+  return static_cast<int>(Count(mod.substr(0, mod.find('\x01')), "\n")) + 1 + line;
+}
 
 void PrintTo(const ST_SHAPE& shape, std::ostream* out) { *out << shape.name; }
 
@@ -117,6 +124,12 @@ const ST_SHAPE SHAPES[] = {
      "ran longer than 2 s", true},
     {"ReadOfStandardInput", "while true do io.read() end", "ran longer than 2 s", true},
     {"DebugPrompt", "while true do debug.debug() end", "ran longer than 2 s", true},
+    // Lua keeps the hook per coroutine: a read in one, first thing or after some work.
+    {"ReadFirstInACoroutine", "coroutine.wrap(function()\n  while true do io.read() end\nend)()",
+     "ran longer than 2 s", true, 2},
+    {"ReadInACoroutineAtWork",
+     "coroutine.wrap(function()\n  local n = 0 for i = 1, 1e5 do n = n + i end\n  while true do io.read() end\nend)()",
+     "ran longer than 2 s", true, 3},
     // Finalisers run with the hooks off: the script cannot make one.
     {"FinaliserOfAProxy",
      "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()",
@@ -146,6 +159,10 @@ TEST_P(GameModBudget, EndsWithinItsBudget) {
   EXPECT_NE(errors.find(shape.ending), std::string::npos) << errors;
   if (shape.endless) {
     EXPECT_NE(errors.find(OVER_BUDGET), std::string::npos) << errors;
+  }
+  if (shape.waitLine > 0) {
+    const std::string place = OVER_BUDGET + std::to_string(ModLine(shape.waitLine)) + ": ran longer";
+    EXPECT_NE(errors.find(place), std::string::npos) << place << " in " << errors;
   }
   EXPECT_GE(said, 0.0) << errors;
   EXPECT_LT(said, BUDGET + LATE) << errors;

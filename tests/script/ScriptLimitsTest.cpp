@@ -3,11 +3,13 @@
 #include "script/ScriptLimits.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "platform/EventInjection.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/Window.h"
@@ -274,16 +277,20 @@ double Seconds(F&& fn) {
 }  // namespace
 
 // Where no instruction runs the hook cannot look; the watchdog ends such a call a second past
-// its budget, naming the script the hook saw last. A blocking read is interrupted so that
-// the hook's own error comes first.
+// its budget, naming the script the hook saw last. A blocking read, in a coroutine too, is
+// interrupted so that the hook's own error comes first, naming the line that waits.
 TEST(ScriptLimitsDeathTest, ACallStuckWhereTheHookCannotLookEndsAtItsBudget) {
   const struct {
     const char* what;
     const char* code;
+    const char* line;  // of the place named
   } cases[] = {
-      {"a C function that never returns", "local n = 0\nfor i = 1, 50000 do n = n + i end\nStuck()"},
-      {"a read that never gets a byte", "local n = 0\nwhile true do n = n + (io.read() and 1 or 0) end"},
-      {"the debug prompt on such a read", "while true do debug.debug() end"},
+      {"a C function that never returns", "local n = 0\nfor i = 1, 50000 do n = n + i end\nStuck()", "[34]"},
+      {"a read that never gets a byte", "local n = 0\nwhile true do n = n + (io.read() and 1 or 0) end", "3"},
+      {"the debug prompt on such a read", "while true do debug.debug() end", "2"},
+      {"a read in a coroutine", "coroutine.wrap(function()\n  while true do io.read() end\nend)()", "3"},
+      {"the debug prompt in a coroutine", "local n = 0\nfor i = 1, 50000 do n = n + i end\n"
+       "coroutine.wrap(function()\n  while true do debug.debug() end\nend)()", "5"},
   };
   constexpr double BUDGET = 0.3;
   for (const auto& c : cases) {
@@ -299,7 +306,7 @@ TEST(ScriptLimitsDeathTest, ACallStuckWhereTheHookCannotLookEndsAtItsBudget) {
             const std::string code = std::string("\n") + c.code;
             env.VM().DoBuffer(code.data(), static_cast<int>(code.size()), "@mods/stuck.lua");
           },
-          testing::ExitedWithCode(1), "mods/stuck.lua:[0-9]+: ran longer than 0.3 s");
+          testing::ExitedWithCode(1), std::string("mods/stuck.lua:") + c.line + ": ran longer than 0.3 s");
     });
     EXPECT_LT(took, BUDGET + nScript::CScriptWatchdog::MARGIN_SECONDS + 1.5);
   }
@@ -333,7 +340,8 @@ TEST(ScriptLimitsDeathTest, AProgramReadOfAScriptsGlobalEndsAtItsBudget) {
 
 // A quit request while a call waits where the hook cannot look ends the process as a quit:
 // TERM through the watchdog, the window's close (which only the main thread can read) once
-// the interrupted read is back in Lua.
+// the interrupted read is back in Lua, in a coroutine too. (TERM interrupts a read of the
+// main thread: a script that reads again waits again.)
 TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
   const struct {
     const char* what;
@@ -341,8 +349,12 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
     const char* code;
   } cases[] = {
       {"TERM in a C function", [] { kill(getpid(), SIGTERM); }, "Stuck()"},
-      {"TERM in a read", [] { kill(getpid(), SIGTERM); }, "io.read()"},
+      {"TERM in a read", [] { kill(getpid(), SIGTERM); }, "while true do io.read() end"},
       {"close in a read", [] { InjectWindowEvent(InjectedWindowEvent::Close); }, "while true do io.read() end"},
+      {"close in a coroutine's read", [] { InjectWindowEvent(InjectedWindowEvent::Close); },
+       "coroutine.wrap(function() while true do io.read() end end)()"},
+      {"TERM in a coroutine's read", [] { kill(getpid(), SIGTERM); },
+       "coroutine.wrap(function() while true do io.read() end end)()"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,4 +377,87 @@ TEST(ScriptLimitsDeathTest, AQuitRequestWhileACallWaitsOutsideLuaEndsTheGame) {
     });
     EXPECT_LT(took, 0.3 + nScript::CScriptWatchdog::QUIT_WAIT_SECONDS + 1.5);
   }
+}
+
+namespace {
+
+// A notice the player reads for longer than the call's whole budget.
+void ReadSlowly(const char* /*text*/, const char* /*caption*/, UINT /*type*/) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+}
+
+int Notice(lua_State* /*L*/) {
+  MessageBox(nullptr, "missing file", "Внимание", MB_ICONINFORMATION);
+  return 0;
+}
+
+}  // namespace
+
+// A box's time is the player's: a call that showed one for longer than its budget goes on
+// with the time it had left.
+TEST(ScriptLimits, TheTimeABoxWasUpIsNotTheCalls) {
+  const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.3");
+  CScriptEnv env;
+  lua_register(env.L(), "Notice", Notice);
+  SetMessageBoxHook(ReadSlowly);
+  EXPECT_EQ(CallProtected(env, "Notice()\nlocal t = os.clock() while os.clock() - t < 0.05 do end", "=notice"), "");
+  SetMessageBoxHook(nullptr);
+  EXPECT_EQ(CallProtected(env, "\nwhile true do end", "=endless"), "endless:2: ran longer than 0.3 s");
+}
+
+// Lua code run outside a call of the program's (timed from the frame's start) that waits in
+// a read: a quit signal the program cannot take ends the game as a quit.
+TEST(ScriptLimitsDeathTest, AQuitRequestEndsAScriptWaitingOutsideAScopedCall) {
+  EXPECT_EXIT(
+      {
+        OpenMainWindow();
+        StdinThatNeverAnswers();
+        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "600");
+        CScriptEnv env;
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          kill(getpid(), SIGTERM);
+        }).detach();
+        const char* code = "local n = 0 for i = 1, 1e5 do n = n + i end while true do io.read() end";
+        if (luaL_loadstring(env.L(), code) == 0) lua_pcall(env.L(), 0, 0, 0);
+      },
+      testing::ExitedWithCode(0), "A quit request ended the game while a script was running");
+}
+
+namespace {
+
+pthread_t g_MainThread;
+
+// Says on which thread the box came.
+void TellTheBoxsThread(const char* text, const char* /*caption*/, UINT /*type*/) {
+  std::fprintf(stderr, "[box on %s] %s\n", pthread_equal(pthread_self(), g_MainThread) ? "the main thread" : "another",
+               text);
+}
+
+// A C function busy for good that runs a little Lua now and then, as a long sort with an
+// order function does; the errors of those runs it ignores.
+int BusyWithCallbacks(lua_State* L) {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (luaL_loadstring(L, "local n = 0 for i = 1, 10 do n = n + i end") == 0) lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 0);
+  }
+}
+
+}  // namespace
+
+// The watchdog's end of a call over its budget is reported on the main thread, the window's,
+// when the main thread comes back into Lua: the box belongs to it.
+TEST(ScriptLimitsDeathTest, TheWatchdogsEndIsReportedOnTheMainThread) {
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        g_MainThread = pthread_self();
+        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.3");
+        CScriptEnv env;
+        SetMessageBoxHook(TellTheBoxsThread);
+        lua_register(env.L(), "Busy", BusyWithCallbacks);
+        CallProtected(env, "Busy()", "@mods/busy.lua");
+      },
+      testing::ExitedWithCode(1), "\\[box on the main thread\\] [^\n]*: ran longer than 0.3 s");
 }
