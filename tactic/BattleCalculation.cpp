@@ -65,10 +65,18 @@ void CBattleCalculation::ApplyPending(Plan plan, bool melee) {
     const int answer = TruncateAnswer(CalcAndRetAttack(attackers, target, melee));
     const int damage = AppliedDamage(answer, target->GetHealth());
     target->SetPendingDamage(damage, answer < 0);
-    // The score counts the health taken from the enemy's side; it saturates instead of
-    // wrapping over a very long battle.
-    if (target->GetSide() == 1 && damage > 0) m_nScore = AddToScore(m_nScore, damage);
+    CountTaken(target, damage);
   }
+}
+
+void CBattleCalculation::CountTaken(const CTacticCreature* target, int damage) {
+  // Only the enemy's losses count; the score saturates instead of wrapping over a very long
+  // battle.
+  if (target != nullptr && target->GetSide() == 1) m_nScore = AddToScore(m_nScore, damage);
+}
+
+void CBattleCalculation::CountTakenInBattle(const CTacticCreature* target, int damage) {
+  if (CBattleCalculation* calculation = m_instance) calculation->CountTaken(target, damage);
 }
 
 int CBattleCalculation::AddToScore(int score, int damage) {

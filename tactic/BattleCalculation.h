@@ -6,6 +6,10 @@
 // predictions (damage previews and the scripts' weights) or pending damage on the target
 // creatures.
 //
+// The score counts the health taken from the enemy's creatures, whatever takes it: the
+// blows and shots (ApplyPending) and the spells' scripts (TacticCreature:SetSubHealth and
+// SubHealth) add to it the same way.
+//
 // A negative answer -n means a blow of n that the script marks specially: it predicts n / 2
 // (truncated) and applies n with the creature's negative-result flag. Answers are truncated
 // toward zero; a non-finite or out-of-range answer counts as 0 (NaN) or as the largest
@@ -45,6 +49,10 @@ class CBattleCalculation : public CSingleton<CBattleCalculation> {
   // The score after a blow of that damage on the enemy: grows by it, saturating at the
   // largest int; a damage of 0 or less changes nothing.
   static int AddToScore(int score, int damage);
+  // Adds the health a creature loses to the score when the creature is the enemy's.
+  void CountTaken(const CTacticCreature* target, int damage);
+  // CountTaken on the running battle's calculation; nothing while there is none.
+  static void CountTakenInBattle(const CTacticCreature* target, int damage);
 
   // The battle's total: the health taken from the enemy's creatures since Bind.
   int m_nScore = 0;

@@ -11,6 +11,7 @@
 #include "script/LuaGate.h"
 #include "script/LuaGuard.h"
 #include "script/TableGet.h"
+#include "tactic/BattleCalculation.h"
 #include "tactic/CreatureScriptListener.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticCreature.h"
@@ -91,7 +92,10 @@ int CTacticCreature::LuaAddHealth(nScript::TableGet& args) {
 
 int CTacticCreature::LuaSubHealth(nScript::TableGet& args) {
   RequireBattle("SubHealth");
+  const int before = m_nHealth;
   SetHealth(CreatureClampedSum(m_nHealth, -static_cast<long long>(static_cast<int>(args[1]))));
+  // A spell's loss counts into the battle's score as a blow's does.
+  CBattleCalculation::CountTakenInBattle(this, before - m_nHealth);
   return 0;
 }
 
@@ -146,6 +150,8 @@ int CTacticCreature::LuaSetSubHealth(nScript::TableGet& args) {
   RequireBattle("SetSubHealth");
   const bool critical = args.m_nCount >= 2 && lua_toboolean(nScript::g_pLuaState, args.ReadIndex(2)) != 0;
   SetPendingDamage(static_cast<int>(args[1]), critical);
+  // The spell's blow counts into the battle's score as it becomes pending, as a blow's does.
+  CBattleCalculation::CountTakenInBattle(this, m_nPendingDamage);
   return 0;
 }
 

@@ -2,14 +2,17 @@
 // also when the pointer reaches the button in the very frame of the click (a jump from a lit
 // hex, as a fast hand or a scripted pointer makes) and when the button lies over a lit hex:
 // the spell book opens and the acting troop stays where it stands with its turn still to
-// play, also after the book is closed. On a lit hex reached in the frame of the click, the
-// troop walks there.
+// play, also after the book is closed. The jump is made onto the button where the bar has it
+// and onto the button laid over another lit hex: a click judged by the last frame's hover
+// walks to the hex the pointer left, one judged by the field under the pointer walks to the
+// hex under the button. On a lit hex reached in the frame of the click, the troop walks there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/Button.h"
@@ -50,8 +53,9 @@ class BattleBarClick : public testing::Test {
 
   // The pointer on a free hex the acting troop can reach, away from the bar and the panel,
   // until the battle offers the walk there (the "Move" cursor); false when no such hex shows.
-  // The acting troop, where its creatures stand and the round are kept.
-  bool RestOnLitHex(int& x, int& y) {
+  // A hex under a button laid with its middle at *avoid is passed over. The acting troop,
+  // where its creatures stand and the round are kept.
+  bool RestOnLitHex(int& x, int& y, const std::pair<int, int>* avoid = nullptr) {
     CTacticAI* ai = m_pBattle->AI();
     CTacticTroop* troop = ai->GetCurrentTroop();
     const float ground = troop->m_live[0]->m_vPosition.y;
@@ -59,6 +63,7 @@ class BattleBarClick : public testing::Test {
       if (static_cast<std::size_t>(i) >= troop->m_reachable.GetCount() || !troop->m_reachable[i]) continue;
       const ST_GEX_CELL& cell = ai->m_pField->GetCell(i);
       if (!cell.bFree || !m_pBattle->PixelOf(D3DXVECTOR3(cell.x, ground, cell.z), x, y, true)) continue;
+      if (avoid != nullptr && std::abs(x - avoid->first) <= 70 && std::abs(y - avoid->second) <= 26) continue;
       if (!m_pGame->MoveCursorTo(x, y) || !m_pGame->RunFrames(3)) return false;
       if (ai->m_nClickAction != CTacticAI::CA_MOVE ||
           ai->m_pCursor->GetCursorTexture() != ai->m_pCursorPictures[CTacticAI::CP_MOVE].Get())
@@ -143,9 +148,22 @@ TEST_F(BattleBarClick, AJumpAndClickOnSpellsOpensTheBookAndTheTroopStays) {
   ASSERT_TRUE(RestOnLitHex(hexX, hexY)) << "no lit hex offered the walk";
 
   int x = 0, y = 0;
-  ASSERT_NE(SpellsButton(x, y), nullptr) << "no Spells button on the bar";
+  nGUI::Button* spells = SpellsButton(x, y);
+  ASSERT_NE(spells, nullptr) << "no Spells button on the bar";
 
   ASSERT_TRUE(JumpAndClick(hexX, hexY, x, y));
+  ExpectBookAndTroopStays();
+  if (HasFatalFailure()) return;
+
+  // Again onto the button laid over a lit hex, from another lit hex clear of it.
+  int underX = 0, underY = 0;
+  ASSERT_TRUE(RestOnLitHex(underX, underY)) << "no lit hex offered the walk";
+  const std::pair<int, int> under{underX, underY};
+  ASSERT_TRUE(RestOnLitHex(hexX, hexY, &under)) << "no lit hex clear of the button offered the walk";
+  spells->SetPosition(static_cast<float>(underX) - 60.0f, static_cast<float>(underY) - 16.0f);
+  ASSERT_TRUE(m_pGame->RunFrames(4));
+  ASSERT_EQ(m_pBattle->AI()->m_nClickAction, CTacticAI::CA_MOVE) << "the pointer left its lit hex";
+  ASSERT_TRUE(JumpAndClick(hexX, hexY, underX, underY));
   ExpectBookAndTroopStays();
 }
 

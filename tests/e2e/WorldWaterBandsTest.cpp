@@ -4,7 +4,9 @@
 // none of it shows. The player sees the same picture, pixel for pixel, as with the water and
 // its whole reflection drawn in full every frame: at the game's first view (the sea beside
 // the beach on the left), behind the hero with the sea at the horizon, at the open sea from
-// the beach, and looking down at the grass where no water shows.
+// the beach, looking down at the sea with water in every row above the bar, and looking down
+// at the grass where no water shows. The view down at the sea has water on the edge rows of
+// every band the player sees: a band drawn a row short shows there whichever band it is.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/TimedViews.h"
 #include "terrain/Water.h"
+#include "world/WorldLevel.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/ScreenProjection.h"
 
@@ -60,6 +63,27 @@ ST_WAYS CompareWays(CEngineHarness& game) {
   return ways;
 }
 
+// The rows of the picture in which the water shows across at least half the width: the
+// pixels that change when the water is hidden. Empty when a picture was not drawn.
+std::vector<bool> WaterRows(CEngineHarness& game) {
+  CWater* water = CEngine::GetWorldLevel()->m_pWater;
+  int width = 0, height = 0;
+  bool drawn = game.DrawAgain();
+  const std::vector<std::uint32_t> shown = game.BackBuffer(&width, &height);
+  water->SetVisible(false);
+  drawn = game.DrawAgain() && drawn;
+  const std::vector<std::uint32_t> hidden = game.BackBuffer();
+  water->SetVisible(true);
+  if (!drawn || shown.empty() || shown.size() != hidden.size()) return {};
+  std::vector<bool> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    int changed = 0;
+    for (int x = 0; x < width; ++x) changed += shown[y * width + x] != hidden[y * width + x] ? 1 : 0;
+    rows[y] = 2 * changed >= width;
+  }
+  return rows;
+}
+
 // Puts the hero and the camera at the view and runs until the camera stands still.
 bool TakeView(CEngineHarness& game, const ST_TIMED_VIEW& view) {
   if (!CTimedViews::ApplyWorldView(view)) return false;
@@ -81,18 +105,29 @@ TEST(WorldWaterBands, LeavingOutWhatShowsNoWaterKeepsThePicture) {
 
   const ST_TIMED_VIEW downAtTheGrass{"", "", TVP_WORLD_MAP, -340.0f, -40.0f, 90.0f, -70.0f, 90.0f, 20.0f};
   const ST_TIMED_VIEW openSea{"", "", TVP_WORLD_MAP, -570.0f, 60.0f, 90.0f, -20.0f, 90.0f, 26.0f};
+  // West of the beach, the camera looking west and down: no sky, no shore.
+  const ST_TIMED_VIEW downAtTheSea{"", "", TVP_WORLD_MAP, -620.0f, 60.0f, 270.0f, -45.0f, 270.0f, 30.0f};
   const struct {
     const char* name;
     const ST_TIMED_VIEW* view;  // null: the game's first view as it opens
     bool water;                 // whether water shows
-  } views[] = {{"the first view", nullptr, true},
-               {"behind the hero", CTimedViews::Find("hero"), true},
-               {"the open sea", &openSea, true},
-               {"down at the grass", &downAtTheGrass, false}};
+    bool everyRow;              // whether it shows in every row above the bar
+  } views[] = {{"the first view", nullptr, true, false},
+               {"behind the hero", CTimedViews::Find("hero"), true, false},
+               {"the open sea", &openSea, true, false},
+               {"down at the sea", &downAtTheSea, true, true},
+               {"down at the grass", &downAtTheGrass, false, false}};
   for (const auto& v : views) {
     SCOPED_TRACE(v.name);
     if (v.view != nullptr) ASSERT_TRUE(TakeView(game, *v.view));
     game.KeepScreenshot(std::string("WorldWaterBands ") + v.name);
+    if (v.everyRow) {
+      // From the top down to the first row of the water's last band (the bar covers the
+      // rest of it): the edge rows of every band the player sees.
+      const std::vector<bool> rows = WaterRows(game);
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(kViewHeight));
+      for (int y = 0; y <= kViewHeight * 7 / 8; ++y) EXPECT_TRUE(rows[y]) << "no water in row " << y;
+    }
     const ST_WAYS ways = CompareWays(game);
     ASSERT_TRUE(ways.m_bDrawn);
     EXPECT_EQ(ways.m_nHiddenFrames, v.water ? 0 : 1);

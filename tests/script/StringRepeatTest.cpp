@@ -1,5 +1,6 @@
-// The scripts' string.rep: Lua 5.1's results and errors, an empty result at once however
-// large the count, and the memory cap's error for a result too large.
+// The scripts' string.rep: the results and errors of Lua 5.1's own, which answers the same
+// expressions in a plain state beside the game's; an empty result at once however large the
+// count, and the memory cap's error for a result too large.
 #include "script/StringRepeat.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ namespace {
 
 // Runs "return <expression>" as a call of the program, protected: its value as text (a
 // string quoted), or "error: <message>"; and the seconds it took.
-std::string RepeatOutcome(const CScriptEnv& env, const std::string& expression, double* seconds) {
-  lua_State* L = env.L();
+std::string RepeatOutcome(lua_State* L, const std::string& expression, double* seconds) {
   const int top = lua_gettop(L);
   const std::string code = "return " + expression;
   if (luaL_loadbuffer(L, code.data(), code.size(), "=rep") != 0) return "does not compile";
@@ -39,56 +39,79 @@ std::string RepeatOutcome(const CScriptEnv& env, const std::string& expression, 
 
 }  // namespace
 
-// In the game's state (0.5 s, 48 MB): each expression gives Lua 5.1's value or error, at once.
-// An empty string repeated 2^31 - 1 times takes Lua 5.1's own function seconds a call.
+// In the game's state (0.5 s, 48 MB) each expression gives, at once, what Lua 5.1's own
+// string.rep gives in a plain state.
 TEST(StringRepeat, GivesLua51sResultsAndErrorsAtOnce) {
+  const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.5");
+  const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "48");
+  lua_State* reference = luaL_newstate();
+  ASSERT_NE(reference, nullptr);
+  luaL_openlibs(reference);
+  CScriptEnv env;
+  const char* const cases[] = {
+      // Normal.
+      "string.rep('ab', 3)",
+      "string.rep('x', 1)",
+      "('xy'):rep(2)",
+      "string.rep('a\\0b', 2)",
+      "#string.rep('abc', 1e6)",
+      "string.rep('abc', 1e6) == ('abc'):rep(5e5) .. ('abc'):rep(5e5)",
+      "string.rep(12, 2)",
+      "string.rep('ab', '3')",
+      "string.rep('ab', 2.9)",
+      "string.rep('ab', 2, 'sep')",
+      // The count as luaL_checkint takes it: the low 32 bits of the integer.
+      "string.rep('ab', 2^32 + 2)",
+      "string.rep('ab', 2^31)",
+      // Empty results.
+      "string.rep('', 5)",
+      "string.rep('abc', 0)",
+      "string.rep('abc', -1)",
+      "string.rep('abc', -2^31)",
+      "string.rep('', -7)",
+      // Bad arguments.
+      "string.rep()",
+      "string.rep(nil, 2)",
+      "string.rep({}, 2)",
+      "string.rep('x')",
+      "string.rep('', 'many')",
+      "string.rep('x', {})",
+      "('x'):rep(nil)",
+  };
+  for (const char* expression : cases) {
+    SCOPED_TRACE(expression);
+    double elapsed = 0.0;
+    double libraryElapsed = 0.0;
+    const std::string expected = RepeatOutcome(reference, expression, &libraryElapsed);
+    EXPECT_EQ(RepeatOutcome(env.L(), expression, &elapsed), expected);
+    // Generous: the budget is a tenth of it.
+    EXPECT_LT(elapsed, 5.0);
+    env.Run("collectgarbage()");
+  }
+  lua_close(reference);
+}
+
+// What the library cannot show at once: an empty string repeated 2^31 - 1 times, which takes
+// Lua 5.1's own function seconds a call, is empty at once, and a result too large for the
+// memory cap is refused at once with the cap's error.
+TEST(StringRepeat, HugeCountsAreAnsweredAtOnce) {
   const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.5");
   const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "48");
   CScriptEnv env;
   const struct {
     const char* expression;
-    std::string outcome;
+    const char* outcome;
   } cases[] = {
-      // Normal.
-      {"string.rep('ab', 3)", R"("ababab")"},
-      {"string.rep('x', 1)", R"("x")"},
-      {"('xy'):rep(2)", R"("xyxy")"},
-      {"string.rep('a\\0b', 2)", std::string("\"a\0ba\0b\"", 8)},
-      {"#string.rep('abc', 1e6)", "3000000"},
-      {"string.rep('abc', 1e6) == ('abc'):rep(5e5) .. ('abc'):rep(5e5)", "true"},
-      {"string.rep(12, 2)", R"("1212")"},
-      {"string.rep('ab', '3')", R"("ababab")"},
-      {"string.rep('ab', 2.9)", R"("abab")"},
-      {"string.rep('ab', 2, 'sep')", R"("abab")"},
-      // The count as luaL_checkint takes it: the low 32 bits of the integer.
-      {"string.rep('ab', 2^32 + 2)", R"("abab")"},
-      {"string.rep('ab', 2^31)", R"("")"},
-      // Empty results.
-      {"string.rep('', 5)", R"("")"},
-      {"string.rep('abc', 0)", R"("")"},
-      {"string.rep('abc', -1)", R"("")"},
-      {"string.rep('abc', -2^31)", R"("")"},
-      {"string.rep('', -7)", R"("")"},
       {"(function() for i = 1, 1e5 do assert(string.rep('', 2^31 - 1) == '') end return 'done' end)()", R"("done")"},
       {"(function() for i = 1, 1e5 do assert((''):rep(2^31 - 1) == '') end return 'done' end)()", R"("done")"},
-      // Too large for the cap, at once.
       {"string.rep('x', 2^31 - 1)", "error: not enough memory"},
       {"string.rep(('x'):rep(2^20), 2^31 - 1)", "error: not enough memory"},
       {"string.rep('abcd', 2^24)", "error: not enough memory"},
-      // Bad arguments.
-      {"string.rep()", "error: rep:1: bad argument #1 to 'rep' (string expected, got no value)"},
-      {"string.rep(nil, 2)", "error: rep:1: bad argument #1 to 'rep' (string expected, got nil)"},
-      {"string.rep({}, 2)", "error: rep:1: bad argument #1 to 'rep' (string expected, got table)"},
-      {"string.rep('x')", "error: rep:1: bad argument #2 to 'rep' (number expected, got no value)"},
-      {"string.rep('', 'many')", "error: rep:1: bad argument #2 to 'rep' (number expected, got string)"},
-      {"string.rep('x', {})", "error: rep:1: bad argument #2 to 'rep' (number expected, got table)"},
-      {"('x'):rep(nil)", "error: rep:1: bad argument #1 to 'rep' (number expected, got nil)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);
     double elapsed = 0.0;
-    EXPECT_EQ(RepeatOutcome(env, c.expression, &elapsed), c.outcome);
-    // Generous: the budget is a tenth of it.
+    EXPECT_EQ(RepeatOutcome(env.L(), c.expression, &elapsed), c.outcome);
     EXPECT_LT(elapsed, 5.0);
     env.Run("collectgarbage()");
   }

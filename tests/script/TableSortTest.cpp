@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "script/LuaGuard.h"
@@ -80,30 +82,39 @@ TEST(TableSort, GivesLua51sOrderTiesAndErrors) {
 
 // Millions of numbers compare without a Lua instruction: the sort itself stops once the
 // call is over its budget, leaving the list unsorted. Lua 5.1's sorted it all first.
+// The sort runs as the game runs it, in a watched call, in a child process that says by its
+// exit code whether the sort stopped inside itself: a sort that does not look is ended by
+// the watchdog a second past the budget (or, fast enough, runs to its end), and the child
+// then ends otherwise than this test expects, so the test's own check fails.
 TEST(TableSort, AnOverlongSortStopsInsideItself) {
-  const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.05");
-  const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "256");
-  CScriptEnv env;
-  lua_State* L = env.L();
-  // A list built by the program, so the call's whole budget is the sort's.
-  constexpr int COUNT = 2000000;
-  lua_createtable(L, COUNT, 0);
-  for (int i = 1; i <= COUNT; ++i) {
-    lua_pushnumber(L, static_cast<double>((static_cast<long long>(i) * 7919) % 1999993));
-    lua_rawseti(L, -2, i);
-  }
-  lua_setglobal(L, "list");
-  const std::string outcome = Outcome(L, "table.sort(list) return 'sorted'");
-  EXPECT_NE(outcome.find("ran longer than 0.05 s"), std::string::npos) << outcome;
-  // Sorted or not, from the program's side.
-  lua_getglobal(L, "list");
-  int descents = 0;
-  for (int i = 1; i < COUNT; ++i) {
-    lua_rawgeti(L, -1, i);
-    lua_rawgeti(L, -2, i + 1);
-    if (lua_tonumber(L, -2) > lua_tonumber(L, -1)) ++descents;
-    lua_pop(L, 2);
-  }
-  lua_pop(L, 1);
-  EXPECT_GT(descents, 0) << "the sort ran to its end before the budget's error";
+  EXPECT_EXIT(
+      {
+        const ScopedEnv seconds("CORVANEX_SCRIPT_SECONDS", "0.05");
+        const ScopedEnv megabytes("CORVANEX_SCRIPT_MEGABYTES", "256");
+        CScriptEnv env;
+        lua_State* L = env.L();
+        // A list built by the program, so the call's whole budget is the sort's.
+        constexpr int COUNT = 2000000;
+        lua_createtable(L, COUNT, 0);
+        for (int i = 1; i <= COUNT; ++i) {
+          lua_pushnumber(L, static_cast<double>((static_cast<long long>(i) * 7919) % 1999993));
+          lua_rawseti(L, -2, i);
+        }
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "list");
+        const std::string outcome = Outcome(L, "table.sort(list) return 'sorted'");
+        // Sorted or not, from the program's side.
+        int descents = 0;
+        for (int i = 1; i < COUNT; ++i) {
+          lua_rawgeti(L, -1, i);
+          lua_rawgeti(L, -2, i + 1);
+          if (lua_tonumber(L, -2) > lua_tonumber(L, -1)) ++descents;
+          lua_pop(L, 2);
+        }
+        const bool stopped = outcome.find("ran longer than 0.05 s") != std::string::npos && descents > 0;
+        std::fprintf(stderr, "%s; %d pairs out of order\n", outcome.c_str(), descents);
+        std::fflush(stderr);
+        std::_Exit(stopped ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "ran longer than 0.05 s; [1-9][0-9]* pairs out of order");
 }

@@ -10,11 +10,15 @@
 
 #include "core/ErrorLog.h"
 #include "render/UpdateRenderList.h"
+#include "tactic/BattleCalculation.h"
 #include "tactic/TacticAI.h"
 #include "tactic/TacticLevel.h"
 #include "tactic/TacticTroop.h"
+#include "tests/support/ContentFile.h"
+#include "tests/support/FakeCoreHost.h"
 #include "tests/tactic/FakeSpell.h"
 #include "tests/tactic/TacticAITestEnv.h"
+#include "world/Hero.h"
 
 namespace {
 
@@ -354,4 +358,45 @@ TEST_F(TacticAISpellTest, EnemyMagicCastsOnTheNamedTroopOrPasses) {
       EXPECT_NE(ai.GetCurrentTroop(), enemy);  // the troop passed
     }
   }
+}
+
+// A battle won with spells alone pays as one won with blows: the health the demo's Fire Strike
+// takes from the enemy is the battle's score, and the end of the battle gives the world's hero
+// a fifth of it (truncated) in gold.
+TEST_F(TacticAISpellTest, ABattleWonBySpellsAlonePaysTheHeroAFifthOfItsScore) {
+  CFakeCoreHost ground;  // the struck creatures stand on flat ground
+  CHero hero("Warrior");
+  m_Env.m_Lua.Run(kSpellRules);
+  // Two casters strike 16 (8 each); two wolves of 23 health fall to the second strike.
+  CTacticAI& ai = m_Env.Start({{"MakeTroop('Wolf', 2, { Speed = 5, Intelligence = 20 })", {{0, 0}, {1, 0}}}},
+                              {{"MakeTroop('Wolf', 2, { Speed = 2, Health = 23 })", {{0, 3}, {1, 3}}}});
+  ai.m_bBattle = true;  // the battle's own engine: its end pays the hero
+  ai.m_nPhase = TP_PLAYER_TURN;
+  m_Env.m_Lua.Run(ContentFile("Spells.lua").c_str());
+  m_Env.m_Lua.Run(ContentFile("spF01_FireStrike.lua").c_str());
+  g_FakeSpellLog.onCast = [this] { m_Env.m_Lua.Run("SpellAct.spF01_FireStrike:Begin()"); };
+  std::vector<CTacticCreature*> everyone;
+  for (int t = 0; t < ai.GetTotalTroopCount(); ++t)
+    for (CTacticCreature* creature : ai.TroopAt(t)->m_live) everyone.push_back(creature);
+  CTacticTroop& wolves = ai.EnemyTroop(0);
+
+  int casts = 0;
+  for (int step = 0; step < 3000 && ai.GetPhase() != TP_VICTORY; ++step) {
+    if (ai.GetPhase() == TP_PLAYER_TURN) {
+      ASSERT_LT(casts, 5) << "the strikes do not end the battle";
+      Select(ai, "'spFake'");
+      ai.m_pHoveredCreature = wolves.m_live[0];
+      ASSERT_TRUE(ai.SpellClick());
+      ++casts;
+    }
+    ai.Update(33.0f);
+    for (CTacticCreature* creature : everyone) creature->FixedUpdate();
+  }
+  ASSERT_EQ(ai.GetPhase(), TP_VICTORY);
+  EXPECT_EQ(casts, 2);
+  const int score = CSingleton<CBattleCalculation>::m_instance->m_nScore;
+  EXPECT_EQ(score, 46);
+  const int gold = hero.GetGold();
+  m_Env.DropEngine();
+  EXPECT_EQ(hero.GetGold(), gold + score / 5);
 }

@@ -6,8 +6,10 @@
 #include <climits>
 #include <string>
 
+#include "core/Singleton.h"
 #include "platform/CRuntime.h"
 #include "script/LuaClass.h"
+#include "tactic/BattleCalculation.h"
 #include "tactic/TacticCreature.h"
 #include "tactic/TacticTroop.h"
 #include "tests/tactic/CreatureTestEnv.h"
@@ -57,6 +59,29 @@ TEST_F(TacticCreatureLuaTest, HealthMethodsClampAndTruncateEveryNumber) {
     EXPECT_EQ(m_pWolf->GetPendingDamage(), c.pending) << c.call;
     EXPECT_EQ(m_pWolf->IsCritical(), c.critical) << c.call;
   }
+}
+
+// What a spell's script takes from the enemy's creatures counts into the running battle's
+// score as a blow's damage does: the health that became pending or was taken at once, never a
+// healing, nothing beyond the creature's health, nothing of the hero's side.
+TEST_F(TacticCreatureLuaTest, SpellLossesOfTheEnemyCountIntoTheBattlesScore) {
+  CTacticCreature* enemy = m_Env.Troop(1, 1)->m_live[0];
+  enemy->Push();
+  lua_setglobal(m_Env.m_Lua.L(), "enemy");
+  CBattleCalculation* calculation = CSingleton<CBattleCalculation>::Instance();
+  const struct {
+    const char* call;
+    int score;
+  } cases[] = {
+      {"enemy:SetSubHealth(4)", 4},   {"enemy:SetSubHealth(-3)", 4}, {"enemy:SubHealth(3)", 7},
+      {"enemy:SubHealth(-2)", 7},     {"enemy:SetSubHealth(50)", 16}, {"wolf:SetSubHealth(5)", 16},
+      {"wolf:SubHealth(3)", 16},      {"enemy:SubHealth(1e300)", 25}, {"enemy:SetSubHealth(5)", 25},
+  };
+  for (const auto& c : cases) {
+    Run(c.call);
+    EXPECT_EQ(calculation->m_nScore, c.score) << c.call;
+  }
+  KillSingleton<CBattleCalculation>();
 }
 
 TEST_F(TacticCreatureLuaTest, ReadingMethodsAnswerFromTheCreature) {
