@@ -274,3 +274,32 @@ TEST(Collector, SortObjectsIsStableAndKeepsEveryObjectsLink) {
     EXPECT_EQ(journal, (std::vector<std::string>{"b2", "b1", "c"}));
   }
 }
+
+// An object moved in front of another stands there, its place still good for removal; a walk
+// that was to visit it next goes on past it and does not visit it twice; an object of
+// another list does not move.
+TEST(Collector, MoveBeforePutsTheObjectInFrontAndWalksGoOnPastIt) {
+  std::vector<std::string> journal;
+  CUsualCollector c;
+  new Probe("world", journal, &c);
+  auto* hud = new Probe("hud", journal, &c);
+  auto* army = new Probe("army", journal, &c);
+  c.MoveBefore(army, hud);
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "army", "hud"}));
+  c.RemoveObject(army);
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "hud"}));
+  c.AddObject(army);
+
+  auto* late = new Probe("late", journal, &c);
+  hud->onUpdate = [&c, late, hud] { c.MoveBefore(late, hud); };
+  journal.clear();
+  c.UpdateAll(&kElapsed);
+  EXPECT_EQ(journal, (std::vector<std::string>{"world", "hud", "army"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "late", "hud", "army"}));
+
+  CUsualCollector other;
+  auto* stranger = new Probe("stranger", journal, &other);
+  c.MoveBefore(stranger, hud);
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "late", "hud", "army"}));
+  EXPECT_EQ(Names(other), (std::vector<std::string>{"stranger"}));
+}
