@@ -290,22 +290,22 @@ TEST(Collector, MoveBeforePutsTheObjectInFrontAndWalksGoOnPastIt) {
   EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "hud"}));
   c.AddObject(army);
 
-  // The walk is at "world" with "army" next: "army" moved in front of "world" is not visited.
+  // The walk is at "world" with "hud" next: "hud" moved in front of "world" is not visited.
   c.MoveBefore(army, hud);
   c.MoveBefore(hud, army);
   ASSERT_EQ(Names(c), (std::vector<std::string>{"world", "hud", "army"}));
   CUpdateObject* world = c.GetObjects().front();
   auto* first = static_cast<Probe*>(world);
-  first->onUpdate = [&c, army, world] { c.MoveBefore(army, world); };
+  first->onUpdate = [&c, hud, world] { c.MoveBefore(hud, world); };
   auto* late = new Probe("late", journal, &c);
   journal.clear();
   c.UpdateAll(&kElapsed);
-  EXPECT_EQ(journal, (std::vector<std::string>{"world", "hud", "late"}));
-  EXPECT_EQ(Names(c), (std::vector<std::string>{"army", "world", "hud", "late"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"world", "army", "late"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"hud", "world", "army", "late"}));
 
   CUsualCollector other;
   auto* stranger = new Probe("stranger", journal, &other);
   c.MoveBefore(stranger, hud);
-  EXPECT_EQ(Names(c), (std::vector<std::string>{"army", "world", "hud", "late"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"hud", "world", "army", "late"}));
   EXPECT_EQ(Names(other), (std::vector<std::string>{"stranger"}));
 }
