@@ -46,7 +46,6 @@ class BannersUnderCompass : public testing::Test {
  protected:
   // The world point the camera shows at the dial's middle, kBannerDistance from the eye.
   D3DXVECTOR3 BehindTheDial() {
-    Picture();  // the window's size
     const CCamera* camera = CSingleton<CCamera>::Instance();
     D3DXMATRIX viewProjection = camera->GetView() * camera->GetProjection(), inverse;
     D3DXMatrixInverse(&inverse, nullptr, &viewProjection);
