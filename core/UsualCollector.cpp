@@ -74,6 +74,17 @@ void CUsualCollector::DetachObject(CUpdateObject* object) {
   Unlink(object);
 }
 
+void CUsualCollector::MoveBefore(CUpdateObject* object, const CUpdateObject* before) {
+  if (object == nullptr || before == nullptr || object == before) return;
+  if (object->m_pCollector != this || before->m_pCollector != this) return;
+  const UpdateObjectList::iterator node = object->m_itNode;
+  for (UpdateObjectList::iterator* cursor : m_Cursors) {
+    if (*cursor == node) ++*cursor;
+  }
+  // A splice keeps the node (and every position held on it) valid.
+  m_List.splice(before->m_itNode, m_List, node);
+}
+
 void CUsualCollector::DeleteOwnedObjects() {
   UpdateObjectList::iterator cursor = m_List.begin();
   CursorScope scope(m_Cursors, &cursor);

@@ -31,6 +31,10 @@ class CUsualCollector : public CCollector {
   // lose their link. A scene that lent its list to borrowed objects empties it this way.
   void ForgetAll();
 
+  // Moves the object to stand just before `before` in the list; both must be linked to this
+  // list (otherwise nothing moves). A walk about to visit the object goes on past it.
+  void MoveBefore(CUpdateObject* object, const CUpdateObject* before);
+
   // Update of every object with the elapsed time read through the pointer (it may change
   // during the walk). Safe against removal and deletion of any object during the walk.
   void UpdateAll(const float* elapsedMs);

@@ -5,6 +5,7 @@
 
 #include "gui/Cursor.h"
 #include "gui/CursorTexture.h"
+#include "gui/GUIScene.h"
 #include "gui/MaskButtonExt.h"
 #include "gui/MaskControlsManager.h"
 #include "gui/MaskRegion.h"
@@ -184,7 +185,10 @@ void CArmyScreenScene::Build() {
 
 void CArmyScreenScene::Activate(CScene* previous) {
   CScene::Activate(previous);
-  CaptureBackdropOver(previous);
+  // The places are laid over the map. Opened from a window over the map (the army window),
+  // the screen shows the map's picture that window shows behind itself, not the window:
+  // one window at a time. Opened from the map itself, the map is captured.
+  if (!ShowsMapBehind(previous)) CaptureBackdropOver(previous);
   // An activation without GetNextScene in between must not leave the old pictures behind.
   DeleteRankPictures();
   SelectPlace(static_cast<std::uint8_t>(GetHeroPlace()));
@@ -199,6 +203,11 @@ void CArmyScreenScene::Activate(CScene* previous) {
   if (m_pSelectionPicture != nullptr) AddObjectNotOwned(m_pSelectionPicture);
   const SPlace& hero = m_Places[static_cast<std::size_t>(GetHeroPlace())];
   m_pHeroPicture = AddRankPicture("AS_TWarrior" + name + ".tga", hero.x, hero.y, m_pHeroTexture);
+}
+
+bool CArmyScreenScene::ShowsMapBehind(CScene* previous) {
+  const auto* window = dynamic_cast<const GUIScene*>(previous);
+  return window != nullptr && window->m_bCapture && window->m_pBackBufferPicture != nullptr;
 }
 
 CScene* CArmyScreenScene::GetNextScene() {

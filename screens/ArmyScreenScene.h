@@ -49,9 +49,12 @@ class CArmyScreenScene : public CCodeScene, public CSingleton<CArmyScreenScene> 
   // textures, soldier and denied-places pictures). Run once after construction.
   void Build();
 
-  // Captures `previous` under the checkers, selects the hero place and shows the pictures
-  // of the current rank.
+  // Captures `previous` under the checkers (over a window that shows the map behind itself,
+  // keeps that picture), selects the hero place and shows the pictures of the current rank.
   void Activate(CScene* previous) override;
+  // Whether the scene is a window that shows the picture of the map behind itself (a Lua
+  // window opened with a captured backdrop); the places then show that picture instead.
+  static bool ShowsMapBehind(CScene* previous);
   // Deletes the rank's pictures of the last activation and answers the previous scene.
   CScene* GetNextScene() override;
   // Escape leaves as a click outside the controls does.

@@ -51,6 +51,7 @@
 #include "terrain/MapHeight.h"
 #include "terrain/TreeMassive.h"
 #include "world/AttackSphere.h"
+#include "world/Compass.h"
 #include "world/Hero.h"
 #include "world/TrChangeScene.h"
 #include "world/TriggersManager.h"
@@ -218,6 +219,7 @@ void CTacticLevel::Init(const std::list<CUpdateObject*>& worldObjects) {
     // 12.
     AddObject(m_pRenderList);
     AddObject(m_pStandardList);
+    LendCompassLast();
     for (int n : {1, 1, 4, 1}) AdvanceProgress(n);
     // 13.
     m_pInput = CSingleton<CInput>::Instance();
@@ -253,6 +255,15 @@ void CTacticLevel::SetupBorrowedObjects(const std::list<CUpdateObject*>& worldOb
     m_BorrowedObjects.push_back(render);
     if (!IsContinentName(render->GetName())) continue;
     SetupContinent(render, army);
+  }
+}
+
+void CTacticLevel::LendCompassLast() {
+  for (CRenderObject* object : m_BorrowedObjects) {
+    if (dynamic_cast<CCompass*>(object) == nullptr || object->m_pCollector != this) continue;
+    // Only this list's link moves: the link saved for the world level stays as it was.
+    DetachObject(object);
+    AddObjectNotOwned(object);
   }
 }
 

@@ -207,6 +207,9 @@ class CTacticLevel : public CScene, public CSingleton<CTacticLevel>, public nScr
   void AdvanceProgress(int n);
   // Set-up steps of Init, in order.
   void SetupBorrowedObjects(const std::list<CUpdateObject*>& worldObjects, const nScript::Table& army);
+  // The world's compass, lent with the world's objects, goes after the battle's own figures
+  // and banners: the screen's controls are drawn over the field.
+  void LendCompassLast();
   void SetupContinent(CRenderObject* ground, const nScript::Table& army);
   void SetupGlowPlane();
   void SetupScriptsAndCamera();

@@ -38,9 +38,11 @@ EnemyArmy::EnemyArmy(float x, float z, float radius, const std::string& name)
 
 void EnemyArmy::Construct(const std::string& name) {
   m_sName = name;
-  CWorldLevel* level = CWorldLevel::GetCurrent();
-  CCollector* collector = level != nullptr ? static_cast<CCollector*>(level) : s_pFallbackCollector;
-  if (collector != nullptr) collector->AddObject(this);
+  // On a world level the army stands with the world, under the screen's heads-up display.
+  if (CWorldLevel* level = CWorldLevel::GetCurrent())
+    level->AddUnderHud(this);
+  else if (s_pFallbackCollector != nullptr)
+    s_pFallbackCollector->AddObject(this);
 }
 
 EnemyArmy::~EnemyArmy() noexcept(false) {

@@ -210,6 +210,10 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   void OnArmyIcon();
   void OnInventoryIcon();
   void OnMapIcon();
+  // Adds the object (owned) to the world part of the level's list, in front of the
+  // heads-up display, so that what stands in the world (an enemy army made once the display
+  // exists) never covers the screen's own controls; before the display exists, appends it.
+  void AddUnderHud(CUpdateObject* object);
   // Asks for the battle: with confirmation through the screen "RequestBeforeBattle".
   void RequestBattle(bool confirm);
   void StartBattle();
@@ -310,6 +314,8 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   InstancedGrass* m_pInstancedGrass = nullptr;
   std::vector<CGrass*> m_Grass;
   CButterflyManger* m_pButterflies = nullptr;
+  // The first object of the heads-up display (the compass, then the bar and the talk's
+  // letterbox): what the level holds before it is the world, drawn under the display.
   CCompass* m_pCompass = nullptr;
   CGroundPlane* m_pWalkMarker = nullptr;
   UpdateRenderList* m_pTowns = nullptr;

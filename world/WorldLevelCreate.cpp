@@ -414,6 +414,11 @@ void CWorldLevel::CreateHud() {
     CRenderObject* figure = appearance->GetFigure();
     if (figure != nullptr && figure->m_pCollector == nullptr) AddObjectNotOwned(figure);
   }
+  // The compass opens the heads-up display: the world's objects stay in front of it.
+  if (m_pCompass == nullptr) {
+    m_pCompass = new CCompass();
+    AddObject(m_pCompass);
+  }
   if (IsGlobalTable("GUIScene") && nScript::Table("GUIScene").GetType("WorldLevel") == LUA_TTABLE) {
     const nScript::Table hud = nScript::Table("GUIScene").GetTable("WorldLevel");
     hud.SetObject("scene", this);
@@ -428,12 +433,13 @@ void CWorldLevel::CreateHud() {
     }
     nGUI::iGUIElement::s_pHostScene = nullptr;
   }
-  if (m_pCompass == nullptr) {
-    m_pCompass = new CCompass();
-    AddObject(m_pCompass);
-  }
   if (m_pTalker != nullptr && m_pTalker->GetCroper() != nullptr && m_pTalker->GetCroper()->m_pCollector != this)
     AddObject(m_pTalker->GetCroper());
+}
+
+void CWorldLevel::AddUnderHud(CUpdateObject* object) {
+  AddObject(object);
+  if (m_pCompass != nullptr) MoveBefore(object, m_pCompass);
 }
 
 void CWorldLevel::ApplyCreationOptions() {

@@ -274,3 +274,38 @@ TEST(Collector, SortObjectsIsStableAndKeepsEveryObjectsLink) {
     EXPECT_EQ(journal, (std::vector<std::string>{"b2", "b1", "c"}));
   }
 }
+
+// An object moved in front of another stands there, its place still good for removal; a walk
+// that was to visit it next goes on past it and does not visit it twice; an object of
+// another list does not move.
+TEST(Collector, MoveBeforePutsTheObjectInFrontAndWalksGoOnPastIt) {
+  std::vector<std::string> journal;
+  CUsualCollector c;
+  new Probe("world", journal, &c);
+  auto* hud = new Probe("hud", journal, &c);
+  auto* army = new Probe("army", journal, &c);
+  c.MoveBefore(army, hud);
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "army", "hud"}));
+  c.RemoveObject(army);
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"world", "hud"}));
+  c.AddObject(army);
+
+  // The walk is at "world" with "hud" next: "hud" moved in front of "world" is not visited.
+  c.MoveBefore(army, hud);
+  c.MoveBefore(hud, army);
+  ASSERT_EQ(Names(c), (std::vector<std::string>{"world", "hud", "army"}));
+  CUpdateObject* world = c.GetObjects().front();
+  auto* first = static_cast<Probe*>(world);
+  first->onUpdate = [&c, hud, world] { c.MoveBefore(hud, world); };
+  auto* late = new Probe("late", journal, &c);
+  journal.clear();
+  c.UpdateAll(&kElapsed);
+  EXPECT_EQ(journal, (std::vector<std::string>{"world", "army", "late"}));
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"hud", "world", "army", "late"}));
+
+  CUsualCollector other;
+  auto* stranger = new Probe("stranger", journal, &other);
+  c.MoveBefore(stranger, hud);
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"hud", "world", "army", "late"}));
+  EXPECT_EQ(Names(other), (std::vector<std::string>{"stranger"}));
+}

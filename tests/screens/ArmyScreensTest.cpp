@@ -15,9 +15,13 @@
 
 #include "core/FileSystemArchive.h"
 #include "gui/CursorTexture.h"
+#include "gui/GUIScene.h"
 #include "gui/MaskControlsManager.h"
 #include "gui/MaskRegion.h"
 #include "gui/MaskTexture.h"
+#include "render/BackBufferTexture.h"
+#include "render/Effect.h"
+#include "render/MeshObject2DRes.h"
 #include "render/Texture.h"
 #include "render/TextManager.h"
 #include "screens/ArmyScreenScene.h"
@@ -59,6 +63,8 @@ class ArmyScreensTest : public ::testing::Test {
       cursors += std::string("  ") + name + " \"cur/any.tga\" 0 0\n";
     m_Env.Add("cursors.dat", cursors + "}\n");
     m_Env.Add("cur/any.tga", MakeSolidTga(4, 4, 0xFF0000FFu));
+    m_Env.Add("ground.tga", MakeSolidTga(4, 4, 0xFF20C020u));
+    m_Env.Add("panel.tga", MakeSolidTga(4, 4, 0xFFE02020u));
     m_Env.Mount();
     new fs::FileSystemArchive;  // the file layer's environment deletes it
     CReadCursorDat::Instance()->Read();
@@ -153,6 +159,49 @@ TEST_F(ArmyScreensTest, ArmyLayoutIsCentredAndPlaceZerosSelectionIsDrawnThere) {
   EXPECT_TRUE(RgbNear(pixels.At(156, 572), 0xF0D060u, 24)) << std::hex << pixels.At(156, 572);
   EXPECT_FALSE(RgbNear(pixels.At(150, 566), 0xF0D060u, 24)) << std::hex << pixels.At(150, 566);
   CRenderTestEnv::SaveScreenshot("army_rank0");
+}
+
+// Opened from a window over the map (a Lua window that shows the map's captured picture behind
+// itself), the places show that picture of the map, not the window: the window's red panel,
+// where the places leave the screen open, does not show through.
+TEST_F(ArmyScreensTest, ArmyOpenedFromAWindowOverTheMapShowsTheMapNotTheWindow) {
+  CArmyScreenScene* army = BuildArmyScreen();
+  // The map's picture: a plain green scene captured into the shared texture.
+  CArmyBackdropScene map;
+  auto* ground = new CMeshObject2DRes("Default2DAlpha");
+  map.AddObject(ground);
+  ground->LoadTexture("ground.tga", 0);
+  ground->SetPosition(0.0f, 0.0f);
+  ground->SetSize(1024.0f, 768.0f);
+  ground->UpdateNow();
+  CCodeScene::CaptureBackdrop(&map);
+  // The window: that picture behind it, its red panel on the right, where the places leave
+  // the screen open.
+  GUIScene window(0);
+  window.m_bCapture = true;
+  auto* behind = new CMeshObject2DRes("BackBuffer");
+  window.AddObject(behind);
+  behind->LoadEffect("BackBuffer", true);
+  behind->GetEffect()->SetTexture("tBackBuffer", CSingleton<CBackBufferTexture>::Instance()->GetTexture());
+  behind->SetSize(1024.0f, 768.0f);
+  behind->UpdateNow();
+  window.m_pBackBufferPicture = behind;
+  auto* panel = new CMeshObject2DRes("Default2DAlpha");
+  window.AddObject(panel);
+  panel->LoadTexture("panel.tga", 0);
+  panel->SetPosition(560.0f, 200.0f);
+  panel->SetSize(200.0f, 200.0f);
+  panel->UpdateNow();
+
+  army->Activate(&window);
+  const ST_PIXELS pixels = Draw(army);
+  army->GetNextScene();
+  // Inside the panel, away from the places' pictures: the map's green, not the panel's red.
+  const std::uint32_t seen = pixels.At(660, 300);
+  const int red = static_cast<int>((seen >> 16) & 0xFF), green = static_cast<int>((seen >> 8) & 0xFF);
+  EXPECT_GT(green, red) << std::hex << seen;
+  EXPECT_GT(green, 32) << std::hex << seen;
+  CRenderTestEnv::SaveScreenshot("army_over_window");
 }
 
 TEST_F(ArmyScreensTest, ArmyOpensEveryRankAndRanksOutsideTheTableAsTheNearest) {
