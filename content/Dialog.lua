@@ -21,7 +21,8 @@ end
 local function Speaker(figure, style)
   return {
     Animation = Animation(Figure(figure)),
-    ConversationCamera = { ax = 10, ay = 180, az = 0, cx = 0, cy = 1.6, cz = 0, dist = 3, fov = 35 },
+    -- Head and shoulders from in front (the figures face +z), a little from above.
+    ConversationCamera = { ax = -5, ay = 0, az = 0, cx = 0, cy = 1.45, cz = 0, dist = 1.8, fov = 35 },
     TextStyle = style,
   }
 end

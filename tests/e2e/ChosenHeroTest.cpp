@@ -25,8 +25,9 @@ std::string PortraitFigure(const CTalker* talker) {
 }
 
 // The pixels of the portrait's rectangle that change when its figure is taken away: what of
-// the figure is drawn.
-int PortraitFigurePixels(CEngineHarness& game, const CTalker* talker) {
+// the figure is drawn. rows, when given, takes how many rows of the rectangle, from the
+// figure's highest changed row to its lowest, the figure spans.
+int PortraitFigurePixels(CEngineHarness& game, const CTalker* talker, int* rows = nullptr) {
   CSimpleAnimation* figure = talker->GetPortrait()->GetShownModel();
   const D3DVIEWPORT9 area = talker->GetPortrait()->GetDeviceViewport();
   if (!game.DrawAgain()) return -1;
@@ -38,10 +39,15 @@ int PortraitFigurePixels(CEngineHarness& game, const CTalker* talker) {
   figure->Show();
   // The picture as the game shows it again.
   if (!game.DrawAgain() || !drawn) return -1;
-  int changed = 0;
+  int changed = 0, top = -1, bottom = -1;
   for (DWORD y = area.Y; y < area.Y + area.Height; ++y)
     for (DWORD x = area.X; x < area.X + area.Width; ++x)
-      changed += (shown[y * width + x] & 0xFFFFFF) != (hidden[y * width + x] & 0xFFFFFF);
+      if ((shown[y * width + x] & 0xFFFFFF) != (hidden[y * width + x] & 0xFFFFFF)) {
+        ++changed;
+        if (top < 0) top = static_cast<int>(y);
+        bottom = static_cast<int>(y);
+      }
+  if (rows != nullptr) *rows = top < 0 ? 0 : bottom - top + 1;
   return changed;
 }
 
@@ -101,7 +107,12 @@ TEST(ChosenHero, TheTalksPortraitTheSpellBookAndTheArmyShowTheHeroChosen) {
         [&] { return !talker->GetLines().empty() && talker->GetLines().front()->GetText() == "What walks there?"; }, 30))
         << "the hero's line did not come";
     EXPECT_EQ(PortraitFigure(talker), c.figure) << "the portrait shows another figure than the hero's";
-    EXPECT_GT(PortraitFigurePixels(game, talker), 200) << "the portrait draws no figure";
+    int rows = 0;
+    EXPECT_GT(PortraitFigurePixels(game, talker, &rows), 200) << "the portrait draws no figure";
+    // Head and shoulders fill the frame from top to bottom; a whole small figure stands in
+    // about half of its height.
+    const int frameRows = static_cast<int>(talker->GetPortrait()->GetDeviceViewport().Height);
+    EXPECT_GE(rows * 5, frameRows * 4) << "the figure takes " << rows << " of the portrait's " << frameRows << " rows";
     game.KeepScreenshot(std::string("TalkPortrait") + c.hero);
     // The next new game ends the talk with its world.
   }
