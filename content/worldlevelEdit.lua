@@ -23,6 +23,22 @@ Editor = {
   objectSelectColor = {160, 255, 160},
   houseSelectColor = {150, 210, 255},
   townSelectColor = {255, 220, 120},
+
+  -- The editor's camera. Start: the view the editor opens with: it looks at the ground at
+  -- at = {x, z} from distance units away, pitch degrees down (negative), turned yaw degrees
+  -- from looking north (90 looks west). Here Riverford's square (Town.Riverford.Pos, Continent1Towns.lua),
+  -- the town nearest the hero's start, seen from the south and above: the whole town in
+  -- view and near enough that its boxes are drawn. Without Start the editor opens where the
+  -- world map's camera stands.
+  -- MaxHeight: backing the camera away (PgUp, the wheel) stops with its eye over the
+  -- continent and at most this high above the ground under it, so that the ground it looks
+  -- down on stays well inside the far plane (MaxCliping, camera.lua) and the boxes of what
+  -- it looks at within the distance they are drawn at (500 across the ground). Without
+  -- MaxHeight the camera backs away freely.
+  Camera = {
+    Start = { at = {-500, 170}, pitch = -45, yaw = 0, distance = 130 },
+    MaxHeight = 300,
+  },
 }
 
 -- The names of the scenery distances the editor offers (the view range and the gizmo range

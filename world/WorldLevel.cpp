@@ -397,7 +397,7 @@ void CWorldLevel::Init(std::string heroTypeName, const std::string& saveName) {
   CSingleton<CInput>::Instance();
   InitCursor();
   CameraKeys();
-  if (IsWorldEditorEnabled()) LookAtTownInEditor();
+  if (IsWorldEditorEnabled()) EditorCamera();
   loading.Advance(1);
 
   // 26. Texts and messages; everything placed at once.

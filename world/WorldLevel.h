@@ -282,9 +282,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
 
  private:
   void SetUpCamera();
-  // With the editor on: the camera looks north at the town nearest the hero, the whole town
-  // in view (nothing without a town).
-  void LookAtTownInEditor();
+  // With the editor on: the editor's camera as its script gives it (the table Editor.Camera):
+  // the view it opens with and how far backing away may take it.
+  void EditorCamera();
   void InitCursor();
   void StartSounds();
   int LuaOnOpenSpellBook(nScript::TableGet& args);
@@ -412,6 +412,9 @@ class CWorldLevel : public CScene, public nScript::iScriptable {
   float m_fBraking = -0.00005f;
   float m_fMinDistance = 0.0f;
   float m_fMaxDistance = 0.0f;
+  // The editor's eye backs away at most this high above the ground and only over the
+  // continent; negative: anywhere.
+  float m_fEditorMaxHeight = -1.0f;
   bool m_bCameraMode = false;
   std::string m_sCursorState = "Default";
 };

@@ -11,9 +11,9 @@
 #include "render/CameraInterpolator.h"
 #include "render/EditorHost.h"
 #include "render/EditorMode.h"
-#include "render/UpdateRenderList.h"
 #include "render/iHeightMap.h"
 #include "script/Function.h"
+#include "script/LuaGate.h"
 #include "script/Table.h"
 #include "script/TableGive.h"
 #include "sound/MusicManager.h"
@@ -24,7 +24,6 @@
 #include "world/Npc.h"
 #include "world/evNPCInfo.h"
 #include "world/Talker.h"
-#include "world/Town.h"
 #include "world/WorldCameraMotion.h"
 #include "world/WorldKeyActions.h"
 #include "world/WorldLevel.h"
@@ -48,36 +47,28 @@ constexpr float kEditorWheelShare = 0.2f;
 constexpr float kEditorWheelMinStep = 2.0f;
 // How far the editor's camera may go along its view in one frame of a held key.
 constexpr float kEditorReach = 1.0e6f;
-// Moving away, the editor's eye stays over the continent and at most this high above the
-// ground under it: the ground it looks down on stays well inside the far plane (the world
-// map's is 5000 away), and the boxes of what it looks at stay within the distance they are
-// drawn at (500 across the ground).
-constexpr float kEditorMaxHeight = 300.0f;
-// The editor opens looking north at the town nearest the hero, from this far and this steep:
-// the whole town in view, its boxes drawn.
-constexpr float kEditorStartDistance = 130.0f;
-constexpr float kEditorStartPitch = -45.0f;
 
 CInput* Input() { return CSingleton<CInput>::m_instance; }
 CCamera* Camera() { return CSingleton<CCamera>::m_instance; }
 CameraInterpolator* Interpolator() { return CSingleton<CameraInterpolator>::m_instance; }
 
-// Whether the editor's eye may stand there: over the continent, not too high above it.
-bool EyeInReach(const D3DXVECTOR3& eye) {
+// Whether the editor's eye may stand there: over the continent and at most `maxHeight`
+// above the ground under it.
+bool EyeInReach(const D3DXVECTOR3& eye, float maxHeight) {
   const float ground = iHeightMap::GetTerrainHeight(eye.x, eye.z);
-  return ground != iHeightMap::OUTSIDE && eye.y - ground <= kEditorMaxHeight;
+  return ground != iHeightMap::OUTSIDE && eye.y - ground <= maxHeight;
 }
 
 // The share of a step away (the eye moving by `step`) that keeps the eye in reach: all of
 // it when the step ends in reach, none when the eye is already out of reach, otherwise the
 // largest share found by halving.
-float ShareInReach(const D3DXVECTOR3& eye, const D3DXVECTOR3& step) {
-  if (EyeInReach(eye + step)) return 1.0f;
-  if (!EyeInReach(eye)) return 0.0f;
+float ShareInReach(const D3DXVECTOR3& eye, const D3DXVECTOR3& step, float maxHeight) {
+  if (EyeInReach(eye + step, maxHeight)) return 1.0f;
+  if (!EyeInReach(eye, maxHeight)) return 0.0f;
   float inside = 0.0f, outside = 1.0f;
   for (int i = 0; i < 20; ++i) {
     const float middle = 0.5f * (inside + outside);
-    if (EyeInReach(eye + step * middle))
+    if (EyeInReach(eye + step * middle, maxHeight))
       inside = middle;
     else
       outside = middle;
@@ -88,14 +79,16 @@ float ShareInReach(const D3DXVECTOR3& eye, const D3DXVECTOR3& step) {
 // The editor's camera is free: toward and away (the wheel, CameraDown and CameraUp) move it
 // along its view, eye and target together, instead of changing its orbit's distance, which
 // the jump to a selection sets to 0 (the camera stands where it was put and turns there).
-void StepAlongView(CCamera& camera, float away) {
+// Backing away stops where the eye would leave the reach the editor's script gives (a
+// negative `maxHeight`: none).
+void StepAlongView(CCamera& camera, float away, float maxHeight) {
   if (away == 0.0f || !std::isfinite(away)) return;
   // The view's direction as last built; a view changed since is built first.
   if (camera.m_bOrbitChanged) camera.Recalculate(false);
   const D3DXVECTOR3 view = camera.m_vLookAt - camera.m_vPosition;
-  // The eye moves with the target. Toward what it looks at it always may; away only as far
-  // as the world still shows.
-  if (away > 0.0f) away *= ShareInReach(camera.m_vPosition, -view * away);
+  // The eye moves with the target. Toward what it looks at it always may; away only within
+  // the reach.
+  if (away > 0.0f && maxHeight >= 0.0f) away *= ShareInReach(camera.m_vPosition, -view * away, maxHeight);
   if (away == 0.0f) return;
   D3DXVECTOR3& target = camera.m_vTgPosition;
   // A target kept above the ground keeps its height in the world, not above the new ground.
@@ -203,29 +196,30 @@ void CWorldLevel::CameraKeys() {
     camera->m_fDistance = std::fmin(std::fmax(camera->m_fDistance, m_fMinDistance), m_fMaxDistance);
 }
 
-void CWorldLevel::LookAtTownInEditor() {
+void CWorldLevel::EditorCamera() {
+  m_fEditorMaxHeight = -1.0f;
+  lua_State* L = nScript::g_pLuaState;
+  if (L == nullptr) return;
+  nScript::CLuaGate::GetGlobal(L, "Editor");
+  const bool isTable = lua_istable(L, -1);
+  lua_pop(L, 1);
+  if (!isTable) return;
+  const nScript::Table editor("Editor");
+  if (editor.GetType("Camera") != LUA_TTABLE) return;
+  const nScript::Table settings = editor.GetTable("Camera");
+  if (settings.GetType("MaxHeight") == LUA_TNUMBER) m_fEditorMaxHeight = std::fmax(0.0f, settings.GetNumber("MaxHeight"));
   CCamera* camera = Camera();
-  if (camera == nullptr || m_pTowns == nullptr) return;
-  const D3DXVECTOR3 from = m_pHero != nullptr ? *m_pHero->GetPosition() : D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-  const Town* nearest = nullptr;
-  float best = 0.0f;
-  for (CUpdateObject* object : m_pTowns->GetObjects()) {
-    const auto* town = dynamic_cast<const Town*>(object);
-    if (town == nullptr) continue;
-    const float d = CWorldWalk::GroundDistance2(from, town->m_vPosition);
-    if (nearest == nullptr || d < best) {
-      nearest = town;
-      best = d;
-    }
-  }
-  if (nearest == nullptr) return;
+  if (camera == nullptr || settings.GetType("Start") != LUA_TTABLE) return;
+  const nScript::Table start = settings.GetTable("Start");
+  const nScript::Table at = start.GetTable("at");
   // A camera that keeps its target above the ground adds the ground's height itself.
-  D3DXVECTOR3 target(nearest->m_vPosition.x, 0.0f, nearest->m_vPosition.z);
+  D3DXVECTOR3 target(at.GetNumber(1), 0.0f, at.GetNumber(2));
   if (!camera->m_bNeedTgHeight) {
     const float ground = iHeightMap::GetTerrainHeight(target.x, target.z);
     target.y = ground == iHeightMap::OUTSIDE ? 0.0f : ground;
   }
-  camera->SetOrbit(target, D3DXVECTOR3(kEditorStartPitch, 0.0f, 0.0f), kEditorStartDistance);
+  camera->SetOrbit(target, D3DXVECTOR3(start.GetNumber("pitch", 0.0f), start.GetNumber("yaw", 0.0f), 0.0f),
+                   start.GetNumber("distance"));
   camera->UpdateNow();
 }
 
@@ -249,7 +243,7 @@ void CWorldLevel::MouseCamera() {
   CameraInterpolator* interpolator = Interpolator();
   CCamera* camera = Camera();
   if (input->m_fWheel != 0.0f && IsWorldEditorEnabled()) {
-    if (camera != nullptr) StepAlongView(*camera, -input->m_fWheel / WHEEL_DELTA * EditorWheelStep(*camera));
+    if (camera != nullptr) StepAlongView(*camera, -input->m_fWheel / WHEEL_DELTA * EditorWheelStep(*camera), m_fEditorMaxHeight);
   } else if (input->m_fWheel != 0.0f && interpolator != nullptr) {
     interpolator->WheelZoom(input->m_fWheel < 0.0f ? 1.0f : -1.0f, m_fMinDistance, m_fMaxDistance);
   }
@@ -335,7 +329,7 @@ void CWorldLevel::MoveCamera() {
     float away = 0.0f;
     CWorldCameraMotion::DriveDistance(axes[2], IsKeyHeld(WK_CAMERA_UP), IsKeyHeld(WK_CAMERA_DOWN), dt, away,
                                       -kEditorReach, kEditorReach);
-    StepAlongView(*camera, away);
+    StepAlongView(*camera, away, m_fEditorMaxHeight);
   } else {
     CWorldCameraMotion::DriveDistance(axes[2], IsKeyHeld(WK_CAMERA_UP), IsKeyHeld(WK_CAMERA_DOWN), dt,
                                       camera->m_fDistance, m_fMinDistance, m_fMaxDistance);
