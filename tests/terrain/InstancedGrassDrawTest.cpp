@@ -160,7 +160,7 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
     // (the copy that keeps its bytes), and never again.
     if (&step - steps >= 2) {
       EXPECT_EQ(PlatformBufferCounts(g_pD3DDevice).readBacks, buffersBefore.readBacks);
-      EXPECT_EQ(PlatformBufferCounts(g_pD3DDevice).readBacks, buffersBefore.waits);
+      EXPECT_EQ(PlatformBufferCounts(g_pD3DDevice).waits, buffersBefore.waits);
     }
     EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 20));
     for (int layer = 0; layer < 2; ++layer) {
