@@ -11,7 +11,9 @@
 //   picked every frame /3, and the same with every creature's triangles posed for each ray
 //   (picking's old way, no box first) /4. The battle's cost is read as /0 over /1 and /0 over
 //   /2, picking's as /3 less /0, and what the box first saves as /4 less /3; posed_rays counts
-//   the rays tested against posed triangles per frame. /0 writes its last picture on request (bench/BenchViews.h).
+//   the rays tested against posed triangles per frame; readBacks and waits the buffers' reads
+//   from GL and the locks that waited for them per frame (platform/BufferCounts.h), which fail
+//   the run when there are any. /0 writes its last picture on request (bench/BenchViews.h).
 // - BM_BattleTuftsInTurns800x600: the grass tufts' share of the battle frame, warm, frames
 //   in turns (so that the machine's load weighs on each alike): as the game draws them,
 //   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
@@ -46,6 +48,7 @@
 #include "bench/BenchViews.h"
 #include "engine/Engine.h"
 #include "mesh/SkinMeshObject.h"
+#include "platform/BufferCounts.h"
 #include "render/RenderDevice.h"
 #include "terrain/Continent.h"
 #include "terrain/InctancedGrass/GrassObject.h"
@@ -127,6 +130,7 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   nBench::CCameraWatch camera;
   const SPickingWay pickingWay(kind == RF_BATTLE_OVER_FIELD_POSE_EVERY_RAY);
   const std::uint64_t posedBefore = SkinMeshObject::GetPosedRayTests();
+  const ST_BUFFER_COUNTS buffersBefore = PlatformBufferCounts(g_pD3DDevice);
   for (auto _ : state) {
     bool ok = false;
     if (kind == RF_EMPTY) {
@@ -139,6 +143,13 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
     if (!ok || !ReadOnePixel(g_pD3DDevice, &pixel)) return state.SkipWithError("a frame was not presented");
     if (!camera.Still()) return state.SkipWithError("the camera moved during the timed frames");
   }
+  const ST_BUFFER_COUNTS buffersAfter = PlatformBufferCounts(g_pD3DDevice);
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["readBacks"] = static_cast<double>(buffersAfter.readBacks - buffersBefore.readBacks) / frames;
+  state.counters["waits"] = static_cast<double>(buffersAfter.waits - buffersBefore.waits) / frames;
+  // Nothing in these frames reads a buffer: no lock may wait on GL.
+  if (buffersAfter.readBacks != buffersBefore.readBacks || buffersAfter.waits != buffersBefore.waits)
+    return state.SkipWithError("a buffer lock read back from GL or waited for it during the timed frames");
   if (kind == RF_EMPTY) {
     if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");
   } else {

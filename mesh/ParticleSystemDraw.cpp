@@ -61,10 +61,8 @@ void CParticleSystem::CreateBuffers() {
   if (g_pD3DDevice == nullptr || s_nParticlesPerBuffer == 0) return;
   for (unsigned i = 0; i < s_nBufferCount; ++i) {
     IDirect3DVertexBuffer9* buffer = nullptr;
-    // Refilled whole for each draw (FillBuffer): dynamic, each lock discards what it held.
-    const HRESULT hr =
-        g_pD3DDevice->CreateVertexBuffer(s_nParticlesPerBuffer * 4 * VERTEX_BYTES, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                         PARTICLE_FVF, D3DPOOL_DEFAULT, &buffer, nullptr);
+    const HRESULT hr = g_pD3DDevice->CreateVertexBuffer(s_nParticlesPerBuffer * 4 * VERTEX_BYTES, D3DUSAGE_WRITEONLY,
+                                                        PARTICLE_FVF, D3DPOOL_DEFAULT, &buffer, nullptr);
     CheckD3DResult(hr, "ParticleSystem", 510);
     if (SUCCEEDED(hr) && buffer != nullptr) s_Pool.Add(buffer);
   }
@@ -151,8 +149,7 @@ void CParticleSystem::SortBackToFront() {
 
 bool CParticleSystem::FillBuffer(IDirect3DVertexBuffer9* buffer, ParticleList::iterator first, unsigned count) {
   void* data = nullptr;
-  // Every byte of the locked vertices is written below, and only they are drawn.
-  if (FAILED(buffer->Lock(0, count * 4 * VERTEX_BYTES, &data, D3DLOCK_DISCARD)) || data == nullptr) return false;
+  if (FAILED(buffer->Lock(0, count * 4 * VERTEX_BYTES, &data, 0)) || data == nullptr) return false;
   auto* v = static_cast<ST_PARTICLE_VERTEX*>(data);
   const unsigned short pitch = m_SubTexturePitch.Get();
   const bool rotate = m_RandomRotationEnabled.Get();

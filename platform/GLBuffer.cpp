@@ -17,13 +17,14 @@ GLBufferStore::Bytes GLBufferStore::Allocate(UINT size, bool zeroed) {
   return Bytes(static_cast<std::uint8_t*>(p));
 }
 
-HRESULT GLBufferStore::Create(GLDevice* device, UINT length) {
+HRESULT GLBufferStore::Create(GLDevice* device, UINT length, DWORD usage) {
   if (length == 0 || length > kMaxBufferBytes) return D3DERR_INVALIDCALL;
   Bytes zeros = Allocate(length, true);
   if (zeros == nullptr) return E_OUTOFMEMORY;
   while (gl.GetError() != GL_NO_ERROR) {
   }
   size_ = length;
+  writeOnly_ = (usage & D3DUSAGE_WRITEONLY) != 0;
   gl.GenBuffers(1, &buffer_);
   counted_ = true;
   device->CountBuffer(+1, length);
@@ -42,8 +43,8 @@ void GLBufferStore::Free(GLDevice* device) {
     counted_ = false;
   }
   copy_.reset();
-  if (!staging_.empty()) device->GiveStaging(std::move(staging_));
-  staging_ = {};
+  if (!pieces_.empty()) device->GiveStaging(std::move(pieces_.front().bytes));
+  pieces_.clear();
   if (buffer_ == 0) return;
   device->ForgetBuffer(buffer_);
   gl.DeleteBuffers(1, &buffer_);
@@ -54,33 +55,54 @@ void GLBufferStore::ReadBack(GLDevice* device, std::uint8_t* to, UINT begin, UIN
   if (begin >= end) return;
   device->CountBufferReadBack(end - begin);
   gl.BindBuffer(GL_COPY_READ_BUFFER, buffer_);
-  gl.GetBufferSubData(GL_COPY_READ_BUFFER, begin, end - begin, to + begin);
+  gl.GetBufferSubData(GL_COPY_READ_BUFFER, begin, end - begin, to);
   gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
 }
 
-void GLBufferStore::StageRange(GLDevice* device, UINT begin, UINT end) {
-  // The staged bytes stay one range: the bytes between it and a new one are read as well
-  // (what a lock wrote is never read over).
-  if (validBegin_ >= validEnd_) {
-    ReadBack(device, staging_.data(), begin, end);
-    validBegin_ = begin;
-    validEnd_ = end;
-    return;
+GLBufferStore::Piece* GLBufferStore::Stage(GLDevice* device, UINT offset, UINT size) {
+  for (Piece& piece : pieces_) {
+    if (offset >= piece.begin && offset + size <= piece.begin + piece.size) return &piece;
   }
-  if (begin < validBegin_) {
-    ReadBack(device, staging_.data(), begin, validBegin_);
-    validBegin_ = begin;
+  Piece piece;
+  piece.begin = offset;
+  piece.size = size;
+  piece.dirtyBegin = offset + size;
+  piece.dirtyEnd = offset;
+  if (pieces_.empty()) {
+    piece.bytes = device->TakeStaging(size, !written_);
+  } else {
+    try {
+      piece.bytes.resize(size);  // zeros
+    } catch (const std::bad_alloc&) {
+      piece.bytes.clear();
+    }
   }
-  if (end > validEnd_) {
-    ReadBack(device, staging_.data(), validEnd_, end);
-    validEnd_ = end;
+  if (piece.bytes.size() < size) {
+    if (pieces_.empty() && !piece.bytes.empty()) device->GiveStaging(std::move(piece.bytes));
+    return nullptr;
   }
+  device->CountBufferStaging(size);
+  if (!known_) {
+    device->EnsureCurrentKeepingBatch();
+    ReadBack(device, piece.bytes.data(), offset, offset + size);
+  }
+  // A nested lock over a range an earlier one holds sees what was written there.
+  for (const Piece& earlier : pieces_) {
+    const UINT begin = std::max(earlier.begin, offset);
+    const UINT end = std::min(earlier.begin + earlier.size, offset + size);
+    if (begin < end) std::memcpy(piece.bytes.data() + (begin - offset), earlier.bytes.data() + (begin - earlier.begin), end - begin);
+  }
+  pieces_.push_back(std::move(piece));
+  return &pieces_.back();
 }
 
 bool GLBufferStore::MakeCopy(GLDevice* device) {
   Bytes copy = Allocate(size_, !written_);
   if (copy == nullptr) return false;
-  if (written_) ReadBack(device, copy.get(), 0, size_);
+  if (written_) {
+    ReadBack(device, copy.get(), 0, size_);
+    device->CountBufferWait();
+  }
   copy_ = std::move(copy);
   device->CountBufferCopy(+1, size_);
   return true;
@@ -88,7 +110,7 @@ bool GLBufferStore::MakeCopy(GLDevice* device) {
 
 const std::uint8_t* GLBufferStore::Contents(GLDevice* device) {
   if (copy_ != nullptr) return copy_.get();
-  // A locked buffer's bytes are those of its staging area until Unlock: no copy of it now.
+  // A locked buffer's bytes are those of its staging areas until Unlock: no copy of it now.
   if (locks_ != 0 || buffer_ == 0) return nullptr;
   device->EnsureCurrentKeepingBatch();
   return MakeCopy(device) ? copy_.get() : nullptr;
@@ -102,76 +124,99 @@ HRESULT GLBufferStore::Lock(GLDevice* device, UINT offset, UINT size, void** dat
   if (size == 0) size = total - offset;
   if (locks_ == 0) {
     // A buffer never written holds zeros; after a discarding lock nothing of it is to be read.
-    const bool known = !written_ || (flags & D3DLOCK_DISCARD) != 0;
-    if (copy_ == nullptr && !known) {
-      const std::uint64_t frame = device->Presents();
-      if (readBackFrame_ != 0 && readBackFrame_ == frame) {
-        // The last frame read it back too: from now on it keeps a copy (without memory for
-        // one, the lock reads back as before).
+    known_ = !written_ || (flags & D3DLOCK_DISCARD) != 0;
+    if (copy_ == nullptr && !known_) {
+      if (writeOnly_ || (flags & D3DLOCK_NOOVERWRITE) != 0) {
+        // The bytes the caller leaves unwritten must stay: the copy keeps them from now on,
+        // read from GL this once (without memory for it, the lock reads its range back).
         device->EnsureCurrentKeepingBatch();
         MakeCopy(device);
+      } else {
+        const std::uint64_t frame = device->Presents();
+        if (readBackFrame_ != 0 && readBackFrame_ == frame) {
+          // The last frame read it back too: from now on it keeps a copy (without memory for
+          // one, the lock reads back as before).
+          device->EnsureCurrentKeepingBatch();
+          MakeCopy(device);
+        }
+        readBackFrame_ = frame + 1;
       }
-      readBackFrame_ = frame + 1;
-    }
-    if (copy_ == nullptr) {
-      staging_ = device->TakeStaging(total, !written_);
-      if (staging_.size() < total) return E_OUTOFMEMORY;
-      device->CountBufferStaging(total);
-      validBegin_ = known ? 0 : offset;
-      validEnd_ = known ? total : offset;
     }
     dirtyBegin_ = total;
     dirtyEnd_ = 0;
     discard_ = false;
     noOverwrite_ = true;
-    readOnly_ = true;
   }
-  if (copy_ == nullptr && (offset < validBegin_ || offset + size > validEnd_)) {
-    device->EnsureCurrentKeepingBatch();
-    StageRange(device, offset, offset + size);
+  const bool writes = (flags & D3DLOCK_READONLY) == 0;
+  std::uint8_t* at = nullptr;
+  if (copy_ != nullptr) {
+    at = copy_.get() + offset;
+    if (writes) {
+      dirtyBegin_ = std::min(dirtyBegin_, offset);
+      dirtyEnd_ = std::max(dirtyEnd_, offset + size);
+    }
+  } else {
+    const std::uint64_t readBacks = device->BufferCounts().readBacks;
+    Piece* piece = Stage(device, offset, size);
+    if (piece == nullptr) return E_OUTOFMEMORY;
+    if (device->BufferCounts().readBacks != readBacks) device->CountBufferWait();
+    at = piece->bytes.data() + (offset - piece->begin);
+    if (writes) {
+      piece->dirtyBegin = std::min(piece->dirtyBegin, offset);
+      piece->dirtyEnd = std::max(piece->dirtyEnd, offset + size);
+    }
   }
   ++locks_;
-  if ((flags & D3DLOCK_READONLY) == 0) {
-    readOnly_ = false;
-    dirtyBegin_ = std::min(dirtyBegin_, offset);
-    dirtyEnd_ = std::max(dirtyEnd_, offset + size);
-  }
   if ((flags & D3DLOCK_DISCARD) != 0) discard_ = true;
   if ((flags & D3DLOCK_NOOVERWRITE) == 0) noOverwrite_ = false;
-  *data = Target() + offset;
+  *data = at;
   return D3D_OK;
+}
+
+void GLBufferStore::Send(const std::uint8_t* from, UINT begin, UINT end) {
+  if (discard_ && begin == 0 && end == size_) {
+    // The old contents may still be drawn from: give GL a fresh store, then fill it.
+    gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size_), from, GL_DYNAMIC_DRAW);
+  } else if (discard_ || !noOverwrite_ || !WriteUnsynchronized(from, begin, end)) {
+    // (A discarding lock of part of a buffer without a copy: the rest stays as GL has it.)
+    gl.BufferSubData(GL_COPY_WRITE_BUFFER, begin, end - begin, from);
+  }
+  written_ = true;
 }
 
 HRESULT GLBufferStore::Unlock(GLDevice* device) {
   if (locks_ == 0) return D3DERR_INVALIDCALL;
   if (--locks_ != 0) return D3D_OK;
-  if (!readOnly_ && dirtyBegin_ < dirtyEnd_) {
+  const bool anyDirty = copy_ != nullptr ? dirtyBegin_ < dirtyEnd_
+                                         : std::any_of(pieces_.begin(), pieces_.end(),
+                                                       [](const Piece& p) { return p.dirtyBegin < p.dirtyEnd; });
+  if (anyDirty) {
     // Draws waiting in a batch copied their vertices: they need not go to GL first.
     device->EnsureCurrentKeepingBatch();
-    const std::uint8_t* from = Target();
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
-    if (discard_ && (copy_ != nullptr || (dirtyBegin_ == 0 && dirtyEnd_ == size_))) {
-      // The old contents may still be drawn from: give GL a fresh store, then fill it.
-      gl.BufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(size_), from, GL_DYNAMIC_DRAW);
-    } else if (discard_ || !noOverwrite_ || !WriteUnsynchronized()) {
-      // (A discarding lock of part of a buffer without a copy: the rest stays as GL has it.)
-      gl.BufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin_, dirtyEnd_ - dirtyBegin_, from + dirtyBegin_);
+    if (copy_ != nullptr) {
+      // With a copy a discarding lock renews the whole store from it.
+      if (discard_) Send(copy_.get(), 0, size_);
+      else Send(copy_.get() + dirtyBegin_, dirtyBegin_, dirtyEnd_);
+    } else {
+      for (const Piece& p : pieces_) {
+        if (p.dirtyBegin < p.dirtyEnd) Send(p.bytes.data() + (p.dirtyBegin - p.begin), p.dirtyBegin, p.dirtyEnd);
+      }
     }
     gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    written_ = true;
   }
-  if (!staging_.empty()) device->GiveStaging(std::move(staging_));
-  staging_ = {};
+  if (!pieces_.empty()) device->GiveStaging(std::move(pieces_.front().bytes));
+  pieces_.clear();
   return D3D_OK;
 }
 
-bool GLBufferStore::WriteUnsynchronized() {
+bool GLBufferStore::WriteUnsynchronized(const std::uint8_t* from, UINT begin, UINT end) {
   // The locks promised that GL draws nothing from the written range: it need not wait.
-  const GLsizeiptr bytes = dirtyEnd_ - dirtyBegin_;
-  void* target = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, dirtyBegin_, bytes,
+  const GLsizeiptr bytes = end - begin;
+  void* target = gl.MapBufferRange(GL_COPY_WRITE_BUFFER, begin, bytes,
                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
   if (target == nullptr) return false;
-  std::memcpy(target, Target() + dirtyBegin_, static_cast<std::size_t>(bytes));
+  std::memcpy(target, from, static_cast<std::size_t>(bytes));
   return gl.UnmapBuffer(GL_COPY_WRITE_BUFFER) == GL_TRUE;
 }
 
@@ -182,7 +227,7 @@ HRESULT GLVertexBuffer::Create(GLDevice* device, UINT length, DWORD usage, DWORD
   auto* b = new GLVertexBuffer(device, pool == D3DPOOL_SCRATCH ? D3DPOOL_SYSTEMMEM : pool);
   b->usage_ = usage;
   b->fvf_ = fvf;
-  const HRESULT hr = b->store_.Create(device, length);
+  const HRESULT hr = b->store_.Create(device, length, usage);
   if (FAILED(hr)) {
     b->Destroy();
     return hr;
@@ -212,7 +257,7 @@ HRESULT GLIndexBuffer::Create(GLDevice* device, UINT length, DWORD usage, D3DFOR
   auto* b = new GLIndexBuffer(device, pool == D3DPOOL_SCRATCH ? D3DPOOL_SYSTEMMEM : pool);
   b->usage_ = usage;
   b->format_ = format;
-  const HRESULT hr = b->store_.Create(device, length);
+  const HRESULT hr = b->store_.Create(device, length, usage);
   if (FAILED(hr)) {
     b->Destroy();
     return hr;

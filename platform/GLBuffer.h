@@ -2,14 +2,18 @@
 // Vertex and index buffers: a GL buffer object, written through locks. The buffer's bytes live
 // in GL only, whatever its pool (GL keeps them through a device reset), unless the buffer keeps
 // a copy in memory: a buffer whose vertices a batched draw reads on the CPU (GLDrawBatch.h)
-// does from that draw on, and so does a buffer whose locks read back what GL holds in two
-// frames running (a buffer rewritten in part every frame: reading it back from GL each time
-// would cost GL calls every frame). A lock of a buffer without a copy takes a staging
-// area the size of the buffer from the device (which keeps one between locks, see
-// GLDevice::TakeStaging), given back at the last Unlock: it holds what the buffer holds where
-// the lock may read it (read back from GL, or zeros while nothing was ever written; a
-// discarding lock reads nothing). The locked ranges reach GL at Unlock, written in place
-// (ranges locked with NOOVERWRITE without waiting for GL). Platform-internal.
+// does from that draw on; so does a write-only buffer, or one locked with NOOVERWRITE, from its
+// first lock after it was written that does not discard (its old bytes are not the caller's to
+// see, but the bytes of the locked range the caller leaves unwritten must stay as they were:
+// the copy keeps them, read from GL that once, so no later lock waits on GL); and so does a
+// buffer whose reading locks read back what GL holds in two frames running (a buffer rewritten
+// in part every frame: reading it back from GL each time would cost GL calls every frame).
+// A lock of a buffer without a copy takes a staging area the size of the lock (the first from
+// the device, which keeps one between locks, see GLDevice::TakeStaging; a nested lock outside
+// the areas taken gets one of its own), given back at the last Unlock: it holds what the buffer
+// holds there (read back from GL, or zeros while nothing was ever written; after a discarding
+// lock nothing). The locked ranges reach GL at Unlock, written in place (ranges locked with
+// NOOVERWRITE without waiting for GL). Platform-internal.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +26,7 @@
 // The storage and lock logic both buffer kinds share.
 class GLBufferStore {
  public:
-  HRESULT Create(GLDevice* device, UINT length);
+  HRESULT Create(GLDevice* device, UINT length, DWORD usage);
   void Free(GLDevice* device);
   HRESULT Lock(GLDevice* device, UINT offset, UINT size, void** data, DWORD flags);
   HRESULT Unlock(GLDevice* device);
@@ -37,34 +41,42 @@ class GLBufferStore {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   using Bytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
+  // A staging area: the bytes of [begin, begin + size) while locked, and the part the locks
+  // into it may have written.
+  struct Piece {
+    UINT begin = 0, size = 0;
+    std::vector<std::uint8_t> bytes;
+    UINT dirtyBegin = 0, dirtyEnd = 0;
+  };
   // Memory of `size` bytes, zeroed or not. Null when there is none.
   static Bytes Allocate(UINT size, bool zeroed);
-  // Reads [begin, end) of the GL buffer into `to` (the context current).
+  // Reads [begin, end) of the GL buffer into `to`, which stands for byte `begin` (the context
+  // current).
   void ReadBack(GLDevice* device, std::uint8_t* to, UINT begin, UINT end);
-  // Makes the staged bytes of [begin, end) hold what the buffer holds (the context current).
-  void StageRange(GLDevice* device, UINT begin, UINT end);
-  // What locks write into: the copy, or the staging area while locked.
-  std::uint8_t* Target() { return copy_ != nullptr ? copy_.get() : staging_.data(); }
+  // The staging area that holds [offset, offset + size), made when there is none. Null without
+  // memory.
+  Piece* Stage(GLDevice* device, UINT offset, UINT size);
   // Makes the copy from GL (the context current). False when there is no memory for it.
   bool MakeCopy(GLDevice* device);
-  // Copies the locked range through a map that does not wait for GL. False when GL refused.
-  bool WriteUnsynchronized();
+  // Sends [begin, end) to GL from `from` (standing for byte `begin`), the buffer bound to
+  // GL_COPY_WRITE_BUFFER.
+  void Send(const std::uint8_t* from, UINT begin, UINT end);
+  // Copies [begin, end) through a map that does not wait for GL. False when GL refused.
+  static bool WriteUnsynchronized(const std::uint8_t* from, UINT begin, UINT end);
 
   UINT size_ = 0;
   Bytes copy_;
-  std::vector<std::uint8_t> staging_;  // its first size_ bytes, while locked without a copy
-  // The staging area holds the buffer's bytes in [validBegin_, validEnd_) (with what the
-  // locks wrote there).
-  UINT validBegin_ = 0, validEnd_ = 0;
+  std::vector<Piece> pieces_;  // while locked without a copy
   GLuint buffer_ = 0;
   bool counted_ = false;
+  bool writeOnly_ = false;
   bool written_ = false;  // GL holds more than the zeros it was made with
+  bool known_ = false;    // while locked: nothing of GL's bytes is to be read
   std::uint64_t readBackFrame_ = 0;  // 1 + the frame of the last lock that read GL (0: none)
   int locks_ = 0;
   bool discard_ = false;
   bool noOverwrite_ = true;  // every lock since the first promised not to touch data in use
-  bool readOnly_ = true;
-  UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
+  UINT dirtyBegin_ = 0, dirtyEnd_ = 0;  // of the copy, while locked with one
 };
 
 class GLVertexBuffer final : public IDirect3DVertexBuffer9, public GLResource {

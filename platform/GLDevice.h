@@ -159,6 +159,8 @@ class GLDevice final : public IDirect3DDevice9 {
     ++bufferCounts_.readBacks;
     bufferCounts_.readBackBytes += bytes;
   }
+  // A lock or a copy that waited for GL to give back a buffer's bytes.
+  void CountBufferWait() { ++bufferCounts_.waits; }
   const ST_BUFFER_COUNTS& BufferCounts() const { return bufferCounts_; }
   // Staging areas for locks of buffers without a memory copy: at least `size` bytes (fewer
   // only when there is no memory), the first `size` zeroed if asked. The device keeps the one

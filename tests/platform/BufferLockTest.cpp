@@ -1,7 +1,9 @@
 // Locks of vertex and index buffers, whose bytes live in GL unless the buffer keeps a copy in
-// memory (one a batched draw read, or one read back in two frames running): every lock sees what the buffer holds, a lock of part of a buffer sends only that
-// part to GL and leaves the rest as it was, a reset keeps managed buffers, and a batched draw
-// reads a buffer that had no copy.
+// memory (one a batched draw read, a write-only or NOOVERWRITE-locked one relocked, or one read
+// back in two frames running): every lock sees what the buffer holds, a lock of part of a
+// buffer sends only that part to GL and leaves the rest as it was, a lock stages only its
+// range, a write-only buffer or a NOOVERWRITE lock reads GL once at most, a reset keeps managed
+// buffers, and a batched draw reads a buffer that had no copy.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -131,6 +133,14 @@ class BufferLockTest : public DeviceTest {
   }
 
   std::uint64_t CopyBytes() const { return PlatformBufferCounts(device_).copyBytes; }
+
+  // Leaves other bytes in the staging area the device keeps for the next lock: a lock that
+  // should read GL and does not shows them.
+  void LeaveStaleStaging() {
+    SBuffer other = Make(false, 0, D3DPOOL_MANAGED);
+    Write(other, 0, 0, 0, 0, Pattern(kBytes, 99));
+    other.Release();
+  }
 };
 
 TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPart) {
@@ -166,7 +176,9 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     Write(b, 0, 0, 0, 0, whole);
     expected = whole;
     EXPECT_EQ(InGL(b), expected);
+    LeaveStaleStaging();
     EXPECT_EQ(Locked(b, 0, 0, D3DLOCK_READONLY), expected);
+    LeaveStaleStaging();
     EXPECT_EQ(Locked(b, 0, 0, 0), expected) << "a lock to write sees the contents too";
 
     // Half of a locked range written: the other half keeps what it held.
@@ -174,6 +186,7 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     EXPECT_EQ(Write(b, 64, 32, 0, 72, half), 32) << "only the locked range goes to GL";
     std::copy(half.begin(), half.end(), expected.begin() + 72);
     EXPECT_EQ(InGL(b), expected);
+    LeaveStaleStaging();
     EXPECT_EQ(Locked(b, 60, 40, 0), std::vector<std::uint8_t>(expected.begin() + 60, expected.begin() + 100));
 
     const std::vector<std::uint8_t> appended = Pattern(16, 4);
@@ -213,14 +226,14 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     }
     EXPECT_EQ(Locked(b, 0, 0, D3DLOCK_READONLY), expected);
 
-    EXPECT_EQ(CopyBytes(), copiesBefore) << "bytes kept in memory";
+    EXPECT_EQ(CopyBytes() - copiesBefore, kBytes) << "a buffer locked again with NOOVERWRITE keeps a copy";
     b.Release();
     EXPECT_EQ(CopyBytes(), copiesBefore);
   }
 }
 
 TEST_F(BufferLockTest, ABufferReadBackInTwoFramesRunningKeepsACopyAndReadsGLNoMore) {
-  SBuffer b = Make(false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  SBuffer b = Make(false, 0, D3DPOOL_MANAGED);
   std::vector<std::uint8_t> expected = Pattern(kBytes, 8);
   Write(b, 0, 0, 0, 0, expected);
   const std::uint64_t copiesBefore = CopyBytes();
@@ -251,6 +264,100 @@ TEST_F(BufferLockTest, ABufferReadBackInTwoFramesRunningKeepsACopyAndReadsGLNoMo
   EXPECT_EQ(InGL(b), expected);
   b.Release();
   EXPECT_EQ(CopyBytes(), copiesBefore);
+}
+
+TEST_F(BufferLockTest, AWriteOnlyBufferOrANoOverwriteLockWaitsOnGLOnceAtMostAndKeepsWhatItLeavesUnwritten) {
+  struct Case {
+    const char* name;
+    bool index;
+    DWORD usage;
+    DWORD flags;
+  };
+  const Case cases[] = {
+      {"write-only vertices, flags 0", false, D3DUSAGE_WRITEONLY, 0},
+      {"write-only indices, flags 0", true, D3DUSAGE_WRITEONLY, 0},
+      {"write-only dynamic vertices, NOOVERWRITE", false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DLOCK_NOOVERWRITE},
+      {"readable indices, NOOVERWRITE", true, 0, D3DLOCK_NOOVERWRITE},
+  };
+  const auto counts = [&] { return PlatformBufferCounts(device_); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SBuffer b = Make(c.index, c.usage, D3DPOOL_DEFAULT);
+    std::vector<std::uint8_t> expected = Pattern(kBytes, 30);
+    Write(b, 0, 0, c.flags, 0, expected);
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const ST_BUFFER_COUNTS first = counts();
+    for (unsigned frame = 0; frame < 4; ++frame) {
+      SCOPED_TRACE(frame);
+      const ST_BUFFER_COUNTS before = counts();
+      // Half of each locked range written: the other half keeps what the buffer held.
+      const UINT at = 32 + 40 * frame;
+      const std::vector<std::uint8_t> part = Pattern(16, 31 + frame);
+      Write(b, at, 32, c.flags, at + 8, part);
+      std::copy(part.begin(), part.end(), expected.begin() + at + 8);
+      EXPECT_EQ(InGL(b), expected);
+      ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      if (frame > 0) {
+        EXPECT_EQ(counts().readBacks, before.readBacks) << "a later frame read GL";
+        EXPECT_EQ(counts().waits, before.waits) << "a later frame waited on GL";
+      }
+    }
+    EXPECT_LE(counts().readBacks - first.readBacks, 1u);
+    EXPECT_LE(counts().waits - first.waits, 1u);
+    b.Release();
+  }
+}
+
+TEST_F(BufferLockTest, ALockStagesOnlyItsRangeAndNestedLocksEachKeepTheirWrites) {
+  constexpr UINT kLarge = 8u << 20;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(kLarge, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+  const auto counts = [&] { return PlatformBufferCounts(device_); };
+  const auto lock = [&](UINT offset, UINT size, DWORD flags) {
+    void* data = nullptr;
+    EXPECT_EQ(vb->Lock(offset, size, &data, flags), D3D_OK);
+    return static_cast<std::uint8_t*>(data);
+  };
+  ST_BUFFER_COUNTS before = counts();
+  std::uint8_t* data = lock(1u << 20, 64, 0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + 64), std::vector<std::uint8_t>(64, 0)) << "a new buffer holds zeros";
+  const std::vector<std::uint8_t> written = Pattern(64, 40);
+  std::memcpy(data, written.data(), 64);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(counts().stagingBytes - before.stagingBytes, 64u);
+
+  before = counts();
+  LeaveStaleStaging();
+  before.stagingBytes = counts().stagingBytes;
+  data = lock((1u << 20) - 16, 96, 0);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::memcmp(data + 16, written.data(), 64), 0) << "the lock read its range";
+  EXPECT_EQ(counts().stagingBytes - before.stagingBytes, 96u);
+  EXPECT_EQ(counts().readBackBytes - before.readBackBytes, 96u);
+  EXPECT_EQ(counts().waits - before.waits, 1u);
+  // Nested locks: one far from the first, one over both; each keeps what was written through it.
+  std::uint8_t* far = lock(kLarge - 16, 16, 0);
+  ASSERT_NE(far, nullptr);
+  far[5] = 0x11;
+  data[20] = 0x22;
+  std::uint8_t* over = lock((1u << 20), 8, 0);
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(over[4], 0x22) << "a nested lock sees what an earlier one wrote";
+  EXPECT_EQ(counts().stagingBytes - before.stagingBytes, 96u + 16u);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  EXPECT_EQ(vb->Unlock(), D3D_OK);
+  std::uint8_t byte = 0;
+  gl.BindBuffer(GL_COPY_READ_BUFFER, static_cast<GLVertexBuffer*>(vb)->Name());
+  gl.GetBufferSubData(GL_COPY_READ_BUFFER, kLarge - 11, 1, &byte);
+  EXPECT_EQ(byte, 0x11);
+  gl.GetBufferSubData(GL_COPY_READ_BUFFER, (1u << 20) + 4, 1, &byte);
+  EXPECT_EQ(byte, 0x22);
+  gl.GetBufferSubData(GL_COPY_READ_BUFFER, (1u << 20) + 5, 1, &byte);
+  EXPECT_EQ(byte, written[5]);
+  gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
+  vb->Release();
 }
 
 TEST_F(BufferLockTest, AResetKeepsTheContentsOfManagedBuffers) {

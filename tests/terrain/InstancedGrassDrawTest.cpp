@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/BufferCounts.h"
 #include "render/RenderDevice.h"
 #include "terrain/InctancedGrass/GrassObject.h"
 #include "terrain/InctancedGrass/InstancedGeometry.h"
@@ -152,8 +153,15 @@ TEST_F(InstancedGrassDrawTest, PlacedDrawsFollowTheHeroIntoOtherBlocks) {
     camera->SetOrbit(D3DXVECTOR3(step.heroX - 6.0f, CTuftTestEnv::GROUND, step.heroZ),
                      D3DXVECTOR3(step.pitch, step.yaw, 0), 20.0f);
     camera->UpdateNow();
+    const ST_BUFFER_COUNTS buffersBefore = PlatformBufferCounts(g_pD3DDevice);
     ST_PIXELS placed;
     EXPECT_EQ(PlacedAgainstPerQuarter(placed), 0);
+    // The tufts' buffers are only written: each reads GL once at most, when first rewritten
+    // (the copy that keeps its bytes), and never again.
+    if (&step - steps >= 2) {
+      EXPECT_EQ(PlatformBufferCounts(g_pD3DDevice).readBacks, buffersBefore.readBacks);
+      EXPECT_EQ(PlatformBufferCounts(g_pD3DDevice).waits, buffersBefore.waits);
+    }
     EXPECT_GT(GreenIn(placed, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 20));
     for (int layer = 0; layer < 2; ++layer) {
       const GrassObject* grass = m_pGrass->GetLayer(layer);
