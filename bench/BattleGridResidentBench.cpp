@@ -7,9 +7,11 @@
 //   the grid's first frames; peakMB, the largest seen while held; growthMB, peakMB - startMB;
 //   and what the device's stream rings did while held (platform/StreamRingCounts.h): stores
 //   GL gave them, times they started over, and times a write waited for GL.
-// The benchmark fails when the resident size grows by more than kMostGrowthMB while held
-// (a ring that takes a fresh store from the driver each time it starts over grows it by the
-// ring's size again and again), or when the battle or the grid leaves.
+// The benchmark fails when the resident size grows by more than kMostGrowthMB while held, when
+// a stream ring takes a new store from the driver while held (a ring that takes a fresh 8 MB
+// store each time it starts over grew a real window's process by the ring's size again and
+// again, as the driver's freed stores were not reused; in this harness the allocator happens
+// to reuse them, so the stores are what shows it here), or when the battle or the grid leaves.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,6 +88,11 @@ void BM_BattleResidentSizeWithTheGrid(benchmark::State& state) {
     state.counters["ringStores"] = static_cast<double>(after.stores - before.stores);
     state.counters["ringRestarts"] = static_cast<double>(after.restarts - before.restarts);
     state.counters["ringWaits"] = static_cast<double>(after.waits - before.waits);
+    if (after.stores != before.stores) {
+      const std::string why = "the stream rings took " + std::to_string(after.stores - before.stores) +
+                              " new stores from the driver in " + std::to_string(kHeldFrames) + " frames with the grid";
+      return state.SkipWithError(why.c_str());
+    }
     if (peak - start > kMostGrowthMB) {
       char why[128];
       std::snprintf(why, sizeof why, "the resident size grew by %.1f MB (at most %.0f) in %d frames with the grid",
