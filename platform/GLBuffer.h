@@ -96,6 +96,8 @@ class GLVertexBuffer final : public IDirect3DVertexBuffer9, public GLResource {
   UINT Size() const { return store_.Size(); }
   // The vertices in memory, for draws that read them on the CPU (GLBufferStore::Contents).
   const std::uint8_t* Contents() { return store_.Contents(Device()); }
+  // Made D3DUSAGE_DYNAMIC: rewritten while drawn, rather than written once and drawn again.
+  bool Dynamic() const { return (usage_ & D3DUSAGE_DYNAMIC) != 0; }
 
  private:
   GLVertexBuffer(GLDevice* device, D3DPOOL pool) : GLResource(device, pool, false) {}

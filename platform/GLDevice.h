@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/BufferCounts.h"
+#include "platform/StreamRingCounts.h"
 #include "platform/D3D9Device.h"
 #include "platform/GLDeviceState.h"
 #include "platform/GLDrawBatch.h"
@@ -215,6 +216,8 @@ class GLDevice final : public IDirect3DDevice9 {
   // GL state calls the state cache sent.
   std::uint64_t GLDrawsIssued() const { return drawsIssued_; }
   std::uint64_t DrawsBatched() const { return batch_.DrawsMerged(); }
+  // What the stream rings (its own and the batches') did, summed.
+  ST_STREAM_RING_COUNTS StreamRingCounts() const;
   std::uint64_t GLStateCallsSent() const { return cache_.CallsSent(); }
   // The live device whose context answers the adapter's questions (null: none).
   static GLDevice* Live() { return live_; }

@@ -13,6 +13,11 @@
 namespace {
 // Where blocks of vertices or indices start in the stream rings.
 constexpr std::size_t kStreamAlignment = 16;
+// The most bytes of vertices a draw from a static (not dynamic) buffer brings into a batch.
+// Small draws (quads, frames) merge and save a GL draw each; a larger one is drawn from the
+// buffer's own store, as copying it (with a matrix for each vertex) into the batch every
+// frame streams what GL already holds and costs more than the draw it saves.
+constexpr std::size_t kMostStaticBytesBatched = 4096;
 }  // namespace
 
 HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -106,6 +111,14 @@ bool GLDevice::Batchable(D3DPRIMITIVETYPE type, UINT count, UINT stride) const {
   return CGLDrawBatch::Fits(type, count, stride, BatchCarriesMatrix());
 }
 
+ST_STREAM_RING_COUNTS GLDevice::StreamRingCounts() const {
+  ST_STREAM_RING_COUNTS counts;
+  streamVertices_.AddCounts(&counts);
+  streamIndices_.AddCounts(&counts);
+  batch_.AddRingCounts(&counts);
+  return counts;
+}
+
 void GLDevice::FlushBatch() {
   if (!batch_.Pending()) return;
   batch_.Draw(&vertexArray_, &boundIndexBuffer_);
@@ -118,7 +131,9 @@ void GLDevice::FlushBatch() {
 HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, const std::uint8_t* vertices,
                                GLVertexBuffer* source, UINT offset, UINT startVertex) {
   EnsureCurrentKeepingBatch();
-  const bool batchable = Batchable(type, count, stride);
+  const bool fromStore =
+      source != nullptr && !source->Dynamic() && std::size_t{count} * stride > kMostStaticBytesBatched;
+  const bool batchable = !fromStore && Batchable(type, count, stride);
   if (batchable && source != nullptr) {
     // (A buffer that cannot give its vertices in memory is drawn from GL.)
     const std::uint8_t* contents = source->Contents();

@@ -40,6 +40,11 @@ void CGLDrawBatch::Destroy() {
   m_IndexRing.Destroy();
 }
 
+void CGLDrawBatch::AddRingCounts(ST_STREAM_RING_COUNTS* counts) const {
+  m_VertexRing.AddCounts(counts);
+  m_IndexRing.AddCounts(counts);
+}
+
 GLenum CGLDrawBatch::ListMode(D3DPRIMITIVETYPE type) {
   switch (type) {
     case D3DPT_POINTLIST: return GL_POINTS;

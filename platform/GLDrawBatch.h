@@ -16,6 +16,7 @@
 #include "platform/GLDeviceState.h"
 #include "platform/GLLoader.h"
 #include "platform/GLStreamRing.h"
+#include "platform/StreamRingCounts.h"
 #include "platform/GLVertexLayout.h"
 
 class CGLDrawBatch {
@@ -37,6 +38,8 @@ class CGLDrawBatch {
   bool Pending() const { return m_nVertices != 0; }
   // Draws the batches have taken in (pending ones included).
   std::uint64_t DrawsMerged() const { return m_nDrawsMerged; }
+  // Adds what the batches' stream rings did to *counts.
+  void AddRingCounts(ST_STREAM_RING_COUNTS* counts) const;
 
   // Whether a draw of `count` vertices of `stride` bytes in this state joins the pending batch.
   bool Joins(const GLDeviceState& state, D3DPRIMITIVETYPE type, UINT count, UINT stride) const;

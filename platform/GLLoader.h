@@ -70,6 +70,9 @@
   X(PFNGLGETBUFFERSUBDATAPROC, GetBufferSubData)                        \
   X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                            \
   X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                                  \
+  X(PFNGLFENCESYNCPROC, FenceSync)                                      \
+  X(PFNGLCLIENTWAITSYNCPROC, ClientWaitSync)                            \
+  X(PFNGLDELETESYNCPROC, DeleteSync)                                    \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                          \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                    \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                          \

@@ -360,6 +360,77 @@ TEST_F(DeviceBatchTest, ObjectsBatchIntoATargetWithoutDepthAsIntoTheBackBuffer) 
   ReleaseTarget(target);
 }
 
+// A line list in a vertex buffer of its own (made with `usage`), `lines` lines across the
+// target in pixel space, coloured by line.
+IDirect3DVertexBuffer9* LineBuffer(IDirect3DDevice9* device, int lines, DWORD usage, D3DPOOL pool) {
+  IDirect3DVertexBuffer9* b = nullptr;
+  const UINT bytes = static_cast<UINT>(2 * lines) * sizeof(ColouredVertex);
+  EXPECT_EQ(device->CreateVertexBuffer(bytes, usage, kColouredFvf, pool, &b, nullptr), D3D_OK);
+  if (b == nullptr) return nullptr;
+  void* data = nullptr;
+  EXPECT_EQ(b->Lock(0, 0, &data, usage & D3DUSAGE_DYNAMIC ? D3DLOCK_DISCARD : 0), D3D_OK);
+  auto* v = static_cast<ColouredVertex*>(data);
+  for (int i = 0; i < lines; ++i) {
+    const float y = static_cast<float>(i % 60) + 0.5f, x = static_cast<float>(i * 7 % 50);
+    const D3DCOLOR c = 0xFF000000u | (0x3355AAu * static_cast<unsigned>(i + 1) & 0xFFFFFFu);
+    v[2 * i] = ColouredVertex{x, y, 0, c};
+    v[2 * i + 1] = ColouredVertex{x + 30.0f + static_cast<float>(i % 11), y + static_cast<float>(i % 5), 0, c ^ 0xFF};
+  }
+  b->Unlock();
+  return b;
+}
+
+// A field's outline or a ground's lines: a large draw from a buffer written once is drawn from
+// the buffer's own GL store every frame, not copied into a batch (with a matrix per vertex);
+// small draws from such buffers and large ones from dynamic buffers still merge, and the
+// picture is the one the draws make alone.
+TEST_F(DeviceBatchTest, ALargeDrawFromAStaticBufferIsDrawnFromItsStoreSmallOnesStillMerge) {
+  IDirect3DVertexBuffer9* large = LineBuffer(device_, 600, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  IDirect3DVertexBuffer9* fixed = LineBuffer(device_, 600, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
+  IDirect3DVertexBuffer9* small = LineBuffer(device_, 3, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  IDirect3DVertexBuffer9* dynamic =
+      LineBuffer(device_, 600, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
+  for (IDirect3DVertexBuffer9* b : {large, fixed, small, dynamic}) {
+    ASSERT_NE(b, nullptr);
+    buffers_.push_back(b);
+  }
+  struct Drawn {
+    IDirect3DVertexBuffer9* buffer;
+    UINT lines;
+    int draws;
+    bool merge;
+  };
+  const Drawn drawn[] = {{large, 600, 3, false}, {small, 3, 10, true}, {fixed, 600, 2, false}, {dynamic, 600, 3, true}};
+  int merging = 0;
+  for (const Drawn& d : drawn) merging += d.merge ? d.draws : 0;
+  const auto scene = [&] {
+    Ortho();
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetFVF(kColouredFvf);
+    int n = 0;
+    for (const Drawn& d : drawn) {
+      device_->SetStreamSource(0, d.buffer, 0, sizeof(ColouredVertex));
+      for (int i = 0; i < d.draws; ++i, ++n) {
+        D3DXMATRIX world;
+        D3DXMatrixTranslation(&world, static_cast<float>(n * 5 % 40), static_cast<float>(n % 3), 0.0f);
+        device_->SetTransform(D3DTS_WORLD, &world);
+        EXPECT_EQ(device_->DrawPrimitive(D3DPT_LINELIST, 0, d.lines), D3D_OK);
+      }
+    }
+  };
+  // (Buffers of the default pool stay: no Reset between the runs, the scene sets its state.)
+  const std::uint64_t mergedBefore = gl_->DrawsBatched();
+  const Shot batched = Draw(true, scene);
+  EXPECT_EQ(gl_->DrawsBatched() - mergedBefore, static_cast<std::uint64_t>(merging))
+      << "a large draw from a static buffer went into a batch, or a small or dynamic one did not";
+  const Shot alone = Draw(false, scene);
+  EXPECT_EQ(FirstDifference(batched.pixels, alone.pixels, kWidth), "");
+  EXPECT_GT(CountNot(alone.pixels, 0xFF203040u), 1000u);
+  EXPECT_LT(batched.glDraws, alone.glDraws);
+}
+
 TEST_F(DeviceBatchTest, WhatComesBetweenTwoDrawsSeesTheFirstDrawn) {
   // Two quads: A on the left (from x = 4), B on the right (from x = 60), 24 x 24 pixels.
   Target target = MakeTarget(32, 32);

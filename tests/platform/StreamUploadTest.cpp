@@ -1,10 +1,13 @@
 // Vertex data on its way to GL: vertices and indices drawn from memory, batches, and dynamic
 // buffers relocked while a frame is drawn. However much data a frame streams, every draw
 // must show its own vertices, and the device must not give a GL buffer a new store per draw
-// (each new store costs the driver an allocation): at most one per MiB streamed, when a
-// ring of stream data starts over, and none before the ring is first written.
+// nor when a ring of stream data starts over (each new store costs the driver an allocation,
+// and a driver that frees them late grows the process): a ring's store comes with its first
+// write and is written again only where GL no longer reads it.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/GLDevice.h"
@@ -133,8 +136,9 @@ TEST_F(StreamUploadTest, DrawsFromMemoryShowTheirOwnVerticesWithoutANewStorePerD
       lastDraw[draw % kCells] = draw;
     }
     ExpectCells(lastDraw);
-    // Each ring's first store comes with its first write (a vertex and an index ring).
-    EXPECT_LE(CBufferStoreCounter::Calls(), static_cast<int>(streamed >> 20) + 2) << streamed << " bytes streamed";
+    // Each ring's first store comes with its first write (a vertex and an index ring); starting
+    // over keeps the store.
+    EXPECT_LE(CBufferStoreCounter::Calls(), 2) << streamed << " bytes streamed";
   }
   PlatformSetDrawBatching(device_, true);
 }
@@ -156,8 +160,8 @@ TEST_F(StreamUploadTest, RingGetsItsStoreAtItsFirstWriteAndStartsOverWhenFull) {
   const Step steps[] = {
       {1000, 0, 4096, 0, 1},     // the first store, of the initial size
       {1000, 1000, 4096, 0, 1},  // after the first block
-      {3000, 0, 4096, 1, 2},     // no room left: a fresh store
-      {9000, 0, 16384, 2, 3},    // larger than the ring: it grows
+      {3000, 0, 4096, 1, 1},     // no room left: it starts over in the same store
+      {9000, 0, 16384, 2, 2},    // larger than the ring: it grows
   };
   block.resize(9000, 0x5A);
   for (const Step& s : steps) {
@@ -174,6 +178,131 @@ TEST_F(StreamUploadTest, RingGetsItsStoreAtItsFirstWriteAndStartsOverWhenFull) {
     gl.UnmapBuffer(GL_COPY_READ_BUFFER);
     gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
   }
+  ring.Destroy();
+}
+
+// Watches what a ring does in GL while it lives: the ranges it writes, the fences it puts and
+// the fences it waits for, in the order they come.
+class CRingWatch {
+ public:
+  struct SEvent {
+    enum E_KIND { E_WRITE, E_FENCE, E_WAIT } kind;
+    std::size_t begin = 0, end = 0;  // E_WRITE: the range
+    GLsync fence = nullptr;          // E_FENCE, E_WAIT
+    bool passed = false;             // E_WAIT: the fence had passed when the call returned
+  };
+
+  CRingWatch()
+      : m_Map(gl.MapBufferRange), m_SubData(gl.BufferSubData), m_Fence(gl.FenceSync), m_Wait(gl.ClientWaitSync) {
+    s_Map = m_Map;
+    s_SubData = m_SubData;
+    s_Fence = m_Fence;
+    s_Wait = m_Wait;
+    s_Events.clear();
+    gl.MapBufferRange = &Map;
+    gl.BufferSubData = &SubData;
+    gl.FenceSync = &Fence;
+    gl.ClientWaitSync = &Wait;
+  }
+  ~CRingWatch() {
+    gl.MapBufferRange = m_Map;
+    gl.BufferSubData = m_SubData;
+    gl.FenceSync = m_Fence;
+    gl.ClientWaitSync = m_Wait;
+  }
+  CRingWatch(const CRingWatch&) = delete;
+  CRingWatch& operator=(const CRingWatch&) = delete;
+  static const std::vector<SEvent>& Events() { return s_Events; }
+
+  // The first write into a range an earlier write filled without a fence put after that
+  // earlier write and passed before this one, as text; empty when there is none.
+  static std::string FirstUnguardedRewrite() {
+    const std::vector<SEvent>& e = s_Events;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+      if (e[i].kind != SEvent::E_WRITE) continue;
+      for (std::size_t j = 0; j < i; ++j) {
+        if (e[j].kind != SEvent::E_WRITE || e[j].end <= e[i].begin || e[i].end <= e[j].begin) continue;
+        bool guarded = false;
+        for (std::size_t f = j + 1; f < i && !guarded; ++f) {
+          if (e[f].kind != SEvent::E_FENCE) continue;
+          for (std::size_t w = f + 1; w < i && !guarded; ++w)
+            guarded = e[w].kind == SEvent::E_WAIT && e[w].fence == e[f].fence && e[w].passed;
+        }
+        if (!guarded)
+          return "write " + std::to_string(i) + " [" + std::to_string(e[i].begin) + ", " + std::to_string(e[i].end) +
+                 ") over write " + std::to_string(j) + " [" + std::to_string(e[j].begin) + ", " +
+                 std::to_string(e[j].end) + ")";
+      }
+    }
+    return {};
+  }
+
+ private:
+  static void* APIENTRY Map(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+    if (target == GL_COPY_WRITE_BUFFER && (access & GL_MAP_WRITE_BIT) != 0)
+      s_Events.push_back({SEvent::E_WRITE, static_cast<std::size_t>(offset), static_cast<std::size_t>(offset + length)});
+    return s_Map(target, offset, length, access);
+  }
+  static void APIENTRY SubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    if (target == GL_COPY_WRITE_BUFFER)
+      s_Events.push_back({SEvent::E_WRITE, static_cast<std::size_t>(offset), static_cast<std::size_t>(offset + size)});
+    s_SubData(target, offset, size, data);
+  }
+  static GLsync APIENTRY Fence(GLenum condition, GLbitfield flags) {
+    const GLsync fence = s_Fence(condition, flags);
+    s_Events.push_back({SEvent::E_FENCE, 0, 0, fence});
+    return fence;
+  }
+  static GLenum APIENTRY Wait(GLsync fence, GLbitfield flags, GLuint64 timeout) {
+    const GLenum result = s_Wait(fence, flags, timeout);
+    const bool passed = result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
+    s_Events.push_back({SEvent::E_WAIT, 0, 0, fence, passed});
+    return result;
+  }
+  static inline PFNGLMAPBUFFERRANGEPROC s_Map = nullptr;
+  static inline PFNGLBUFFERSUBDATAPROC s_SubData = nullptr;
+  static inline PFNGLFENCESYNCPROC s_Fence = nullptr;
+  static inline PFNGLCLIENTWAITSYNCPROC s_Wait = nullptr;
+  static inline std::vector<SEvent> s_Events;
+  PFNGLMAPBUFFERRANGEPROC m_Map;
+  PFNGLBUFFERSUBDATAPROC m_SubData;
+  PFNGLFENCESYNCPROC m_Fence;
+  PFNGLCLIENTWAITSYNCPROC m_Wait;
+};
+
+// Blocks of several sizes (within a segment, across two and three, a whole segment) written
+// round the ring a few times: the ring keeps its one store, each block reads back as written,
+// and no block lands where an earlier one lies before a fence put after that one has passed.
+TEST_F(StreamUploadTest, RingStartsOverInItsStoreAndRewritesOnlyWhereAFencePassed) {
+  constexpr std::size_t kRing = 4096;
+  const std::size_t sizes[] = {300, 1500, 700, 2500, 100, 1024, 3000, 60, 900};
+  CBufferStoreCounter stores;
+  CGLStreamRing ring(kRing);
+  ASSERT_TRUE(ring.Create());
+  std::vector<std::uint8_t> block(kRing);
+  std::size_t written = 0;
+  {
+    CRingWatch watch;
+    for (int i = 0; i < 40; ++i) {
+      const std::size_t bytes = sizes[static_cast<std::size_t>(i) % std::size(sizes)];
+      for (std::size_t k = 0; k < bytes; ++k) block[k] = static_cast<std::uint8_t>(i * 31 + k * 7);
+      const std::size_t at = ring.Write(block.data(), bytes, 4);
+      written += bytes;
+      ASSERT_LE(at + bytes, kRing);
+      gl.BindBuffer(GL_COPY_READ_BUFFER, ring.Name());
+      const void* back = gl.MapBufferRange(GL_COPY_READ_BUFFER, static_cast<GLintptr>(at),
+                                           static_cast<GLsizeiptr>(bytes), GL_MAP_READ_BIT);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(std::memcmp(back, block.data(), bytes), 0) << "block " << i;
+      gl.UnmapBuffer(GL_COPY_READ_BUFFER);
+      gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
+    }
+    EXPECT_EQ(CRingWatch::FirstUnguardedRewrite(), "");
+  }
+  EXPECT_GE(written, 10 * kRing) << "the blocks go round the ring too few times";
+  EXPECT_GE(ring.Restarts(), 9u);
+  EXPECT_EQ(ring.Stores(), 1u);
+  EXPECT_EQ(CBufferStoreCounter::Calls(), 1) << "starting over gave the ring a new store";
   ring.Destroy();
 }
 
