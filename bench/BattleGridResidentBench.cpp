@@ -22,6 +22,7 @@
 
 #include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
+#include "bench/ResidentSize.h"
 #include "platform/StreamRingCounts.h"
 #include "render/RenderDevice.h"
 #include "tactic/GexField.h"
@@ -36,21 +37,7 @@ constexpr int kWarmFrames = 120;
 // slack, far below one ring's store (8 MB) a frame of the outline streams in a few frames.
 constexpr double kMostGrowthMB = 16.0;
 
-// VmRSS of the process in MB (0 when it cannot be read).
-double ResidentMegabytes() {
-  std::FILE* file = std::fopen("/proc/self/status", "r");
-  if (file == nullptr) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) {
-      kb = std::strtod(line + 6, nullptr);
-      break;
-    }
-  }
-  std::fclose(file);
-  return kb / 1024.0;
-}
+using nBench::ResidentMegabytes;
 
 CGexField* Grid() {
   CTacticLevel* level = CSingleton<CTacticLevel>::m_instance;

@@ -26,6 +26,7 @@
 
 #include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
+#include "bench/ResidentSize.h"
 #include "platform/BufferCounts.h"
 #include "platform/ShaderCounts.h"
 #include "render/RenderDevice.h"
@@ -42,21 +43,7 @@ using nBench::LuaRun;
 using nBench::RunUntil;
 using nBench::ScreenCurrent;
 
-// VmRSS of the process in MB (0 when it cannot be read).
-double ResidentMegabytes() {
-  std::FILE* file = std::fopen("/proc/self/status", "r");
-  if (file == nullptr) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0) {
-      kb = std::strtod(line + 6, nullptr);
-      break;
-    }
-  }
-  std::fclose(file);
-  return kb / 1024.0;
-}
+using nBench::ResidentMegabytes;
 
 CTacticAI* BattleAI() { return BattleCurrent() ? CSingleton<CTacticLevel>::m_instance->GetTacticAI() : nullptr; }
 

@@ -9,21 +9,13 @@
 #include <string>
 
 #include "script/LuaGuard.h"
+#include "tests/script/ChunkOutcome.h"
 #include "tests/script/ScriptTestEnv.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {
 
-// Runs the chunk protected: what it returns as text, or "error: <message>".
-std::string Outcome(lua_State* L, const std::string& code) {
-  const int top = lua_gettop(L);
-  if (luaL_loadbuffer(L, code.data(), code.size(), "=sort") != 0) return "does not compile";
-  const int status = CLuaGuard::ProtectedCall(L, 0, 1, 0);
-  std::string outcome = lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : luaL_typename(L, -1);
-  if (status != 0) outcome = "error: " + outcome;
-  lua_settop(L, top);
-  return outcome;
-}
+std::string Outcome(lua_State* L, const std::string& code) { return ChunkOutcome(L, code, "=sort"); }
 
 // A deterministic list maker and a printer, shared by every case.
 const char* const PRELUDE = R"(
