@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/GameException.h"
+#include "script/LibraryFunctions.h"
 #include "script/LuaGate.h"
 #include "script/PatternMatch.h"
 
@@ -201,17 +201,8 @@ int Gsub(lua_State* L) {
 }  // namespace
 
 void BoundPatternDepth(lua_State* L) {
-  CLuaGate::GetGlobal(L, "string");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    THROW_GAME_EXCEPTION("BoundPatternDepth: the string library is not open");
-  }
-  constexpr luaL_Reg FUNCTIONS[] = {{"find", Find}, {"match", Match}, {"gmatch", Gmatch}, {"gsub", Gsub}};
-  for (const luaL_Reg& function : FUNCTIONS) {
-    lua_pushcfunction(L, function.func);
-    CLuaGate::SetField(L, -2, function.name);
-  }
-  lua_pop(L, 1);
+  ReplaceLibraryFunctions(L, "BoundPatternDepth", "string",
+                          {{"find", Find}, {"match", Match}, {"gmatch", Gmatch}, {"gsub", Gsub}});
 }
 
 }  // namespace nScript

@@ -1,6 +1,6 @@
 #include "script/ScriptCoroutines.h"
 
-#include "core/GameException.h"
+#include "script/LibraryFunctions.h"
 #include "script/LuaGate.h"
 
 namespace nScript {
@@ -87,16 +87,8 @@ int Wrap(lua_State* L) {
 }  // namespace
 
 void ResumeCoroutinesInTheLimits(lua_State* L) {
-  CLuaGate::GetGlobal(L, "coroutine");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    THROW_GAME_EXCEPTION("ResumeCoroutinesInTheLimits: the coroutine library is not open");
-  }
-  lua_pushcfunction(L, Resume);
-  CLuaGate::SetField(L, -2, "resume");
-  lua_pushcfunction(L, Wrap);
-  CLuaGate::SetField(L, -2, "wrap");
-  lua_pop(L, 1);
+  ReplaceLibraryFunctions(L, "ResumeCoroutinesInTheLimits", "coroutine",
+                          {{"resume", Resume}, {"wrap", Wrap}});
 }
 
 }  // namespace nScript

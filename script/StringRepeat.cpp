@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/GameException.h"
-#include "script/LuaGate.h"
+#include "script/LibraryFunctions.h"
 #include "script/ScriptLimits.h"
 
 namespace nScript {
@@ -52,14 +51,7 @@ int Repeat(lua_State* L) {
 }  // namespace
 
 void RepeatStringsInTheLimits(lua_State* L) {
-  CLuaGate::GetGlobal(L, "string");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    THROW_GAME_EXCEPTION("RepeatStringsInTheLimits: the string library is not open");
-  }
-  lua_pushcfunction(L, Repeat);
-  CLuaGate::SetField(L, -2, "rep");
-  lua_pop(L, 1);
+  ReplaceLibraryFunctions(L, "RepeatStringsInTheLimits", "string", {{"rep", Repeat}});
 }
 
 }  // namespace nScript

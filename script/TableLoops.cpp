@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/GameException.h"
+#include "script/LibraryFunctions.h"
 #include "script/LuaGate.h"
 #include "script/ScriptLimits.h"
 
@@ -87,17 +87,8 @@ int ForEachIndex(lua_State* L) {
 }  // namespace
 
 void LoopTablesInTheLimits(lua_State* L) {
-  CLuaGate::GetGlobal(L, "table");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    THROW_GAME_EXCEPTION("LoopTablesInTheLimits: the table library is not open");
-  }
-  constexpr luaL_Reg FUNCTIONS[] = {{"insert", Insert}, {"remove", Remove}, {"foreachi", ForEachIndex}};
-  for (const luaL_Reg& function : FUNCTIONS) {
-    lua_pushcfunction(L, function.func);
-    CLuaGate::SetField(L, -2, function.name);
-  }
-  lua_pop(L, 1);
+  ReplaceLibraryFunctions(L, "LoopTablesInTheLimits", "table",
+                          {{"insert", Insert}, {"remove", Remove}, {"foreachi", ForEachIndex}});
 }
 
 }  // namespace nScript

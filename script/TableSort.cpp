@@ -1,6 +1,6 @@
 #include "script/TableSort.h"
 
-#include "core/GameException.h"
+#include "script/LibraryFunctions.h"
 #include "script/LuaGate.h"
 #include "script/ScriptLimits.h"
 
@@ -125,14 +125,7 @@ int Sort(lua_State* L) {
 }  // namespace
 
 void SortTablesInTheLimits(lua_State* L) {
-  CLuaGate::GetGlobal(L, "table");
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    THROW_GAME_EXCEPTION("SortTablesInTheLimits: the table library is not open");
-  }
-  lua_pushcfunction(L, Sort);
-  CLuaGate::SetField(L, -2, "sort");
-  lua_pop(L, 1);
+  ReplaceLibraryFunctions(L, "SortTablesInTheLimits", "table", {{"sort", Sort}});
 }
 
 }  // namespace nScript
