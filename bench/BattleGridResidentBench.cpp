@@ -11,7 +11,8 @@
 // a stream ring takes a new store from the driver while held (a ring that takes a fresh 8 MB
 // store each time it starts over grew a real window's process by the ring's size again and
 // again, as the driver's freed stores were not reused; in this harness the allocator happens
-// to reuse them, so the stores are what shows it here), or when the battle or the grid leaves.
+// to reuse them, so the stores are what shows it here), when the battle or the grid leaves, or
+// when the camera moves while held.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
+#include "bench/BenchViews.h"
 #include "bench/ResidentSize.h"
 #include "platform/StreamRingCounts.h"
 #include "render/RenderDevice.h"
@@ -61,8 +63,10 @@ void BM_BattleResidentSizeWithTheGrid(benchmark::State& state) {
     const double start = ResidentMegabytes();
     const ST_STREAM_RING_COUNTS before = PlatformStreamRingCounts(g_pD3DDevice);
     double peak = start;
+    nBench::CCameraWatch camera;
     for (int frame = 0; frame < kHeldFrames; ++frame) {
       if (!game.RunToPresent()) return state.SkipWithError("a held frame was not presented");
+      if (!camera.Still()) return state.SkipWithError("the camera moved while the battle was held");
       if (frame % 25 == 0) peak = std::max(peak, ResidentMegabytes());
     }
     peak = std::max(peak, ResidentMegabytes());
