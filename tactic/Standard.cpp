@@ -260,15 +260,25 @@ float CStandard::GetModelHeight() const {
 void CStandard::StartFall() {
   m_nPhase = PHASE_FALLEN;
   m_pFlag->m_nCurrentFrame = WAVE_END_FRAME;
-  // The flag's footprint (the bottom of its box) laid on the terrain where it stands.
+  // The flag's footprint (the bottom of its box) laid on the terrain where it stands. The
+  // pitch and roll turn the flag before its yaw, so the footprint is taken in the flag's own
+  // axes at its drawn size, and placed on the ground by the yaw and the place alone: the
+  // heights are then read where the corners really stand, and a footprint of the model's
+  // size under heights read twice as far apart would tilt the fallen flag twice as steeply
+  // as the ground, its far end up in the air.
   float pitch = 0.0f;
   float roll = 0.0f;
   float height = 0.0f;
   if (const D3DXVECTOR3* box = m_pFlag->GetBoxCorners()) {
     ComposeFlag();
+    const D3DXVECTOR3& size = m_pFlag->m_vScale;
     D3DXVECTOR3 footprint[4] = {box[0], box[1], box[3], box[2]};
-    for (D3DXVECTOR3& corner : footprint) corner.y = 0.0f;
-    AlignToTerrain(footprint, m_vPosition, m_pFlag->m_mWorld, &pitch, &roll, &height);
+    for (D3DXVECTOR3& corner : footprint) corner = D3DXVECTOR3(corner.x * size.x, 0.0f, corner.z * size.z);
+    D3DXMATRIX yaw, at, placed;
+    D3DXMatrixRotationY(&yaw, m_vRotation.y * kDegrees);
+    D3DXMatrixTranslation(&at, m_vPosition.x, m_vPosition.y, m_vPosition.z);
+    D3DXMatrixMultiply(&placed, &yaw, &at);
+    AlignToTerrain(footprint, m_vPosition, placed, &pitch, &roll, &height);
   }
   m_nTiltWindow = TILT_WINDOW;
   m_fPitchStep = pitch / static_cast<float>(TILT_WINDOW);

@@ -131,6 +131,45 @@ TEST(Standard, AWipedOutTroopsBannerStopsFallsOverFrames61To108AndTiltsFromFrame
   EXPECT_EQ(banner->m_vPosition, where) << "a fallen banner stays where it fell";
 }
 
+// The fallen flag lies along its own +z (the fall turns the pole about its x axis) and its
+// tilt lays it along the slope it fell on, at the slope's own angle: on a slope of 1 in 2 a
+// tilt twice too steep lifts the tip of the 30 unit pole about 10 units off the ground, the
+// cloth hanging in the air over a pole hidden in the grass.
+TEST(Standard, AFallenFlagLiesAlongTheSlopeItFellOn) {
+  const struct {
+    float yaw;
+    float riseX;  // the ground's rise per unit along x and along z
+    float riseZ;
+  } cases[] = {{0.0f, 0.0f, 0.5f}, {0.0f, 0.0f, -0.5f}, {0.0f, 0.5f, 0.0f},
+               {90.0f, 0.5f, 0.0f}, {200.0f, 0.3f, -0.4f}, {300.0f, -0.5f, 0.2f}};
+  for (const auto& c : cases) {
+    CStandardTestEnv env;
+    CFakeCoreHost ground;
+    ground.terrain = [&c](float x, float z) { return c.riseX * x + c.riseZ * z; };
+    CStandard* banner = env.Banner(env.Troop(1, 1));
+    banner->GetBearer()->m_vPosition = D3DXVECTOR3(12.0f, 0.0f, -7.0f);
+    banner->GetBearer()->m_vRotation.y = c.yaw;
+    banner->FixedUpdate();
+    KillAll(banner->GetTroop());
+    CStandardTestEnv::Steps(banner, 200);
+    ASSERT_EQ(banner->GetFrame(), CStandard::FALL_LAST_FRAME);
+    // The pole's tip: the lying pole (2 degrees short of flat) carried by the banner's turn.
+    const float length = 2.0f * banner->GetModelHeight();
+    const D3DXVECTOR3 lying(0.0f, std::sin(2.0f * kRadians), std::cos(2.0f * kRadians));
+    D3DXMATRIX turn;
+    D3DXMatrixRotationYawPitchRoll(&turn, banner->m_vRotation.y * kRadians, banner->m_vRotation.x * kRadians,
+                                   banner->m_vRotation.z * kRadians);
+    D3DXVECTOR3 along;
+    D3DXVec3TransformNormal(&along, &lying, &turn);
+    // The foot stands on the slope (the banner's own height comes from the battle's map).
+    const D3DXVECTOR3& at = banner->m_vPosition;
+    const D3DXVECTOR3 tip = D3DXVECTOR3(at.x, ground.terrain(at.x, at.z), at.z) + along * length;
+    EXPECT_NEAR(tip.y, ground.terrain(tip.x, tip.z), 0.08f * length)
+        << "yaw " << c.yaw << ", rise " << c.riseX << ", " << c.riseZ << ": pitch " << banner->m_vRotation.x
+        << " roll " << banner->m_vRotation.z;
+  }
+}
+
 TEST(Standard, WhenTheBearerDiesTheLastStandingCreatureTakesTheBannerInTheSameStep) {
   CStandardTestEnv env;
   CTacticTroop* troop = env.Troop(0, 4);
