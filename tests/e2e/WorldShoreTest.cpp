@@ -1,7 +1,8 @@
-// The sea's shore as a player meets it: W held walks the hero towards the sea west of the
-// town; he wades into the shallows and stops where the ground drops below -4, never deeper.
-// Wading, his reflection hangs from the waterline as the mirror image of what stands above
-// the water.
+// The sea's shore as a player meets it: from the edge of Riverford, W held walks the hero
+// into the water in every direction in which it lies near the town. The water at her feet
+// never passes her waist on the way, nor where she stops: she wades out until the map's own
+// edge ends her walk. Wading, her reflection hangs from the waterline as the mirror image of
+// what stands above the water.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,53 +22,70 @@
 
 namespace {
 
-float ShoreGround(const D3DXVECTOR3& p) { return iHeightMap::GetTerrainHeight(p.x, p.z); }
+// Her waist: the figure's pelvis stands 0.95 over its soles in the model, drawn twice as large.
+constexpr float kWaist = 1.9f;
+// Riverford (content/Continent1Towns.lua) and the radius of its ground.
+constexpr float kTownX = -500.0f, kTownZ = 170.0f, kTownRadius = 40.0f;
+constexpr float kPi = 3.14159265f;
+
+float Depth(float x, float z) { return -iHeightMap::GetTerrainHeight(x, z); }
 
 }  // namespace
 
-TEST(WorldShore, TheHeroWalkingIntoTheSeaStopsWhereItDeepens) {
+TEST(WorldShore, WalkingIntoTheSeaFromTheTownTheWaterNeverPassesHerWaist) {
   CEngineHarness game(WorldRunHeroStanding());
   game.Start();
   ASSERT_TRUE(game.RunUntilFadeEnds());
   CHero* hero = CHero::Instance();
   // The pointer rests in the middle, away from the edges that turn the camera.
   ASSERT_TRUE(game.MoveCursorTo(240, 180));
-  // South of the town the sea lies west of the coast (content/Continent1Terrain.txt), the
-  // water at height 0. The walk starts a few units inland, facing west, the camera behind.
-  for (const float z : {0.0f, -150.0f}) {
-    SCOPED_TRACE(z);
-    float x = -560.0f;
-    while (x > -700.0f && iHeightMap::GetTerrainHeight(x, z) > 4.0f) x -= 1.0f;
-    game.LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z) + ", 90)");
+  int walks = 0;
+  // Headings (the hero's yaw: 90 walks towards -x, 180 towards -z) every 15 degrees; a walk
+  // is made where the water lies within 300 units of the town.
+  for (int yaw = 0; yaw < 360; yaw += 15) {
+    const float dx = -std::sin(yaw * kPi / 180.0f), dz = -std::cos(yaw * kPi / 180.0f);
+    float water = 0.0f;
+    while (water < 300.0f && Depth(kTownX + dx * water, kTownZ + dz * water) <= 0.0f) water += 1.0f;
+    if (water >= 300.0f) continue;
+    SCOPED_TRACE("yaw " + std::to_string(yaw));
+    ++walks;
+    // From just inside the town's ground, the camera behind her.
+    const float x = kTownX + dx * (kTownRadius - 2.0f), z = kTownZ + dz * (kTownRadius - 2.0f);
+    game.LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z) + ", " + std::to_string(yaw) + ")");
     ASSERT_TRUE(game.RunFrames(4));
     const D3DXVECTOR3 start = hero->m_vPosition;
-    ASSERT_GT(ShoreGround(start), 3.0f) << "the walk starts on dry ground";
+    ASSERT_LE(Depth(start.x, start.z), 0.0f) << "the walk starts on dry ground";
     InjectKey("W", true);
-    // He walks until, on his way, he stands still (each step into the water undone) or has
-    // gone far into the sea.
-    float lastX = start.x;
+    // She walks until she stands still (each step undone) for ten updates.
+    float deepest = -1e9f, deepestX = 0.0f, deepestZ = 0.0f;
+    D3DXVECTOR3 last = start;
     int still = 0;
-    game.RunUntil(
+    const bool stopped = game.RunUndrawnUntil(
         [&] {
-          still = std::fabs(hero->m_vPosition.x - lastX) < 0.01f ? still + 1 : 0;
-          lastX = hero->m_vPosition.x;
-          return (still >= 10 && lastX < start.x - 1.0f) || lastX < start.x - 60.0f;
+          const D3DXVECTOR3 at = hero->m_vPosition;
+          if (Depth(at.x, at.z) > deepest) deepest = Depth(at.x, at.z), deepestX = at.x, deepestZ = at.z;
+          still = std::fabs(at.x - last.x) + std::fabs(at.z - last.z) < 0.001f ? still + 1 : 0;
+          last = at;
+          return still >= 20;  // two turns of the loop to an update
         },
-        600);
+        2 * 30 * 240);
     InjectKey("W", false);
     ASSERT_TRUE(game.RunFrames(4));
     const D3DXVECTOR3 end = hero->m_vPosition;
-    EXPECT_GE(still, 10) << "he did not stop";
-    EXPECT_LT(end.x, start.x - 3.0f) << "he did not walk west towards the sea";
-    EXPECT_GE(ShoreGround(end), -4.0f) << "he walked into deep water at x " << end.x;
-    EXPECT_GE(end.y, -4.0f);
-    // Where it deepens: a few units further west the ground lies below -4.
-    EXPECT_LT(ShoreGround(D3DXVECTOR3(end.x - 4.0f, 0.0f, end.z)), -4.0f) << "he stopped short at " << end.x;
+    const float walked = std::hypot(end.x - start.x, end.z - start.z);
+    EXPECT_TRUE(stopped) << "she did not stop; at " << end.x << ", " << end.z;
+    // Along the heading, into the water.
+    EXPECT_GT(((end.x - start.x) * dx + (end.z - start.z) * dz) / std::max(walked, 1e-3f), 0.95f)
+        << "she strayed from the heading to " << end.x << ", " << end.z;
+    EXPECT_GT(deepest, 0.5f) << "she never waded";
+    EXPECT_LE(deepest, kWaist) << "the water passed her waist at " << deepestX << ", " << deepestZ;
+    EXPECT_LE(Depth(end.x, end.z), kWaist) << "where she stopped, at " << end.x << ", " << end.z;
   }
+  EXPECT_GE(walks, 6) << "the sea lies west of the town";
 }
 
 
-// The hero stands in water 2.5 deep with the camera behind him (key 1's view and key 3's
+// The hero stands in water 1.3 deep with the camera behind him (key 1's view and key 3's
 // closer one). What his figure adds to the picture (the picture with him less the one
 // without) is his body above the water and its reflection below: one run of rows from the
 // top of his head down to the mirror image of it, with no row of bare water between body and
@@ -84,9 +102,9 @@ TEST(WorldShore, TheWadingHerosReflectionHangsFromTheWaterline) {
   ASSERT_TRUE(game.MoveCursorTo(150, 250));  // away from the figure and from the turning edges
   constexpr float z = -150.0f;
   float x = -600.0f;
-  while (x > -720.0f && iHeightMap::GetTerrainHeight(x, z) > -2.5f) x -= 0.5f;
-  ASSERT_LT(iHeightMap::GetTerrainHeight(x, z), -2.0f) << "no shallows at z " << z;
-  ASSERT_GT(iHeightMap::GetTerrainHeight(x, z), -3.5f);
+  while (x > -720.0f && iHeightMap::GetTerrainHeight(x, z) > -1.3f) x -= 0.5f;
+  ASSERT_LT(iHeightMap::GetTerrainHeight(x, z), -1.2f) << "no shallows at z " << z;
+  ASSERT_GT(iHeightMap::GetTerrainHeight(x, z), -1.5f);
   game.LuaRun("WorldHero:SetPos(" + std::to_string(x) + ", " + std::to_string(z) + ", 90)");
   for (const char* key : {"1", "3"}) {
     SCOPED_TRACE(key);

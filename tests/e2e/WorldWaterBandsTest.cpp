@@ -106,7 +106,7 @@ TEST(WorldWaterBands, LeavingOutWhatShowsNoWaterKeepsThePicture) {
   const ST_TIMED_VIEW downAtTheGrass{"", "", TVP_WORLD_MAP, -340.0f, -40.0f, 90.0f, -70.0f, 90.0f, 20.0f};
   const ST_TIMED_VIEW openSea{"", "", TVP_WORLD_MAP, -570.0f, 60.0f, 90.0f, -20.0f, 90.0f, 26.0f};
   // West of the beach, the camera looking west and down: no sky, no shore.
-  const ST_TIMED_VIEW downAtTheSea{"", "", TVP_WORLD_MAP, -620.0f, 60.0f, 270.0f, -45.0f, 270.0f, 30.0f};
+  const ST_TIMED_VIEW downAtTheSea{"", "", TVP_WORLD_MAP, -700.0f, 60.0f, 270.0f, -45.0f, 270.0f, 30.0f};
   const struct {
     const char* name;
     const ST_TIMED_VIEW* view;  // null: the game's first view as it opens

@@ -66,14 +66,27 @@ TEST_F(DemoContinentDataTest, TheHeightMapHoldsSeaLakeAndHillsAndMatchesTheMesh)
   map.Load(kDemoContinentBase + "_HeightMap");
   EXPECT_EQ(map.m_fMinX, -1000.0f);
   EXPECT_EQ(map.m_fMaxZ, 1000.0f);
-  EXPECT_LT(map.GetHeight(-950.0f, 0.0f), -5.0f) << "the sea";
-  EXPECT_LT(map.GetHeight(60.0f, 330.0f), -5.0f) << "the lake";
+  // The figures wade the sea and the lake at most 1.5 deep (content/Continent1Terrain.txt
+  // "floor"); the drawn sea bed, hidden by the water, falls deeper.
+  constexpr float kFloor = 1.5f;
+  EXPECT_LT(map.GetHeight(-950.0f, 0.0f), -1.0f) << "the sea";
+  EXPECT_LT(map.GetHeight(60.0f, 330.0f), -1.0f) << "the lake";
   EXPECT_GT(map.GetHeight(420.0f, 520.0f), 60.0f) << "a hill";
   EXPECT_GT(map.GetHeight(300.0f, -700.0f), 2.0f) << "the meadow";
+  int under = 0;
   for (const ST_TERRAIN_VERTEX& v : m_Ground.GetVertices()) {
     if (v.m_vPos[0] >= 999.0f || v.m_vPos[2] >= 999.0f) continue;  // outside the last sample cell
-    ASSERT_NEAR(map.GetHeight(v.m_vPos[0], v.m_vPos[2]), v.m_vPos[1], 0.6f) << v.m_vPos[0] << ", " << v.m_vPos[2];
+    const float walked = map.GetHeight(v.m_vPos[0], v.m_vPos[2]);
+    if (v.m_vPos[1] < -kFloor) {
+      // Under the water's floor: the water there as deep as the floor at most.
+      ++under;
+      ASSERT_GE(walked, -kFloor - 0.01f) << v.m_vPos[0] << ", " << v.m_vPos[2];
+      ASSERT_LT(walked, 0.0f) << v.m_vPos[0] << ", " << v.m_vPos[2];
+      continue;
+    }
+    ASSERT_NEAR(walked, v.m_vPos[1], 0.6f) << v.m_vPos[0] << ", " << v.m_vPos[2];
   }
+  EXPECT_GT(under, 100) << "the drawn sea bed";
 }
 
 TEST_F(DemoContinentDataTest, TheFinderAndTheRefinementLoadTheirFiles) {

@@ -75,6 +75,10 @@ std::string CContinentDescription::ParseLine(const std::string& key, const std::
     if (!(problem = numbers(2, v)).empty()) return problem;
     if (!inRange(v[0], 0, kMaxHeight) || !inRange(v[1], 0.01f, 100)) return "bank depth 0..500, drop 0.01..100";
     m_fBankDepth = v[0], m_fBankDrop = v[1];
+  } else if (key == "floor") {
+    if (!(problem = numbers(1, v)).empty()) return problem;
+    if (!inRange(v[0], 0.1f, kMaxHeight)) return "floor depth 0.1..500";
+    m_fFloorDepth = v[0];
   } else if (key == "hill" || key == "lake") {
     if (!(problem = numbers(4, v)).empty()) return problem;
     if (!inRange(v[2], 1, kMaxSide) || !inRange(v[3], 0, kMaxHeight)) return "radius 1..4000, height 0..500";

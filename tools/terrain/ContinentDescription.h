@@ -13,6 +13,9 @@
 //   bank 40 0.5                optional: below the water the ground falls a further 40
 //                              by the time the unbanked ground lies 0.5 under it, so
 //                              every shore ends in a steep bank at the waterline
+//   floor 1.5                  optional: no water deeper than 1.5 for the figures: under
+//                              the water the height map's ground eases toward that depth
+//                              and never passes it (the drawn sea bed keeps its shape)
 //   hill x z radius height     a rounded hill (up to 16)
 //   lake x z radius depth      a bowl below the water (up to 8)
 //   valley x0 z0 x1 z1 width depth   a trough along a segment (up to 8)
@@ -56,6 +59,7 @@ class CContinentDescription {
   float m_fGroundHeight = 0, m_fRoughness = 0;
   float m_fCoastOffset = 0, m_fSeaDepth = 0, m_fShoreWidth = 0;
   float m_fBankDepth = 0, m_fBankDrop = 1;  // no bank unless described
+  float m_fFloorDepth = 0;                   // 0: the water as deep as the ground falls
   std::vector<ST_HILL> m_Hills;
   std::vector<ST_HILL> m_Lakes;  // height = depth below the water
   std::vector<ST_VALLEY> m_Valleys;

@@ -74,6 +74,14 @@ float CContinentShape::Height(float x, float z) const {
   return h;
 }
 
+float CContinentShape::WalkHeight(float x, float z) const {
+  const float h = Height(x, z);
+  const float floor = m_Description.m_fFloorDepth;
+  // The depth eases from the waterline toward the floor depth and never reaches it (the
+  // slope at the waterline kept).
+  return h < 0.0f && floor > 0.0f ? -floor * std::tanh(-h / floor) : h;
+}
+
 void CContinentShape::Normal(float x, float z, float step, float normal[3]) const {
   const float dx = (Height(x + step, z) - Height(x - step, z)) / (2 * step);
   const float dz = (Height(x, z + step) - Height(x, z - step)) / (2 * step);

@@ -9,6 +9,10 @@ class CContinentShape {
   explicit CContinentShape(const CContinentDescription& description);
 
   float Height(float x, float z) const;
+  // The ground that figures walk on (the height map): the drawn ground, except that under
+  // the water it lies no deeper than the description's floor. The water hides the ground
+  // under it, so the drawn sea bed may fall deeper than the walked one.
+  float WalkHeight(float x, float z) const;
   // The unit normal of the height function (central differences over step metres).
   void Normal(float x, float z, float step, float normal[3]) const;
 

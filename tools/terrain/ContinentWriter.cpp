@@ -41,7 +41,7 @@ void CContinentWriter::WriteHeightMap() const {
   float low = 0, high = 0;
   for (std::uint32_t i = 0; i < count; ++i)
     for (std::uint32_t j = 0; j < count; ++j) {
-      const float h = m_Shape.Height(d.m_fX0 + kSampleStep * i, d.m_fZ0 + kSampleStep * j);
+      const float h = m_Shape.WalkHeight(d.m_fX0 + kSampleStep * i, d.m_fZ0 + kSampleStep * j);
       heights[static_cast<std::size_t>(i) * count + j] = h;
       low = i + j == 0 ? h : std::min(low, h);
       high = i + j == 0 ? h : std::max(high, h);
