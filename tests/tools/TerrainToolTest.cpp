@@ -120,6 +120,7 @@ TEST(TerrainTool, RefusesHostileDescriptionsAndWritesNothing) {
       {"a bank dropping at once", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 40 0"), "drop 0.01..100"},
       {"a bottomless bank", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 1e9 1"), "not a number in range"},
       {"a repeated bank", TerrainToolDescriptionWith("coast", "coast 40 20 30\nbank 4 1\nbank 4 1"), "'bank' given twice"},
+      {"a floor at the waterline", TerrainToolDescriptionWith("coast", "coast 40 20 30\nfloor 0"), "floor depth 0.1..500"},
       {"a mesh over 16,384 faces", TerrainToolDescriptionWith("mesh", "mesh 92"), "16..90"},
       {"an odd mesh", TerrainToolDescriptionWith("mesh", "mesh 17"), "16..90"},
       {"a tiny reflection", TerrainToolDescriptionWith("reflection", "reflection 4"), "16..90"},
