@@ -47,7 +47,7 @@ bool GroundHides(const D3DXVECTOR3& eye, const D3DXVECTOR3& point) {
 // The compass dial over the map's top right corner (worldlevel.lua's icons, in 800 x 600 units).
 bool UnderTheCompass(int x, int y) { return x >= 712 * kViewWidth / 800 && y < 88 * kViewHeight / 600; }
 
-// The water's surface over the open sea (the ground 3 or more below it) within 200 of the
+// The water's surface over the open sea (the ground 1 or more below it) within 200 of the
 // camera's target, where the camera shows it and nothing stands before it.
 ST_SEA_PIXELS SeaPixels(const std::vector<std::uint32_t>& screen) {
   ST_SEA_PIXELS s;
@@ -56,7 +56,7 @@ ST_SEA_PIXELS SeaPixels(const std::vector<std::uint32_t>& screen) {
   for (float x = target.x - 200.0f; x <= target.x + 200.0f; x += 3.0f) {
     for (float z = target.z - 200.0f; z <= target.z + 200.0f; z += 3.0f) {
       const D3DXVECTOR3 point(x, 0.0f, z);
-      if (iHeightMap::GetTerrainHeight(x, z) > -3.0f || GroundHides(camera->m_vPosition, point)) continue;
+      if (iHeightMap::GetTerrainHeight(x, z) > -1.0f || GroundHides(camera->m_vPosition, point)) continue;
       int sx = 0, sy = 0;
       if (!ViewPixel(point, sx, sy) || UnderTheCompass(sx, sy)) continue;
       const std::uint32_t p = screen[static_cast<std::size_t>(sy) * kViewWidth + sx];
