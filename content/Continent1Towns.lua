@@ -34,7 +34,9 @@ Town = {
     Contour = "TownContour",
     Houses = {
       -- The smith's house: smoke from its chimney, the smith at his anvil and a dog. The
-      -- people stand on its south side, the one that faces the square and the gate.
+      -- people stand on its south side, the one that faces the square and the gate. A
+      -- figure's front is its -z, so a turn of 180 would show Brenna's back to the hero who
+      -- comes from there: -35 turns her to face the square and the gate (south by east).
       Smithy = {
         Pos = {-14, 0, 8},
         Rot = 20,
@@ -42,7 +44,7 @@ Town = {
           {"House", HOUSE_GIZMO(), {0, 0, 0}, UPRIGHT, S, "far", false, EFFECT},
         },
         Npcs = {
-          {"Brenna", {0, 0, -9}, 180, "Creature"},
+          {"Brenna", {0, 0, -9}, -35, "Creature"},
         },
         Trees = {
           {"Fir1", {-8, 0, -6}, 0},

@@ -441,7 +441,9 @@ float CNpc::GetRadius() {
   return 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
 }
 
-float CNpc::GetHeight() { return BoxExtents(m_WorldBox).y; }
+// The editor box's own height, in the figure's units: the scale of 2 is not in it, so that the
+// sign stands twice this (the drawn figure's height) and a half over the feet.
+float CNpc::GetHeight() { return BoxExtents(m_ClipBox).y; }
 
 float CNpc::GetAnimProgress() {
   if (m_pCurrentClip == nullptr) return 0.0f;

@@ -14,7 +14,8 @@ class SignOnNPC : public CRenderObject, public Singleton<SignOnNPC> {
  public:
   static constexpr DWORD FVF = D3DFVF_XYZ | D3DFVF_TEX1;
   static constexpr UINT STRIDE = 20;
-  // Over the head: twice the figure's height plus this.
+  // Over the head: twice the figure's height (CNpc::GetHeight, in the figure's own units; the
+  // figures are drawn twice their size) plus this.
   static constexpr float HEAD_GAP = 0.5f;
 
   // Loads the effect and the texture and fills the quad (a device failure throws).
