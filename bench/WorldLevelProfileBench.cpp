@@ -13,7 +13,9 @@
 // waits. The values are medians over the timed frames. The benchmark fails when a frame
 // was not presented, the camera moved or the level did not draw the centre of the picture. With
 // CORVANEX_PROFILE_PICTURE set to a path, the last profiled frame is written there as a
-// binary PPM picture.
+// binary PPM picture. With CORVANEX_PROFILE_TUFTS naming a variant of the tufts' effect
+// (bench/TuftEffectVariant.h), the tufts are drawn with it: their row then tells what that
+// part of their work costs.
 //
 // BM_WorldLevelFrameWaysWarm800x600: the scene behind the hero, its frames drawn twice after each update,
 // in turns the old way (the water and its reflection drawn even when no water pixel shows,
@@ -42,6 +44,7 @@
 #include "bench/BenchGame.h"
 #include "bench/BenchStats.h"
 #include "bench/BenchViews.h"
+#include "bench/TuftEffectVariant.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "core/FrameSections.h"
 #include "core/Scene.h"
@@ -294,13 +297,16 @@ void ProfileFrames(benchmark::State& state, int width, int height) {
   TempDir folder{std::filesystem::temp_directory_path(), "corvanex-world-level-profile"};
   if (!nBench::MakeGameFolder(folder.Path(), width, height))
     return state.SkipWithError("no Resource0.pak beside the benchmark");
+  std::string tuftVariant, why;
+  if (!CTuftEffectVariant::WriteInto(folder.Path(), &tuftVariant, &why)) return state.SkipWithError(why.c_str());
   nBench::CBenchGame game(folder.Dir(), nBench::WORLD_LEVEL_CLASS);
   const ST_TIMED_VIEW& view = CTimedViews::All()[static_cast<std::size_t>(state.range(1))];
   int armies = 0;
   if (const char* failed = nBench::StartWorldLevelScene(game, view, &armies)) return state.SkipWithError(failed);
   CWorldLevel* level = CEngine::GetWorldLevel();
   const bool newWay = state.range(0) == 0;
-  state.SetLabel(std::string(view.m_pTitle) + (newWay ? ": as the game draws" : ": the old way"));
+  state.SetLabel(std::string(view.m_pTitle) + (newWay ? ": as the game draws" : ": the old way") +
+                 (tuftVariant.empty() ? "" : ", tufts " + tuftVariant));
   DrawTheNewWay(level, newWay);
   nBench::CCameraWatch camera;
 
