@@ -157,7 +157,9 @@ TEST(DemoTuftsTest, LeavingTheFadedOutTuftsOutKeepsThePicture) {
       }
     }
     EXPECT_LE(drawn * 100, placed * c.maxDrawnPercent);
-    EXPECT_GT(DemoGreenIn(seen, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 10));
+    // The picture holds tufts (a twentieth of it green: the demo's blades are few and thin),
+    // so the comparison below is not between two empty frames.
+    EXPECT_GT(DemoGreenIn(seen, 0, CTuftTestEnv::SIDE), static_cast<int>(CTuftTestEnv::SIDE * CTuftTestEnv::SIDE / 20));
     ASSERT_EQ(seen.m_Data.size(), all.m_Data.size());
     int differing = 0;
     for (std::size_t i = 0; i < all.m_Data.size(); ++i) differing += RgbNear(all.m_Data[i], seen.m_Data[i], 2) ? 0 : 1;

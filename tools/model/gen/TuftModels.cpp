@@ -7,14 +7,16 @@ namespace {
 
 constexpr float kTuftPi = 3.14159265f;
 
-// One layer's tufts: how many blades, how wide a tuft (the box's x extent), how tall.
+// One layer's tufts: how many blades, how wide a tuft (the box's x extent), how tall. Few,
+// thin blades: the tufts cover the screen's lower half on the map, and what they cost is
+// mostly the pixels they cover, so each blade less is a cheaper frame.
 struct STuftShape {
   const char* m_pTexture;
   int m_nBlades;
   float m_fWidth;
   float m_fHeight;
 };
-constexpr STuftShape kTuftLayers[2] = {{"Grass1Tuft.dds", 7, 0.35f, 0.3f}, {"Grass2Tuft.dds", 9, 1.0f, 0.7f}};
+constexpr STuftShape kTuftLayers[2] = {{"Grass1Tuft.dds", 4, 0.35f, 0.3f}, {"Grass2Tuft.dds", 5, 1.0f, 0.7f}};
 
 // A small fixed sequence in [0, 1) per variant, so every build writes the same tufts.
 float TuftNoise(int variant, int blade, int salt) {
@@ -37,7 +39,7 @@ void BuildTuft(CGltfDocument& document, const std::string& name, const STuftShap
     const float sx = b < 2 ? (b == 0 ? 1.0f : -1.0f) : std::cos(angle);
     const float sz = b < 2 ? 0.0f : std::sin(angle);
     const float height = shape.m_fHeight * (0.6f + 0.4f * TuftNoise(variant, b, 3));
-    const float foot = shape.m_fWidth * 0.06f;
+    const float foot = shape.m_fWidth * 0.04f;
     // The foot lies across the lean, near the centre; the tip leans outwards.
     const float footX = sx * out * 0.25f, footZ = sz * out * 0.25f;
     const float positions[3][3] = {{footX - sz * foot, 0, footZ + sx * foot},
