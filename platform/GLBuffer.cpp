@@ -33,9 +33,11 @@ HRESULT GLBufferStore::Create(GLDevice* device, UINT length, DWORD usage) {
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
-  if (!writeOnly_) {
+  if (!writeOnly_ || length <= CGLDrawBatch::MOST_STATIC_BYTES) {
     // A buffer the caller may read keeps its bytes in memory from the start: no lock of it,
-    // NOOVERWRITE or not, reads GL back or waits for it.
+    // NOOVERWRITE or not, reads GL back or waits for it. So does a buffer small enough that
+    // every draw from it may be batched, which reads its vertices on the CPU (a few KB each,
+    // against a read from GL at the first batched draw).
     copy_ = std::move(zeros);
     device->CountBufferCopy(+1, length);
   }

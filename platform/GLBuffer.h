@@ -2,13 +2,15 @@
 // Vertex and index buffers: a GL buffer object, written through locks. The buffer's bytes live
 // in GL (GL keeps them through a device reset, whatever the pool). A buffer the caller may read
 // (made without D3DUSAGE_WRITEONLY) also keeps them in memory from the start, so that every
-// lock of it sees what it holds without reading GL back. A write-only buffer keeps no copy
-// unless a batched draw reads its vertices on the CPU (GLDrawBatch.h; read from GL that once),
-// and its locks never read GL: its old contents are not the caller's to see. A lock of a
-// buffer without a copy takes a staging area the size of the lock (the first from the device,
-// which keeps one between locks, see GLDevice::TakeStaging; a nested lock outside the areas
-// taken gets one of its own), given back at the last Unlock: zeros while nothing was ever
-// written, otherwise bytes of no meaning. The locked ranges reach GL at Unlock, written in
+// lock of it sees what it holds without reading GL back; so does a buffer no larger than the
+// vertices a batched draw copies (CGLDrawBatch::MOST_STATIC_BYTES), which batched draws read
+// on the CPU. A larger write-only buffer keeps no copy unless a batched draw reads its
+// vertices on the CPU (GLDrawBatch.h; read from GL that once), and its locks never read GL:
+// its old contents are not the caller's to see. A lock of a buffer without a copy takes a
+// staging area the size of the lock (the first from the device, which keeps one between
+// locks, see GLDevice::TakeStaging; a nested lock outside the areas taken gets one of its
+// own), given back at the last Unlock: zeros while nothing was ever written, otherwise bytes
+// of no meaning. The locked ranges reach GL at Unlock, written in
 // place, the whole locked range of a buffer without a copy (the unlocked rest keeps what GL
 // holds), the written range of one with a copy; ranges locked with NOOVERWRITE go to GL
 // without waiting for it. Platform-internal.

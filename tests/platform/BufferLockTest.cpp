@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr UINT kBytes = 256;
+// Larger than the vertices a batched draw copies: a write-only buffer of this size keeps no
+// copy in memory unless a batched draw reads it.
+constexpr UINT kBytes = CGLDrawBatch::MOST_STATIC_BYTES + 256;
 
 // Bytes the device hands GL for buffers while it lives (stores filled, ranges written or mapped).
 class CUploadCounter {
@@ -365,54 +367,70 @@ TEST_F(BufferLockTest, AResetKeepsTheContentsOfManagedBuffers) {
   writeOnly.Release();
 }
 
-TEST_F(BufferLockTest, ABatchedDrawReadsABufferWithoutACopyAndLaterLocksReachIt) {
-  IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED, &vb,
-                                        nullptr),
-            D3D_OK);
-  const auto fill = [&](D3DCOLOR colour, DWORD flags) {
-    ScreenVertex* v = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), flags), D3D_OK);
-    v[0] = {-0.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
-    v[1] = {15.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
-    v[2] = {-0.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
-    v[3] = {15.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
+// A write-only buffer small enough for every draw from it to be batched keeps its copy from
+// the start; a larger one makes it at its first batched draw, from GL.
+TEST_F(BufferLockTest, ABatchedDrawReadsAWriteOnlyBufferAndLaterLocksReachIt) {
+  struct Case {
+    const char* name;
+    UINT bytes;
+    bool copiedAtStart;
   };
-  auto* device = dynamic_cast<GLDevice*>(device_);
-  ASSERT_NE(device, nullptr);
-  const auto draw = [&] {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    Use2DState();
-    device_->SetTexture(0, nullptr);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device_->SetFVF(kScreenFvf);
-    device_->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
-    const std::uint64_t merged = device->DrawsBatched();
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-    EXPECT_EQ(device->DrawsBatched(), merged + 1) << "the draw was not batched";
-    device_->EndScene();
+  const Case cases[] = {
+      {"a quad's buffer", 4 * sizeof(ScreenVertex), true},
+      {"a buffer larger than a batched draw", CGLDrawBatch::MOST_STATIC_BYTES + 4 * sizeof(ScreenVertex), false},
   };
-  PlatformSetDrawBatching(device_, true);
-  const std::uint64_t copiesBefore = CopyBytes();
-  fill(0xFFFF0000, 0);
-  EXPECT_EQ(CopyBytes(), copiesBefore) << "a buffer only written keeps no copy";
-  draw();
-  EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFFFF0000));
-  EXPECT_EQ(CopyBytes() - copiesBefore, 4 * sizeof(ScreenVertex)) << "the batched draw read the buffer into memory";
-  // Later locks write into what the batches read.
-  fill(0xFF00FF00, 0);
-  draw();
-  EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF00FF00));
-  fill(0xFF0000FF, D3DLOCK_DISCARD);
-  draw();
-  EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF0000FF));
-  EXPECT_EQ(CopyBytes() - copiesBefore, 4 * sizeof(ScreenVertex));
-  device_->SetStreamSource(0, nullptr, 0, 0);
-  vb->Release();
-  EXPECT_EQ(CopyBytes(), copiesBefore);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(c.bytes, D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
+    const auto fill = [&](D3DCOLOR colour, DWORD flags) {
+      ScreenVertex* v = nullptr;
+      ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), flags), D3D_OK);
+      v[0] = {-0.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
+      v[1] = {15.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
+      v[2] = {-0.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
+      v[3] = {15.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
+      ASSERT_EQ(vb->Unlock(), D3D_OK);
+    };
+    auto* device = dynamic_cast<GLDevice*>(device_);
+    ASSERT_NE(device, nullptr);
+    const auto draw = [&] {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+      ASSERT_EQ(device_->BeginScene(), D3D_OK);
+      Use2DState();
+      device_->SetTexture(0, nullptr);
+      device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+      device_->SetFVF(kScreenFvf);
+      device_->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+      const std::uint64_t merged = device->DrawsBatched();
+      EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+      EXPECT_EQ(device->DrawsBatched(), merged + 1) << "the draw was not batched";
+      device_->EndScene();
+    };
+    PlatformSetDrawBatching(device_, true);
+    const std::uint64_t copiesBefore = CopyBytes() - (c.copiedAtStart ? c.bytes : 0);
+    const std::uint64_t readBacksBefore = PlatformBufferCounts(device_).readBacks;
+    fill(0xFFFF0000, 0);
+    EXPECT_EQ(CopyBytes() - copiesBefore, c.copiedAtStart ? c.bytes : 0) << "a copy made or missing before the draw";
+    draw();
+    EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFFFF0000));
+    EXPECT_EQ(CopyBytes() - copiesBefore, c.bytes) << "the batched draw found no copy";
+    EXPECT_EQ(PlatformBufferCounts(device_).readBacks - readBacksBefore, c.copiedAtStart ? 0u : 1u)
+        << "GL read back more than the copy needs";
+    // Later locks write into what the batches read.
+    fill(0xFF00FF00, 0);
+    draw();
+    EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF00FF00));
+    fill(0xFF0000FF, D3DLOCK_DISCARD);
+    draw();
+    EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF0000FF));
+    EXPECT_EQ(CopyBytes() - copiesBefore, c.bytes);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+    EXPECT_EQ(CopyBytes(), copiesBefore);
+  }
 }
 
 }  // namespace
