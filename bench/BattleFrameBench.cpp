@@ -12,8 +12,10 @@
 //   (picking's old way, no box first) /4. The battle's cost is read as /0 over /1 and /0 over
 //   /2, picking's as /3 less /0, and what the box first saves as /4 less /3; posed_rays counts
 //   the rays tested against posed triangles per frame; readBacks and waits the buffers' reads
-//   from GL and the locks that waited for them per frame (platform/BufferCounts.h), which fail
-//   the run when there are any. /0 writes its last picture on request (bench/BenchViews.h).
+//   from GL and the locks that waited for them per frame (platform/BufferCounts.h), and
+//   readBacksSinceStart and waitsSinceStart the same since the device was made (the map's
+//   load and first frames, the battle's set-up and its first frames included): the run fails
+//   when there are any. /0 writes its last picture on request (bench/BenchViews.h).
 // - BM_BattleTuftsInTurns800x600: the grass tufts' share of the battle frame, warm, frames
 //   in turns (so that the machine's load weighs on each alike): as the game draws them,
 //   drawing every placed tuft, the faded-out ones too (the old way), and without tufts.
@@ -147,9 +149,12 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   const auto frames = static_cast<double>(state.iterations());
   state.counters["readBacks"] = static_cast<double>(buffersAfter.readBacks - buffersBefore.readBacks) / frames;
   state.counters["waits"] = static_cast<double>(buffersAfter.waits - buffersBefore.waits) / frames;
-  // Nothing in these frames reads a buffer: no lock may wait on GL.
-  if (buffersAfter.readBacks != buffersBefore.readBacks || buffersAfter.waits != buffersBefore.waits)
-    return state.SkipWithError("a buffer lock read back from GL or waited for it during the timed frames");
+  state.counters["readBacksSinceStart"] = static_cast<double>(buffersAfter.readBacks);
+  state.counters["waitsSinceStart"] = static_cast<double>(buffersAfter.waits);
+  // Nothing on the map or in the battle reads a buffer: no lock may read GL or wait on it,
+  // from the device's first lock on.
+  if (buffersAfter.readBacks != 0 || buffersAfter.waits != 0)
+    return state.SkipWithError("a buffer lock read back from GL or waited for it since the game started");
   if (kind == RF_EMPTY) {
     if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");
   } else {

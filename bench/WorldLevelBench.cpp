@@ -10,8 +10,10 @@
 //   for the timed frames). The ratio of the two is the cost of everything on the map beyond
 //   terrain and sky. The whole level's run writes its last picture on request
 //   (bench/BenchViews.h). Counters: per frame, the buffers' read-backs from GL and their KB
-//   and the locks that waited for them (the run fails when there are any), and the staging areas their locks took and their KB; the MB of buffer copies and of the spare
-//   staging area held in memory (platform/BufferCounts.h).
+//   and the locks that waited for them, and the staging areas their locks took and their KB;
+//   readBacksSinceStart and waitsSinceStart, the read-backs and waits since the device was
+//   made (the level's load and first frames included; the run fails when there are any); the
+//   MB of buffer copies and of the spare staging area held in memory (platform/BufferCounts.h).
 // - BM_NewGameToFirstFrameWarm: from the hero choice (heroType set, a new game asked) to the
 //   first presented frame of the new level, one run per hero class; the scripts and the
 //   level are built anew each time, after one untimed new game that compiles the shaders.
@@ -150,9 +152,12 @@ void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
     state.counters["spareMB"] = static_cast<double>(buffersAfter.spareStagingBytes) / (1 << 20);
     state.counters["readBacks"] = static_cast<double>(buffersAfter.readBacks - buffersBefore.readBacks) / frames;
     state.counters["waits"] = static_cast<double>(buffersAfter.waits - buffersBefore.waits) / frames;
-    // Nothing on the map reads a buffer: no lock may wait on GL.
-    if (buffersAfter.readBacks != buffersBefore.readBacks || buffersAfter.waits != buffersBefore.waits)
-      return state.SkipWithError("a buffer lock read back from GL or waited for it during the timed frames");
+    state.counters["readBacksSinceStart"] = static_cast<double>(buffersAfter.readBacks);
+    state.counters["waitsSinceStart"] = static_cast<double>(buffersAfter.waits);
+    // Nothing on the map reads a buffer: no lock may read GL or wait on it, from the device's
+    // first lock on.
+    if (buffersAfter.readBacks != 0 || buffersAfter.waits != 0)
+      return state.SkipWithError("a buffer lock read back from GL or waited for it since the game started");
     if (!WorldLevelCentreDrawn()) return state.SkipWithError("the level did not draw the centre of the frame");
     if (!terrainAndSky && !nBench::WriteViewPicture(view.m_pName))
       return state.SkipWithError("the view's picture could not be written");

@@ -33,6 +33,14 @@ HRESULT GLBufferStore::Create(GLDevice* device, UINT length, DWORD usage) {
   gl.BindBuffer(GL_COPY_WRITE_BUFFER, 0);
   const GLenum error = gl.GetError();
   if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY : D3DERR_INVALIDCALL;
+  if (!writeOnly_ || length <= CGLDrawBatch::MOST_STATIC_BYTES) {
+    // A buffer the caller may read keeps its bytes in memory from the start: no lock of it,
+    // NOOVERWRITE or not, reads GL back or waits for it. So does a buffer small enough that
+    // every draw from it may be batched, which reads its vertices on the CPU (a few KB each,
+    // against a read from GL at the first batched draw).
+    copy_ = std::move(zeros);
+    device->CountBufferCopy(+1, length);
+  }
   return D3D_OK;
 }
 
@@ -82,10 +90,6 @@ GLBufferStore::Piece* GLBufferStore::Stage(GLDevice* device, UINT offset, UINT s
     return nullptr;
   }
   device->CountBufferStaging(size);
-  if (!known_) {
-    device->EnsureCurrentKeepingBatch();
-    ReadBack(device, piece.bytes.data(), offset, offset + size);
-  }
   // A nested lock over a range an earlier one holds sees what was written there.
   for (const Piece& earlier : pieces_) {
     const UINT begin = std::max(earlier.begin, offset);
@@ -123,25 +127,6 @@ HRESULT GLBufferStore::Lock(GLDevice* device, UINT offset, UINT size, void** dat
   if (offset > total || (size != 0 && size > total - offset)) return D3DERR_INVALIDCALL;
   if (size == 0) size = total - offset;
   if (locks_ == 0) {
-    // A buffer never written holds zeros; after a discarding lock nothing of it is to be read.
-    known_ = !written_ || (flags & D3DLOCK_DISCARD) != 0;
-    if (copy_ == nullptr && !known_) {
-      if (writeOnly_ || (flags & D3DLOCK_NOOVERWRITE) != 0) {
-        // The bytes the caller leaves unwritten must stay: the copy keeps them from now on,
-        // read from GL this once (without memory for it, the lock reads its range back).
-        device->EnsureCurrentKeepingBatch();
-        MakeCopy(device);
-      } else {
-        const std::uint64_t frame = device->Presents();
-        if (readBackFrame_ != 0 && readBackFrame_ == frame) {
-          // The last frame read it back too: from now on it keeps a copy (without memory for
-          // one, the lock reads back as before).
-          device->EnsureCurrentKeepingBatch();
-          MakeCopy(device);
-        }
-        readBackFrame_ = frame + 1;
-      }
-    }
     dirtyBegin_ = total;
     dirtyEnd_ = 0;
     discard_ = false;
@@ -156,10 +141,9 @@ HRESULT GLBufferStore::Lock(GLDevice* device, UINT offset, UINT size, void** dat
       dirtyEnd_ = std::max(dirtyEnd_, offset + size);
     }
   } else {
-    const std::uint64_t readBacks = device->BufferCounts().readBacks;
+    // Only a write-only buffer is without a copy: its lock reads nothing of GL.
     Piece* piece = Stage(device, offset, size);
     if (piece == nullptr) return E_OUTOFMEMORY;
-    if (device->BufferCounts().readBacks != readBacks) device->CountBufferWait();
     at = piece->bytes.data() + (offset - piece->begin);
     if (writes) {
       piece->dirtyBegin = std::min(piece->dirtyBegin, offset);

@@ -1,19 +1,19 @@
 #pragma once
 // Vertex and index buffers: a GL buffer object, written through locks. The buffer's bytes live
-// in GL only, whatever its pool (GL keeps them through a device reset), unless the buffer keeps
-// a copy in memory: a buffer whose vertices a batched draw reads on the CPU (GLDrawBatch.h)
-// does from that draw on; so does a write-only buffer, or one locked with NOOVERWRITE, from its
-// first lock after it was written that does not discard (its old bytes are not the caller's to
-// see, but the bytes of the locked range the caller leaves unwritten must stay as they were:
-// the copy keeps them, read from GL that once, so no later lock waits on GL); and so does a
-// buffer whose reading locks read back what GL holds in two frames running (a buffer rewritten
-// in part every frame: reading it back from GL each time would cost GL calls every frame).
-// A lock of a buffer without a copy takes a staging area the size of the lock (the first from
-// the device, which keeps one between locks, see GLDevice::TakeStaging; a nested lock outside
-// the areas taken gets one of its own), given back at the last Unlock: it holds what the buffer
-// holds there (read back from GL, or zeros while nothing was ever written; after a discarding
-// lock nothing). The locked ranges reach GL at Unlock, written in place (ranges locked with
-// NOOVERWRITE without waiting for GL). Platform-internal.
+// in GL (GL keeps them through a device reset, whatever the pool). A buffer the caller may read
+// (made without D3DUSAGE_WRITEONLY) also keeps them in memory from the start, so that every
+// lock of it sees what it holds without reading GL back; so does a buffer no larger than the
+// vertices a batched draw copies (CGLDrawBatch::MOST_STATIC_BYTES), which batched draws read
+// on the CPU. A larger write-only buffer keeps no copy unless a batched draw reads its
+// vertices on the CPU (GLDrawBatch.h; read from GL that once), and its locks never read GL:
+// its old contents are not the caller's to see. A lock of a buffer without a copy takes a
+// staging area the size of the lock (the first from the device, which keeps one between
+// locks, see GLDevice::TakeStaging; a nested lock outside the areas taken gets one of its
+// own), given back at the last Unlock: zeros while nothing was ever written, otherwise bytes
+// of no meaning. The locked ranges reach GL at Unlock, written in
+// place, the whole locked range of a buffer without a copy (the unlocked rest keeps what GL
+// holds), the written range of one with a copy; ranges locked with NOOVERWRITE go to GL
+// without waiting for it. Platform-internal.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -32,8 +32,8 @@ class GLBufferStore {
   HRESULT Unlock(GLDevice* device);
   GLuint Name() const { return buffer_; }
   UINT Size() const { return size_; }
-  // The copy in memory (what GL holds once the buffer is unlocked), made from GL on the first
-  // call and kept from then on. Null when it cannot be made.
+  // The copy in memory (what GL holds once the buffer is unlocked); a write-only buffer's is
+  // made from GL on the first call and kept from then on. Null when it cannot be made.
   const std::uint8_t* Contents(GLDevice* device);
 
  private:
@@ -41,8 +41,8 @@ class GLBufferStore {
     void operator()(std::uint8_t* p) const { std::free(p); }
   };
   using Bytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
-  // A staging area: the bytes of [begin, begin + size) while locked, and the part the locks
-  // into it may have written.
+  // A staging area of a write-only buffer: the bytes of [begin, begin + size) while locked,
+  // and the part the locks into it may have written.
   struct Piece {
     UINT begin = 0, size = 0;
     std::vector<std::uint8_t> bytes;
@@ -71,8 +71,6 @@ class GLBufferStore {
   bool counted_ = false;
   bool writeOnly_ = false;
   bool written_ = false;  // GL holds more than the zeros it was made with
-  bool known_ = false;    // while locked: nothing of GL's bytes is to be read
-  std::uint64_t readBackFrame_ = 0;  // 1 + the frame of the last lock that read GL (0: none)
   int locks_ = 0;
   bool discard_ = false;
   bool noOverwrite_ = true;  // every lock since the first promised not to touch data in use

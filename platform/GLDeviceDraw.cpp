@@ -13,11 +13,6 @@
 namespace {
 // Where blocks of vertices or indices start in the stream rings.
 constexpr std::size_t kStreamAlignment = 16;
-// The most bytes of vertices a draw from a static (not dynamic) buffer brings into a batch.
-// Small draws (quads, frames) merge and save a GL draw each; a larger one is drawn from the
-// buffer's own store, as copying it (with a matrix for each vertex) into the batch every
-// frame streams what GL already holds and costs more than the draw it saves.
-constexpr std::size_t kMostStaticBytesBatched = 4096;
 }  // namespace
 
 HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -132,7 +127,7 @@ HRESULT GLDevice::DrawVertices(D3DPRIMITIVETYPE type, UINT count, UINT stride, c
                                GLVertexBuffer* source, UINT offset, UINT startVertex) {
   EnsureCurrentKeepingBatch();
   const bool fromStore =
-      source != nullptr && !source->Dynamic() && std::size_t{count} * stride > kMostStaticBytesBatched;
+      source != nullptr && !source->Dynamic() && std::size_t{count} * stride > CGLDrawBatch::MOST_STATIC_BYTES;
   const bool batchable = !fromStore && Batchable(type, count, stride);
   if (batchable && source != nullptr) {
     // (A buffer that cannot give its vertices in memory is drawn from GL.)

@@ -25,6 +25,11 @@ class CGLDrawBatch {
   static constexpr UINT MAX_VERTEX_BYTES = 4u << 20;
   static constexpr UINT MAX_INDEX_BYTES = 1u << 20;
   static constexpr UINT MATRIX_BYTES = 64;
+  // The most vertices of a buffer that is not dynamic one draw copies into the batch: a larger
+  // draw is drawn from the buffer's own store, as copying it (with a matrix for each vertex)
+  // every frame streams what GL already holds and costs more than the draw it saves. Small
+  // draws (quads, frames) merge and save a GL draw each.
+  static constexpr UINT MOST_STATIC_BYTES = 4096;
 
   CGLDrawBatch() = default;
   CGLDrawBatch(const CGLDrawBatch&) = delete;

@@ -1,9 +1,9 @@
-// Locks of vertex and index buffers, whose bytes live in GL unless the buffer keeps a copy in
-// memory (one a batched draw read, a write-only or NOOVERWRITE-locked one relocked, or one read
-// back in two frames running): every lock sees what the buffer holds, a lock of part of a
-// buffer sends only that part to GL and leaves the rest as it was, a lock stages only its
-// range, a write-only buffer or a NOOVERWRITE lock reads GL once at most, a reset keeps managed
-// buffers, and a batched draw reads a buffer that had no copy.
+// Locks of vertex and index buffers, whose bytes live in GL, and in memory too for a buffer the
+// caller may read or one a batched draw read: every lock of a readable buffer sees what it
+// holds, a lock of part of a buffer sends only that part to GL and leaves the rest as it was,
+// no lock of a readable or a write-only buffer reads GL back or waits for it (NOOVERWRITE ones
+// included), a write-only buffer's lock stages only its range, a reset keeps managed buffers,
+// and a batched draw reads a write-only buffer that had no copy.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,7 +17,9 @@
 
 namespace {
 
-constexpr UINT kBytes = 256;
+// Larger than the vertices a batched draw copies: a write-only buffer of this size keeps no
+// copy in memory unless a batched draw reads it.
+constexpr UINT kBytes = CGLDrawBatch::MOST_STATIC_BYTES + 256;
 
 // Bytes the device hands GL for buffers while it lives (stores filled, ranges written or mapped).
 class CUploadCounter {
@@ -135,15 +137,15 @@ class BufferLockTest : public DeviceTest {
   std::uint64_t CopyBytes() const { return PlatformBufferCounts(device_).copyBytes; }
 
   // Leaves other bytes in the staging area the device keeps for the next lock: a lock that
-  // should read GL and does not shows them.
+  // shows its staging instead of the buffer's bytes shows them.
   void LeaveStaleStaging() {
-    SBuffer other = Make(false, 0, D3DPOOL_MANAGED);
+    SBuffer other = Make(false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
     Write(other, 0, 0, 0, 0, Pattern(kBytes, 99));
     other.Release();
   }
 };
 
-TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPart) {
+TEST_F(BufferLockTest, LocksOfAReadableBufferSeeWhatItHoldsAndNeverReadGL) {
   struct Case {
     const char* name;
     bool index;
@@ -151,8 +153,8 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
     D3DPOOL pool;
   };
   const Case cases[] = {
-      {"managed write-only vertices", false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED},
-      {"default dynamic vertices", false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT},
+      {"managed vertices", false, 0, D3DPOOL_MANAGED},
+      {"default dynamic vertices", false, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT},
       {"managed indices", true, 0, D3DPOOL_MANAGED},
       {"default dynamic indices", true, D3DUSAGE_DYNAMIC, D3DPOOL_DEFAULT},
       {"system-memory vertices", false, 0, D3DPOOL_SYSTEMMEM},
@@ -161,6 +163,7 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::uint64_t copiesBefore = CopyBytes();
+    const ST_BUFFER_COUNTS countsBefore = PlatformBufferCounts(device_);
     SBuffer b = Make(c.index, c.usage, c.pool);
     ASSERT_TRUE(b.vertices != nullptr || b.indices != nullptr);
     std::vector<std::uint8_t> expected(kBytes, 0);
@@ -225,85 +228,65 @@ TEST_F(BufferLockTest, LocksSeeWhatTheBufferHoldsAndPartialLocksSendOnlyTheirPar
       EXPECT_EQ(CUploadCounter::Bytes(), 0);
     }
     EXPECT_EQ(Locked(b, 0, 0, D3DLOCK_READONLY), expected);
+    // Rewritten in part frame after frame, with NOOVERWRITE and without.
+    for (unsigned frame = 0; frame < 3; ++frame) {
+      const std::vector<std::uint8_t> part = Pattern(8, 20 + frame);
+      Write(b, 100 + 16 * frame, 16, frame == 1 ? D3DLOCK_NOOVERWRITE : 0, 104 + 16 * frame, part);
+      std::copy(part.begin(), part.end(), expected.begin() + 104 + 16 * frame);
+      LeaveStaleStaging();
+      EXPECT_EQ(Locked(b, 0, 0, frame == 2 ? D3DLOCK_NOOVERWRITE : 0), expected);
+      ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    EXPECT_EQ(InGL(b), expected);
 
-    EXPECT_EQ(CopyBytes() - copiesBefore, kBytes) << "a buffer locked again with NOOVERWRITE keeps a copy";
+    EXPECT_EQ(PlatformBufferCounts(device_).readBacks, countsBefore.readBacks) << "a lock read GL back";
+    EXPECT_EQ(PlatformBufferCounts(device_).waits, countsBefore.waits) << "a lock waited for GL";
+    EXPECT_EQ(CopyBytes() - copiesBefore, kBytes) << "a readable buffer keeps one copy";
     b.Release();
     EXPECT_EQ(CopyBytes(), copiesBefore);
   }
 }
 
-TEST_F(BufferLockTest, ABufferReadBackInTwoFramesRunningKeepsACopyAndReadsGLNoMore) {
-  SBuffer b = Make(false, 0, D3DPOOL_MANAGED);
-  std::vector<std::uint8_t> expected = Pattern(kBytes, 8);
-  Write(b, 0, 0, 0, 0, expected);
-  const std::uint64_t copiesBefore = CopyBytes();
-  const auto readBacks = [&] { return PlatformBufferCounts(device_).readBacks; };
-  // Within one frame each lock reads GL again.
-  for (unsigned i = 0; i < 3; ++i) {
-    const std::uint64_t before = readBacks();
-    const std::vector<std::uint8_t> part = Pattern(8, 9 + i);
-    Write(b, 32 * i, 16, 0, 32 * i, part);
-    std::copy(part.begin(), part.end(), expected.begin() + 32 * i);
-    EXPECT_EQ(readBacks(), before + 1);
-  }
-  EXPECT_EQ(CopyBytes(), copiesBefore);
-  EXPECT_EQ(InGL(b), expected);
-  ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  // The next frame reads it again: the copy is made, and later locks read it.
-  EXPECT_EQ(Locked(b, 0, 0, 0), expected);
-  EXPECT_EQ(CopyBytes() - copiesBefore, kBytes);
-  const std::uint64_t before = readBacks();
-  for (unsigned frame = 0; frame < 3; ++frame) {
-    const std::vector<std::uint8_t> part = Pattern(8, 20 + frame);
-    Write(b, 100 + 16 * frame, 16, 0, 104 + 16 * frame, part);
-    std::copy(part.begin(), part.end(), expected.begin() + 104 + 16 * frame);
-    EXPECT_EQ(Locked(b, 0, 0, D3DLOCK_READONLY), expected);
-    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  }
-  EXPECT_EQ(readBacks(), before);
-  EXPECT_EQ(InGL(b), expected);
-  b.Release();
-  EXPECT_EQ(CopyBytes(), copiesBefore);
-}
-
-TEST_F(BufferLockTest, AWriteOnlyBufferOrANoOverwriteLockWaitsOnGLOnceAtMostAndKeepsWhatItLeavesUnwritten) {
+TEST_F(BufferLockTest, AWriteOnlyBufferNeverReadsGLAndItsUnlockedRangeKeepsWhatGLHolds) {
   struct Case {
     const char* name;
     bool index;
     DWORD usage;
+    D3DPOOL pool;
     DWORD flags;
   };
   const Case cases[] = {
-      {"write-only vertices, flags 0", false, D3DUSAGE_WRITEONLY, 0},
-      {"write-only indices, flags 0", true, D3DUSAGE_WRITEONLY, 0},
-      {"write-only dynamic vertices, NOOVERWRITE", false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DLOCK_NOOVERWRITE},
-      {"readable indices, NOOVERWRITE", true, 0, D3DLOCK_NOOVERWRITE},
+      {"write-only vertices, flags 0", false, D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT, 0},
+      {"write-only managed indices, flags 0", true, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED, 0},
+      {"write-only dynamic vertices, NOOVERWRITE", false, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
+       D3DLOCK_NOOVERWRITE},
+      {"write-only dynamic indices, DISCARD", true, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT,
+       D3DLOCK_DISCARD},
   };
   const auto counts = [&] { return PlatformBufferCounts(device_); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SBuffer b = Make(c.index, c.usage, D3DPOOL_DEFAULT);
+    const ST_BUFFER_COUNTS first = counts();
+    SBuffer b = Make(c.index, c.usage, c.pool);
     std::vector<std::uint8_t> expected = Pattern(kBytes, 30);
     Write(b, 0, 0, c.flags, 0, expected);
-    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    const ST_BUFFER_COUNTS first = counts();
+    EXPECT_EQ(InGL(b), expected);
     for (unsigned frame = 0; frame < 4; ++frame) {
       SCOPED_TRACE(frame);
-      const ST_BUFFER_COUNTS before = counts();
-      // Half of each locked range written: the other half keeps what the buffer held.
+      LeaveStaleStaging();
+      // Each lock writes its whole range; the rest of the buffer keeps what GL holds.
       const UINT at = 32 + 40 * frame;
-      const std::vector<std::uint8_t> part = Pattern(16, 31 + frame);
-      Write(b, at, 32, c.flags, at + 8, part);
-      std::copy(part.begin(), part.end(), expected.begin() + at + 8);
+      const std::vector<std::uint8_t> part = Pattern(24, 31 + frame);
+      const ST_BUFFER_COUNTS before = counts();
+      EXPECT_EQ(Write(b, at, 24, c.flags, at, part), 24) << "only the locked range goes to GL";
+      EXPECT_EQ(counts().stagingBytes - before.stagingBytes, 24u) << "the lock staged more than its range";
+      std::copy(part.begin(), part.end(), expected.begin() + at);
       EXPECT_EQ(InGL(b), expected);
       ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-      if (frame > 0) {
-        EXPECT_EQ(counts().readBacks, before.readBacks) << "a later frame read GL";
-        EXPECT_EQ(counts().waits, before.waits) << "a later frame waited on GL";
-      }
     }
-    EXPECT_LE(counts().readBacks - first.readBacks, 1u);
-    EXPECT_LE(counts().waits - first.waits, 1u);
+    EXPECT_EQ(counts().readBacks, first.readBacks) << "a lock read GL back";
+    EXPECT_EQ(counts().waits, first.waits) << "a lock waited for GL";
+    EXPECT_EQ(counts().copyBytes, first.copyBytes) << "a write-only buffer only locked keeps a copy";
     b.Release();
   }
 }
@@ -311,7 +294,7 @@ TEST_F(BufferLockTest, AWriteOnlyBufferOrANoOverwriteLockWaitsOnGLOnceAtMostAndK
 TEST_F(BufferLockTest, ALockStagesOnlyItsRangeAndNestedLocksEachKeepTheirWrites) {
   constexpr UINT kLarge = 8u << 20;
   IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(kLarge, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(device_->CreateVertexBuffer(kLarge, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
   const auto counts = [&] { return PlatformBufferCounts(device_); };
   const auto lock = [&](UINT offset, UINT size, DWORD flags) {
     void* data = nullptr;
@@ -332,10 +315,10 @@ TEST_F(BufferLockTest, ALockStagesOnlyItsRangeAndNestedLocksEachKeepTheirWrites)
   before.stagingBytes = counts().stagingBytes;
   data = lock((1u << 20) - 16, 96, 0);
   ASSERT_NE(data, nullptr);
-  EXPECT_EQ(std::memcmp(data + 16, written.data(), 64), 0) << "the lock read its range";
+  const std::vector<std::uint8_t> rewritten = Pattern(96, 41);
+  std::memcpy(data, rewritten.data(), 96);
   EXPECT_EQ(counts().stagingBytes - before.stagingBytes, 96u);
-  EXPECT_EQ(counts().readBackBytes - before.readBackBytes, 96u);
-  EXPECT_EQ(counts().waits - before.waits, 1u);
+  EXPECT_EQ(counts().readBacks, before.readBacks) << "a write-only buffer's lock read GL";
   // Nested locks: one far from the first, one over both; each keeps what was written through it.
   std::uint8_t* far = lock(kLarge - 16, 16, 0);
   ASSERT_NE(far, nullptr);
@@ -355,17 +338,21 @@ TEST_F(BufferLockTest, ALockStagesOnlyItsRangeAndNestedLocksEachKeepTheirWrites)
   gl.GetBufferSubData(GL_COPY_READ_BUFFER, (1u << 20) + 4, 1, &byte);
   EXPECT_EQ(byte, 0x22);
   gl.GetBufferSubData(GL_COPY_READ_BUFFER, (1u << 20) + 5, 1, &byte);
-  EXPECT_EQ(byte, written[5]);
+  EXPECT_EQ(byte, rewritten[21]);
+  gl.GetBufferSubData(GL_COPY_READ_BUFFER, (1u << 20) + 80, 1, &byte);
+  EXPECT_EQ(byte, 0) << "a byte outside the locked ranges changed";
   gl.BindBuffer(GL_COPY_READ_BUFFER, 0);
   vb->Release();
 }
 
 TEST_F(BufferLockTest, AResetKeepsTheContentsOfManagedBuffers) {
-  SBuffer vertices = Make(false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
-  SBuffer indices = Make(true, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
+  SBuffer vertices = Make(false, 0, D3DPOOL_MANAGED);
+  SBuffer indices = Make(true, 0, D3DPOOL_MANAGED);
+  SBuffer writeOnly = Make(false, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
   const std::vector<std::uint8_t> a = Pattern(kBytes, 6), b = Pattern(kBytes, 7);
   Write(vertices, 0, 0, 0, 0, a);
   Write(indices, 0, 0, 0, 0, b);
+  Write(writeOnly, 0, 0, 0, 0, b);
   PlatformSimulateDeviceLoss(device_);
   EXPECT_EQ(device_->TestCooperativeLevel(), D3DERR_DEVICELOST);
   D3DPRESENT_PARAMETERS p = DefaultParameters();
@@ -374,58 +361,76 @@ TEST_F(BufferLockTest, AResetKeepsTheContentsOfManagedBuffers) {
   EXPECT_EQ(Locked(indices, 0, 0, D3DLOCK_READONLY), b);
   EXPECT_EQ(InGL(vertices), a);
   EXPECT_EQ(InGL(indices), b);
+  EXPECT_EQ(InGL(writeOnly), b);
   vertices.Release();
   indices.Release();
+  writeOnly.Release();
 }
 
-TEST_F(BufferLockTest, ABatchedDrawReadsABufferWithoutACopyAndLaterLocksReachIt) {
-  IDirect3DVertexBuffer9* vb = nullptr;
-  ASSERT_EQ(device_->CreateVertexBuffer(4 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED, &vb,
-                                        nullptr),
-            D3D_OK);
-  const auto fill = [&](D3DCOLOR colour, DWORD flags) {
-    ScreenVertex* v = nullptr;
-    ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), flags), D3D_OK);
-    v[0] = {-0.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
-    v[1] = {15.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
-    v[2] = {-0.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
-    v[3] = {15.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
-    ASSERT_EQ(vb->Unlock(), D3D_OK);
+// A write-only buffer small enough for every draw from it to be batched keeps its copy from
+// the start; a larger one makes it at its first batched draw, from GL.
+TEST_F(BufferLockTest, ABatchedDrawReadsAWriteOnlyBufferAndLaterLocksReachIt) {
+  struct Case {
+    const char* name;
+    UINT bytes;
+    bool copiedAtStart;
   };
-  auto* device = dynamic_cast<GLDevice*>(device_);
-  ASSERT_NE(device, nullptr);
-  const auto draw = [&] {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(device_->BeginScene(), D3D_OK);
-    Use2DState();
-    device_->SetTexture(0, nullptr);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    device_->SetFVF(kScreenFvf);
-    device_->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
-    const std::uint64_t merged = device->DrawsBatched();
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
-    EXPECT_EQ(device->DrawsBatched(), merged + 1) << "the draw was not batched";
-    device_->EndScene();
+  const Case cases[] = {
+      {"a quad's buffer", 4 * sizeof(ScreenVertex), true},
+      {"a buffer larger than a batched draw", CGLDrawBatch::MOST_STATIC_BYTES + 4 * sizeof(ScreenVertex), false},
   };
-  PlatformSetDrawBatching(device_, true);
-  const std::uint64_t copiesBefore = CopyBytes();
-  fill(0xFFFF0000, 0);
-  EXPECT_EQ(CopyBytes(), copiesBefore) << "a buffer only written keeps no copy";
-  draw();
-  EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFFFF0000));
-  EXPECT_EQ(CopyBytes() - copiesBefore, 4 * sizeof(ScreenVertex)) << "the batched draw read the buffer into memory";
-  // Later locks write into what the batches read.
-  fill(0xFF00FF00, 0);
-  draw();
-  EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF00FF00));
-  fill(0xFF0000FF, D3DLOCK_DISCARD);
-  draw();
-  EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF0000FF));
-  EXPECT_EQ(CopyBytes() - copiesBefore, 4 * sizeof(ScreenVertex));
-  device_->SetStreamSource(0, nullptr, 0, 0);
-  vb->Release();
-  EXPECT_EQ(CopyBytes(), copiesBefore);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(c.bytes, D3DUSAGE_WRITEONLY, kScreenFvf, D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
+    const auto fill = [&](D3DCOLOR colour, DWORD flags) {
+      ScreenVertex* v = nullptr;
+      ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), flags), D3D_OK);
+      v[0] = {-0.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
+      v[1] = {15.5f, -0.5f, 0.5f, 1.0f, colour, 0, 0};
+      v[2] = {-0.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
+      v[3] = {15.5f, 15.5f, 0.5f, 1.0f, colour, 0, 0};
+      ASSERT_EQ(vb->Unlock(), D3D_OK);
+    };
+    auto* device = dynamic_cast<GLDevice*>(device_);
+    ASSERT_NE(device, nullptr);
+    const auto draw = [&] {
+      device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+      ASSERT_EQ(device_->BeginScene(), D3D_OK);
+      Use2DState();
+      device_->SetTexture(0, nullptr);
+      device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+      device_->SetFVF(kScreenFvf);
+      device_->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+      const std::uint64_t merged = device->DrawsBatched();
+      EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+      EXPECT_EQ(device->DrawsBatched(), merged + 1) << "the draw was not batched";
+      device_->EndScene();
+    };
+    PlatformSetDrawBatching(device_, true);
+    const std::uint64_t copiesBefore = CopyBytes() - (c.copiedAtStart ? c.bytes : 0);
+    const std::uint64_t readBacksBefore = PlatformBufferCounts(device_).readBacks;
+    fill(0xFFFF0000, 0);
+    EXPECT_EQ(CopyBytes() - copiesBefore, c.copiedAtStart ? c.bytes : 0) << "a copy made or missing before the draw";
+    draw();
+    EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFFFF0000));
+    EXPECT_EQ(CopyBytes() - copiesBefore, c.bytes) << "the batched draw found no copy";
+    EXPECT_EQ(PlatformBufferCounts(device_).readBacks - readBacksBefore, c.copiedAtStart ? 0u : 1u)
+        << "GL read back more than the copy needs";
+    // Later locks write into what the batches read.
+    fill(0xFF00FF00, 0);
+    draw();
+    EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF00FF00));
+    fill(0xFF0000FF, D3DLOCK_DISCARD);
+    draw();
+    EXPECT_THAT(Pixel(ReadBack(), 8, 8), NearColour(0xFF0000FF));
+    EXPECT_EQ(CopyBytes() - copiesBefore, c.bytes);
+    device_->SetStreamSource(0, nullptr, 0, 0);
+    vb->Release();
+    EXPECT_EQ(CopyBytes(), copiesBefore);
+  }
 }
 
 }  // namespace
