@@ -15,6 +15,9 @@ constexpr float kFallSeconds = 47.0f / 30.0f;
 constexpr float kDownSeconds = 10.0f / 30.0f;
 // How far the banner leans back when it lies (the ground takes the rest).
 constexpr float kLyingAngle = -88.0f;
+// The pole stands this far behind the cloth, and is this thick either side of its line.
+constexpr float kPoleZ = -0.35f;
+constexpr float kPoleHalf = 0.12f;
 
 // The turns of the three cloth strips while waving at time t (a 2 s period).
 void Wave(const CRig& rig, ST_POSE& pose, float t, float strength) {
@@ -32,12 +35,16 @@ void Wave(const CRig& rig, ST_POSE& pose, float t, float strength) {
 void Banner(CGltfDocument& document, int cloth, int device, const char* name) {
   CRig rig(PAL_COUNT);
   CShapeBuilder& s = rig.Shapes();
-  const int root = rig.AddBone("Root", -1, {0, 0, 0});
+  // The banner falls backwards onto its pole, turning about the back edge of the pole's foot:
+  // the lying pole rests on the ground under the cloth. Turned about the cloth's foot, the
+  // pole would lie its own distance behind the cloth under the ground, and a fallen banner
+  // would show a cloth with no pole.
+  const int root = rig.AddBone("Root", -1, {0, 0, kPoleZ - kPoleHalf});
   const int strip1 = rig.AddBone("Cloth1", root, {0, 13.0f, 0});
   const int strip2 = rig.AddBone("Cloth2", strip1, {0, 11.0f, 0});
   const int strip3 = rig.AddBone("Cloth3", strip2, {0, 9.0f, 0});
-  s.Box({0, 7.1f, -0.35f}, {0.12f, 7.1f, 0.12f}, PAL_WOOD, {root});      // pole
-  s.Box({0, 14.45f, -0.35f}, {0.22f, 0.25f, 0.22f}, PAL_GOLD, {root});   // finial
+  s.Box({0, 7.1f, kPoleZ}, {kPoleHalf, 7.1f, kPoleHalf}, PAL_WOOD, {root});  // pole
+  s.Box({0, 14.45f, kPoleZ}, {0.22f, 0.25f, 0.22f}, PAL_GOLD, {root});        // finial
   s.Box({-0.06f, 13.1f, -0.2f}, {1.32f, 0.08f, 0.08f}, PAL_WOOD, {root}); // crossbar
   // The cloth in three strips; the top corners of each lower strip bend with the strip above.
   s.Box({-0.06f, 12.0f, 0}, {1.2f, 1.0f, 0.04f}, cloth, {strip1});
