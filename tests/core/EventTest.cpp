@@ -19,11 +19,11 @@ using nEvent::NullInfo;
 
 namespace {
 
-using Log = std::vector<std::string>;
+using Calls = std::vector<std::string>;
 
 struct ProbeInEvent {
   std::string name;
-  Log* log;
+  Calls* log;
   std::function<void()> action;
 
   void On(NullInfo& /*info*/) {
@@ -43,14 +43,14 @@ class EventTest : public testing::Test {
   void SetUp() override {
     for (ProbeInEvent* p : {&a, &b, &c}) event.Subscribe(p, &ProbeInEvent::On);
   }
-  Log RaiseOnce() {
+  Calls RaiseOnce() {
     log.clear();
     NullInfo info;
     event.Raise(info);
     return log;
   }
 
-  Log log;
+  Calls log;
   ProbeInEvent a{"a", &log, nullptr};
   ProbeInEvent b{"b", &log, nullptr};
   ProbeInEvent c{"c", &log, nullptr};
@@ -79,16 +79,16 @@ class SelfRemover : public Event<NullInfo>::iListener {
 }  // namespace
 
 TEST_F(EventTest, ListenersRunNewestFirst) {
-  EXPECT_EQ(RaiseOnce(), (Log{"c", "b", "a"}));
-  EXPECT_EQ(RaiseOnce(), (Log{"c", "b", "a"}));
+  EXPECT_EQ(RaiseOnce(), (Calls{"c", "b", "a"}));
+  EXPECT_EQ(RaiseOnce(), (Calls{"c", "b", "a"}));
 }
 
 TEST_F(EventTest, ChangesDuringARaise) {
   struct Case {
     const char* what;
     std::function<void(EventTest&)> arrange;
-    Log first;
-    Log second;
+    Calls first;
+    Calls second;
   };
   const Case cases[] = {
       {"b removes itself",
@@ -140,36 +140,36 @@ TEST_F(EventTest, RemoveListenerMatchesObjectAndMember) {
   event.Subscribe(&a, &ProbeInEvent::On);
   event.Subscribe(&a, &ProbeInEvent::Other);
   event.RemoveListener(&a, &ProbeInEvent::On);  // both subscriptions of a's On go
-  EXPECT_EQ(RaiseOnce(), (Log{"a'", "c", "b"}));
+  EXPECT_EQ(RaiseOnce(), (Calls{"a'", "c", "b"}));
   event.RemoveListener(&d, &ProbeInEvent::On);  // not subscribed: nothing changes
-  EXPECT_EQ(RaiseOnce(), (Log{"a'", "c", "b"}));
+  EXPECT_EQ(RaiseOnce(), (Calls{"a'", "c", "b"}));
 
   Event<NullInfo> copy(event);
   event.Clear();
-  EXPECT_EQ(RaiseOnce(), Log{});
+  EXPECT_EQ(RaiseOnce(), Calls{});
   NullInfo info;
   copy.Raise(info);
-  EXPECT_EQ(log, (Log{"a'", "c", "b"}));
+  EXPECT_EQ(log, (Calls{"a'", "c", "b"}));
 }
 
 TEST(Event, AListenerRemovedWhileRunningIsFreedAfterTheRaise) {
   Event<NullInfo> event;
-  Log log;
+  Calls log;
   ProbeInEvent after{"after", &log, nullptr};
   event.Subscribe(&after, &ProbeInEvent::On);
   auto* remover = new SelfRemover(&event, event.m_pHead);
   event.m_pHead = remover;
   NullInfo info;
   event.Raise(info);  // under AddressSanitizer a premature free would stop here
-  EXPECT_EQ(log, Log{"after"});
+  EXPECT_EQ(log, Calls{"after"});
   log.clear();
   event.Raise(info);
-  EXPECT_EQ(log, Log{"after"});
+  EXPECT_EQ(log, Calls{"after"});
 }
 
 TEST(Event, AnExceptionFromAListenerLeavesTheEventUsable) {
   Event<NullInfo> event;
-  Log log;
+  Calls log;
   ProbeInEvent thrower{"thrower", &log, [] { throw std::runtime_error("listener failed"); }};
   ProbeInEvent other{"other", &log, nullptr};
   event.Subscribe(&other, &ProbeInEvent::On);
@@ -179,7 +179,7 @@ TEST(Event, AnExceptionFromAListenerLeavesTheEventUsable) {
   event.RemoveListener(&thrower, &ProbeInEvent::On);  // no raise is in progress any more: freed at once
   log.clear();
   event.Raise(info);
-  EXPECT_EQ(log, Log{"other"});
+  EXPECT_EQ(log, Calls{"other"});
 }
 
 TEST_F(EventTest, RaisingFromInsideTheFirstListenerCallsEveryListenerOnceThenTheOuterRaiseStops) {
@@ -189,7 +189,7 @@ TEST_F(EventTest, RaisingFromInsideTheFirstListenerCallsEveryListenerOnceThenThe
     ++inner;
     event.Raise(info);
   };
-  EXPECT_EQ(RaiseOnce(), (Log{"c", "c", "b", "a"}));
+  EXPECT_EQ(RaiseOnce(), (Calls{"c", "c", "b", "a"}));
   EXPECT_EQ(inner, 1);
 }
 
@@ -219,7 +219,7 @@ class RecordedArgs : public nEvent::iEventArgs {
     values.push_back("object");
   }
 
-  Log values;
+  Calls values;
 };
 
 }  // namespace
@@ -228,7 +228,7 @@ TEST(EventInfo, RecordsGiveTheirValuesInOrder) {
   const evKeyInfo key(0x1C);
   const evMoveInfo move(1.5f, -2.0f, 0.25f);
   const NullInfo none;
-  const std::pair<const nEvent::iEventInfo*, Log> cases[] = {
+  const std::pair<const nEvent::iEventInfo*, Calls> cases[] = {
       {&key, {"28"}},
       {&move, {"1.5f", "-2f", "0.25f"}},
       {&none, {}},

@@ -18,15 +18,15 @@
 
 namespace {
 
-std::string g_seen;
+std::string g_shown;
 
 TEST(MessageBoxTest, HookGetsTheBoxOtherwiseStandardErrorDoes) {
   ASSERT_TRUE(PlatformInit());
   SetMessageBoxHook([](const char* text, const char* caption, UINT type) {
-    g_seen = std::string(caption) + "|" + text + "|" + std::to_string(type);
+    g_shown = std::string(caption) + "|" + text + "|" + std::to_string(type);
   });
   EXPECT_EQ(MessageBox(nullptr, "Невозможно открыть файл", "Внимание", MB_ICONINFORMATION), IDOK);
-  EXPECT_EQ(g_seen, "Внимание|Невозможно открыть файл|64");
+  EXPECT_EQ(g_shown, "Внимание|Невозможно открыть файл|64");
 
   SetMessageBoxHook(nullptr);
   testing::internal::CaptureStderr();
@@ -39,9 +39,9 @@ TEST(MessageBoxTest, HookGetsTheBoxOtherwiseStandardErrorDoes) {
 // standard error, whole; line feeds and tabs stay.
 TEST(MessageBoxTest, ControlCharactersAreShownAsQuestionMarks) {
   ASSERT_TRUE(PlatformInit());
-  SetMessageBoxHook([](const char* text, const char* caption, UINT) { g_seen = std::string(caption) + "|" + text; });
+  SetMessageBoxHook([](const char* text, const char* caption, UINT) { g_shown = std::string(caption) + "|" + text; });
   MessageBox(nullptr, "\x1b[2J\x1b]0;pwned\x07\n\tx", "ERROR\x1b[5m", MB_ICONERROR);
-  EXPECT_EQ(g_seen, "ERROR?[5m|?[2J?]0;pwned?\n\tx");
+  EXPECT_EQ(g_shown, "ERROR?[5m|?[2J?]0;pwned?\n\tx");
   SetMessageBoxHook(nullptr);
   const std::string huge = "\x9b" + std::string(20000, 'E');
   testing::internal::CaptureStderr();
@@ -146,9 +146,9 @@ TEST(MessageBoxTest, AQuitWhileTheBoxIsUpEndsTheBoxAndFreesTheNextStart) {
 }
 
 TEST(DebugOutputTest, GoesToHookOrToStandardErrorOnlyWhenAskedFor) {
-  SetDebugOutputHook([](const char* text) { g_seen = text; });
+  SetDebugOutputHook([](const char* text) { g_shown = text; });
   OutputDebugString("frame 12\n");
-  EXPECT_EQ(g_seen, "frame 12\n");
+  EXPECT_EQ(g_shown, "frame 12\n");
   SetDebugOutputHook(nullptr);
 
   unsetenv("CORVANEX_DEBUG_OUTPUT");
