@@ -24,16 +24,22 @@ if(NOT _result EQUAL 0)
 endif()
 
 # The suites that take longest start first: two jobs end together instead of one long suite
-# running alone at the end. Relative seconds under the sanitizers, from one run of all tests
-# two at a time on a loaded machine (the figures matter only in their order); a split suite's
-# figure stands for each of its tests.
-set(_costs "e2e_tests.WholeDemo=390" "e2e_tests.WorldEditor=250" "e2e_tests.WorldLevelScreens=200"
-           "e2e_tests.WorldTown=180" "engine_tests.GameProcess=180" "screens_tests.ArmyScreensTest=175"
-           "e2e_tests.BattleOutcome=135" "e2e_tests.Sizes/MainMenuTest=110" "e2e_tests.BattleSpells=100"
-           "e2e_tests.GameCyclesLeak=90" "e2e_tests.CodeScreenDoors=88" "e2e_tests.BattlePlay=64"
-           "e2e_tests.WorldLevelSave=62" "e2e_tests.WorldLevelStart=46" "tools_tests.PakTool=35"
-           "e2e_tests.BattleEnd=30" "e2e_tests.WorldMapScreen=30" "e2e_tests.BattleField=25"
-           "e2e_tests.WorldLevelReplay=24" "e2e_tests.GUIScreenTest=19" "script_tests.CSerializatorTest=15")
+# running alone at the end. Seconds under the sanitizers, from one run of all tests on a
+# loaded machine (the figures matter only in their order); a split suite's figure stands for
+# each of its tests. A suite left out counts as 0 and runs after these in the order it was
+# declared, so a long one missing here would start late and run alone at the end.
+set(_costs "e2e_tests.WholeDemo=285" "e2e_tests.WorldEditor=203" "e2e_tests.WorldLevelScreens=149"
+           "bench_tests.BenchViewsTest=142" "e2e_tests.WorldTown=138" "engine_tests.Shapes/GameModBudget=137"
+           "engine_tests.GameProcess=136" "screens_tests.ArmyScreensTest=130" "e2e_tests.LoadInSession=120"
+           "e2e_tests.BattleOutcome=96" "engine_tests.Shapes/GameModQuit=92" "e2e_tests.Sizes/MainMenuTest=90"
+           "e2e_tests.WorldLevelSave=78" "e2e_tests.BattleSpells=74" "e2e_tests.SaveSlots=69"
+           "e2e_tests.GameCyclesLeak=66" "e2e_tests.WorldEditorWindow=57" "e2e_tests.BattlePlay=52"
+           "e2e_tests.BattleView=50" "e2e_tests.WorldLevelStart=43" "tools_tests.VegetationTool=42"
+           "e2e_tests.ExitToMenu=41" "tools_tests.PakTool=37" "e2e_tests.BattleBarClick=33"
+           "e2e_tests.Sizes/CodeScreenDoors=31" "e2e_tests.WorldMipLevels=29" "e2e_tests.WorldCameraTurn=29"
+           "e2e_tests.WorldShore=27" "e2e_tests.WorldMapScreen=25" "e2e_tests.BattleEnd=24"
+           "steady_frame_tests.SteadyFrame=22" "e2e_tests.BattleField=22" "e2e_tests.WorldLevelReplay=21"
+           "e2e_tests.WorldArmyApproach=20")
 # Suites that need longer than the usual limit: the whole demo walks the map and fights the
 # battle through in one game; the battle outcome suite fights whole battles.
 set(_timeouts "e2e_tests.WholeDemo=1800" "e2e_tests.BattleOutcome=1800")
