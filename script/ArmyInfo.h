@@ -15,7 +15,8 @@ struct ST_ARMY_INFO : ST_CFG_POS {
   ST_ARMY_INFO(ST_ARMY_INFO&&) = default;
   ST_ARMY_INFO& operator=(const ST_ARMY_INFO&) = default;
   ST_ARMY_INFO& operator=(ST_ARMY_INFO&&) = default;
-  // The position's destructor promises not to throw; releasing the table does not.
+  // Stricter than the position's: releasing the table does not throw (the handle is deleted
+  // only once nothing counts it).
   ~ST_ARMY_INFO() noexcept override = default;
 
   // Keeps a counted reference to the table and appends a troop for each table value of its

@@ -10,12 +10,13 @@ class CLOTable;
 }
 
 // A position; no height means that the data gave no y and the user takes the height from
-// the ground.
+// the ground. The world's town records derive from it too.
 struct ST_CFG_POS {
   ST_CFG_POS() = default;
   ST_CFG_POS(const ST_CFG_POS&) = default;
   ST_CFG_POS& operator=(const ST_CFG_POS&) = default;
-  virtual ~ST_CFG_POS() = default;
+  // May throw: records derived from it hold Lua handles, whose release can.
+  virtual ~ST_CFG_POS() noexcept(false) = default;
   // x and z from the fields "x" and "z" (each must be a number: the value layer's error
   // otherwise); y from "y" when it is a number, else y = 0 and no height.
   virtual void Read(const lua::CLOTable& t);

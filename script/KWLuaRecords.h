@@ -90,6 +90,8 @@ class KWFlares : public CKeyWord {
 // WorldLevel.HeroPos = {x, (unused), z, first, second}: the height comes from the ground.
 class KWHeroPos : public CKeyWord {
  public:
+  // A plain position releases nothing: the record keeps its keyword's promise not to throw.
+  ~KWHeroPos() noexcept override = default;
   void Read() override;
   ST_CFG_POS m_Pos;
   float m_fFirst = 0.0f;

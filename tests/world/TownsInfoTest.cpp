@@ -61,7 +61,7 @@ class CTownsScript {
 
 std::string PosText(const ST_CFG_POS& p) {
   return std::to_string(p.m_fX) + "," + std::to_string(p.m_fY) + "," + std::to_string(p.m_fZ) +
-         (p.m_bOnGround ? " ground" : "");
+         (p.m_bNoHeight ? " ground" : "");
 }
 
 }  // namespace
