@@ -143,15 +143,16 @@ TEST_F(WorldLevelScreens, KeysOpenTheirWindowsOverTheMapTheBackdropShowsTheHeroA
   ASSERT_NE(hero, nullptr);
   EXPECT_FALSE(hero->IsVisible()) << "no appearance";
   EXPECT_NE(TrAppearHero::s_pCurrent, nullptr);
-  // Drawn turn by turn: parts of the map's picture (its shadows among them) are made over the
-  // frames it is drawn in, and the pictures below compare the map with itself.
-  ASSERT_TRUE(Game().RunUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
+  // Nothing below looks at the appearance's pictures: its turns run undrawn.
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return hero->IsVisible(); }, 2000)) << "the appearance did not end";
   EXPECT_EQ(TrAppearHero::s_pCurrent, nullptr);
   // The map then stands still enough; the cursor waits in the middle, away from the edges
   // that turn the camera.
   ASSERT_TRUE(Game().MoveCursorTo(m_nWidth / 2, m_nHeight / 2));
   const CameraInterpolator* flight = CSingleton<CameraInterpolator>::m_instance;
-  ASSERT_TRUE(Game().RunUntil([&] { return !flight->IsInterpolating(); }, 600)) << "the camera still flies";
+  ASSERT_TRUE(Game().RunUndrawnUntil([&] { return !flight->IsInterpolating(); }, 600)) << "the camera still flies";
+  // Drawn turn by turn from here: parts of the map's picture (its shadows among them) are made
+  // over the frames it is drawn in, and the pictures below compare the map with itself.
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(Game().Step());
   CCamera* camera = Game().Engine()->m_pCamera;
   const struct {
