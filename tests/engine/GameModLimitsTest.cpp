@@ -1,7 +1,7 @@
 // A mod's script on the world map keeps inside its limits whatever it runs: Lua code, C
 // library functions that work for seconds without an instruction, finalisers, blocking reads.
 // Each shape runs in the real executable (started with "-nologo"), as a mod's worldlevel.lua
-// in Resource1.pak that runs it once at the world map's 20th frame, after writing "hung" to
+// in Resource1.pak that runs it once at the world map's first update, after writing "hung" to
 // its standard output.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -148,14 +148,15 @@ inline std::size_t Count(const std::string& text, const std::string& part) {
 }
 
 
-// The game's own world level script with its Update wrapped: at the world map's 20th frame
-// the mod runs its code once.
+// The game's own world level script with its Update wrapped: at the world map's first update
+// the mod runs its code once (a call of the game into the level's script like any later one;
+// the frames before it would only draw the map again).
 inline std::string WorldLevelMod(const std::string& code) {
   return ReadWholeFile(std::string(CORVANEX_SOURCE_DIR) + "/content/worldlevel.lua") +
          "\nlocal modUpdate = WorldLevel.Update\nlocal modFrames = 0\n"
          "function WorldLevel.Update(...)\n"
          "  modFrames = modFrames + 1\n"
-         "  if modFrames == 20 then\n" +
+         "  if modFrames == 1 then\n" +
          code +
          "\n  end\n"
          "  return modUpdate(...)\n"
