@@ -229,7 +229,8 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
   const D3DXVECTOR3 from = CHero::Instance()->m_vPosition;
   TownClick(game, x, y);
   CTalker* talker = CTalker::Get();
-  ASSERT_TRUE(game.RunUntil([&] { return talker->IsBusy(); }, 300)) << "the talk did not begin";
+  // The walk up to her: nobody looks at its pictures, its turns run undrawn.
+  ASSERT_TRUE(game.RunUndrawnUntil([&] { return talker->IsBusy(); }, 300)) << "the talk did not begin";
   EXPECT_LT(TownDistanceXZ(CHero::Instance()->m_vPosition, at), TownDistanceXZ(from, at) - 5.0f) << "no walk";
   EXPECT_LE(TownDistanceXZ(CHero::Instance()->m_vPosition, at), brenna->GetTalkRadius() + 2.0f);
 
@@ -250,7 +251,8 @@ TEST(WorldTown, TheCaptainsQuestFromTheSignToTheEnd) {
   ASSERT_NE(gate, nullptr);
   game.LuaRun("WorldNPC.saoTownGate:Inactive()");
   EXPECT_EQ(game.LuaString("tostring(WorldNPC.saoTownGate:Actived())"), "false");
-  ASSERT_TRUE(game.RunUntil([&] { return gate->GetClips().GetInactiveCount() == 1; }, 300)) << "the gate did not open";
+  ASSERT_TRUE(game.RunUndrawnUntil([&] { return gate->GetClips().GetInactiveCount() == 1; }, 300))
+      << "the gate did not open";
   EXPECT_FALSE(gate->IsTalking());
 
   // Inside the town: the scripts see the hero "in town", the music follows.
@@ -362,8 +364,8 @@ TEST(WorldTown, AMessageOverTheMapGoesAfterItsTime) {
   game.LuaRun("Message:new('" + text + "')");
   ASSERT_TRUE(game.RunUntil(shown, 30)) << "no message";
   game.LuaRun("WorldHero:SetPos(-500, 100, 180)");
-  // About two seconds visible and half a second fading.
-  EXPECT_TRUE(game.RunUntil([&] { return !shown(); }, 600)) << "the message stayed";
+  // About two seconds visible and half a second fading, whose pictures nobody looks at.
+  EXPECT_TRUE(game.RunUndrawnUntil([&] { return !shown(); }, 600)) << "the message stayed";
 }
 
 // Every line of the demo's talks, at 1024 x 768, within the talk's box: from the text's left
