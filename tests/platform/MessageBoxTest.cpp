@@ -139,8 +139,15 @@ TEST(MessageBoxTest, AQuitWhileTheBoxIsUpEndsTheBoxAndFreesTheNextStart) {
   const bool ended = poll(&gone, 1, 30000) == 1;
   char byte = 0;
   EXPECT_TRUE(ended && read(g_BoxPipe[0], &byte, 1) == 0) << "the box stayed after the game ended";
-  const CInstanceLock next(name);
-  EXPECT_EQ(next.GetState(), CInstanceLock::E_HELD) << "the box's child kept the name";
+  // A box killed before its fork handler ran still has the name's socket among its files, and
+  // a dying process closes its files in order, the pipe's end first: the name comes free a
+  // moment after the pipe says the box is gone. A box that kept it would keep it for good.
+  CInstanceLock::E_State nextState = CInstanceLock::E_TAKEN;
+  for (int tries = 0; tries < 500 && nextState == CInstanceLock::E_TAKEN; ++tries) {
+    if (tries > 0) usleep(10000);
+    nextState = CInstanceLock(name).GetState();
+  }
+  EXPECT_EQ(nextState, CInstanceLock::E_HELD) << "the box's child kept the name";
   close(g_BoxPipe[0]);
   if (!ended && box > 0) kill(box, SIGKILL);  // left over only when the test failed
 }
