@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,9 +65,21 @@ std::string ValuesChunk(const std::string& file) {
   return chunk;
 }
 
+// Runs a set-up chunk as a call of its own, with the whole budget. The budget is the clock's,
+// so a machine busy enough to hold this process off for the whole budget ends the set-up:
+// false then, and the input is left untried; any other failure of the set-up is one.
+bool RunSetUp(lua_State* L, const std::string& chunk, const char* what) {
+  FuzzCheck(luaL_loadstring(L, chunk.c_str()) == 0, what);
+  if (nScript::CLuaGate::PCall(L, 0, 0, 0) == 0) return true;
+  const char* error = lua_tostring(L, -1);
+  FuzzCheck(error != nullptr && std::strstr(error, "ran longer than") != nullptr, what);
+  return false;
+}
+
 // Every function of the libraries' tables and of the files, with its name, into the global
-// table F (F[1..n]); the names sorted so that a byte names the same function every run.
-void GatherFunctions(lua_State* L) {
+// table F (F[1..n]); the names sorted so that a byte names the same function every run. False
+// when the set-up ran out of its time.
+bool GatherFunctions(lua_State* L) {
   std::vector<std::string> names;
   for (const char* library : {"_G", "string", "table", "math", "os", "io", "coroutine", "debug"}) {
     lua_getglobal(L, library);
@@ -93,8 +106,7 @@ void GatherFunctions(lua_State* L) {
   chunk += "NAMED = {} for name, f in pairs(_G) do if type(f) == 'function' then NAMED[name] = f end end\n";
   chunk += "for _, l in ipairs({'string', 'table', 'math', 'os', 'io', 'coroutine'}) do\n"
            "  for name, f in pairs(_G[l]) do NAMED[l .. '.' .. name] = f end\nend\n";
-  FuzzCheck(luaL_loadstring(L, chunk.c_str()) == 0 && nScript::CLuaGate::PCall(L, 0, 0, 0) == 0,
-            "the function list does not load");
+  if (!RunSetUp(L, chunk, "the function list does not load")) return false;
   lua_getglobal(L, "F");
   lua_getglobal(L, "NAMED");
   luaL_getmetatable(L, LUA_FILEHANDLE);
@@ -106,6 +118,7 @@ void GatherFunctions(lua_State* L) {
     lua_rawseti(L, -4, ++count);
   }
   lua_pop(L, 3);
+  return true;
 }
 
 int OpenLibraries(lua_State* L) {
@@ -161,11 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lua_State* L = nScript::NewLimitedState(limits);
   FuzzCheck(L != nullptr, "no state");
   FuzzCheck(nScript::CLuaGate::CPCall(L, OpenLibraries, nullptr) == 0, "the libraries do not open");
-  GatherFunctions(L);
   const std::string values = ValuesChunk(file);
-  // Each set-up chunk is a call of its own, with the whole budget.
-  FuzzCheck(luaL_loadstring(L, values.c_str()) == 0 && nScript::CLuaGate::PCall(L, 0, 0, 0) == 0,
-            "the values do not load");
+  if (!GatherFunctions(L) || !RunSetUp(L, values, "the values do not load")) {
+    nScript::CloseLimitedState(L);
+    return 0;
+  }
   // Kept in the registry: a call may replace the globals (setfenv(0, t)).
   for (const char* name : {"F", "V", "NAMED"}) {
     lua_getglobal(L, name);
