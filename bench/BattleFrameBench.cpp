@@ -47,6 +47,7 @@
 #include "bench/BattleGameScene.h"
 #include "bench/BenchGame.h"
 #include "bench/BenchStats.h"
+#include "bench/BufferLockCounters.h"
 #include "bench/BenchViews.h"
 #include "engine/Engine.h"
 #include "mesh/SkinMeshObject.h"
@@ -147,13 +148,9 @@ void BM_BattleFrameRatio800x600(benchmark::State& state) {
   }
   const ST_BUFFER_COUNTS buffersAfter = PlatformBufferCounts(g_pD3DDevice);
   const auto frames = static_cast<double>(state.iterations());
-  state.counters["readBacks"] = static_cast<double>(buffersAfter.readBacks - buffersBefore.readBacks) / frames;
-  state.counters["waits"] = static_cast<double>(buffersAfter.waits - buffersBefore.waits) / frames;
-  state.counters["readBacksSinceStart"] = static_cast<double>(buffersAfter.readBacks);
-  state.counters["waitsSinceStart"] = static_cast<double>(buffersAfter.waits);
   // Nothing on the map or in the battle reads a buffer: no lock may read GL or wait on it,
   // from the device's first lock on.
-  if (buffersAfter.readBacks != 0 || buffersAfter.waits != 0)
+  if (!nBench::ReportBufferLockCounts(state, buffersBefore, buffersAfter, frames))
     return state.SkipWithError("a buffer lock read back from GL or waited for it since the game started");
   if (kind == RF_EMPTY) {
     if (!RgbWithin(pixel, Engine()->m_dwClearColor, 2)) return state.SkipWithError("the empty frame was not cleared");

@@ -36,6 +36,7 @@
 #include "bench/BackBufferCheck.h"
 #include "bench/BenchGame.h"
 #include "bench/BenchViews.h"
+#include "bench/BufferLockCounters.h"
 #include "bench/WorldLevelBenchScene.h"
 #include "engine/Engine.h"
 #include "platform/BufferCounts.h"
@@ -150,13 +151,9 @@ void BM_WorldLevelFrameWarm800x600(benchmark::State& state) {
     state.counters["stagingKB"] =
         static_cast<double>(buffersAfter.stagingBytes - buffersBefore.stagingBytes) / 1024.0 / frames;
     state.counters["spareMB"] = static_cast<double>(buffersAfter.spareStagingBytes) / (1 << 20);
-    state.counters["readBacks"] = static_cast<double>(buffersAfter.readBacks - buffersBefore.readBacks) / frames;
-    state.counters["waits"] = static_cast<double>(buffersAfter.waits - buffersBefore.waits) / frames;
-    state.counters["readBacksSinceStart"] = static_cast<double>(buffersAfter.readBacks);
-    state.counters["waitsSinceStart"] = static_cast<double>(buffersAfter.waits);
     // Nothing on the map reads a buffer: no lock may read GL or wait on it, from the device's
     // first lock on.
-    if (buffersAfter.readBacks != 0 || buffersAfter.waits != 0)
+    if (!nBench::ReportBufferLockCounts(state, buffersBefore, buffersAfter, frames))
       return state.SkipWithError("a buffer lock read back from GL or waited for it since the game started");
     if (!WorldLevelCentreDrawn()) return state.SkipWithError("the level did not draw the centre of the frame");
     if (!terrainAndSky && !nBench::WriteViewPicture(view.m_pName))
