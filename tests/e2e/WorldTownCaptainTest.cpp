@@ -47,10 +47,9 @@ struct ST_CAPTAIN_AREA {
   int m_nLeft, m_nTop, m_nRight, m_nBottom;
 };
 
-} // namespace
+}  // namespace
 
-TEST(WorldTownCaptain,
-     SheFacesThePlayerComingInAndHerSignStandsJustAboveHerHead) {
+TEST(WorldTownCaptain, SheFacesThePlayerComingInAndHerSignStandsJustAboveHerHead) {
   ST_ENGINE_RUN run = WorldRunHeroStanding();
   run.width = kWidth;
   run.height = kHeight;
@@ -63,7 +62,7 @@ TEST(WorldTownCaptain,
   CClock::m_instance->SetTime(12, 0, 0, 0);
   game.LuaRun("Clock_AddMin(0)");
 
-  CNpc *brenna = NPCCollector::Instance()->FindFirst("Brenna");
+  CNpc* brenna = NPCCollector::Instance()->FindFirst("Brenna");
   ASSERT_NE(brenna, nullptr);
   const D3DXVECTOR3 at = *brenna->GetPosition();
   // The hero comes from the square and the gate, south of her, a few steps
@@ -105,7 +104,7 @@ TEST(WorldTownCaptain,
   ASSERT_TRUE(game.RunFrames(2));
   const Picture withoutHer = game.BackBuffer();
 
-  const auto scan = [&](const ST_CAPTAIN_AREA &area, const auto &take) {
+  const auto scan = [&](const ST_CAPTAIN_AREA& area, const auto& take) {
     for (int y = std::max(0, area.m_nTop);
          y <= std::min(kHeight - 1, area.m_nBottom); ++y)
       for (int x = std::max(0, area.m_nLeft);
