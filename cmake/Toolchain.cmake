@@ -36,6 +36,14 @@ function(corvanex_precompile target)
   endif()
 endfunction()
 
+# A library compiles its sources in batches of eight, each batch one translation unit: the
+# headers a batch's sources share are parsed and instantiated once, which halves the
+# libraries' compile time. A source whose own names would meet another's in a batch compiles
+# alone (cmake/UnitySolo.txt, kept true by the test unity_names).
+option(CORVANEX_UNITY_LIBRARIES "Compile each library's sources in batches" ON)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/UnitySolo.txt CORVANEX_UNITY_SOLO REGEX "^[^#]")
+list(TRANSFORM CORVANEX_UNITY_SOLO PREPEND ${CMAKE_SOURCE_DIR}/)
+
 # Defines a static library for one subsystem folder from the sources it holds.
 function(corvanex_library name dir)
   file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -43,4 +51,10 @@ function(corvanex_library name dir)
   add_library(${name} STATIC ${_src})
   target_link_libraries(${name} PUBLIC corvanex_options)
   corvanex_precompile(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${CORVANEX_UNITY_LIBRARIES} UNITY_BUILD_BATCH_SIZE 8)
+  foreach(_file ${_src})
+    if(_file IN_LIST CORVANEX_UNITY_SOLO)
+      set_source_files_properties(${_file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()

@@ -218,6 +218,7 @@ extern "C" int CorvanexSnapshotFromEntry(int dumpType, const void* fileName, int
   ".size " #name ", .-" #name "\n"
 
 asm(".text\n" CORVANEX_SNAPSHOT_ENTRY(SnapshotDumpA, 0) CORVANEX_SNAPSHOT_ENTRY(SnapshotDumpW, 1));
+#undef CORVANEX_SNAPSHOT_ENTRY
 
 extern "C" int CorvanexSnapshotFromEntry(int dumpType, const void* fileName, int wide, const std::uint64_t* regs) {
   std::size_t length = 0;
