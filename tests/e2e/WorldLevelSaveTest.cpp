@@ -60,12 +60,19 @@ double SaveTimeWritten(const CEngineHarness& game) {
   return CClock::TimeMs(field("day"), field("hour"), field("min"), field("sec"), field("msec"));
 }
 
-// W held for a second: the hero walks.
+// W held for a second: the hero walks. Nobody looks at the walk's pictures: its turns draw none.
 void SaveWalk(CEngineHarness& game) {
+  const CEngineHarness::CUndrawnTurns undrawn(game);
   InjectKey("W", true);
   ASSERT_TRUE(game.RunFrames(30));
   InjectKey("W", false);
   ASSERT_TRUE(game.RunFrames(4));
+}
+
+// Runs that many turns without drawing their pictures; false when the loop ended.
+bool RunUndrawn(CEngineHarness& game, int turns) {
+  const CEngineHarness::CUndrawnTurns undrawn(game);
+  return game.RunFrames(turns);
 }
 
 // A new game of the warrior on the world map whose saves are damaged after they are made:
@@ -118,7 +125,7 @@ TEST(WorldLevelSave, QuickSaveAndLoadATalkAContinentChangeAndARestart) {
     const double savedTime = SaveTimeWritten(game);
     SaveWalk(game);
     ASSERT_GT(SaveDistanceXZ(SaveHeroPos(), saved), 1.0f) << "the hero did not walk";
-    ASSERT_TRUE(game.RunFrames(60));
+    ASSERT_TRUE(RunUndrawn(game, 60));
     ASSERT_GT(SaveClockNow() - savedTime, 60000.0) << "the game's clock does not run";
     SaveKey(game, "F8");
     ASSERT_TRUE(game.RunFrames(2));
@@ -184,6 +191,8 @@ TEST(WorldLevelSave, RefusedQuickSaveLeavesTheWorldAsItWas) {
   CEngineHarness game(ContentRun(""));
   ASSERT_NO_FATAL_FAILURE(StartWithDamagingSaves(game));
   const char* const damages[] = {"s.HeroPos.type = 7", "s.Journal = {'a note', {}}"};
+  // What is checked is the game's state, never a picture: the turns draw none.
+  const CEngineHarness::CUndrawnTurns undrawn(game);
   for (const char* damage : damages) {
     SCOPED_TRACE(damage);
     game.LuaRun(std::string("damage = function(s) ") + damage + " end");
@@ -243,6 +252,8 @@ TEST(WorldLevelSave, AQuickSaveThatCannotBeAGameIsRefusedNamingTheField) {
       {"s.curContinent = 0/0", "curContinent", false},
       {"s.curContinent = nil", "curContinent", false},
   };
+  // What is checked is the game's state, never a picture: the turns draw none.
+  const CEngineHarness::CUndrawnTurns undrawn(game);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.damage);
     game.LuaRun(std::string("damage = function(s) ") + c.damage + " end");
