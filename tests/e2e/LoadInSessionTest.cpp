@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -298,8 +299,13 @@ TEST(LoadInSession, EveryDemoSaveLoadsAsInANewProcess) {
   }
   game.reset();  // one engine at a time in a process
 
+  // Each save is loaded in a new process once: a save loaded twice in the session is held to
+  // the same new game both times.
+  std::map<std::string, std::string> inANewProcess;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
-    EXPECT_EQ(inSession[i], LoadedInANewProcess(saves, cases[i].save));
+    const auto loaded = inANewProcess.try_emplace(cases[i].save).first;
+    if (loaded->second.empty()) loaded->second = LoadedInANewProcess(saves, cases[i].save);
+    EXPECT_EQ(inSession[i], loaded->second);
   }
 }
