@@ -12,6 +12,8 @@
 #include "bench/BenchGame.h"
 #include "bench/BenchViews.h"
 #include "bench/WorldLevelBenchScene.h"
+#include "core/GlobalTimer.h"
+#include "engine/Engine.h"
 #include "engine/TimedViews.h"
 #include "tactic/TacticCreature.h"
 #include "tests/support/ScopedEnv.h"
@@ -32,6 +34,21 @@ bool CameraStaysFor(nBench::CBenchGame& game, int frames) {
   }
   return still;
 }
+
+// While one lives, each update of the game advances it by `ms` whatever time the frame took.
+// The way to the battle's first turn of the player (the opening flight, then the wolves'
+// walks and bites) is about 20 s of game time, which on the real clock costs 20 s of frames
+// however cheap they are; steps of 200 ms (the timer passes deltas up to 300 ms unchanged)
+// play it in a few hundred frames. The watched frames run on the real clock, as the
+// benchmark's do.
+struct SFixedStep {
+  explicit SFixedStep(float ms) { CSingleton<CEngine>::m_instance->m_pTimer->SetFixedDelta(ms); }
+  ~SFixedStep() { CSingleton<CEngine>::m_instance->m_pTimer->SetFixedDelta(0.0f); }
+  SFixedStep(const SFixedStep&) = delete;
+  SFixedStep& operator=(const SFixedStep&) = delete;
+};
+
+constexpr float BATTLE_WAY_STEP_MS = 200.0f;
 
 // Every creature's scale, which the battle's placing draws from the random numbers.
 std::string CreatureScales() {
@@ -99,8 +116,13 @@ TEST_F(BenchViewsTest, TheWorldMapBesideTheWolvesAndTheBattlesFirstTurnKeepTheir
     const std::string started = battle.Start();
     ASSERT_EQ(started, "");
     nBench::CBenchGame& game = *battle.m_pGame;
-    const std::string reached =
-        c.battle ? nBench::ToPlayersFirstTurn(game, c.cursor) : nBench::BackToTheWorldMapView(game);
+    std::string reached;
+    if (c.battle) {
+      const SFixedStep step(BATTLE_WAY_STEP_MS);
+      reached = nBench::ToPlayersFirstTurn(game, c.cursor);
+    } else {
+      reached = nBench::BackToTheWorldMapView(game);
+    }
     ASSERT_EQ(reached, "");
     EXPECT_TRUE(CameraStaysFor(game, WATCHED_FRAMES)) << "the camera moved";
     EXPECT_EQ(c.battle, nBench::BattleCurrent());
