@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -27,7 +28,6 @@
 #include "screens/StatisticScreenScene.h"
 #include "tests/e2e/support/EngineHarness.h"
 #include "tests/e2e/support/GuiArtColours.h"
-#include "tests/e2e/support/WorldDriver.h"
 #include "world/Hero.h"
 #include "world/WorldLevel.h"
 
@@ -68,7 +68,19 @@ class CodeScreenDoors : public testing::TestWithParam<ST_SCREEN_SIZE> {
  protected:
   void SetUp() override { StartGame(); }
 
-  void StartGame() { StartWithTheHeroShown(m_pGame, GetParam().width, GetParam().height); }
+  // The hero stands on the map from the start: his appearance, which the doors do not
+  // touch, would only cost each game a long wait; the doors are used once the loading
+  // picture has faded from the map.
+  void StartGame() {
+    ST_ENGINE_RUN run = WorldRunHeroStanding();
+    run.width = GetParam().width;
+    run.height = GetParam().height;
+    m_pGame = std::make_unique<CEngineHarness>(run);
+    m_pGame->Start();
+    ASSERT_TRUE(m_pGame->RunFrames(6));
+    ASSERT_TRUE(m_pGame->WorldLevelIsCurrent());
+    ASSERT_TRUE(m_pGame->RunUndrawnUntilFadeEnds());
+  }
 
   CEngineHarness& Game() { return *m_pGame; }
   CScene* Current() { return Game().Engine()->GetCurrentScene(); }

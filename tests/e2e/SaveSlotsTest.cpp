@@ -169,7 +169,7 @@ ST_ENGINE_RUN WorldRunOfSize(const ST_SLOTS_SIZE& size) {
 TEST(SaveSlots, ASavedSlotShowsItsPictureAndLoadsFromTheMainMenu) {
   CEngineHarness game(WorldRunOfSize({800, 600}));
   game.Start();
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   const D3DXVECTOR3 start = CHero::Instance()->m_vPosition;
   ASSERT_TRUE(WalkAFewSteps(game)) << "the hero does not walk";
   const D3DXVECTOR3 saved = CHero::Instance()->m_vPosition;
@@ -202,7 +202,7 @@ TEST(SaveSlots, ASavedSlotShowsItsPictureAndLoadsFromTheMainMenu) {
   // Slot 2 chosen: the world is built for it and the hero stands where he was saved.
   ASSERT_TRUE(game.ClickButton("Slot 2"));
   ASSERT_TRUE(game.RunUndrawnUntil([&] { return game.WorldLevelIsCurrent(); }, 120)) << "slot 2 did not load";
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   EXPECT_EQ(game.Engine()->GetMainMenu(), nullptr);
   EXPECT_LT(HeroStepsFrom(saved), 0.5f) << "the hero does not stand where he was saved";
   EXPECT_GT(HeroStepsFrom(start), 2.5f);
@@ -216,7 +216,7 @@ TEST(SaveSlots, TheMainMenuOfAFreshStartLoadsAnEarlierGamesQuickSave) {
   {
     CEngineHarness game(WorldRunOfSize({800, 600}));
     game.Start();
-    ASSERT_TRUE(game.RunUntilFadeEnds());
+    ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
     ASSERT_TRUE(WalkAFewSteps(game)) << "the hero does not walk";
     saved = CHero::Instance()->m_vPosition;
     ASSERT_TRUE(game.PressKey("F5"));
@@ -237,7 +237,7 @@ TEST(SaveSlots, TheMainMenuOfAFreshStartLoadsAnEarlierGamesQuickSave) {
       << "the load screen does not show the quick save's picture";
   ASSERT_TRUE(game.ClickButton("Quick save"));
   ASSERT_TRUE(game.RunUndrawnUntil([&] { return game.WorldLevelIsCurrent(); }, 120)) << "the quick save did not load";
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   EXPECT_LT(HeroStepsFrom(saved), 0.5f) << "the hero does not stand where he was saved";
 }
 

@@ -47,7 +47,7 @@ D3DXVECTOR3 OrbitEye(float x, float z, float pitch, float yaw, float distance) {
 // Starts the editor and waits until the loading picture has faded.
 bool StartEditor(CEngineHarness& game) {
   game.Start();
-  return game.RunFrames(2) && game.RunUntilFadeEnds();
+  return game.RunFrames(2) && game.RunUndrawnUntilFadeEnds();
 }
 
 // Turns the wheel toward the player `notches` times, a frame apart; the camera's eye after.

@@ -381,7 +381,7 @@ ScriptableRenderObject3D* StartWithTheMillSelected(CEngineHarness& game) {
       !ChooseItem(game, 320, "Mill"))
     return nullptr;
   ScriptableRenderObject3D* house = Selected();
-  return house != nullptr && game.PressKey("F2") && game.RunUntilFadeEnds() ? house : nullptr;
+  return house != nullptr && game.PressKey("F2") && game.RunUndrawnUntilFadeEnds() ? house : nullptr;
 }
 
 }  // namespace
@@ -707,7 +707,7 @@ D3DXVECTOR3 HousePlace(CEngineHarness& game, const std::string& house) {
 TEST(WorldEditor, OpensOnTheTownAndADoubleClickOnAHouseShowsItSelected) {
   CEngineHarness game(EditorRun());
   game.Start();
-  ASSERT_TRUE(game.RunFrames(2) && game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunFrames(2) && game.RunUndrawnUntilFadeEnds());
   ASSERT_TRUE(Window() != nullptr && !Window()->IsMinimized());
   const D3DXVECTOR3 mill = HousePlace(game, "Mill");
   int x = 0, y = 0;
@@ -749,7 +749,7 @@ TEST(WorldEditor, OpensOnTheTownAndADoubleClickOnAHouseShowsItSelected) {
 TEST(WorldEditor, TheWheelTakesTheCameraOutOnlyAsFarAsTheWorldShows) {
   CEngineHarness game(EditorRun());
   game.Start();
-  ASSERT_TRUE(game.RunFrames(2) && game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunFrames(2) && game.RunUndrawnUntilFadeEnds());
   ASSERT_TRUE(game.MoveCursorTo(kEditorWidth / 2, kEditorHeight - 90));
   const CCamera* camera = CSingleton<CCamera>::Instance();
   const D3DXVECTOR3 start = camera->m_vPosition;

@@ -113,7 +113,7 @@ TEST(WorldEditorWindow, ADoubleClickThroughTheWindowsBackPicksAndTheWindowShowsT
   ScriptableRenderObject3D* banner = ObjectIn("Guardhouse", "Banner");
   ASSERT_NE(banner, nullptr);
   LookAt(game, GroundPlace(banner) + D3DXVECTOR3(0, 3.0f, 0), 35.0f);
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   // The middle of the banner's box, where the pick finds it.
   const D3DXVECTOR3* corners = banner->GetEditorBox()->GetWorldCorners();
   D3DXVECTOR3 middle(0, 0, 0);
@@ -156,7 +156,7 @@ TEST(WorldEditorWindow, AKeyTypedIntoTheWindowLeavesAClickOnTheMapInTheSameFrame
   ScriptableRenderObject3D* town = Selected();
   ASSERT_NE(town, nullptr);
   LookAt(game, GroundPlace(town) + D3DXVECTOR3(0.0f, 0.0f, -600.0f), 60.0f);  // no box there
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   ASSERT_TRUE(ClickControl(game, 327));  // the town's turn: the keyboard goes to it
   ASSERT_TRUE(game.RunFrames(2));
   ASSERT_EQ(Selected(), town);
@@ -187,7 +187,7 @@ TEST(WorldEditorWindow, ThePeopleAndTheGateOfTheTownAreDrawnOnTheMap) {
   game.Start();
   ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
   ASSERT_TRUE(game.PressKey("F2"));
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   const struct {
     const char* house;
     const char* name;
@@ -214,7 +214,7 @@ TEST(WorldEditorWindow, TheBoxesOfAHousesObjectsStandWhereTheyAreDrawnAndADouble
   game.Start();
   ASSERT_TRUE(game.RunFrames(2) && Window() != nullptr);
   ASSERT_TRUE(game.PressKey("F2"));  // the window folded: the map takes the clicks
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   ScriptableRenderObject3D* banner = ObjectIn("Guardhouse", "Banner");
   ASSERT_NE(banner, nullptr);
   ASSERT_GT(GroundPlace(banner).y, 1.0f) << "the square lies at the bare height: the check proves nothing";

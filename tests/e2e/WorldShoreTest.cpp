@@ -35,11 +35,13 @@ float Depth(float x, float z) { return -iHeightMap::GetTerrainHeight(x, z); }
 TEST(WorldShore, WalkingIntoTheSeaFromTheTownTheWaterNeverPassesHerWaist) {
   CEngineHarness game(WorldRunHeroStanding());
   game.Start();
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   CHero* hero = CHero::Instance();
   // The pointer rests in the middle, away from the edges that turn the camera.
   ASSERT_TRUE(game.MoveCursorTo(240, 180));
   int walks = 0;
+  // Nothing here looks at a picture: the walks and the turns around them are not drawn.
+  const CEngineHarness::CUndrawnTurns undrawn(game);
   // Headings (the hero's yaw: 90 walks towards -x, 180 towards -z) every 15 degrees; a walk
   // is made where the water lies within 300 units of the town.
   for (int yaw = 0; yaw < 360; yaw += 15) {
@@ -97,7 +99,7 @@ TEST(WorldShore, TheWadingHerosReflectionHangsFromTheWaterline) {
   run.height = kHeight;
   CEngineHarness game(run);
   game.Start();
-  ASSERT_TRUE(game.RunUntilFadeEnds());
+  ASSERT_TRUE(game.RunUndrawnUntilFadeEnds());
   CHero* hero = CHero::Instance();
   ASSERT_TRUE(game.MoveCursorTo(150, 250));  // away from the figure and from the turning edges
   constexpr float z = -150.0f;

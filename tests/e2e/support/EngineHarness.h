@@ -98,6 +98,13 @@ class CEngineHarness {
   // Runs turns until no cross-fade of a scene change (the loading picture fading into the
   // level) covers the current level; false when one still does after `limit` turns.
   bool RunUntilFadeEnds(int limit = 240);
+  // The same wait with the fade's pictures passed over (see CUndrawnTurns), for tests that
+  // look at the level only once the fade is gone: the picture of the level as it then
+  // stands is drawn at the end.
+  bool RunUndrawnUntilFadeEnds(int limit = 240) {
+    const CUndrawnTurns undrawn(*this);
+    return RunUntilFadeEnds(limit);
+  }
   // Moves the system pointer to (x, y) in the window (the size of the back buffer), with the
   // motion the mouse gives with it, and runs a step; false when the step failed or the game
   // cursor did not end there.
