@@ -37,11 +37,12 @@ function(corvanex_precompile target)
 endfunction()
 
 # A library compiles its sources in batches of eight, each batch one translation unit: the
-# headers a batch's sources share are parsed and instantiated once, which halves the
-# libraries' compile time. A source whose own names would meet another's in a batch compiles
-# alone (cmake/UnitySolo.txt, kept true by the test unity_names).
+# headers a batch's sources share are parsed and instantiated once, which takes about two
+# fifths off the libraries' compile time. A source whose own names would meet another's in a
+# batch compiles alone (cmake/UnitySolo.txt, kept true by the test unity_names).
 option(CORVANEX_UNITY_LIBRARIES "Compile each library's sources in batches" ON)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/UnitySolo.txt CORVANEX_UNITY_SOLO REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/UnitySolo.txt)
 list(TRANSFORM CORVANEX_UNITY_SOLO PREPEND ${CMAKE_SOURCE_DIR}/)
 
 # Defines a static library for one subsystem folder from the sources it holds.
