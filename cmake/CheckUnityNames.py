@@ -16,6 +16,7 @@ Needs Universal Ctags. Run as: CheckUnityNames.py <tree> <solo list> <library fo
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -35,7 +36,7 @@ def solo_list(path):
 
 def tags(tree, files):
     out = subprocess.run(
-        ["ctags", "--output-format=json", "--language-force=C++", "--kinds-C++=+U", "--fields=+nsSKfE",
+        [shutil.which("ctags-universal") or "ctags", "--output-format=json", "--language-force=C++", "--kinds-C++=+U", "--fields=+nsSKfE",
          "--extras=-q", "-f", "-"] + files,
         cwd=tree, capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
@@ -68,12 +69,12 @@ def check_library(tree, lib, solo, faults):
         if kind == "macro":
             with open(os.path.join(tree, path), encoding="utf-8", errors="replace") as f:
                 if not re.search(r"^\s*#\s*undef\s+" + re.escape(name) + r"\b", f.read(), re.M):
-                    faults.append(f"{path}:{tag.get('line')}: macro {name} is not undefined at the end of its source")
+                    faults.append(f"{path}:{tag.get('line')}: macro {name} is left defined (no #undef in its source)")
             local.setdefault(name, set()).add(path)
         elif tag.get("file") or "__anon" in scope:
             local.setdefault(name, set()).add(path)
         defined.setdefault(name, set()).add(path)
-    for name, paths in sorted(local.items()):
+    for name in sorted(local):
         if len(defined[name]) > 1:
             faults.append(f"{lib}: {name} is defined in {', '.join(sorted(defined[name]))}")
 
